@@ -1,0 +1,58 @@
+// The kinds and origins of archive nodes, the read-only view of a node that the archive
+// builder walks, and the builder's error class.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <stdexcept>
+
+// Kind of a node; the order is used for comparisons.
+enum TNodeType : std::uint8_t {
+  ntCategory,              // top-level folder holding models ("model", "output", user categories)
+  ntCategoryUncompressed,  // top-level folder kept unpacked ("webrelease")
+  ntCategoryCompressed,    // top-level folder of plain content ("bin", "georef", ...)
+  ntModel,                 // a model's folder of files
+  ntFolder,                // a sub-folder
+  ntFile,                  // a file; the node's text is its full path on disk
+  ntArchiveRoot,           // slot for a file at the root of the archive ("readme.txt", ...)
+  ntSkip                   // reported for deleted archive-list nodes; never stored
+};
+
+// Where a node came from.
+enum TFileSource : std::uint8_t {
+  fsUnknown,
+  fsManual,
+  fsArchiveList,
+  fsArchiveListEdited,
+  fsArchiveListDeleted
+};
+
+QString NodeTypeName(TNodeType AType);      // "ntModel"
+QString FileSourceName(TFileSource ASource);  // "fsArchiveList"
+
+// Read-only view of an archive node. Holding one never keeps the node alive.
+class IArchiveNodeInterface {
+ public:
+  virtual void GetParentNode(IArchiveNodeInterface*& AParent) const = 0;
+  virtual void GetName(QString& AName) const = 0;
+  virtual void GetModelDirectory(QString& ADirectory) const = 0;
+  virtual TNodeType GetNodeType() const = 0;
+  virtual std::int32_t GetChildCount() const = 0;
+  virtual void GetChild(std::int32_t AIndex, IArchiveNodeInterface*& AChild) const = 0;
+  virtual void GetDescription(QString& ADescription) const = 0;
+
+ protected:
+  ~IArchiveNodeInterface() = default;
+};
+
+// Raised by the archive builder; carries the message shown to the user.
+class EArchiveError : public std::runtime_error {
+ public:
+  explicit EArchiveError(const QString& AMessage)
+      : std::runtime_error(AMessage.toStdString()), FMessage(AMessage) {}
+  const QString& Message() const { return FMessage; }
+
+ private:
+  QString FMessage;
+};

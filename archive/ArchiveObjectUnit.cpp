@@ -1,0 +1,158 @@
+#include "ArchiveObjectUnit.h"
+
+#include "ArchiveLayoutUnit.h"
+
+#include <algorithm>
+
+QString NodeTypeName(TNodeType AType) {
+  static const char* const Names[] = {"ntCategory", "ntCategoryUncompressed", "ntCategoryCompressed",
+                                      "ntModel",    "ntFolder",               "ntFile",
+                                      "ntArchiveRoot", "ntSkip"};
+  return QString::fromLatin1(Names[AType]);
+}
+
+QString FileSourceName(TFileSource ASource) {
+  static const char* const Names[] = {"fsUnknown", "fsManual", "fsArchiveList",
+                                      "fsArchiveListEdited", "fsArchiveListDeleted"};
+  return QString::fromLatin1(Names[ASource]);
+}
+
+TArchiveObject::TArchiveObject(TArchiveLayout* ALayout) : FLayout(ALayout) { MarkChanged(); }
+
+TArchiveObject::~TArchiveObject() {
+  // Children go first, each marking the project changed as it is destroyed.
+  FChildren.clear();
+  MarkChanged();
+}
+
+void TArchiveObject::MarkChanged() const {
+  if (FLayout) {
+    FLayout->MarkChanged();
+  }
+}
+
+void TArchiveObject::NotifyChanged() const {
+  if (FLayout) {
+    FLayout->NotifyChanged(const_cast<TArchiveObject*>(this));
+  }
+}
+
+void TArchiveObject::SetText(const QString& AText) {
+  FText = AText;
+  NotifyChanged();
+}
+
+void TArchiveObject::SetNodeType(TNodeType AValue) {
+  FNodeType = AValue;
+  MarkChanged();
+  NotifyChanged();
+}
+
+void TArchiveObject::SetFileSource(TFileSource AValue) {
+  FFileSource = AValue;
+  MarkChanged();
+  NotifyChanged();
+}
+
+void TArchiveObject::SetModelName(const QString& AValue) {
+  FOriginalModelName = AValue;
+  MarkChanged();
+}
+
+void TArchiveObject::SetModelDirectory(const QString& AValue) {
+  FModelDirectory = AValue;
+  MarkChanged();
+}
+
+void TArchiveObject::SetDescription(const QString& AValue) {
+  FDescription = AValue;
+  MarkChanged();
+  NotifyChanged();
+}
+
+int TArchiveObject::IndexOfChild(const TArchiveObject* AChild) const {
+  const auto Found = std::find_if(FChildren.begin(), FChildren.end(),
+                                  [AChild](const auto& C) { return C.get() == AChild; });
+  return Found == FChildren.end() ? -1 : static_cast<int>(Found - FChildren.begin());
+}
+
+TArchiveObject* TArchiveObject::InsertChild(std::unique_ptr<TArchiveObject> AChild, int AIndex) {
+  if (AIndex < 0 || AIndex > ChildCount()) {
+    AIndex = ChildCount();
+  }
+  TArchiveObject* Child = AChild.get();
+  if (FLayout) {
+    FLayout->NotifyAboutToInsert(this, AIndex, AIndex);
+  }
+  Child->FParent = this;
+  FChildren.insert(FChildren.begin() + AIndex, std::move(AChild));
+  if (FLayout) {
+    FLayout->NotifyInserted(this, AIndex, AIndex);
+  }
+  return Child;
+}
+
+std::unique_ptr<TArchiveObject> TArchiveObject::TakeChild(int AIndex) {
+  if (FLayout) {
+    FLayout->NotifyAboutToRemove(this, AIndex, AIndex);
+  }
+  std::unique_ptr<TArchiveObject> Child = std::move(FChildren[static_cast<size_t>(AIndex)]);
+  FChildren.erase(FChildren.begin() + AIndex);
+  Child->FParent = nullptr;
+  if (FLayout) {
+    FLayout->NotifyRemoved(this, AIndex, AIndex);
+  }
+  return Child;
+}
+
+void TArchiveObject::DeleteChild(int AIndex) { TakeChild(AIndex).reset(); }
+
+bool TArchiveObject::IsAncestorOf(const TArchiveObject* ANode) const {
+  for (const TArchiveObject* P = ANode ? ANode->FParent : nullptr; P; P = P->FParent) {
+    if (P == this) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TArchiveObject* TArchiveObject::GetChildByName(const QString& AName) const {
+  for (auto It = FChildren.rbegin(); It != FChildren.rend(); ++It) {
+    if ((*It)->FText == AName) {
+      return It->get();
+    }
+  }
+  return nullptr;
+}
+
+void TArchiveObject::GetParentNode(IArchiveNodeInterface*& AParent) const { AParent = FParent; }
+
+QString TArchiveObject::ArchiveName() const {
+  QString Name = FText;
+  if (FParent) {
+    const QString ParentName = FParent->ArchiveName();
+    if (ParentName == QLatin1String("model") || ParentName == QLatin1String("output")) {
+      const QString Prefix = ParentName + QLatin1Char('.');
+      if (!Name.startsWith(Prefix)) {
+        Name.prepend(Prefix);
+      }
+    }
+  }
+  return Name;
+}
+
+void TArchiveObject::GetName(QString& AName) const { AName = ArchiveName(); }
+
+void TArchiveObject::GetModelDirectory(QString& ADirectory) const { ADirectory = FModelDirectory; }
+
+TNodeType TArchiveObject::GetNodeType() const {
+  return FFileSource == fsArchiveListDeleted ? ntSkip : FNodeType;
+}
+
+std::int32_t TArchiveObject::GetChildCount() const { return ChildCount(); }
+
+void TArchiveObject::GetChild(std::int32_t AIndex, IArchiveNodeInterface*& AChild) const {
+  AChild = (AIndex >= 0 && AIndex < ChildCount()) ? Child(AIndex) : nullptr;
+}
+
+void TArchiveObject::GetDescription(QString& ADescription) const { ADescription = FDescription; }

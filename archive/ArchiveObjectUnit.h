@@ -1,0 +1,84 @@
+// One node of the archive layout. A node owns its children and knows its parent; its text
+// (what its row shows) is a field of the node. Top-level nodes are owned by the layout.
+#pragma once
+
+#include "ArchiveNodeInterface.h"
+
+#include <memory>
+#include <vector>
+
+class TArchiveLayout;
+
+class TArchiveObject final : public IArchiveNodeInterface {
+ public:
+  // Creating a node marks the layout changed.
+  explicit TArchiveObject(TArchiveLayout* ALayout);
+  // Destroying a node marks the layout changed and frees its whole subtree.
+  ~TArchiveObject();
+  TArchiveObject(const TArchiveObject&) = delete;
+  TArchiveObject& operator=(const TArchiveObject&) = delete;
+
+  // The row's text: the full path of a file, the bare name of any other node.
+  const QString& Text() const { return FText; }
+  void SetText(const QString& AText);  // tells the observers; does not mark the project changed
+
+  // Properties. Every setter marks the project changed (even with an unchanged value),
+  // except SetArchiveList.
+  TNodeType NodeType() const { return GetNodeType(); }
+  void SetNodeType(TNodeType AValue);
+  TFileSource FileSource() const { return FFileSource; }
+  void SetFileSource(TFileSource AValue);
+  const QString& ModelName() const { return FOriginalModelName; }
+  void SetModelName(const QString& AValue);
+  const QString& ModelDirectory() const { return FModelDirectory; }
+  void SetModelDirectory(const QString& AValue);
+  const QString& Description() const { return FDescription; }
+  void SetDescription(const QString& AValue);  // also the row's tooltip
+  const QString& ArchiveList() const { return FArchiveList; }
+  void SetArchiveList(const QString& AValue) { FArchiveList = AValue; }
+
+  // The stored fields, for code that must set them without marking the project changed.
+  TNodeType FNodeType = ntCategory;  // never ntSkip
+  TFileSource FFileSource = fsUnknown;
+  QString FOriginalModelName;
+  QString FModelDirectory;  // with a trailing "/" for models and folders
+  QString FDescription;
+  QString FArchiveList;
+
+  // Tree structure.
+  TArchiveLayout* Layout() const { return FLayout; }
+  TArchiveObject* Parent() const { return FParent; }
+  int ChildCount() const { return static_cast<int>(FChildren.size()); }
+  TArchiveObject* Child(int AIndex) const { return FChildren[static_cast<size_t>(AIndex)].get(); }
+  int IndexOfChild(const TArchiveObject* AChild) const;  // -1 when not a child
+  // Inserts AChild at AIndex (at the end when AIndex is -1 or past the end); returns it.
+  TArchiveObject* InsertChild(std::unique_ptr<TArchiveObject> AChild, int AIndex = -1);
+  std::unique_ptr<TArchiveObject> TakeChild(int AIndex);
+  void DeleteChild(int AIndex);
+  bool IsAncestorOf(const TArchiveObject* ANode) const;
+
+  // The direct child whose text equals AName exactly; the last of several wins.
+  TArchiveObject* GetChildByName(const QString& AName) const;
+
+  // IArchiveNodeInterface.
+  void GetParentNode(IArchiveNodeInterface*& AParent) const override;
+  void GetName(QString& AName) const override;
+  void GetModelDirectory(QString& ADirectory) const override;
+  TNodeType GetNodeType() const override;
+  std::int32_t GetChildCount() const override;
+  void GetChild(std::int32_t AIndex, IArchiveNodeInterface*& AChild) const override;
+  void GetDescription(QString& ADescription) const override;
+
+  // The archive name (GetName) as a value.
+  QString ArchiveName() const;
+
+ private:
+  friend class TArchiveLayout;
+  void MarkChanged() const;
+  void NotifyChanged() const;
+
+  TArchiveLayout* FLayout;
+  TArchiveObject* FParent = nullptr;
+  QString FText;
+  std::vector<std::unique_ptr<TArchiveObject>> FChildren;
+};

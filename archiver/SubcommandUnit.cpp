@@ -1,0 +1,156 @@
+#include "SubcommandUnit.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <vector>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#define RAVELSTOW_ISATTY _isatty
+#define RAVELSTOW_FILENO _fileno
+#else
+#include <unistd.h>
+#define RAVELSTOW_ISATTY isatty
+#define RAVELSTOW_FILENO fileno
+#endif
+
+namespace {
+
+std::vector<TSubcommand>& SubcommandTable() {
+  static std::vector<TSubcommand> Table;
+  return Table;
+}
+
+void WriteUtf8(FILE* AStream, const QString& AText) {
+  const QByteArray Bytes = AText.toUtf8();
+  std::fwrite(Bytes.constData(), 1, static_cast<size_t>(Bytes.size()), AStream);
+}
+
+const TProgramInfo* CurrentProgram = nullptr;
+
+void PrintHelp(const TProgramInfo& AInfo) {
+  PrintLine(AInfo.Version + QStringLiteral(": ") + AInfo.Purpose);
+  PrintLine(QString());
+  PrintLine(QStringLiteral("Usage: %1 [FILE]            open the window").arg(AInfo.Executable));
+  PrintLine(QStringLiteral("       %1 SUBCOMMAND ARGS   run headless").arg(AInfo.Executable));
+  PrintLine(QStringLiteral("       %1 --help | --version").arg(AInfo.Executable));
+  PrintLine(QString());
+  PrintLine(QStringLiteral("Subcommands:"));
+  std::vector<TSubcommand> Sorted = SubcommandTable();
+  std::sort(Sorted.begin(), Sorted.end(),
+            [](const TSubcommand& A, const TSubcommand& B) { return A.Name < B.Name; });
+  for (const TSubcommand& Command : Sorted) {
+    PrintLine(QStringLiteral("  %1 %2").arg(Command.Name, Command.Synopsis));
+    PrintLine(QStringLiteral("      %1").arg(Command.Summary));
+  }
+  PrintLine(QString());
+  PrintLine(QStringLiteral("Exit status: 0 success, 1 failed check or error, 2 bad usage."));
+}
+
+}  // namespace
+
+bool RegisterSubcommand(TSubcommand ACommand) {
+  SubcommandTable().push_back(std::move(ACommand));
+  return true;
+}
+
+void PrintLine(const QString& AText) {
+  WriteUtf8(stdout, AText);
+  std::fputc('\n', stdout);
+}
+
+void PrintErrorLine(const QString& AText) {
+  std::fflush(stdout);
+  WriteUtf8(stderr, AText);
+  std::fputc('\n', stderr);
+}
+
+int ReportError(const QString& AMessage) {
+  PrintErrorLine(QStringLiteral("error: ") + AMessage);
+  return ecFailure;
+}
+
+int ReportUsage(const QString& ACommand, const QString& AMessage) {
+  PrintErrorLine(QStringLiteral("error: ") + AMessage);
+  const QString Program = CurrentProgram ? CurrentProgram->Executable : QString();
+  for (const TSubcommand& Command : SubcommandTable()) {
+    if (Command.Name == ACommand) {
+      PrintErrorLine(QStringLiteral("usage: %1 %2 %3").arg(Program, Command.Name, Command.Synopsis));
+    }
+  }
+  return ecUsage;
+}
+
+bool StandardErrorIsTerminal() {
+  return RAVELSTOW_ISATTY(RAVELSTOW_FILENO(stderr)) != 0;
+}
+
+bool ParseSubcommandArguments(QCommandLineParser& AParser, const QString& ACommand,
+                              const QStringList& AArgs) {
+  AParser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  QStringList WithProgram = AArgs;
+  WithProgram.prepend(ACommand);
+  if (!AParser.parse(WithProgram)) {
+    ReportUsage(ACommand, AParser.errorText());
+    return false;
+  }
+  return true;
+}
+
+TConsoleProgress::TConsoleProgress(QString ALabel)
+    : FLabel(std::move(ALabel)), FEnabled(StandardErrorIsTerminal()) {}
+
+TConsoleProgress::~TConsoleProgress() {
+  if (FEnabled && FLastPercent >= 0) {
+    std::fputc('\n', stderr);
+  }
+}
+
+void TConsoleProgress::Report(double AFraction) {
+  if (!FEnabled) {
+    return;
+  }
+  const int Percent = static_cast<int>(std::clamp(AFraction, 0.0, 1.0) * 100.0);
+  if (Percent == FLastPercent) {
+    return;
+  }
+  FLastPercent = Percent;
+  WriteUtf8(stderr, QStringLiteral("\r%1: %2%").arg(FLabel).arg(Percent, 3));
+  std::fflush(stderr);
+}
+
+int RunSubcommand(int argc, char** argv, const TProgramInfo& AInfo) {
+  CurrentProgram = &AInfo;
+  if (argc < 2) {
+    return -1;
+  }
+  const QString First = QString::fromLocal8Bit(argv[1]);
+  if (First == QLatin1String("--help") || First == QLatin1String("-h")) {
+    PrintHelp(AInfo);
+    return ecSuccess;
+  }
+  if (First == QLatin1String("--version")) {
+    PrintLine(AInfo.Version);
+    return ecSuccess;
+  }
+  const auto& Table = SubcommandTable();
+  const auto Found = std::find_if(Table.begin(), Table.end(),
+                                  [&](const TSubcommand& C) { return C.Name == First; });
+  if (Found == Table.end()) {
+    if (First.startsWith(QLatin1Char('-'))) {
+      PrintErrorLine(QStringLiteral("error: unknown option %1; see '%2 --help'").arg(First, AInfo.Executable));
+      return ecUsage;
+    }
+    return -1;  // a file to open in the window
+  }
+  QCoreApplication App(argc, argv);
+  QStringList Args = QCoreApplication::arguments().mid(2);
+  try {
+    return Found->Run(Args);
+  } catch (const std::exception& E) {
+    return ReportError(QString::fromUtf8(E.what()));
+  }
+}

@@ -1,0 +1,59 @@
+// Headless subcommands shared by ravelstow and quenmark: a registry that the command
+// files fill at start-up, the dispatcher, and the output conventions (results on standard
+// output, "error: ..." on standard error, progress on standard error when it is a terminal).
+#pragma once
+
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+enum TExitCode { ecSuccess = 0, ecFailure = 1, ecUsage = 2 };
+
+struct TSubcommand {
+  QString Name;
+  QString Synopsis;  // arguments after the name, e.g. "LAYOUT.asxml [--names]"
+  QString Summary;   // one line for --help
+  // Runs the command with the arguments after its name; returns the exit code.
+  std::function<int(const QStringList& AArgs)> Run;
+};
+
+// Adds a subcommand to the program's table; command files call it from a static
+// initialiser: static const bool Registered = RegisterSubcommand({...});
+bool RegisterSubcommand(TSubcommand ACommand);
+
+struct TProgramInfo {
+  QString Executable;  // "ravelstow"
+  QString Version;     // "Ravelstow 1.0"
+  QString Purpose;     // first line of --help
+};
+
+// Runs a subcommand named by argv[1] on a QCoreApplication, or --help / --version.
+// Returns -1 when argv names no subcommand and no option, so that the caller opens its window.
+int RunSubcommand(int argc, char** argv, const TProgramInfo& AInfo);
+
+// Output helpers.
+void PrintLine(const QString& AText);        // standard output, UTF-8, "\n"
+void PrintErrorLine(const QString& AText);   // standard error, UTF-8, "\n"
+int ReportError(const QString& AMessage);    // "error: <message>" on standard error; returns 1
+int ReportUsage(const QString& ACommand, const QString& AMessage);  // returns 2
+bool StandardErrorIsTerminal();
+
+// Parses AArgs (the arguments after the subcommand name) with AParser. On failure prints the
+// parser's message and the command's synopsis and returns false; the caller returns ecUsage.
+bool ParseSubcommandArguments(QCommandLineParser& AParser, const QString& ACommand,
+                              const QStringList& AArgs);
+
+// Progress of a long operation, written on one line of standard error while it is a
+// terminal; silent otherwise.
+class TConsoleProgress {
+ public:
+  explicit TConsoleProgress(QString ALabel);
+  ~TConsoleProgress();
+  void Report(double AFraction);  // 0 to 1
+ private:
+  QString FLabel;
+  int FLastPercent = -1;
+  bool FEnabled;
+};
