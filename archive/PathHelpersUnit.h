@@ -1,0 +1,16 @@
+// Paths are held with "/" separators and shown natively. Comparing paths "ignoring case"
+// ignores case only where the file system does (Windows, macOS); on Linux it is exact, so
+// two files that differ only in case are never merged.
+#pragma once
+
+#include <QString>
+
+Qt::CaseSensitivity FileSystemCaseSensitivity();
+bool SamePath(const QString& A, const QString& B);
+bool PathStartsWith(const QString& APath, const QString& APrefix);
+// A key under which equal paths (by SamePath) are equal strings.
+QString PathKey(const QString& APath);
+// "/" separators; a trailing "/" added (or kept) for a directory.
+QString InternalPath(const QString& APath);
+QString IncludeTrailingDelimiter(const QString& ADirectory);
+QString ExcludeTrailingDelimiter(const QString& ADirectory);

@@ -1,0 +1,30 @@
+// The XML style of the program's own files (structure files, Extensions.xml): UTF-8 with a
+// byte-order mark, declaration version "1.0" encoding "utf-8", two blanks per level, CR LF.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <pugixml.hpp>
+
+// A new document holding only the declaration; append the document element to it.
+void StartProgramXml(pugi::xml_document& ADocument);
+// The bytes of ADocument in the program's style.
+QByteArray ProgramXmlBytes(const pugi::xml_document& ADocument);
+// Writes ADocument atomically; on failure returns false with the file system's message in
+// AError and leaves any old file intact.
+bool SaveProgramXml(const pugi::xml_document& ADocument, const QString& AFileName, QString& AError);
+// Writes bytes atomically through QSaveFile; the same failure rule.
+bool SaveFileAtomically(const QString& AFileName, const QByteArray& ABytes, QString& AError);
+
+// Reads and parses a whole XML file (byte-order marks honoured). On failure returns false
+// with "<file>: line <n>: <parser message>" or the file system's message in AError.
+bool LoadXmlFile(pugi::xml_document& ADocument, const QString& AFileName, QString& AError,
+                 unsigned AParseOptions = pugi::parse_default);
+// The same for bytes already read; AName names the source in the message.
+bool ParseXmlBytes(pugi::xml_document& ADocument, const QByteArray& ABytes, const QString& AName,
+                   QString& AError, unsigned AParseOptions = pugi::parse_default);
+
+// pugixml strings to and from QString.
+inline QString XmlText(const pugi::char_t* AText) { return QString::fromUtf8(AText); }
+inline QByteArray XmlBytes(const QString& AText) { return AText.toUtf8(); }
