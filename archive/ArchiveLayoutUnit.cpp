@@ -7,6 +7,7 @@
 TArchiveLayout::TArchiveLayout() = default;
 
 TArchiveLayout::~TArchiveLayout() {
+  OnNodeDestroyed = nullptr;
   FObservers.clear();
   FBaseNodes.clear();
   FTopNodes.clear();

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -83,6 +84,10 @@ class TArchiveLayout {
   QString FArchiveDirectory;
   bool FAppendDescriptions = true;          // "Automatically add file descriptions to readme.txt"
   bool FAppendMetadataDescriptions = true;  // "Add file URLs to metadata"
+
+  // Called for every node as it is destroyed, also inside a batch of updates, so that lists
+  // keeping node pointers (the cut nodes) can drop it.
+  std::function<void(const TArchiveObject*)> OnNodeDestroyed;
 
   // Observers are not owned.
   void AddObserver(IArchiveLayoutObserver* AObserver);

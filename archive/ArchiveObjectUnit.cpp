@@ -22,6 +22,9 @@ TArchiveObject::TArchiveObject(TArchiveLayout* ALayout) : FLayout(ALayout) { Mar
 TArchiveObject::~TArchiveObject() {
   // Children go first, each marking the project changed as it is destroyed.
   FChildren.clear();
+  if (FLayout && FLayout->OnNodeDestroyed) {
+    FLayout->OnNodeDestroyed(this);
+  }
   MarkChanged();
 }
 
