@@ -1,0 +1,161 @@
+// The metadata record: owns the element tree (its root), the loaded XML document, the
+// review-date element and the Changed flag; opens and saves files; creates and registers
+// elements for the catalog builders and the XML reader; tells an observer (the editor
+// panel's view) what changed.
+#pragma once
+
+#include "MetaDataTreeViewItems.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+
+#include <pugixml.hpp>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "MetaDataXmlUnit.h"
+
+class TMetaDataRecord;
+
+// Builds a fresh default tree: creates the root with TMetaDataRecord::CreateRoot and
+// everything below it; answers the root.
+using TRootBuilder = std::function<TCompoundItemMetaDataItem*(TMetaDataRecord& ARecord)>;
+// Asked on saving when the review date is not today: answer true to set it to today.
+using TReviewDateQuestion = std::function<bool()>;
+
+// What a view of the record hears. Structure notifications come in pairs around the change
+// (as a Qt item model needs them); none are sent while the whole tree is being rebuilt and
+// read, which is bracketed by RecordAboutToBeReset / RecordReset instead.
+class IMetaDataRecordObserver {
+ public:
+  virtual ~IMetaDataRecordObserver() = default;
+  virtual void RecordAboutToBeReset() {}
+  virtual void RecordReset() {}
+  // A new element is about to become child ARow of AParent, and has become it.
+  virtual void ItemAboutToBeInserted(TCustomMetaDataItem* AParent, int ARow) {
+    (void)AParent;
+    (void)ARow;
+  }
+  virtual void ItemInserted(TCustomMetaDataItem* AItem) { (void)AItem; }
+  // Child AFrom of AParent is about to move to row ATo (counted before the move), and has.
+  virtual void ItemAboutToBeMoved(TCustomMetaDataItem* AParent, int AFrom, int ATo) {
+    (void)AParent;
+    (void)AFrom;
+    (void)ATo;
+  }
+  virtual void ItemMoved(TCustomMetaDataItem* AItem) { (void)AItem; }
+  // The element was (re)registered: caption, check control, icon and enabled state follow.
+  virtual void ItemRegistered(TCustomMetaDataItem* AItem) { (void)AItem; }
+  // Used changed (repaint the row and its siblings: radio marks depend on them).
+  virtual void ItemUsedChanged(TCustomMetaDataItem* AItem) { (void)AItem; }
+  // A value or Used changed.
+  virtual void ItemChanged(TCustomMetaDataItem* AItem) { (void)AItem; }
+  // NewItem made this copy by the user's request: select it.
+  virtual void ItemDuplicated(TCustomMetaDataItem* ACopy) { (void)ACopy; }
+  virtual void ChangedFlagChanged(bool AChanged) { (void)AChanged; }
+};
+
+class TMetaDataRecord {
+ public:
+  // Without a root builder the tree is a bare "metadata" root, and every element of a file
+  // becomes an unknown element (kept and written back as read).
+  explicit TMetaDataRecord(TRootBuilder ARootBuilder = {});
+  ~TMetaDataRecord();
+  TMetaDataRecord(const TMetaDataRecord&) = delete;
+  TMetaDataRecord& operator=(const TMetaDataRecord&) = delete;
+
+  // --- Building (catalog builders, the XML reader) ---
+  // The root element of a new tree; called by the root builder (an assertion when a tree
+  // is being built twice).
+  TCompoundItemMetaDataItem* CreateRoot(TMetaDataDefinitionPtr ADefinition);
+  // A new element of the given class appended as AParent's last child.
+  TCustomMetaDataItem* CreateItem(TMetaDataItemKind AKind, TCustomMetaDataItem* AParent,
+                                  TMetaDataDefinitionPtr ADefinition);
+  template <class T>
+  T* CreateItem(TCustomMetaDataItem* AParent, TMetaDataDefinitionPtr ADefinition) {
+    auto* Item = new T(std::move(ADefinition));
+    AdoptItem(AParent, std::unique_ptr<TCustomMetaDataItem>(Item));
+    return Item;
+  }
+  // Registers a new or changed element with whoever shows it; the element must have a
+  // CreateMethod (assertion). From here on its changes mark the record changed.
+  void AssignMetaDataToTreeViewItem(TCustomMetaDataItem* AItem);
+  // Elements for XML elements the catalog does not know: Description and ID "Unknown",
+  // no names yet, not required, optional, a check box, and the creator as CreateMethod.
+  TCustomMetaDataItem* CreateUnknownCompound(TCustomMetaDataItem* AParent);
+  TCustomMetaDataItem* CreateUnknownText(TCustomMetaDataItem* AParent);
+  // The shared definition of unknown elements named ATag of one class (one per tag).
+  TMetaDataDefinitionPtr UnknownDefinition(const QString& ATag, bool ACompound);
+
+  void SetReviewItem(TDateMetaDataItem* AItem) { FReviewItem = AItem; }
+  TDateMetaDataItem* ReviewItem() const { return FReviewItem; }
+  TCompoundItemMetaDataItem* RootItem() const { return FRootItem.get(); }
+
+  // --- The record ---
+  // Replaces the tree by a freshly built default tree (no document change).
+  void BuildTree();
+  // Builds a fresh tree, loads AFileName (honouring its declared encoding) and reads the
+  // first top-level element named "metadata" in any letter case into it. On failure the
+  // tree is the fresh default one, the old document is gone, and AError holds the
+  // loader's message ("<file>: line N: <message>" for malformed XML). Changed is False
+  // afterwards either way.
+  bool OpenFile(const QString& AFileName, QString& AError);
+  // Reads bytes as a file's content (AName names it in messages).
+  bool OpenBytes(const QByteArray& ABytes, const QString& AName, QString& AError);
+  // Brings the document in line with the tree and writes it atomically (nothing is
+  // written on failure). AAskUpdateDate, when set, is asked when the review date is not
+  // today; Yes sets it to today. Changed is False after a successful save.
+  bool SaveXml(const QString& AFileName, const TReviewDateQuestion& AAskUpdateDate,
+               QString& AError);
+  // The document-level steps of saving without writing a file; answers the bytes.
+  bool WriteDocument(QByteArray& ABytes, QString& AError);
+
+  bool Changed() const { return FChanged; }
+  void SetChanged(bool AValue);
+  // Every registered element's change lands here.
+  void MarkChanged(TCustomMetaDataItem* AItem);
+  void NotifyUsedChanged(TCustomMetaDataItem* AItem);
+
+  // The document last opened or saved (null before that).
+  pugi::xml_document* Document() const { return FXml.get(); }
+  const TMetaDataXmlEncoding& Encoding() const { return FEncoding; }
+  // A file is being read into the tree (radio exclusivity does not act then).
+  bool IsReading() const { return FReading > 0; }
+
+  void AddObserver(IMetaDataRecordObserver* AObserver);
+  void RemoveObserver(IMetaDataRecordObserver* AObserver);
+
+  // Today's date for the review question and for new date elements (tests set a clock).
+  QDate Today() const;
+  void SetClock(std::function<QDate()> AClock) { FClock = std::move(AClock); }
+
+  // The schema location written into xsi:noNamespaceSchemaLocation.
+  static QString SchemaLocation();
+
+ private:
+  friend class TCustomMetaDataItem;
+  friend class TCompoundItemMetaDataItem;
+
+  void AdoptItem(TCustomMetaDataItem* AParent, std::unique_ptr<TCustomMetaDataItem> AItem);
+  void MoveChild(TCustomMetaDataItem* AParent, int AFrom, int ATo);
+  bool Notifying() const { return FReading == 0 && FBuilding == 0 && !FObservers.empty(); }
+  void BuildTreeInside();
+  void ReadDocument();
+
+  TRootBuilder FRootBuilder;
+  std::unique_ptr<TCompoundItemMetaDataItem> FRootItem;
+  std::unique_ptr<pugi::xml_document> FXml;
+  TMetaDataXmlEncoding FEncoding;
+  TDateMetaDataItem* FReviewItem = nullptr;
+  bool FChanged = false;
+  int FReading = 0;
+  int FBuilding = 0;
+  std::vector<IMetaDataRecordObserver*> FObservers;
+  QHash<QString, TMetaDataDefinitionPtr> FUnknownDefinitions;
+  TMetaDataDefinitionPtr FUnknownCompound;
+  TMetaDataDefinitionPtr FUnknownText;
+  std::function<QDate()> FClock;
+};

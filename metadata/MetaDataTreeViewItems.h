@@ -1,0 +1,512 @@
+// The metadata element classes: one object per CSDGM element of a record, owning its child
+// elements. Values, use, duplication and the link to the XML node live here; windows only
+// show them.
+//
+// How a catalog builder makes a tree (all through the record, TMetaDataRecord):
+//  1. Once per element definition, make a shared definition with NewMetaDataDefinition():
+//     ID, ShortName (lower-case tag), LongName, Description, TextHeight, RadioGroupName,
+//     Choices, AlternativeChoices, OnUpdateChoices, BuildDeferredChildren, and CreateMethod
+//     = the builder of this definition. Every element built from it points at the same
+//     definition; nothing of it is copied per element. A setter of one of these values on
+//     one element (SetLongName, SetChoices, SetRadioGroupName, ...) gives that element its
+//     own copy first (copy on write), leaving the other elements alone.
+//  2. The root builder (TRootBuilder, given to the record): Root = Record.CreateRoot(Def);
+//     set its per-element values; Record.AssignMetaDataToTreeViewItem(Root); build the
+//     sections under it; answer Root.
+//  3. The builder of a definition, called with the parent P (it is Def->CreateMethod):
+//       Item = P->Record()->CreateItem(Kind, P, Def);   // appended as P's last child
+//       per-element values: SetRequired, SetRequiredType, SetMoreThanOneAllowed,
+//         SetCheckType, SetRadioCheck, SetDeselectable, limits, AddIllegalValue,
+//         default Content, initial Choice;
+//       Record.AssignMetaDataToTreeViewItem(Item);      // registration (asserts CreateMethod)
+//       build the children in order with their builders (Def->CreateMethod(Item));
+//       a per-use change on a child just built (required, level, radio, group, repeatable,
+//         used, radio check): change it, then AssignMetaDataToTreeViewItem(child) again;
+//       answer Item.
+//     Elements with children built on first use: give the definition BuildDeferredChildren
+//     and build no children; the model calls it the first time the element becomes used
+//     while it has no children (by the user or by reading a file), and for every copy.
+//  4. The Metadata Date builder calls Record.SetReviewItem(Item).
+//  5. Duplication (NewItem) calls CreateMethod(Parent) again, then moves the new element
+//     directly after the source and adjusts it; a builder needs to do nothing for that.
+#pragma once
+
+#include "MetaDataInterfacesUnit.h"
+
+#include <QExplicitlySharedDataPointer>
+#include <QList>
+#include <QSharedData>
+#include <QString>
+#include <QStringList>
+
+#include <pugixml.hpp>
+
+#include <memory>
+#include <vector>
+
+class TMetaDataRecord;
+class TCompoundItemMetaDataItem;
+
+// The element classes, in the order of the catalog's kinds.
+enum TMetaDataItemKind {
+  mkCompound,
+  mkText,
+  mkNumber,
+  mkInteger,
+  mkChoice,
+  mkChoicePlus,
+  mkChoicePlusDate,
+  mkChoicePlusTime,
+  mkDate,
+  mkTime,
+  mkExtent,
+  mkPolygon
+};
+
+// What every element of one definition shares.
+struct TMetaDataDefinition : public QSharedData {
+  QString ID;              // CSDGM element number, "0" for the root
+  QString ShortName;       // XML tag
+  QString LongName;        // display name
+  QString Description;     // definition text
+  QString RadioGroupName;  // base name of the radio group of an alternative
+  float TextHeight = 80;   // height of the definition text in the value panel
+  QStringList Choices;             // choice elements: the values offered
+  QStringList AlternativeChoices;  // display texts shown instead of Choices
+  TNotifyEvent OnUpdateChoices;    // called before the choices are offered
+  TCreateMethod CreateMethod;      // builder of a like element
+  // Children built on first use: called with the element when it becomes used while it
+  // has no children.
+  std::function<void(TCustomMetaDataItem* Item)> BuildDeferredChildren;
+};
+using TMetaDataDefinitionPtr = QExplicitlySharedDataPointer<TMetaDataDefinition>;
+
+TMetaDataDefinitionPtr NewMetaDataDefinition();
+
+// Change and use handlers set on one element (rare; kept out of the element itself).
+struct TMetaDataItemHandlers {
+  TNotifyEvent OnChange;
+  TNotifyEvent OnUsedChanged;
+};
+
+class TCustomMetaDataItem : public virtual ICustomMetaData {
+ public:
+  explicit TCustomMetaDataItem(TMetaDataDefinitionPtr ADefinition = {});
+  ~TCustomMetaDataItem() override;
+  TCustomMetaDataItem(const TCustomMetaDataItem&) = delete;
+  TCustomMetaDataItem& operator=(const TCustomMetaDataItem&) = delete;
+
+  virtual TMetaDataItemKind Kind() const = 0;
+
+  // ICustomMetaData
+  void SetDescription(const QString& AValue) override;
+  void SetID(const QString& AValue) override;
+  void SetRequired(bool AValue) override { FRequired = AValue; }
+  void SetShortName(const QString& AValue) override;
+  // Stores, then (as the check control's handler) builds deferred children when it became
+  // used, switches the other alternatives of its radio group off (not while a file is read),
+  // then OnUsedChanged, then OnChange. Nothing happens when AValue equals the stored value.
+  void SetUsed(bool AValue) override;
+  // True when switched on or Required.
+  bool Used() const override { return FUsed || FRequired; }
+  QString Description() const override { return Definition().Description; }
+  QString ShortName() const override { return Definition().ShortName; }
+  bool Required() const override { return FRequired; }
+  QString ID() const override { return Definition().ID; }
+  QString GetStringContent() const override;
+  float TextHeight() const override { return Definition().TextHeight; }
+  void SetTextHeight(float AValue) override;
+
+  // The shared definition.
+  const TMetaDataDefinition& Definition() const;
+  const TMetaDataDefinitionPtr& DefinitionPtr() const { return FDefinition; }
+  void SetDefinition(TMetaDataDefinitionPtr ADefinition);
+
+  QString LongName() const { return Definition().LongName; }
+  void SetLongName(const QString& AValue);
+  TRequiredType RequiredType() const { return static_cast<TRequiredType>(FRequiredType); }
+  void SetRequiredType(TRequiredType AValue) { FRequiredType = AValue; }
+  bool MoreThanOneAllowed() const { return FMoreThanOneAllowed; }
+  void SetMoreThanOneAllowed(bool AValue) { FMoreThanOneAllowed = AValue; }
+  TCheckType CheckType() const { return static_cast<TCheckType>(FCheckType); }
+  void SetCheckType(TCheckType AValue) { FCheckType = AValue; }
+  QString RadioGroupName() const { return Definition().RadioGroupName; }
+  void SetRadioGroupName(const QString& AValue);
+  int RadioIndex() const { return FRadioIndex; }
+  void SetRadioIndex(int AValue) { FRadioIndex = AValue; }
+  const TCreateMethod& CreateMethod() const { return Definition().CreateMethod; }
+  void SetCreateMethod(const TCreateMethod& AValue);
+  // Alternatives marked by the catalog get the radio-group validity rule.
+  bool RadioCheck() const { return FRadioCheck; }
+  void SetRadioCheck(bool AValue) { FRadioCheck = AValue; }
+  // Alternatives whose radio button a double-click clears.
+  bool Deselectable() const { return FDeselectable; }
+  void SetDeselectable(bool AValue) { FDeselectable = AValue; }
+  TNotifyEvent OnChange() const;
+  void SetOnChange(const TNotifyEvent& AValue);
+  TNotifyEvent OnUsedChanged() const;
+  void SetOnUsedChanged(const TNotifyEvent& AValue);
+
+  // The node of the open document this element reads from and writes to. Storing a null
+  // node releases the held one: children first, then the node is removed from the document
+  // with everything still below it.
+  pugi::xml_node XmlNode() const { return FXmlNode; }
+  void SetXmlNode(pugi::xml_node AValue);
+  // The element received a node from a file.
+  bool XmlAssigned() const { return FXmlAssigned; }
+  // The value is the one read from the file and has not changed since: its text is written
+  // back exactly as read.
+  bool KeepsFileText() const { return FKeepFileText; }
+
+  // Tree.
+  TCustomMetaDataItem* ParentItem() const { return FParent; }
+  TMetaDataRecord* Record() const { return FRecord; }
+  int ChildCount() const { return static_cast<int>(FChildren.size()); }
+  TCustomMetaDataItem* Child(int AIndex) const { return FChildren[static_cast<size_t>(AIndex)].get(); }
+  // Row index among the parent's children, -1 for the root.
+  int Index() const;
+  // This element and every ancestor is used.
+  bool FullUsed() const;
+  // RadioGroupName and RadioIndex, then ShortName and RadioIndex of every ancestor.
+  QString FullRadioGroupName() const;
+
+  // Copies the values of ASource that this class knows (see each class).
+  virtual void Assign(const TCustomMetaDataItem& ASource);
+  virtual bool HasUsedChild() const { return false; }
+  // Class name of the value panel.
+  virtual QString FrameClass() const = 0;
+  // Writes the value children of Node (extent and polygon).
+  virtual void WriteChildren(pugi::xml_node ANode);
+  // Duplicates this element under AParentItem (its parent): the copy is placed directly
+  // after this element, is a check box, not required, and has RadioIndex one more than
+  // the last copy. Answers the copy.
+  virtual TCustomMetaDataItem* NewItem(TCustomMetaDataItem* AParentItem);
+  // Fills the element from its node.
+  virtual void AssignValuesFromXML(pugi::xml_node ANode);
+
+ protected:
+  void DoChange();
+  void DoUsedChanged();
+  // A value setter changed a stored value: the file's text no longer holds.
+  void ValueChanged();
+  // The common reading step: XmlAssigned, Used, XmlNode.
+  void ReadCommon(pugi::xml_node ANode);
+  // After reading a value: write the node's text back unchanged until the value changes.
+  void KeepFileText() { FKeepFileText = true; }
+  // The text of the held node.
+  QString NodeText() const;
+  TMetaDataDefinition& MutableDefinition();
+
+ private:
+  friend class TMetaDataRecord;
+  friend class TCompoundItemMetaDataItem;
+
+  TCustomMetaDataItem* FParent = nullptr;
+  TMetaDataRecord* FRecord = nullptr;
+  TMetaDataDefinitionPtr FDefinition;
+  std::vector<std::unique_ptr<TCustomMetaDataItem>> FChildren;
+  pugi::xml_node FXmlNode;
+  std::unique_ptr<TMetaDataItemHandlers> FHandlers;
+  int FRadioIndex = 0;
+  bool FRequired : 1 = false;
+  bool FUsed : 1 = false;
+  bool FMoreThanOneAllowed : 1 = false;
+  unsigned FCheckType : 1 = ctCheckBox;
+  unsigned FRequiredType : 2 = rtOptional;
+  bool FXmlAssigned : 1 = false;
+  bool FKeepFileText : 1 = false;
+  bool FRadioCheck : 1 = false;
+  bool FDeselectable : 1 = false;
+  bool FRegistered : 1 = false;
+
+ protected:
+  // Spare bits for the descendants' small fields.
+  unsigned FLimitBits : 4 = 0;
+};
+
+class TCompoundItemMetaDataItem : public TCustomMetaDataItem {
+ public:
+  using TCustomMetaDataItem::TCustomMetaDataItem;
+  TMetaDataItemKind Kind() const override { return mkCompound; }
+  bool HasUsedChild() const override;
+  QString FrameClass() const override { return QStringLiteral("TframeCustomMetaData"); }
+  void AssignValuesFromXML(pugi::xml_node ANode) override;
+  // The child element that is to receive ANode: the first unassigned child of that tag,
+  // else a copy of the last one, else a new unknown element.
+  TCustomMetaDataItem* FindChildForNode(pugi::xml_node ANode);
+};
+
+class TNumericMetaDataItem : public TCustomMetaDataItem, public INumericInterface {
+ public:
+  using TCustomMetaDataItem::TCustomMetaDataItem;
+  TMetaDataItemKind Kind() const override { return mkNumber; }
+  void Assign(const TCustomMetaDataItem& ASource) override;
+  QString FrameClass() const override { return QStringLiteral("TframeNumeric"); }
+  QString GetStringContent() const override;
+  void AssignValuesFromXML(pugi::xml_node ANode) override;
+
+  void SetContent(double AValue) override;
+  double Content() const override { return FContent; }
+  double MaxValue() const override { return FMax; }
+  double MinValue() const override { return FMin; }
+  void SetMaxValue(double AValue) override { FMax = AValue; }
+  void SetMinValue(double AValue) override { FMin = AValue; }
+  TMaxLimitType MaxLimitType() const override;
+  TMinLimitType MinLimitType() const override;
+  void SetMaxLimitType(TMaxLimitType AValue) override;
+  void SetMinLimitType(TMinLimitType AValue) override;
+
+ private:
+  double FContent = 0;
+  double FMin = -2147483647.0;
+  double FMax = 2147483647.0;
+};
+
+class TIntegerMetaDataItem : public TCustomMetaDataItem, public IIntegerInterface {
+ public:
+  using TCustomMetaDataItem::TCustomMetaDataItem;
+  TMetaDataItemKind Kind() const override { return mkInteger; }
+  void Assign(const TCustomMetaDataItem& ASource) override;
+  QString FrameClass() const override { return QStringLiteral("TframeIntegerMetaData"); }
+  QString GetStringContent() const override;
+  void AssignValuesFromXML(pugi::xml_node ANode) override;
+
+  int MaxValue() const override { return FMax; }
+  int MinValue() const override { return FMin; }
+  void SetMaxValue(int AValue) override { FMax = AValue; }
+  void SetMinValue(int AValue) override { FMin = AValue; }
+  void SetContent(int AValue) override;
+  int Content() const override { return FContent; }
+  int IllegalValueCount() const override { return static_cast<int>(FIllegalValues.size()); }
+  int GetIllegalValue(int AIndex) const override;
+  int IllegalValues(int AIndex) const { return GetIllegalValue(AIndex); }
+  // Appends; duplicates allowed.
+  void AddIllegalValue(int AValue) { FIllegalValues.append(AValue); }
+
+ private:
+  int FContent = 0;
+  int FMax = 2147483647;
+  int FMin = -2147483647;
+  QList<int> FIllegalValues;
+};
+
+class TTextMetaDataItem : public TCustomMetaDataItem, public ITextMetaDataItem {
+ public:
+  using TCustomMetaDataItem::TCustomMetaDataItem;
+  TMetaDataItemKind Kind() const override { return mkText; }
+  void Assign(const TCustomMetaDataItem& ASource) override;
+  QString FrameClass() const override { return QStringLiteral("TframeTextMetaData"); }
+  QString GetStringContent() const override { return Content(); }
+  void AssignValuesFromXML(pugi::xml_node ANode) override;
+
+  void SetContent(const QString& AValue) override;
+  // While the value is the one read, it is the node's text (not copied).
+  QString Content() const override;
+
+ private:
+  QString FContent;
+};
+
+class TChoiceMetaDataItem : public TCustomMetaDataItem, public virtual IChoiceMetaDataItem {
+ public:
+  using TCustomMetaDataItem::TCustomMetaDataItem;
+  TMetaDataItemKind Kind() const override { return mkChoice; }
+  void Assign(const TCustomMetaDataItem& ASource) override;
+  QString FrameClass() const override { return QStringLiteral("TframeChoice"); }
+  QString GetStringContent() const override;
+  void AssignValuesFromXML(pugi::xml_node ANode) override;
+
+  void SetChoice(const QString& AValue) override;
+  QString Choice() const override { return FContent; }
+  // Copies the given list (into this element's own definition copy).
+  void SetChoices(const QStringList& AValue) override;
+  QStringList Choices() const override { return Definition().Choices; }
+  QStringList AlternativeChoices() const override { return Definition().AlternativeChoices; }
+  void SetAlternativeChoices(const QStringList& AValue) override;
+  TNotifyEvent OnUpdateChoices() const override { return Definition().OnUpdateChoices; }
+  void SetOnUpdateChoices(const TNotifyEvent& AValue) override;
+  TCustomMetaDataItem* ChoiceItemObject() override { return this; }
+  // Calls OnUpdateChoices, when set, so that the choices can be rebuilt.
+  void UpdateChoices();
+
+ protected:
+  QString FContent;
+};
+
+class TChoicePlusMetaDataItem : public TChoiceMetaDataItem, public IChoicePlusMetaDataItem {
+ public:
+  using TChoiceMetaDataItem::TChoiceMetaDataItem;
+  TMetaDataItemKind Kind() const override { return mkChoicePlus; }
+  void Assign(const TCustomMetaDataItem& ASource) override;
+  QString FrameClass() const override { return QStringLiteral("TframeChoicePlus"); }
+  QString GetStringContent() const override;
+  void AssignValuesFromXML(pugi::xml_node ANode) override;
+
+  QString FreeContent() const override { return FFreeContent; }
+  void SetFreeContent(const QString& AValue) override;
+
+ private:
+  QString FFreeContent;
+};
+
+// The date fields shared by both date classes.
+struct TCsdgmDateValue {
+  int Year = 0;
+  signed char Month = 0;
+  signed char Day = 0;
+  unsigned char Format = dfYearMonthDay;
+};
+
+class TChoicePlusDateMetaDataItem : public TChoiceMetaDataItem,
+                                    public IDate,
+                                    public IChoicePlusDateMetaDataItem {
+ public:
+  // Starts at today's date.
+  explicit TChoicePlusDateMetaDataItem(TMetaDataDefinitionPtr ADefinition = {});
+  TMetaDataItemKind Kind() const override { return mkChoicePlusDate; }
+  QString FrameClass() const override { return QStringLiteral("TframeChoicePlusDate"); }
+  QString GetStringContent() const override;
+  void AssignValuesFromXML(pugi::xml_node ANode) override;
+
+  TDateFormat DateFormat() const override { return static_cast<TDateFormat>(FDate.Format); }
+  void SetDateFormat(TDateFormat AValue) override;
+  int Year() const override { return FDate.Year; }
+  void SetYear(int AValue) override;
+  int Day() const override { return FDate.Day; }
+  int Month() const override { return FDate.Month; }
+  void SetDay(int AValue) override;
+  void SetMonth(int AValue) override;
+  IDate* DateIntf() override { return this; }
+
+ private:
+  TCsdgmDateValue FDate;
+};
+
+class TDateMetaDataItem : public TCustomMetaDataItem, public IDate, public IDateMetaDataItem {
+ public:
+  // Starts at today's date.
+  explicit TDateMetaDataItem(TMetaDataDefinitionPtr ADefinition = {});
+  TMetaDataItemKind Kind() const override { return mkDate; }
+  void Assign(const TCustomMetaDataItem& ASource) override;
+  QString FrameClass() const override { return QStringLiteral("TframeDate"); }
+  QString GetStringContent() const override;
+  void AssignValuesFromXML(pugi::xml_node ANode) override;
+
+  TDateFormat DateFormat() const override { return static_cast<TDateFormat>(FDate.Format); }
+  void SetDateFormat(TDateFormat AValue) override;
+  int Year() const override { return FDate.Year; }
+  void SetYear(int AValue) override;
+  int Day() const override { return FDate.Day; }
+  int Month() const override { return FDate.Month; }
+  void SetDay(int AValue) override;
+  void SetMonth(int AValue) override;
+  IDate* DateIntf() override { return this; }
+
+ private:
+  TCsdgmDateValue FDate;
+};
+
+class TExtentDataItem : public TCustomMetaDataItem, public IExtentDataItem {
+ public:
+  using TCustomMetaDataItem::TCustomMetaDataItem;
+  TMetaDataItemKind Kind() const override { return mkExtent; }
+  void Assign(const TCustomMetaDataItem& ASource) override;
+  QString FrameClass() const override { return QStringLiteral("TframeExtent"); }
+  QString GetStringContent() const override { return QString(); }
+  void WriteChildren(pugi::xml_node ANode) override;
+  void AssignValuesFromXML(pugi::xml_node ANode) override;
+
+  double East() const override { return FEast; }
+  double North() const override { return FNorth; }
+  double South() const override { return FSouth; }
+  double West() const override { return FWest; }
+  void SetEast(double AValue) override;
+  void SetNorth(double AValue) override;
+  void SetSouth(double AValue) override;
+  void SetWest(double AValue) override;
+
+ private:
+  double FNorth = 0;
+  double FSouth = 0;
+  double FEast = 0;
+  double FWest = 0;
+};
+
+class TPolygonMetaDataItem : public TCustomMetaDataItem, public IPolygonDataItem {
+ public:
+  using TCustomMetaDataItem::TCustomMetaDataItem;
+  TMetaDataItemKind Kind() const override { return mkPolygon; }
+  void Assign(const TCustomMetaDataItem& ASource) override;
+  QString FrameClass() const override { return QStringLiteral("TframePolygon"); }
+  QString GetStringContent() const override { return QString(); }
+  void WriteChildren(pugi::xml_node ANode) override;
+  void AssignValuesFromXML(pugi::xml_node ANode) override;
+
+  // Copies the points when AValue is not IsSame as the held polygon.
+  void SetPolygon(const TPolygon& AValue) override;
+  const TPolygon& Polygon() const override { return FPolygon; }
+
+ private:
+  TPolygon FPolygon;
+};
+
+// The time fields shared by both time classes.
+struct TCsdgmTimeValue {
+  double Time = 0;
+  short DifferentialHours = 0;
+  short DifferentialMinutes = 0;
+  unsigned char FormatChoice = tcLocal;
+};
+
+class TTimeMetaDataItem : public TCustomMetaDataItem, public ITime, public ITimeDataItem {
+ public:
+  using TCustomMetaDataItem::TCustomMetaDataItem;
+  TMetaDataItemKind Kind() const override { return mkTime; }
+  QString FrameClass() const override { return QStringLiteral("TframeTime"); }
+  QString GetStringContent() const override;
+  void AssignValuesFromXML(pugi::xml_node ANode) override;
+
+  int DifferentialHours() const override { return FTime.DifferentialHours; }
+  int DifferentialMinutes() const override { return FTime.DifferentialMinutes; }
+  TTimeChoice FormatChoice() const override { return static_cast<TTimeChoice>(FTime.FormatChoice); }
+  double Time() const override { return FTime.Time; }
+  void SetDifferentialHours(int AValue) override;
+  void SetDifferentialMinutes(int AValue) override;
+  void SetFormatChoice(TTimeChoice AValue) override;
+  void SetTime(double AValue) override;
+  ITime* TimeIntf() override { return this; }
+
+ private:
+  TCsdgmTimeValue FTime;
+};
+
+class TChoicePlusTimeDataItem : public TChoiceMetaDataItem,
+                                public ITime,
+                                public IChoicePlusTimeMetaDataItem {
+ public:
+  using TChoiceMetaDataItem::TChoiceMetaDataItem;
+  TMetaDataItemKind Kind() const override { return mkChoicePlusTime; }
+  QString FrameClass() const override { return QStringLiteral("TframeChoicePlusTime"); }
+  QString GetStringContent() const override;
+  void AssignValuesFromXML(pugi::xml_node ANode) override;
+
+  int DifferentialHours() const override { return FTime.DifferentialHours; }
+  int DifferentialMinutes() const override { return FTime.DifferentialMinutes; }
+  TTimeChoice FormatChoice() const override { return static_cast<TTimeChoice>(FTime.FormatChoice); }
+  double Time() const override { return FTime.Time; }
+  void SetDifferentialHours(int AValue) override;
+  void SetDifferentialMinutes(int AValue) override;
+  void SetFormatChoice(TTimeChoice AValue) override;
+  void SetTime(double AValue) override;
+  ITime* TimeIntf() override { return this; }
+
+ private:
+  TCsdgmTimeValue FTime;
+};
+
+// A new element of the given class, not yet in any tree (the record's CreateItem places it).
+std::unique_ptr<TCustomMetaDataItem> MakeMetaDataItem(TMetaDataItemKind AKind,
+                                                      TMetaDataDefinitionPtr ADefinition);
+// The same by class name ("TTextMetaDataItem", ...); null for an unknown name.
+std::unique_ptr<TCustomMetaDataItem> MakeMetaDataItemByClassName(const QString& AClassName,
+                                                                 TMetaDataDefinitionPtr ADefinition);

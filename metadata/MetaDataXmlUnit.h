@@ -1,0 +1,60 @@
+// The XML style of metadata files, on pugixml. Loading honours the declared encoding
+// (UTF-8, UTF-16, ISO-8859-1, windows-1252, US-ASCII) and keeps comments, processing
+// instructions, the doctype and the declaration. Saving writes the declaration the file
+// was read with, one tab per nesting level, CR LF line ends, and:
+//   - declared utf-8 (any letter case): UTF-8 with a byte-order mark;
+//   - declared utf-16: UTF-16 little-endian with a byte-order mark;
+//   - declared ISO-8859-1, windows-1252 or US-ASCII: that encoding, with every character it
+//     cannot hold written as a character reference (&#N;);
+//   - no declaration: UTF-8, with a byte-order mark when the file had one.
+// The metadata editor and the archive builder's metadata update both use it.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <pugixml.hpp>
+
+// How pugixml parses metadata files: comments, PIs, declaration and doctype kept;
+// whitespace-only text between elements dropped (the writer indents anew).
+constexpr unsigned MetaDataParseOptions = pugi::parse_default | pugi::parse_comments |
+                                          pugi::parse_pi | pugi::parse_declaration |
+                                          pugi::parse_doctype;
+
+enum TMetaDataEncodingKind {
+  mekUtf8,
+  mekUtf16,
+  mekLatin1,       // ISO-8859-1
+  mekWindows1252,
+  mekAscii
+};
+
+struct TMetaDataXmlEncoding {
+  TMetaDataEncodingKind Kind = mekUtf8;
+  // The file read began with a byte-order mark (decides the mark of a file without
+  // declaration).
+  bool HadByteOrderMark = false;
+};
+
+// Recognises an encoding name of a declaration; false for names this module cannot write.
+bool MetaDataEncodingFromName(const QString& AName, TMetaDataEncodingKind& AKind);
+
+// Parses the bytes of a metadata file into ADocument. On failure answers false with
+// "<name>: line N: <parser message>" (or the unsupported encoding) in AError.
+bool ParseMetaDataXml(pugi::xml_document& ADocument, const QByteArray& ABytes, const QString& AName,
+                      TMetaDataXmlEncoding& AEncoding, QString& AError);
+// Reads and parses a file; the file system's message when it cannot be read.
+bool LoadMetaDataXml(pugi::xml_document& ADocument, const QString& AFileName,
+                     TMetaDataXmlEncoding& AEncoding, QString& AError);
+
+// A new document holding only the declaration version "1.0" encoding "utf-8".
+void StartMetaDataXml(pugi::xml_document& ADocument);
+
+// The bytes of ADocument in the metadata style; the encoding follows the document's
+// current declaration (AEncoding supplies the byte-order mark of one without).
+QByteArray MetaDataXmlBytes(const pugi::xml_document& ADocument, const TMetaDataXmlEncoding& AEncoding);
+// Writes the bytes atomically: on failure answers false with the file system's message and
+// leaves any old file intact.
+bool SaveMetaDataXml(const pugi::xml_document& ADocument, const TMetaDataXmlEncoding& AEncoding,
+                     const QString& AFileName, QString& AError);
+bool WriteMetaDataFileAtomically(const QString& AFileName, const QByteArray& ABytes, QString& AError);
