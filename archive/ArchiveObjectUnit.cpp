@@ -119,6 +119,21 @@ bool TArchiveObject::IsAncestorOf(const TArchiveObject* ANode) const {
   return false;
 }
 
+void TArchiveObject::SortChildren(
+    const std::function<bool(const TArchiveObject*, const TArchiveObject*)>& ALess) {
+  if (FChildren.size() < 2) {
+    return;
+  }
+  if (FLayout) {
+    FLayout->BeginUpdate();
+  }
+  std::stable_sort(FChildren.begin(), FChildren.end(),
+                   [&ALess](const auto& A, const auto& B) { return ALess(A.get(), B.get()); });
+  if (FLayout) {
+    FLayout->EndUpdate();
+  }
+}
+
 TArchiveObject* TArchiveObject::GetChildByName(const QString& AName) const {
   for (auto It = FChildren.rbegin(); It != FChildren.rend(); ++It) {
     if ((*It)->FText == AName) {

@@ -4,6 +4,7 @@
 
 #include "ArchiveNodeInterface.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -56,6 +57,8 @@ class TArchiveObject final : public IArchiveNodeInterface {
   std::unique_ptr<TArchiveObject> TakeChild(int AIndex);
   void DeleteChild(int AIndex);
   bool IsAncestorOf(const TArchiveObject* ANode) const;
+  // Reorders the children by ALess, keeping the order of equal ones; views are reset.
+  void SortChildren(const std::function<bool(const TArchiveObject*, const TArchiveObject*)>& ALess);
 
   // The direct child whose text equals AName exactly; the last of several wins.
   TArchiveObject* GetChildByName(const QString& AName) const;

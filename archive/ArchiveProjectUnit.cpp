@@ -1,6 +1,13 @@
 #include "ArchiveProjectUnit.h"
 
+#include "ArchiveListUnit.h"
+#include "ArchiveStructureFileUnit.h"
+#include "ArchiveTreeEditUnit.h"
+#include "PathHelpersUnit.h"
+#include "StringHelpersUnit.h"
+
 #include <QDir>
+#include <QFileInfo>
 
 TArchiveProject::TArchiveProject() {
   FLayout.OnNodeDestroyed = [this](const TArchiveObject* ANode) {
@@ -22,4 +29,164 @@ QString TArchiveProject::Caption() const {
     return CaptionRoot();
   }
   return QDir::toNativeSeparators(FOpenedFileName) + QStringLiteral("; ") + CaptionRoot();
+}
+
+void TArchiveProject::Open(const QString& AFileName) {
+  const QString FileName = InternalPath(QFileInfo(AFileName).absoluteFilePath());
+  ReadArchiveStructure(FLayout, FileName);
+  FOpenedFileName = FileName;
+  FStructureFileName = FileName;
+  FLayout.MarkChanged();  // stays so if the archive lists fail
+  ::ReadArchiveLists(*this);
+  FLayout.FShouldSaveFile = false;
+}
+
+void TArchiveProject::Save(const QString& AFileName) {
+  const QString FileName = InternalPath(QFileInfo(AFileName).absoluteFilePath());
+  WriteArchiveStructure(FLayout, FileName);
+  FStructureFileName = FileName;
+  if (!FExtensionsLoadError.isEmpty()) {
+    // Writing the rules now would replace the user's file by what could be read of it.
+    throw EArchiveLayoutError(QStringLiteral("The archive structure was saved, but the extension rules were not, "
+                                             "because they could not be read: %1")
+                                  .arg(FExtensionsLoadError));
+  }
+  QString Error;
+  if (!FExtensionRules.SaveExtensions(Error)) {
+    throw EArchiveLayoutError(Error);
+  }
+  FLayout.FShouldSaveFile = false;
+}
+
+void TArchiveProject::ReadArchiveLists() { ::ReadArchiveLists(*this); }
+
+// ---- File boxes ----
+
+namespace {
+
+QString LastExtension(const QString& AText) {
+  const QString Path = InternalPath(AText);
+  const QString Name = Path.mid(Path.lastIndexOf(QLatin1Char('/')) + 1);
+  const qsizetype Dot = Name.lastIndexOf(QLatin1Char('.'));
+  return Dot < 0 ? QString() : AsciiLower(Name.mid(Dot));
+}
+
+TArchiveObject* FirstChildWithExtension(const TArchiveObject* ANode, const QStringList& AExtensions) {
+  if (!ANode) {
+    return nullptr;
+  }
+  for (int I = 0; I < ANode->ChildCount(); ++I) {
+    if (AExtensions.contains(LastExtension(ANode->Child(I)->Text()))) {
+      return ANode->Child(I);
+    }
+  }
+  return nullptr;
+}
+
+QString TextOf(const TArchiveObject* ANode) { return ANode ? ANode->Text() : QString(); }
+
+const QStringList& GraphicExtensions() {
+  static const QStringList Extensions{QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".png"),
+                                      QStringLiteral(".gif")};
+  return Extensions;
+}
+
+const QStringList& MetadataExtensions() {
+  static const QStringList Extensions{QStringLiteral(".xml")};
+  return Extensions;
+}
+
+const QStringList& ShapefileExtensions() {
+  static const QStringList Extensions{QStringLiteral(".shp")};
+  return Extensions;
+}
+
+}  // namespace
+
+void TArchiveProject::SetSlotFile(TArchiveObject* ASlot, TArchiveObject* AChild, const QString& AFileName) {
+  if (AFileName.isEmpty() || !ASlot) {
+    return;
+  }
+  if (AChild) {
+    AChild->SetText(InternalPath(AFileName));
+    FLayout.MarkChanged();
+  } else {
+    AddFilesToNode(*this, ASlot, {AFileName}, false, TTreeDialogs());
+  }
+}
+
+QString TArchiveProject::ReadmeFileName() const {
+  return FLayout.FReadMeNode && FLayout.FReadMeNode->ChildCount() > 0 ? FLayout.FReadMeNode->Child(0)->Text()
+                                                                      : QString();
+}
+
+void TArchiveProject::SetReadmeFileName(const QString& AFileName) {
+  TArchiveObject* Slot = FLayout.FReadMeNode;
+  SetSlotFile(Slot, Slot && Slot->ChildCount() > 0 ? Slot->Child(0) : nullptr, AFileName);
+}
+
+QString TArchiveProject::ModelGeorefFileName() const {
+  return FLayout.FGeoRefNode && FLayout.FGeoRefNode->ChildCount() > 0 ? FLayout.FGeoRefNode->Child(0)->Text()
+                                                                      : QString();
+}
+
+void TArchiveProject::SetModelGeorefFileName(const QString& AFileName) {
+  TArchiveObject* Slot = FLayout.FGeoRefNode;
+  SetSlotFile(Slot, Slot && Slot->ChildCount() > 0 ? Slot->Child(0) : nullptr, AFileName);
+}
+
+QString TArchiveProject::GeorefShapefileName() const {
+  return TextOf(FirstChildWithExtension(FLayout.FGeoRefDirNode, ShapefileExtensions()));
+}
+
+QStringList TArchiveProject::ShapefileSet(const QString& AFileName) {
+  static const char* const Extensions[] = {".shp", ".shx", ".dbf", ".apr", ".sbn", ".sbx", ".fbn", ".fbx",
+                                           ".ain", ".aih", ".ixs", ".mxs", ".prj", ".atx", ".qix", ".shp.xml"};
+  const QString Path = InternalPath(AFileName);
+  const qsizetype Slash = Path.lastIndexOf(QLatin1Char('/'));
+  const qsizetype Dot = Path.lastIndexOf(QLatin1Char('.'));
+  const QString Stem = Dot > Slash ? Path.left(Dot) : Path;
+  QStringList Set;
+  for (const char* Extension : Extensions) {
+    const QString Candidate = Stem + QLatin1String(Extension);
+    if (QFileInfo(Candidate).isFile()) {
+      Set.append(Candidate);
+    }
+  }
+  return Set;
+}
+
+void TArchiveProject::SetGeorefShapefileName(const QString& AFileName) {
+  TArchiveObject* GeoRef = FLayout.FGeoRefDirNode;
+  if (AFileName.isEmpty() || !GeoRef) {
+    return;
+  }
+  const QString FileName = InternalPath(AFileName);
+  const TArchiveObject* Shapefile = FirstChildWithExtension(GeoRef, ShapefileExtensions());
+  if (Shapefile && (Shapefile->Text() == FileName || !QFileInfo(FileName).isFile())) {
+    return;
+  }
+  TLayoutUpdate Update(FLayout);
+  while (GeoRef->ChildCount() > 0) {
+    GeoRef->DeleteChild(GeoRef->ChildCount() - 1);
+  }
+  AddFilesToNode(*this, GeoRef, ShapefileSet(FileName), true, TTreeDialogs());
+}
+
+QString TArchiveProject::BrowseGraphicFileName() const {
+  return TextOf(FirstChildWithExtension(FLayout.FWebReleaseNode, GraphicExtensions()));
+}
+
+void TArchiveProject::SetBrowseGraphicFileName(const QString& AFileName) {
+  SetSlotFile(FLayout.FWebReleaseNode, FirstChildWithExtension(FLayout.FWebReleaseNode, GraphicExtensions()),
+              AFileName);
+}
+
+QString TArchiveProject::MetadataFileName() const {
+  return TextOf(FirstChildWithExtension(FLayout.FWebReleaseNode, MetadataExtensions()));
+}
+
+void TArchiveProject::SetMetadataFileName(const QString& AFileName) {
+  SetSlotFile(FLayout.FWebReleaseNode, FirstChildWithExtension(FLayout.FWebReleaseNode, MetadataExtensions()),
+              AFileName);
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 
@@ -27,6 +28,15 @@ class EArchiveLayoutError : public std::runtime_error {
 
 // A Yes/No question asked in the middle of a command; returns true for Yes.
 using TAskQuestion = std::function<bool(const QString& AQuestion)>;
+
+// A message box that a command shows instead of (or in the middle of) its work.
+enum TMessageKind : std::uint8_t { mkWarning, mkError, mkInformation };
+struct TUserMessage {
+  TMessageKind Kind = mkWarning;
+  bool Beep = false;  // the system's default beep sounds before the box
+  QString Text;
+};
+using TShowMessage = std::function<void(const TUserMessage& AMessage)>;
 
 class TArchiveProject {
  public:
@@ -106,6 +116,9 @@ class TArchiveProject {
   void SetCopiedNodes(const QList<TArchiveObject*>& ANodes) { FCopiedNodes = ANodes; }
   void ClearCopiedNodes() { FCopiedNodes.clear(); }
 
+  // The files of a shapefile's set that exist, in the order the georef box adds them.
+  static QStringList ShapefileSet(const QString& AFileName);
+
  private:
   TArchiveLayout FLayout;
   TExtensionRules FExtensionRules;
@@ -113,4 +126,7 @@ class TArchiveProject {
   QString FStructureFileName;
   QString FOpenedFileName;  // shown in the caption
   QList<TArchiveObject*> FCopiedNodes;
+
+  // A file box of a slot or category: the shown child takes the name, or the name is added.
+  void SetSlotFile(TArchiveObject* ASlot, TArchiveObject* AChild, const QString& AFileName);
 };

@@ -1,0 +1,167 @@
+#include "ArchiveChecksUnit.h"
+
+#include "ArchiveListUnit.h"
+#include "ArchiveProjectUnit.h"
+#include "PathHelpersUnit.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+int ChildCountOf(const TArchiveObject* ANode) { return ANode ? ANode->ChildCount() : 0; }
+
+bool FirstChildNamed(const TArchiveObject* ANode, const QString& AName) {
+  const QString Path = InternalPath(ANode->Child(0)->Text());
+  const QString FileName = Path.mid(Path.lastIndexOf(QLatin1Char('/')) + 1);
+  return FileName.compare(AName, Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+QStringList LayoutProblems(const TArchiveLayout& ALayout) {
+  QStringList Problems;
+  const TArchiveObject* ReadMe = ALayout.FReadMeNode;
+  const int ReadMeCount = ChildCountOf(ReadMe);
+  if (ReadMeCount == 0) {
+    Problems.append(QStringLiteral("The file \"readme.txt\" is required but has not been specified."));
+  } else if (ReadMeCount == 1 && !FirstChildNamed(ReadMe, QStringLiteral("readme.txt"))) {
+    Problems.append(QStringLiteral("The file specified for \"readme.txt\" is is not named \"readme.txt.\""));
+  } else if (ReadMeCount > 1) {
+    Problems.append(QStringLiteral("Only one \"readme.txt\" file for the entire archive may be specified."));
+  }
+  const TArchiveObject* GeoRef = ALayout.FGeoRefNode;
+  const int GeoRefCount = ChildCountOf(GeoRef);
+  if (GeoRefCount == 0) {
+    Problems.append(QStringLiteral("The file \"modelgeoref.txt\" is required but has not been specified."));
+  } else if (GeoRefCount == 1 && !FirstChildNamed(GeoRef, QStringLiteral("modelgeoref.txt"))) {
+    Problems.append(
+        QStringLiteral("The file specified for \"modelgeoref.txt\" is is not named \"modelgeoref.txt.\""));
+  } else if (GeoRefCount > 1) {
+    Problems.append(QStringLiteral("Only one \"modelgeoref.txt\" file may be specified."));
+  }
+  if (ChildCountOf(ALayout.FBinNode) == 0) {
+    Problems.append(QStringLiteral("No binary files have been specified in the bin directory."));
+  }
+  if (ChildCountOf(ALayout.FGeoRefDirNode) < 3) {
+    Problems.append(QStringLiteral("The georef directory must contain the model outline."));
+  }
+  if (ChildCountOf(ALayout.FWebReleaseNode) < 2) {
+    Problems.append(QStringLiteral(
+        "The webrelease directory must contain a thumbnail image of the model domain and FGDC XML metadata."));
+  }
+  return Problems;
+}
+
+QString LayoutProblemsQuestion(const QStringList& AProblems) {
+  QStringList Lines;
+  Lines.append(QStringLiteral("There are problems with this archive."));
+  Lines.append(AProblems);
+  Lines.append(QString());
+  Lines.append(QStringLiteral("Do you want to continue anyway?"));
+  return Lines.join(QLatin1Char('\n'));
+}
+
+QString ArchiveDirectoryProblem(const QString& AArchiveDirectory) {
+  if (AArchiveDirectory.isEmpty() || !QFileInfo(AArchiveDirectory).isDir()) {
+    return QStringLiteral("The archive directory does not exist");
+  }
+  QDirIterator It(AArchiveDirectory, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  if (It.hasNext()) {
+    return QStringLiteral("The archive directory must be empty");
+  }
+  return QString();
+}
+
+std::int64_t UncompressedArchiveSize(const TArchiveLayout& ALayout) {
+  std::int64_t Total = 0;
+  const std::function<void(const TArchiveObject*)> Visit = [&](const TArchiveObject* ANode) {
+    if (ANode->GetNodeType() == ntFile) {
+      const QFileInfo Info(ANode->Text());
+      if (Info.isFile()) {
+        Total += Info.size();
+      }
+    }
+    for (int I = 0; I < ANode->ChildCount(); ++I) {
+      Visit(ANode->Child(I));
+    }
+  };
+  for (int I = 0; I < ALayout.TopLevelCount(); ++I) {
+    Visit(ALayout.TopLevel(I));
+  }
+  return Total;
+}
+
+QString UncompressedArchiveSizeText(std::int64_t ABytes, const QLocale& ALocale) {
+  const double Size = static_cast<double>(ABytes);
+  if (ABytes < 1024) {
+    return QStringLiteral("The uncompressed archive size is %1 bytes.").arg(ABytes);
+  }
+  if (ABytes < 1048576) {
+    return QStringLiteral("The uncompressed archive size is %1 Kb.").arg(ALocale.toString(Size / 1024, 'f', 2));
+  }
+  if (ABytes < 1073741824) {
+    return QStringLiteral("The uncompressed archive size is %1 Mb.")
+        .arg(ALocale.toString(Size / 1024 / 1024, 'f', 2));
+  }
+  return QStringLiteral("The uncompressed archive size is %1 Gb.")
+      .arg(ALocale.toString(Size / 1024 / 1024 / 1024, 'f', 2));
+}
+
+void SortModels(TArchiveProject& AProject, const QStringList& AModelNamesInDesiredOrder) {
+  TArchiveLayout& Layout = AProject.Layout();
+  QHash<QString, int> Position;
+  for (int I = static_cast<int>(AModelNamesInDesiredOrder.size()) - 1; I >= 0; --I) {
+    Position.insert(AModelNamesInDesiredOrder[I].toCaseFolded(), I);  // the first of equal names
+  }
+  TLayoutUpdate Update(Layout);
+  for (TArchiveObject* Category : {Layout.FInputNode, Layout.FOutputNode}) {
+    if (Category) {
+      Category->SortChildren([&Position](const TArchiveObject* A, const TArchiveObject* B) {
+        return Position.value(A->Text().toCaseFolded(), -1) < Position.value(B->Text().toCaseFolded(), -1);
+      });
+    }
+  }
+  Layout.MarkChanged();
+}
+
+QString UpdatePaths(TArchiveProject& AProject, const QString& APrevious, const QString& ANew) {
+  const QString Previous = IncludeTrailingDelimiter(APrevious);
+  const QString New = IncludeTrailingDelimiter(ANew);
+  if (New.isEmpty() || !QFileInfo(New).isDir()) {
+    return QStringLiteral("The new directory does not exist.");
+  }
+  if (APrevious.isEmpty()) {
+    return QStringLiteral("The previous directory has not been specified correctly.");
+  }
+  TArchiveLayout& Layout = AProject.Layout();
+  {
+    TLayoutUpdate Update(Layout);
+    for (QString& List : Layout.FArchiveLists) {
+      if (PathStartsWith(InternalPath(List), Previous)) {
+        List = New + InternalPath(List).mid(Previous.size());
+      }
+    }
+    const std::function<void(TArchiveObject*)> Visit = [&](TArchiveObject* ANode) {
+      if (PathStartsWith(ANode->FModelDirectory, Previous)) {
+        ANode->SetModelDirectory(New + ANode->FModelDirectory.mid(Previous.size()));
+      }
+      if (PathStartsWith(ANode->Text(), Previous)) {
+        ANode->SetText(New + ANode->Text().mid(Previous.size()));
+      }
+      for (int I = 0; I < ANode->ChildCount(); ++I) {
+        Visit(ANode->Child(I));
+      }
+    };
+    for (int I = 0; I < Layout.TopLevelCount(); ++I) {
+      Visit(Layout.TopLevel(I));
+    }
+    Layout.MarkChanged();
+  }
+  ReadArchiveLists(AProject);
+  return QString();
+}

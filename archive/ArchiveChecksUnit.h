@@ -1,0 +1,39 @@
+// Checks of a layout before an archive is written, the uncompressed size report, the order of
+// models chosen in the arrange-models dialog, and the rewriting of paths ("Update Paths").
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+class TArchiveLayout;
+class TArchiveProject;
+
+// The problems found in the skeleton's required files and folders, in check order; empty
+// when there is none. Only direct children are counted.
+QStringList LayoutProblems(const TArchiveLayout& ALayout);
+// The warning that asks whether to go on despite AProblems (not empty): "There are problems
+// with this archive.", the problems, an empty line and "Do you want to continue anyway?".
+QString LayoutProblemsQuestion(const QStringList& AProblems);
+// The archive directory checks: "The archive directory does not exist", "The archive
+// directory must be empty" (only empty sub-folders allowed), or empty when it passes.
+QString ArchiveDirectoryProblem(const QString& AArchiveDirectory);
+
+// The bytes of every existing file of the layout; a deleted archive-list node is not counted
+// itself, but the files below it are.
+std::int64_t UncompressedArchiveSize(const TArchiveLayout& ALayout);
+// The size report: bytes below 1 Kb, else Kb, Mb or Gb with two decimals in ALocale.
+QString UncompressedArchiveSizeText(std::int64_t ABytes, const QLocale& ALocale = QLocale());
+
+// The arrange-models dialog's OK: the children of "model", then of "output", ordered by the
+// position of their text in AModelNamesInDesiredOrder (ignoring case; not listed first).
+void SortModels(TArchiveProject& AProject, const QStringList& AModelNamesInDesiredOrder);
+
+// "Update Paths" from the previous directory APrevious to ANew: archive lists, model
+// directories and node texts that begin with APrevious begin with ANew instead, then the
+// archive lists are read again. Returns the error text when refused ("The new directory does
+// not exist.", "The previous directory has not been specified correctly."), else empty.
+// Throws as ReadArchiveLists.
+QString UpdatePaths(TArchiveProject& AProject, const QString& APrevious, const QString& ANew);

@@ -1,0 +1,38 @@
+// ravelstow check LAYOUT.asxml: the layout checks made before an archive is written.
+#include "ArchiveChecksUnit.h"
+#include "ArchiveProjectUnit.h"
+#include "SubcommandUnit.h"
+
+namespace {
+
+int Run(const QStringList& AArgs) {
+  QCommandLineParser Parser;
+  Parser.addPositionalArgument(QStringLiteral("LAYOUT.asxml"), QStringLiteral("structure file"));
+  if (!ParseSubcommandArguments(Parser, QStringLiteral("check"), AArgs)) {
+    return ecUsage;
+  }
+  if (Parser.positionalArguments().size() != 1) {
+    return ReportUsage(QStringLiteral("check"), QStringLiteral("one structure file is needed"));
+  }
+  TArchiveProject Project;
+  Project.Open(Parser.positionalArguments().first());
+  QStringList Problems = LayoutProblems(Project.Layout());
+  if (!Project.ArchiveDirectory().isEmpty()) {
+    const QString DirectoryProblem = ArchiveDirectoryProblem(Project.ArchiveDirectory());
+    if (!DirectoryProblem.isEmpty()) {
+      Problems.append(DirectoryProblem);
+    }
+  }
+  for (const QString& Problem : Problems) {
+    PrintLine(Problem);
+  }
+  return Problems.isEmpty() ? ecSuccess : ecFailure;
+}
+
+const bool Registered = RegisterSubcommand(
+    {QStringLiteral("check"), QStringLiteral("LAYOUT.asxml"),
+     QStringLiteral("print the problems of the required files and folders and of the archive directory; "
+                    "exit 1 when there is any"),
+     Run});
+
+}  // namespace

@@ -1,0 +1,38 @@
+// ravelstow import-lists OUT.asxml LIST.axml...: a new layout made from archive lists.
+#include "ArchiveListUnit.h"
+#include "ArchiveProjectUnit.h"
+#include "SubcommandUnit.h"
+
+#include <QFileInfo>
+
+namespace {
+
+int Run(const QStringList& AArgs) {
+  QCommandLineParser Parser;
+  Parser.addPositionalArgument(QStringLiteral("OUT.asxml"), QStringLiteral("structure file to write"));
+  Parser.addPositionalArgument(QStringLiteral("LIST.axml"), QStringLiteral("archive lists, in order"));
+  if (!ParseSubcommandArguments(Parser, QStringLiteral("import-lists"), AArgs)) {
+    return ecUsage;
+  }
+  const QStringList Positional = Parser.positionalArguments();
+  if (Positional.size() < 2) {
+    return ReportUsage(QStringLiteral("import-lists"), QStringLiteral("a structure file and at least one archive list are needed"));
+  }
+  TArchiveProject Project;
+  QStringList Lists;
+  for (qsizetype I = 1; I < Positional.size(); ++I) {
+    if (!QFileInfo(Positional[I]).isFile()) {
+      return ReportError(QStringLiteral("the archive list %1 does not exist").arg(Positional[I]));
+    }
+    Lists.append(QFileInfo(Positional[I]).absoluteFilePath());
+  }
+  AddArchiveLists(Project, Lists);
+  Project.Save(Positional[0]);
+  return ecSuccess;
+}
+
+const bool Registered = RegisterSubcommand(
+    {QStringLiteral("import-lists"), QStringLiteral("OUT.asxml LIST.axml..."),
+     QStringLiteral("make a layout from archive lists (read in order) and save it with the extension rules"), Run});
+
+}  // namespace
