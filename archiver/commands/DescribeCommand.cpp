@@ -1,0 +1,114 @@
+// ravelstow describe PATH...: the description every file gets from the extension rules, one
+// line per file (path, lookup key, matched rule, its category, description; tab-separated).
+#include "ArchiveLayoutUnit.h"
+#include "DescriptionAssignmentUnit.h"
+#include "StringHelpersUnit.h"
+#include "SubcommandUnit.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+// A file to describe: the path as shown and its absolute path (the node's text).
+struct TDescribedFile {
+  QString Shown;
+  QString Absolute;
+};
+
+bool ByNameIgnoringCase(const QFileInfo& A, const QFileInfo& B) {
+  const int Order = CompareIgnoringCase(A.fileName(), B.fileName());
+  return Order != 0 ? Order < 0 : A.fileName() < B.fileName();
+}
+
+// The files below AFolder, each folder's files before its sub-folders, both sorted by name.
+// Linked folders are not entered, so a link loop cannot run away. False if a folder could
+// not be read.
+bool CollectFiles(const QString& AFolder, const QString& AShown, std::vector<TDescribedFile>& AFiles) {
+  const QDir Dir(AFolder);
+  if (!Dir.isReadable()) {
+    ReportError(QStringLiteral("cannot read the folder %1").arg(QDir::toNativeSeparators(AShown)));
+    return false;
+  }
+  QFileInfoList Files = Dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+  QFileInfoList Folders = Dir.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted);
+  std::sort(Files.begin(), Files.end(), ByNameIgnoringCase);
+  std::sort(Folders.begin(), Folders.end(), ByNameIgnoringCase);
+  const QString Prefix = AShown.endsWith(QLatin1Char('/')) ? AShown : AShown + QLatin1Char('/');
+  for (const QFileInfo& File : Files) {
+    AFiles.push_back({Prefix + File.fileName(), File.absoluteFilePath()});
+  }
+  bool Ok = true;
+  for (const QFileInfo& Folder : Folders) {
+    if (!Folder.isSymLink()) {
+      Ok = CollectFiles(Folder.absoluteFilePath(), Prefix + Folder.fileName(), AFiles) && Ok;
+    }
+  }
+  return Ok;
+}
+
+int Run(const QStringList& AArgs) {
+  QCommandLineParser Parser;
+  Parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("files or folders"), QStringLiteral("PATH..."));
+  const QCommandLineOption Defaults(QStringLiteral("defaults"),
+                                    QStringLiteral("the built-in rules only, without Extensions.xml"));
+  Parser.addOption(Defaults);
+  if (!ParseSubcommandArguments(Parser, QStringLiteral("describe"), AArgs)) {
+    return ecUsage;
+  }
+  const QStringList Paths = Parser.positionalArguments();
+  if (Paths.isEmpty()) {
+    return ReportUsage(QStringLiteral("describe"), QStringLiteral("name at least one file or folder"));
+  }
+
+  TExtensionRules Rules;
+  if (Parser.isSet(Defaults)) {
+    Rules.SetDefaultExtensions();
+  } else {
+    QString Error;
+    if (!Rules.LoadExtensions(Error)) {
+      return ReportError(Error);
+    }
+  }
+
+  bool Ok = true;
+  std::vector<TDescribedFile> Files;
+  for (const QString& Path : Paths) {
+    const QString Shown = QDir::fromNativeSeparators(Path);
+    const QFileInfo Info(Path);
+    if (Info.isDir()) {
+      Ok = CollectFiles(Info.absoluteFilePath(), Shown, Files) && Ok;
+    } else if (Info.exists()) {
+      Files.push_back({Shown, Info.absoluteFilePath()});
+    } else {
+      ReportError(QStringLiteral("%1 does not exist").arg(QDir::toNativeSeparators(Path)));
+      Ok = false;
+    }
+  }
+
+  // One batch: the search structures are built once, then each file is one file node.
+  Rules.InitializeDescriptionSearchObjects();
+  TArchiveLayout Layout;
+  TArchiveObject* Model = Layout.AddNode(nullptr, QStringLiteral("model"), ntCategory, fsManual);
+  const QString Dash = QStringLiteral("-");
+  for (const TDescribedFile& File : Files) {
+    TArchiveObject* Node = Layout.AddNode(Model, File.Absolute, ntFile, fsManual);
+    TExtensionObject* Rule = nullptr;
+    Rules.AssignDescription(Node, Rule);
+    PrintLine(QStringList{QDir::toNativeSeparators(File.Shown), TExtensionRules::LookupKey(File.Absolute),
+                          Rule ? Rule->Extension : Dash, Rule ? ExtensionTypeCaption(Rule->ExtensionType) : Dash,
+                          Node->Description()}
+                  .join(QLatin1Char('\t')));
+    Layout.DeleteNode(Node);
+  }
+  return Ok ? ecSuccess : ecFailure;
+}
+
+const bool Registered = RegisterSubcommand(
+    {QStringLiteral("describe"), QStringLiteral("PATH... [--defaults]"),
+     QStringLiteral("show the description each file (or each file below a folder) gets from the extension rules"),
+     Run});
+
+}  // namespace
