@@ -1,0 +1,17 @@
+// Plain-text lines describing elements, for the subcommands that list a record's elements.
+#pragma once
+
+#include "MetaDataTreeViewItems.h"
+
+#include <QString>
+
+// Levels above the element (0 for the root).
+int ElementDepth(const TCustomMetaDataItem& AItem);
+// The tags from the root down to the element, separated by "/"; an element with siblings
+// of the same tag carries its position among them, counted from 1 ("attr[2]").
+QString ElementTagPath(const TCustomMetaDataItem& AItem);
+// Two blanks per level, then ID, tab, tag, tab, "used" or "unused" (used: the element and
+// all its ancestors are switched on, so it is written to the file), tab, the value text with
+// backslash, tab, CR and LF written as \\, \t, \r and \n.
+QString ElementTreeLine(const TCustomMetaDataItem& AItem);
+QString EscapeLineText(const QString& AText);

@@ -1,0 +1,133 @@
+#include "MetaDataValidityUnit.h"
+
+namespace {
+
+TValidityMark NumericValidity(const TNumericMetaDataItem& AItem) {
+  const double Value = AItem.Content();
+  if (Value < AItem.MinValue() || Value > AItem.MaxValue()) {
+    return vmInvalidValue;
+  }
+  if ((AItem.MaxLimitType() == mltLess && Value == AItem.MaxValue()) ||
+      (AItem.MinLimitType() == mltGreater && Value == AItem.MinValue())) {
+    return vmInvalidValue;
+  }
+  return vmNone;
+}
+
+TValidityMark IntegerValidity(const TIntegerMetaDataItem& AItem) {
+  if (AItem.GetStringContent().isEmpty()) {
+    return vmMissingValue;
+  }
+  const int Value = AItem.Content();
+  if (Value < AItem.MinValue() || Value > AItem.MaxValue()) {
+    return vmInvalidValue;
+  }
+  for (int I = 0; I < AItem.IllegalValueCount(); ++I) {
+    if (AItem.GetIllegalValue(I) == Value) {
+      return vmInvalidValue;
+    }
+  }
+  return vmNone;
+}
+
+TValidityMark ExtentValidity(const TExtentDataItem& AItem) {
+  const auto Outside = [](double AValue, double ALimit) { return AValue < -ALimit || AValue > ALimit; };
+  if (AItem.East() < AItem.West() || AItem.South() > AItem.North() || AItem.West() == 180) {
+    return vmInvalidValue;
+  }
+  if (Outside(AItem.West(), 180) || Outside(AItem.East(), 180) || Outside(AItem.North(), 90) ||
+      Outside(AItem.South(), 90)) {
+    return vmInvalidValue;
+  }
+  return vmNone;
+}
+
+TValidityMark PolygonValidity(const TPolygonMetaDataItem& AItem) {
+  const TPolygon& Ring = AItem.Polygon();
+  if (Ring.Count() < 4) {
+    return vmMissingValue;
+  }
+  if (!(Ring.GetItem(0) == Ring.GetItem(Ring.Count() - 1))) {
+    return vmInvalidValue;
+  }
+  for (int I = 0; I < Ring.Count(); ++I) {
+    if (Ring.GetItem(I).Longitude() >= 180) {
+      return vmInvalidValue;
+    }
+  }
+  return vmNone;
+}
+
+TValidityMark ClassValidity(const TCustomMetaDataItem& AItem) {
+  switch (AItem.Kind()) {
+    case mkCompound:
+      return vmNone;
+    case mkNumber:
+      return NumericValidity(static_cast<const TNumericMetaDataItem&>(AItem));
+    case mkInteger:
+      return IntegerValidity(static_cast<const TIntegerMetaDataItem&>(AItem));
+    case mkExtent:
+      return ExtentValidity(static_cast<const TExtentDataItem&>(AItem));
+    case mkPolygon:
+      return PolygonValidity(static_cast<const TPolygonMetaDataItem&>(AItem));
+    default:
+      return AItem.GetStringContent().isEmpty() ? vmMissingValue : vmNone;
+  }
+}
+
+// Used alternatives of AItem's full radio group among its parent's children (AItem
+// included), counting up to two.
+int UsedAlternatives(const TCustomMetaDataItem& AItem) {
+  const TCustomMetaDataItem* Parent = AItem.ParentItem();
+  const QString Group = AItem.FullRadioGroupName();
+  int Count = 0;
+  for (int I = 0; I < Parent->ChildCount() && Count < 2; ++I) {
+    const TCustomMetaDataItem* Sibling = Parent->Child(I);
+    if (Sibling->CheckType() == ctRadioButton && Sibling->Used() &&
+        Sibling->FullRadioGroupName() == Group) {
+      ++Count;
+    }
+  }
+  return Count;
+}
+
+}  // namespace
+
+// The catalog attaches the radio-group rule to its marked alternatives; registering an
+// element again (as duplication does) gives it its class rule, except for compound
+// elements, which have no class rule to replace it. A marked alternative that is still a
+// radio button, or a compound one, thus keeps the radio-group rule.
+bool HasRadioGroupRule(const TCustomMetaDataItem& AItem) {
+  return AItem.RadioCheck() && AItem.ParentItem() != nullptr &&
+         (AItem.Kind() == mkCompound || AItem.CheckType() == ctRadioButton);
+}
+
+TValidityMark ItemValidity(const TCustomMetaDataItem& AItem) {
+  if (HasRadioGroupRule(AItem)) {
+    if (!AItem.ParentItem()->FullUsed()) {
+      return vmNone;
+    }
+    const int Used = UsedAlternatives(AItem);
+    if (!AItem.Used()) {
+      return Used == 0 ? vmNoAlternativeChosen : vmNone;
+    }
+    return Used >= 2 ? vmConflictingAlternatives : vmNone;
+  }
+  return AItem.FullUsed() ? ClassValidity(AItem) : vmNone;
+}
+
+QString ValidityMarkText(TValidityMark AMark) {
+  switch (AMark) {
+    case vmMissingValue:
+      return QStringLiteral("missing value");
+    case vmInvalidValue:
+      return QStringLiteral("invalid value");
+    case vmNoAlternativeChosen:
+      return QStringLiteral("no alternative chosen");
+    case vmConflictingAlternatives:
+      return QStringLiteral("conflicting alternatives");
+    case vmNone:
+      break;
+  }
+  return QString();
+}

@@ -1,0 +1,32 @@
+// The validity rules of a record's rows: which rule marks an element, if any. The editor
+// panel tints the marked rows; `quenmark check` lists them.
+//  - An element that is used together with all its ancestors gets its class rule:
+//    text, choice, integer, date and time elements: missing value when the value text is
+//    empty; numbers: invalid value at an excluded bound (value > min, value < max);
+//    extents: invalid when east < west, south > north or west = 180; polygons: missing value
+//    with fewer than 4 points, invalid when the ring is not closed or a longitude is 180 or
+//    more. Numbers and integers outside their limits, and illegal integers, are invalid
+//    values too: a file can hold values that the value panels would not let one enter.
+//  - A radio alternative marked by the catalog gets the radio-group rule instead, when its
+//    parent is used with all its ancestors: no alternative chosen when neither it nor an
+//    alternative of its group is used; conflicting alternatives when it and another
+//    alternative of its group are used.
+#pragma once
+
+#include "MetaDataTreeViewItems.h"
+
+#include <QString>
+
+enum TValidityMark {
+  vmNone,
+  vmMissingValue,             // blue
+  vmInvalidValue,             // red
+  vmNoAlternativeChosen,      // yellow
+  vmConflictingAlternatives   // red
+};
+
+TValidityMark ItemValidity(const TCustomMetaDataItem& AItem);
+// "missing value", "invalid value", "no alternative chosen", "conflicting alternatives".
+QString ValidityMarkText(TValidityMark AMark);
+// The element gets the radio-group rule rather than its class rule.
+bool HasRadioGroupRule(const TCustomMetaDataItem& AItem);
