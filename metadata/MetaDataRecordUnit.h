@@ -5,6 +5,7 @@
 #pragma once
 
 #include "MetaDataTreeViewItems.h"
+#include "MetaDataXmlUnit.h"
 
 #include <QDate>
 #include <QHash>
@@ -15,8 +16,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-#include "MetaDataXmlUnit.h"
 
 class TMetaDataRecord;
 
@@ -118,6 +117,7 @@ class TMetaDataRecord {
   // Every registered element's change lands here.
   void MarkChanged(TCustomMetaDataItem* AItem);
   void NotifyUsedChanged(TCustomMetaDataItem* AItem);
+  void NotifyDuplicated(TCustomMetaDataItem* ACopy);
 
   // The document last opened or saved (null before that).
   pugi::xml_document* Document() const { return FXml.get(); }

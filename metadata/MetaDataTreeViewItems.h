@@ -78,6 +78,8 @@ struct TMetaDataDefinition : public QSharedData {
   // Children built on first use: called with the element when it becomes used while it
   // has no children.
   std::function<void(TCustomMetaDataItem* Item)> BuildDeferredChildren;
+  // An element the catalog does not know (made by the record's unknown-element creators).
+  bool Unknown = false;
 };
 using TMetaDataDefinitionPtr = QExplicitlySharedDataPointer<TMetaDataDefinition>;
 
@@ -196,6 +198,8 @@ class TCustomMetaDataItem : public virtual ICustomMetaData {
   // The text of the held node.
   QString NodeText() const;
   TMetaDataDefinition& MutableDefinition();
+  // The node is about to be released: keep a value that so far was only the node's text.
+  virtual void KeepValueWithoutNode() {}
 
  private:
   friend class TMetaDataRecord;
@@ -302,6 +306,9 @@ class TTextMetaDataItem : public TCustomMetaDataItem, public ITextMetaDataItem {
   void SetContent(const QString& AValue) override;
   // While the value is the one read, it is the node's text (not copied).
   QString Content() const override;
+
+ protected:
+  void KeepValueWithoutNode() override;
 
  private:
   QString FContent;

@@ -1,0 +1,435 @@
+#include "MetaDataRecordUnit.h"
+
+#include "MetaDataXmlMappingUnit.h"
+#include "StringHelpersUnit.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+void Assertion(bool ACondition, const char* AMessage) {
+  if (!ACondition) {
+    throw std::logic_error(std::string("Assertion failure (MetaDataRecordUnit): ") + AMessage);
+  }
+}
+
+// Raises a counter for the lifetime of the guard, also when an exception leaves the scope.
+class TCounterGuard {
+ public:
+  explicit TCounterGuard(int& ACounter) : FCounter(ACounter) { ++FCounter; }
+  ~TCounterGuard() { --FCounter; }
+  TCounterGuard(const TCounterGuard&) = delete;
+  TCounterGuard& operator=(const TCounterGuard&) = delete;
+
+ private:
+  int& FCounter;
+};
+
+// Pseudo-attributes of a processing instruction's text (name="value" pairs).
+struct TPseudoAttribute {
+  QString Name;
+  QString Value;
+};
+
+bool ParsePseudoAttributes(const QString& AText, std::vector<TPseudoAttribute>& AAttributes) {
+  qsizetype I = 0;
+  const qsizetype N = AText.size();
+  while (true) {
+    while (I < N && AText[I].isSpace()) {
+      ++I;
+    }
+    if (I >= N) {
+      return true;
+    }
+    const qsizetype NameStart = I;
+    while (I < N && !AText[I].isSpace() && AText[I] != u'=') {
+      ++I;
+    }
+    const QString Name = AText.mid(NameStart, I - NameStart);
+    while (I < N && AText[I].isSpace()) {
+      ++I;
+    }
+    if (Name.isEmpty() || I >= N || AText[I] != u'=') {
+      return false;
+    }
+    ++I;
+    while (I < N && AText[I].isSpace()) {
+      ++I;
+    }
+    if (I >= N || (AText[I] != u'"' && AText[I] != u'\'')) {
+      return false;
+    }
+    const QChar Quote = AText[I];
+    const qsizetype End = AText.indexOf(Quote, I + 1);
+    if (End < 0) {
+      return false;
+    }
+    AAttributes.push_back({Name, AText.mid(I + 1, End - I - 1)});
+    I = End + 1;
+  }
+}
+
+void SetPseudoAttribute(std::vector<TPseudoAttribute>& AAttributes, const QString& AName, const QString& AValue) {
+  for (TPseudoAttribute& Attribute : AAttributes) {
+    if (Attribute.Name == AName) {
+      Attribute.Value = AValue;
+      return;
+    }
+  }
+  AAttributes.push_back({AName, AValue});
+}
+
+void SetAttribute(pugi::xml_node ANode, const char* AName, const char* AValue) {
+  pugi::xml_attribute Attribute = ANode.attribute(AName);
+  if (!Attribute) {
+    Attribute = ANode.append_attribute(AName);
+  }
+  Attribute.set_value(AValue);
+}
+
+}  // namespace
+
+TMetaDataRecord::TMetaDataRecord(TRootBuilder ARootBuilder) : FRootBuilder(std::move(ARootBuilder)) {
+  FUnknownCompound = NewMetaDataDefinition();
+  FUnknownCompound->ID = QStringLiteral("Unknown");
+  FUnknownCompound->Description = QStringLiteral("Unknown");
+  FUnknownCompound->Unknown = true;
+  FUnknownCompound->CreateMethod = [](TCustomMetaDataItem* AParent) {
+    return AParent->Record()->CreateUnknownCompound(AParent);
+  };
+  FUnknownText = TMetaDataDefinitionPtr(new TMetaDataDefinition(*FUnknownCompound));
+  FUnknownText->CreateMethod = [](TCustomMetaDataItem* AParent) {
+    return AParent->Record()->CreateUnknownText(AParent);
+  };
+  BuildTree();
+}
+
+TMetaDataRecord::~TMetaDataRecord() {
+  // The elements point at the document's nodes: free them first.
+  FReviewItem = nullptr;
+  FRootItem.reset();
+  FXml.reset();
+}
+
+// --- Building -----------------------------------------------------------------------------
+
+TCompoundItemMetaDataItem* TMetaDataRecord::CreateRoot(TMetaDataDefinitionPtr ADefinition) {
+  Assertion(!FRootItem, "the root element is built once per tree");
+  FRootItem = std::make_unique<TCompoundItemMetaDataItem>(std::move(ADefinition));
+  FRootItem->FRecord = this;
+  return FRootItem.get();
+}
+
+void TMetaDataRecord::AdoptItem(TCustomMetaDataItem* AParent, std::unique_ptr<TCustomMetaDataItem> AItem) {
+  Assertion(AParent != nullptr && AParent->FRecord == this, "an element is created under an element of its record");
+  AItem->FParent = AParent;
+  AItem->FRecord = this;
+  const bool Notify = Notifying();
+  if (Notify) {
+    for (IMetaDataRecordObserver* Observer : FObservers) {
+      Observer->ItemAboutToBeInserted(AParent, AParent->ChildCount());
+    }
+  }
+  TCustomMetaDataItem* Item = AItem.get();
+  AParent->FChildren.push_back(std::move(AItem));
+  if (Notify) {
+    for (IMetaDataRecordObserver* Observer : FObservers) {
+      Observer->ItemInserted(Item);
+    }
+  }
+}
+
+TCustomMetaDataItem* TMetaDataRecord::CreateItem(TMetaDataItemKind AKind, TCustomMetaDataItem* AParent,
+                                                 TMetaDataDefinitionPtr ADefinition) {
+  std::unique_ptr<TCustomMetaDataItem> Item = MakeMetaDataItem(AKind, std::move(ADefinition));
+  TCustomMetaDataItem* Result = Item.get();
+  AdoptItem(AParent, std::move(Item));
+  return Result;
+}
+
+void TMetaDataRecord::MoveChild(TCustomMetaDataItem* AParent, int AFrom, int ATo) {
+  if (AFrom == ATo || AFrom + 1 == ATo) {
+    return;
+  }
+  const bool Notify = Notifying();
+  if (Notify) {
+    for (IMetaDataRecordObserver* Observer : FObservers) {
+      Observer->ItemAboutToBeMoved(AParent, AFrom, ATo);
+    }
+  }
+  auto& Children = AParent->FChildren;
+  TCustomMetaDataItem* Item = Children[static_cast<size_t>(AFrom)].get();
+  if (AFrom > ATo) {
+    std::rotate(Children.begin() + ATo, Children.begin() + AFrom, Children.begin() + AFrom + 1);
+  } else {
+    std::rotate(Children.begin() + AFrom, Children.begin() + AFrom + 1, Children.begin() + ATo);
+  }
+  if (Notify) {
+    for (IMetaDataRecordObserver* Observer : FObservers) {
+      Observer->ItemMoved(Item);
+    }
+  }
+}
+
+void TMetaDataRecord::AssignMetaDataToTreeViewItem(TCustomMetaDataItem* AItem) {
+  if (!AItem->CreateMethod()) {
+    throw std::logic_error("Assertion failure (frameMetaDataEditorUnit): an element is registered without CreateMethod");
+  }
+  AItem->FRegistered = true;
+  if (Notifying()) {
+    for (IMetaDataRecordObserver* Observer : FObservers) {
+      Observer->ItemRegistered(AItem);
+    }
+  }
+}
+
+TCustomMetaDataItem* TMetaDataRecord::CreateUnknownCompound(TCustomMetaDataItem* AParent) {
+  return CreateItem(mkCompound, AParent, FUnknownCompound);
+}
+
+TCustomMetaDataItem* TMetaDataRecord::CreateUnknownText(TCustomMetaDataItem* AParent) {
+  return CreateItem(mkText, AParent, FUnknownText);
+}
+
+TMetaDataDefinitionPtr TMetaDataRecord::UnknownDefinition(const QString& ATag, bool ACompound) {
+  const QString Key = (ACompound ? QLatin1Char('c') : QLatin1Char('t')) + ATag;
+  auto Found = FUnknownDefinitions.constFind(Key);
+  if (Found != FUnknownDefinitions.constEnd()) {
+    return *Found;
+  }
+  TMetaDataDefinitionPtr Definition(new TMetaDataDefinition(ACompound ? *FUnknownCompound : *FUnknownText));
+  Definition->ShortName = ATag;
+  Definition->LongName = ATag;
+  FUnknownDefinitions.insert(Key, Definition);
+  return Definition;
+}
+
+// --- The record ---------------------------------------------------------------------------
+
+void TMetaDataRecord::BuildTreeInside() {
+  FReviewItem = nullptr;
+  FRootItem.reset();
+  TCounterGuard Building(FBuilding);
+  if (FRootBuilder) {
+    TCompoundItemMetaDataItem* Root = FRootBuilder(*this);
+    Assertion(Root != nullptr && Root == FRootItem.get(), "the root builder answers the root it created");
+    return;
+  }
+  // No catalog: a bare root; everything a file holds becomes an unknown element.
+  TMetaDataDefinitionPtr Definition = NewMetaDataDefinition();
+  Definition->ID = QStringLiteral("0");
+  Definition->ShortName = QStringLiteral("metadata");
+  Definition->LongName = QStringLiteral("Metadata");
+  Definition->CreateMethod = [](TCustomMetaDataItem*) -> TCustomMetaDataItem* {
+    throw std::logic_error("Assertion failure (MetaDataRecordUnit): the root is not built under a parent");
+  };
+  TCompoundItemMetaDataItem* Root = CreateRoot(Definition);
+  Root->SetRequired(true);
+  Root->SetRequiredType(rtManditory);
+  AssignMetaDataToTreeViewItem(Root);
+}
+
+void TMetaDataRecord::BuildTree() {
+  for (IMetaDataRecordObserver* Observer : FObservers) {
+    Observer->RecordAboutToBeReset();
+  }
+  BuildTreeInside();
+  for (IMetaDataRecordObserver* Observer : FObservers) {
+    Observer->RecordReset();
+  }
+  SetChanged(false);
+}
+
+void TMetaDataRecord::ReadDocument() {
+  TCounterGuard Reading(FReading);
+  for (pugi::xml_node Node = FXml->first_child(); Node; Node = Node.next_sibling()) {
+    if (Node.type() == pugi::node_element && AsciiLower(QString::fromUtf8(Node.name())) == QLatin1String("metadata")) {
+      FRootItem->AssignValuesFromXML(Node);
+      return;
+    }
+  }
+}
+
+bool TMetaDataRecord::OpenBytes(const QByteArray& ABytes, const QString& AName, QString& AError) {
+  for (IMetaDataRecordObserver* Observer : FObservers) {
+    Observer->RecordAboutToBeReset();
+  }
+  bool Ok = false;
+  try {
+    BuildTreeInside();
+    FXml.reset();
+    auto Document = std::make_unique<pugi::xml_document>();
+    Ok = ParseMetaDataXml(*Document, ABytes, AName, FEncoding, AError);
+    if (Ok) {
+      FXml = std::move(Document);
+      ReadDocument();
+    } else {
+      FEncoding = TMetaDataXmlEncoding();
+    }
+  } catch (...) {
+    for (IMetaDataRecordObserver* Observer : FObservers) {
+      Observer->RecordReset();
+    }
+    SetChanged(false);
+    throw;
+  }
+  for (IMetaDataRecordObserver* Observer : FObservers) {
+    Observer->RecordReset();
+  }
+  SetChanged(false);
+  return Ok;
+}
+
+bool TMetaDataRecord::OpenFile(const QString& AFileName, QString& AError) {
+  QFile File(AFileName);
+  QByteArray Bytes;
+  bool Readable = File.open(QIODevice::ReadOnly);
+  if (Readable) {
+    Bytes = File.readAll();
+    Readable = File.error() == QFileDevice::NoError;
+  }
+  if (!Readable) {
+    // As with a malformed file: the fresh default tree, no document.
+    const QString Message =
+        QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(AFileName), File.errorString());
+    OpenBytes(QByteArray(), AFileName, AError);
+    AError = Message;
+    FXml.reset();
+    return false;
+  }
+  File.close();
+  return OpenBytes(Bytes, AFileName, AError);
+}
+
+bool TMetaDataRecord::WriteDocument(QByteArray& ABytes, QString& AError) {
+  if (!FXml) {
+    FXml = std::make_unique<pugi::xml_document>();
+    StartMetaDataXml(*FXml);
+    FEncoding = TMetaDataXmlEncoding();
+  }
+  // The stylesheet instruction: after the declaration (first when there is none).
+  pugi::xml_node Stylesheet;
+  pugi::xml_node Declaration;
+  for (pugi::xml_node Node = FXml->first_child(); Node; Node = Node.next_sibling()) {
+    if (Node.type() == pugi::node_declaration && !Declaration) {
+      Declaration = Node;
+    } else if (Node.type() == pugi::node_pi && std::strcmp(Node.name(), "xml-stylesheet") == 0) {
+      Stylesheet = Node;
+      break;
+    }
+  }
+  if (!Stylesheet) {
+    Stylesheet = Declaration ? FXml->insert_child_after(pugi::node_pi, Declaration) : FXml->prepend_child(pugi::node_pi);
+    Stylesheet.set_name("xml-stylesheet");
+  }
+  std::vector<TPseudoAttribute> Attributes;
+  if (!ParsePseudoAttributes(QString::fromUtf8(Stylesheet.value()), Attributes)) {
+    Attributes.clear();
+  }
+  SetPseudoAttribute(Attributes, QStringLiteral("type"), QStringLiteral("text/xsl"));
+  SetPseudoAttribute(Attributes, QStringLiteral("href"), QStringLiteral("fgdc_classic.xsl"));
+  QStringList Parts;
+  for (const TPseudoAttribute& Attribute : Attributes) {
+    const QChar Quote = Attribute.Value.contains(u'"') ? QLatin1Char('\'') : QLatin1Char('"');
+    Parts << Attribute.Name + QLatin1Char('=') + Quote + Attribute.Value + Quote;
+  }
+  Stylesheet.set_value(Parts.join(QLatin1Char(' ')).toUtf8().constData());
+
+  QString FailedID;
+  if (!WriteItemXml(*FXml, FRootItem.get(), Stylesheet, FailedID)) {
+    AError = QStringLiteral("Cannot write the element %1").arg(FailedID);
+    return false;
+  }
+  // The root's node, whatever letter case the file gave its name.
+  pugi::xml_node Root = FRootItem->XmlNode();
+  if (!Root || Root.parent() != *FXml) {
+    throw std::logic_error("Assertion failure (frameMetaDataEditorUnit): no top-level metadata element");
+  }
+  SetAttribute(Root, "xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance");
+  SetAttribute(Root, "xsi:noNamespaceSchemaLocation", SchemaLocation().toUtf8().constData());
+  ABytes = MetaDataXmlBytes(*FXml, FEncoding);
+  return true;
+}
+
+bool TMetaDataRecord::SaveXml(const QString& AFileName, const TReviewDateQuestion& AAskUpdateDate, QString& AError) {
+  if (FReviewItem != nullptr && AAskUpdateDate) {
+    const QDate Now = Today();
+    if (FReviewItem->Year() != Now.year() || FReviewItem->Month() != Now.month() || FReviewItem->Day() != Now.day()) {
+      if (AAskUpdateDate()) {
+        FReviewItem->SetYear(Now.year());
+        FReviewItem->SetMonth(Now.month());
+        FReviewItem->SetDay(Now.day());
+      }
+    }
+  }
+  QByteArray Bytes;
+  if (!WriteDocument(Bytes, AError)) {
+    return false;
+  }
+  if (!WriteMetaDataFileAtomically(AFileName, Bytes, AError)) {
+    return false;
+  }
+  SetChanged(false);
+  return true;
+}
+
+void TMetaDataRecord::SetChanged(bool AValue) {
+  if (FChanged == AValue) {
+    return;
+  }
+  FChanged = AValue;
+  if (Notifying()) {
+    for (IMetaDataRecordObserver* Observer : FObservers) {
+      Observer->ChangedFlagChanged(AValue);
+    }
+  }
+}
+
+void TMetaDataRecord::MarkChanged(TCustomMetaDataItem* AItem) {
+  if (FReading > 0 || FBuilding > 0) {
+    return;  // opening ends with Changed False anyway
+  }
+  SetChanged(true);
+  if (Notifying()) {
+    for (IMetaDataRecordObserver* Observer : FObservers) {
+      Observer->ItemChanged(AItem);
+    }
+  }
+}
+
+void TMetaDataRecord::NotifyUsedChanged(TCustomMetaDataItem* AItem) {
+  if (Notifying()) {
+    for (IMetaDataRecordObserver* Observer : FObservers) {
+      Observer->ItemUsedChanged(AItem);
+    }
+  }
+}
+
+void TMetaDataRecord::NotifyDuplicated(TCustomMetaDataItem* ACopy) {
+  if (Notifying()) {
+    for (IMetaDataRecordObserver* Observer : FObservers) {
+      Observer->ItemDuplicated(ACopy);
+    }
+  }
+}
+
+void TMetaDataRecord::AddObserver(IMetaDataRecordObserver* AObserver) {
+  if (std::find(FObservers.begin(), FObservers.end(), AObserver) == FObservers.end()) {
+    FObservers.push_back(AObserver);
+  }
+}
+
+void TMetaDataRecord::RemoveObserver(IMetaDataRecordObserver* AObserver) {
+  FObservers.erase(std::remove(FObservers.begin(), FObservers.end(), AObserver), FObservers.end());
+}
+
+QDate TMetaDataRecord::Today() const { return FClock ? FClock() : QDate::currentDate(); }
+
+QString TMetaDataRecord::SchemaLocation() {
+  return QStringLiteral("https://www.fgdc.gov/schemas/metadata/fgdc-std-001-1998.xsd");
+}

@@ -1,0 +1,23 @@
+// Reading the element tree from a CSDGM document and writing it back into the same
+// document: the reading steps of each element class live with the classes
+// (AssignValuesFromXML, WriteChildren); this is the writing of one element and its subtree.
+#pragma once
+
+#include "MetaDataTreeViewItems.h"
+
+#include <QString>
+
+#include <pugixml.hpp>
+
+// Brings the document in line with AElement and its subtree. AParentNode is the parent's
+// node, or the document itself for the top level. An unused element loses its node (and
+// everything below it); a used one without a node gets one named ShortName, directly after
+// APreviousNode (or first among AParentNode's children; appended at the top level). A value
+// unchanged since it was read keeps the text it was read with. The used children's nodes
+// are put in tree order; other nodes of the parent (comments, text) keep their places.
+// Answers false with the failing element's ID in AError when a node cannot be made.
+bool WriteItemXml(pugi::xml_node AParentNode, TCustomMetaDataItem* AElement, pugi::xml_node APreviousNode,
+                  QString& AError);
+
+// The ASCII lower case of a tag, as the reader matches it.
+QString LowerTagName(const char* AName);

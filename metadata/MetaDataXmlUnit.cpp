@@ -1,0 +1,357 @@
+#include "MetaDataXmlUnit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Windows-1252 characters 0x80 to 0x9F (the five unassigned ones map to C1 controls).
+constexpr char16_t Windows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void AppendUtf8(QByteArray& AOut, char32_t ACode) {
+  if (ACode < 0x80) {
+    AOut += static_cast<char>(ACode);
+  } else if (ACode < 0x800) {
+    AOut += static_cast<char>(0xC0 | (ACode >> 6));
+    AOut += static_cast<char>(0x80 | (ACode & 0x3F));
+  } else if (ACode < 0x10000) {
+    AOut += static_cast<char>(0xE0 | (ACode >> 12));
+    AOut += static_cast<char>(0x80 | ((ACode >> 6) & 0x3F));
+    AOut += static_cast<char>(0x80 | (ACode & 0x3F));
+  } else {
+    AOut += static_cast<char>(0xF0 | (ACode >> 18));
+    AOut += static_cast<char>(0x80 | ((ACode >> 12) & 0x3F));
+    AOut += static_cast<char>(0x80 | ((ACode >> 6) & 0x3F));
+    AOut += static_cast<char>(0x80 | (ACode & 0x3F));
+  }
+}
+
+QByteArray SingleByteToUtf8(const char* AData, qsizetype ASize, TMetaDataEncodingKind AKind) {
+  QByteArray Out;
+  Out.reserve(ASize + ASize / 8);
+  for (qsizetype I = 0; I < ASize; ++I) {
+    const unsigned char C = static_cast<unsigned char>(AData[I]);
+    if (C < 0x80) {
+      Out += static_cast<char>(C);
+    } else if (C < 0xA0 && AKind != mekLatin1) {
+      AppendUtf8(Out, Windows1252High[C - 0x80]);
+    } else {
+      AppendUtf8(Out, C);
+    }
+  }
+  return Out;
+}
+
+// The byte of ACode in a single-byte encoding, or -1 when it has none.
+int SingleByteOf(char32_t ACode, TMetaDataEncodingKind AKind) {
+  if (ACode < 0x80) {
+    return static_cast<int>(ACode);
+  }
+  if (AKind == mekAscii) {
+    return -1;
+  }
+  if (AKind == mekLatin1) {
+    return ACode < 0x100 ? static_cast<int>(ACode) : -1;
+  }
+  if (ACode >= 0xA0 && ACode < 0x100) {
+    return static_cast<int>(ACode);
+  }
+  for (int I = 0; I < 32; ++I) {
+    if (Windows1252High[I] == ACode) {
+      return 0x80 + I;
+    }
+  }
+  return -1;
+}
+
+// UTF-8 to a single-byte encoding; characters it cannot hold become character references.
+QByteArray Utf8ToSingleByte(const QByteArray& AText, TMetaDataEncodingKind AKind) {
+  QByteArray Out;
+  Out.reserve(AText.size());
+  const unsigned char* P = reinterpret_cast<const unsigned char*>(AText.constData());
+  const unsigned char* End = P + AText.size();
+  while (P < End) {
+    const unsigned char C = *P;
+    if (C < 0x80) {
+      Out += static_cast<char>(C);
+      ++P;
+      continue;
+    }
+    int Length = C >= 0xF0 ? 4 : C >= 0xE0 ? 3 : C >= 0xC0 ? 2 : 1;
+    if (P + Length > End) {
+      Length = static_cast<int>(End - P);
+    }
+    char32_t Code = Length == 1 ? C : C & (0xFF >> (Length + 1));
+    for (int I = 1; I < Length; ++I) {
+      Code = (Code << 6) | (P[I] & 0x3F);
+    }
+    P += Length;
+    const int Byte = SingleByteOf(Code, AKind);
+    if (Byte >= 0) {
+      Out += static_cast<char>(Byte);
+    } else {
+      Out += "&#";
+      Out += QByteArray::number(static_cast<unsigned>(Code));
+      Out += ';';
+    }
+  }
+  return Out;
+}
+
+// Collects pugixml's output with every line break as CR LF.
+class TCrLfWriter final : public pugi::xml_writer {
+ public:
+  QByteArray Bytes;
+  void write(const void* AData, size_t ASize) override {
+    const char* Data = static_cast<const char*>(AData);
+    const char* End = Data + ASize;
+    while (Data < End) {
+      const char* NewLine = static_cast<const char*>(std::memchr(Data, '\n', static_cast<size_t>(End - Data)));
+      if (NewLine == nullptr) {
+        Bytes.append(Data, End - Data);
+        return;
+      }
+      Bytes.append(Data, NewLine - Data);
+      if (!Bytes.endsWith('\r')) {
+        Bytes.append('\r');
+      }
+      Bytes.append('\n');
+      Data = NewLine + 1;
+    }
+  }
+};
+
+// The encoding attribute of a declaration at the start of AData (after any BOM), or empty.
+QString SniffDeclaredEncoding(const char* AData, qsizetype ASize, bool& AHasDeclaration) {
+  AHasDeclaration = false;
+  const QByteArray Head = QByteArray::fromRawData(AData, std::min<qsizetype>(ASize, 512));
+  if (!Head.startsWith("<?xml") || Head.size() < 6 || !(Head[5] == ' ' || Head[5] == '\t' || Head[5] == '\r' || Head[5] == '\n')) {
+    return QString();
+  }
+  const qsizetype Close = Head.indexOf("?>");
+  if (Close < 0) {
+    return QString();
+  }
+  AHasDeclaration = true;
+  const QByteArray Declaration = Head.left(Close);
+  const qsizetype Key = Declaration.indexOf("encoding");
+  if (Key < 0) {
+    return QString();
+  }
+  qsizetype I = Key + 8;
+  while (I < Declaration.size() && (Declaration[I] == ' ' || Declaration[I] == '=' || Declaration[I] == '\t')) {
+    ++I;
+  }
+  if (I >= Declaration.size() || (Declaration[I] != '"' && Declaration[I] != '\'')) {
+    return QString();
+  }
+  const char Quote = Declaration[I];
+  const qsizetype End = Declaration.indexOf(Quote, I + 1);
+  if (End < 0) {
+    return QString();
+  }
+  return QString::fromLatin1(Declaration.mid(I + 1, End - I - 1));
+}
+
+// The encoding named in the document's declaration, or empty when it has none.
+bool DeclaredEncodingOf(const pugi::xml_document& ADocument, QString& AName) {
+  for (pugi::xml_node Node = ADocument.first_child(); Node; Node = Node.next_sibling()) {
+    if (Node.type() == pugi::node_declaration) {
+      AName = QString::fromUtf8(Node.attribute("encoding").value());
+      return true;
+    }
+    if (Node.type() == pugi::node_element) {
+      break;
+    }
+  }
+  return false;
+}
+
+QString LineMessage(const QString& AName, const char* AData, qsizetype ASize, const pugi::xml_parse_result& AResult) {
+  const qsizetype Offset = std::clamp<qsizetype>(static_cast<qsizetype>(AResult.offset), 0, ASize);
+  const qsizetype Line = std::count(AData, AData + Offset, '\n') + 1;
+  return QStringLiteral("%1: line %2: %3")
+      .arg(QDir::toNativeSeparators(AName))
+      .arg(Line)
+      .arg(QString::fromUtf8(AResult.description()));
+}
+
+// Hands a UTF-8 buffer to pugixml, which takes ownership of a copy made with its allocator.
+bool ParseUtf8(pugi::xml_document& ADocument, const char* AData, qsizetype ASize, const QString& AName,
+               QString& AError) {
+  void* Buffer = pugi::get_memory_allocation_function()(static_cast<size_t>(std::max<qsizetype>(ASize, 1)));
+  if (Buffer == nullptr) {
+    AError = QStringLiteral("%1: out of memory").arg(QDir::toNativeSeparators(AName));
+    return false;
+  }
+  std::memcpy(Buffer, AData, static_cast<size_t>(ASize));
+  const pugi::xml_parse_result Result = ADocument.load_buffer_inplace_own(
+      Buffer, static_cast<size_t>(ASize), MetaDataParseOptions, pugi::encoding_utf8);
+  if (Result) {
+    return true;
+  }
+  AError = LineMessage(AName, AData, ASize, Result);
+  ADocument.reset();
+  return false;
+}
+
+}  // namespace
+
+bool MetaDataEncodingFromName(const QString& AName, TMetaDataEncodingKind& AKind) {
+  const QString Name = AName.trimmed().toLower();
+  if (Name == QLatin1String("utf-8") || Name == QLatin1String("utf8")) {
+    AKind = mekUtf8;
+  } else if (Name == QLatin1String("utf-16") || Name == QLatin1String("utf16") ||
+             Name == QLatin1String("utf-16le") || Name == QLatin1String("utf-16be")) {
+    AKind = mekUtf16;
+  } else if (Name == QLatin1String("iso-8859-1") || Name == QLatin1String("iso8859-1") ||
+             Name == QLatin1String("iso_8859-1") || Name == QLatin1String("latin1") ||
+             Name == QLatin1String("latin-1") || Name == QLatin1String("l1")) {
+    AKind = mekLatin1;
+  } else if (Name == QLatin1String("windows-1252") || Name == QLatin1String("cp1252") ||
+             Name == QLatin1String("x-cp1252")) {
+    AKind = mekWindows1252;
+  } else if (Name == QLatin1String("us-ascii") || Name == QLatin1String("ascii")) {
+    AKind = mekAscii;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool ParseMetaDataXml(pugi::xml_document& ADocument, const QByteArray& ABytes, const QString& AName,
+                      TMetaDataXmlEncoding& AEncoding, QString& AError) {
+  ADocument.reset();
+  AEncoding = TMetaDataXmlEncoding();
+  const char* Data = ABytes.constData();
+  qsizetype Size = ABytes.size();
+  const auto Byte = [&](qsizetype I) { return static_cast<unsigned char>(Data[I]); };
+
+  if (Size >= 2 && ((Byte(0) == 0xFF && Byte(1) == 0xFE) || (Byte(0) == 0xFE && Byte(1) == 0xFF))) {
+    // UTF-16 with its mark: read it as such whatever the declaration says.
+    AEncoding.Kind = mekUtf16;
+    AEncoding.HadByteOrderMark = true;
+    const bool BigEndian = Byte(0) == 0xFE;
+    QStringDecoder Decoder(BigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE);
+    const QString Text = Decoder(QByteArrayView(Data + 2, Size - 2));
+    const QByteArray Utf8 = Text.toUtf8();
+    return ParseUtf8(ADocument, Utf8.constData(), Utf8.size(), AName, AError);
+  }
+  if (Size >= 3 && Byte(0) == 0xEF && Byte(1) == 0xBB && Byte(2) == 0xBF) {
+    AEncoding.HadByteOrderMark = true;
+    Data += 3;
+    Size -= 3;
+  }
+  bool HasDeclaration = false;
+  const QString Declared = SniffDeclaredEncoding(Data, Size, HasDeclaration);
+  TMetaDataEncodingKind Kind = mekUtf8;
+  if (!Declared.isEmpty() && !MetaDataEncodingFromName(Declared, Kind)) {
+    AError = QStringLiteral("%1: the declared encoding \"%2\" is not supported")
+                 .arg(QDir::toNativeSeparators(AName), Declared);
+    return false;
+  }
+  if (AEncoding.HadByteOrderMark) {
+    Kind = mekUtf8;  // the mark wins over the declaration
+  } else if (Declared.isEmpty() && !QUtf8StringView(QByteArrayView(Data, Size)).isValidUtf8()) {
+    // Neither declared nor valid UTF-8: read as windows-1252 so that no character is lost.
+    Kind = mekWindows1252;
+  }
+  AEncoding.Kind = Kind;
+  if (Kind == mekLatin1 || Kind == mekWindows1252 || Kind == mekAscii) {
+    const QByteArray Utf8 = SingleByteToUtf8(Data, Size, Kind == mekAscii ? mekWindows1252 : Kind);
+    return ParseUtf8(ADocument, Utf8.constData(), Utf8.size(), AName, AError);
+  }
+  if (Kind == mekUtf16) {
+    // Declared utf-16 without a mark: little-endian.
+    QStringDecoder Decoder(QStringConverter::Utf16LE);
+    const QByteArray Utf8 = QString(Decoder(QByteArrayView(Data, Size))).toUtf8();
+    return ParseUtf8(ADocument, Utf8.constData(), Utf8.size(), AName, AError);
+  }
+  return ParseUtf8(ADocument, Data, Size, AName, AError);
+}
+
+bool LoadMetaDataXml(pugi::xml_document& ADocument, const QString& AFileName,
+                     TMetaDataXmlEncoding& AEncoding, QString& AError) {
+  QFile File(AFileName);
+  if (!File.open(QIODevice::ReadOnly)) {
+    AError = QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(AFileName), File.errorString());
+    return false;
+  }
+  const QByteArray Bytes = File.readAll();
+  if (File.error() != QFileDevice::NoError) {
+    AError = QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(AFileName), File.errorString());
+    return false;
+  }
+  return ParseMetaDataXml(ADocument, Bytes, AFileName, AEncoding, AError);
+}
+
+void StartMetaDataXml(pugi::xml_document& ADocument) {
+  ADocument.reset();
+  pugi::xml_node Declaration = ADocument.append_child(pugi::node_declaration);
+  Declaration.append_attribute("version") = "1.0";
+  Declaration.append_attribute("encoding") = "utf-8";
+}
+
+QByteArray MetaDataXmlBytes(const pugi::xml_document& ADocument, const TMetaDataXmlEncoding& AEncoding) {
+  QString Declared;
+  const bool HasDeclaration = DeclaredEncodingOf(ADocument, Declared);
+  TMetaDataEncodingKind Kind = mekUtf8;
+  bool ByteOrderMark = true;
+  if (!HasDeclaration) {
+    ByteOrderMark = AEncoding.HadByteOrderMark;
+  } else if (!Declared.isEmpty() && !MetaDataEncodingFromName(Declared, Kind)) {
+    Kind = mekUtf8;  // not reached for loaded files: they are refused when read
+  }
+  TCrLfWriter Writer;
+  ADocument.save(Writer, "\t", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+  switch (Kind) {
+    case mekUtf8:
+      if (ByteOrderMark) {
+        Writer.Bytes.prepend("\xEF\xBB\xBF");
+      }
+      return Writer.Bytes;
+    case mekUtf16: {
+      const QString Text = QString::fromUtf8(Writer.Bytes);
+      QByteArray Out("\xFF\xFE", 2);
+      Out.append(reinterpret_cast<const char*>(Text.utf16()), Text.size() * 2);
+      if (QSysInfo::ByteOrder == QSysInfo::BigEndian) {
+        for (qsizetype I = 2; I + 1 < Out.size(); I += 2) {
+          std::swap(Out[I], Out[I + 1]);
+        }
+      }
+      return Out;
+    }
+    case mekLatin1:
+    case mekWindows1252:
+    case mekAscii:
+      return Utf8ToSingleByte(Writer.Bytes, Kind);
+  }
+  return Writer.Bytes;
+}
+
+bool WriteMetaDataFileAtomically(const QString& AFileName, const QByteArray& ABytes, QString& AError) {
+  QSaveFile File(AFileName);
+  if (!File.open(QIODevice::WriteOnly)) {
+    AError = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(AFileName), File.errorString());
+    return false;
+  }
+  if (File.write(ABytes) != ABytes.size() || !File.commit()) {
+    AError = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(AFileName), File.errorString());
+    File.cancelWriting();
+    return false;
+  }
+  return true;
+}
+
+bool SaveMetaDataXml(const pugi::xml_document& ADocument, const TMetaDataXmlEncoding& AEncoding,
+                     const QString& AFileName, QString& AError) {
+  return WriteMetaDataFileAtomically(AFileName, MetaDataXmlBytes(ADocument, AEncoding), AError);
+}

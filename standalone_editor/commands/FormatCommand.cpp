@@ -1,0 +1,49 @@
+// quenmark format: opens a metadata file and saves it, as the editor's Open and Save do.
+#include "CatalogBuilderUnit.h"
+#include "MetaDataRecordUnit.h"
+#include "SubcommandUnit.h"
+
+namespace {
+
+int RunFormat(const QStringList& AArgs) {
+  QCommandLineParser Parser;
+  Parser.addPositionalArgument(QStringLiteral("IN.xml"), QStringLiteral("metadata file"));
+  const QCommandLineOption Output(QStringList{QStringLiteral("o"), QStringLiteral("output")},
+                                  QStringLiteral("write to OUT.xml instead of over IN.xml"),
+                                  QStringLiteral("OUT.xml"));
+  const QCommandLineOption UpdateDate(QStringLiteral("update-date"),
+                                      QStringLiteral("set the Metadata Date (7.1) to today"));
+  Parser.addOption(Output);
+  Parser.addOption(UpdateDate);
+  if (!ParseSubcommandArguments(Parser, QStringLiteral("format"), AArgs)) {
+    return ecUsage;
+  }
+  const QStringList Files = Parser.positionalArguments();
+  if (Files.size() != 1) {
+    return ReportUsage(QStringLiteral("format"), QStringLiteral("name one metadata file"));
+  }
+  const QString Input = Files.front();
+  const QString Target = Parser.isSet(Output) ? Parser.value(Output) : Input;
+
+  TMetaDataRecord Record(CsdgmCatalogRootBuilder());
+  QString Error;
+  if (!Record.OpenFile(Input, Error)) {
+    return ReportError(Error);
+  }
+  TReviewDateQuestion AskUpdateDate;
+  if (Parser.isSet(UpdateDate)) {
+    AskUpdateDate = [] { return true; };
+  }
+  if (!Record.SaveXml(Target, AskUpdateDate, Error)) {
+    return ReportError(Error);
+  }
+  return ecSuccess;
+}
+
+const bool Registered = RegisterSubcommand(
+    {QStringLiteral("format"), QStringLiteral("IN.xml [-o OUT.xml] [--update-date]"),
+     QStringLiteral("open and save a metadata file as the editor does (over IN.xml without -o); "
+                    "the Metadata Date changes only with --update-date"),
+     RunFormat});
+
+}  // namespace
