@@ -1,0 +1,233 @@
+// Reading archive lists into the tree, re-reading them, and the list operations.
+#include "ArchiveListUnit.h"
+#include "LayoutTestHelpers.h"
+#include "TestHelpers.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ArchiveListTest : public ::testing::Test {
+ protected:
+  QTemporaryDir Dir;
+  QString Root() const { return Dir.path(); }
+  QString Path(const QString& ARelative) const { return Dir.filePath(ARelative); }
+  void Touch(const QString& ARelative) { WriteTestFile(Path(ARelative), "x"); }
+  QString List(const QString& ARelative, const QByteArray& AGroups) {
+    WriteTestFile(Path(ARelative), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ArchiveList>\n" + AGroups +
+                                       "</ArchiveList>\n");
+    return Path(ARelative);
+  }
+  QString ReadError(TArchiveProject& AProject) {
+    try {
+      ReadArchiveLists(AProject);
+    } catch (const EArchiveLayoutError& E) {
+      return E.Message();
+    }
+    return QString();
+  }
+};
+
+TEST_F(ArchiveListTest, ModelsSuffixesCategoriesMissingFilesAndSorting) {
+  Touch(QStringLiteral("run/a.nam"));
+  Touch(QStringLiteral("run/a.dis"));
+  Touch(QStringLiteral("run/a.mpn"));
+  Touch(QStringLiteral("run/a.hds"));
+  Touch(QStringLiteral("run/zeta.txt"));
+  Touch(QStringLiteral("run/Alpha.txt"));
+  const QString L = List(QStringLiteral("run/run.axml"),
+                         "<In FileType=\"Model input\" Model_Name=\"My model\">\n"
+                         "  <FileName>a.nam</FileName><FileName>a.dis</FileName>\n"
+                         "  <FileName>gone.wel</FileName>\n"
+                         "</In>\n"
+                         "<Track FileType=\"Trackwell input\" Model_Name=\"My model\"><FileName>a.mpn</FileName></Track>\n"
+                         // the second entry's one-word type keeps the suffix left by the first
+                         "<Out Model_Name=\"My model\" FileType=\"Model output\">\n"
+                         "  <FileName FileType=\"Trackwell output\">a.hds</FileName>\n"
+                         "  <Other FileType=\"output\"/>\n"
+                         "  <FileName FileType=\"output\">x.cbc</FileName>\n"
+                         "</Out>\n"
+                         "<Out2 FileType=\"output\"><FileName Model_Name=\"B\">a.hds</FileName></Out2>\n"
+                         "<ancillary FileType=\"Ancillary\" Model_Name=\"My model\">\n"
+                         "  <FileName>zeta.txt</FileName><FileName>Alpha.txt</FileName>\n"
+                         "</ancillary>\n");
+  TArchiveProject Project;
+  AddArchiveLists(Project, {L});
+  const QStringList Expected = {
+      QStringLiteral("My_model\tntModel\tfsArchiveList"),
+      QStringLiteral("  $/run/a.nam\tntFile\tfsArchiveList"),
+      QStringLiteral("  $/run/a.dis\tntFile\tfsArchiveList"),
+      QStringLiteral("  $/run/gone.wel\tntFile\tfsArchiveList"),
+      QStringLiteral("My_model_Trackwell\tntModel\tfsArchiveList"),
+      QStringLiteral("  $/run/a.mpn\tntFile\tfsArchiveList"),
+  };
+  EXPECT_EQ(DumpCategory(Project.Layout(), QStringLiteral("model"), Root()), Expected);
+  EXPECT_EQ(DumpCategory(Project.Layout(), QStringLiteral("output"), Root()),
+            (QStringList{QStringLiteral("My_model_Trackwell\tntModel\tfsArchiveList"),
+                         QStringLiteral("  $/run/a.hds\tntFile\tfsArchiveList"),
+                         QStringLiteral("  $/run/x.cbc\tntFile\tfsArchiveList"),
+                         QStringLiteral("B\tntModel\tfsArchiveList"),
+                         QStringLiteral("  $/run/a.hds\tntFile\tfsArchiveList")}));
+  // Straight into the category, sorted ignoring case.
+  EXPECT_EQ(DumpCategory(Project.Layout(), QStringLiteral("ancillary"), Root()),
+            (QStringList{QStringLiteral("$/run/Alpha.txt\tntFile\tfsArchiveList"),
+                         QStringLiteral("$/run/zeta.txt\tntFile\tfsArchiveList")}));
+
+  const TArchiveObject* Model = Project.Layout().FInputNode->Child(0);
+  EXPECT_EQ(Model->ModelName(), QStringLiteral("My_model"));
+  EXPECT_EQ(Model->ArchiveList(), L);
+  EXPECT_EQ(Model->ModelDirectory(), Root() + QStringLiteral("/run/"));
+  EXPECT_EQ(Model->Child(0)->ModelName(), QStringLiteral("My_model"));
+  EXPECT_EQ(Project.Layout().FInputNode->Child(1)->ModelName(), QStringLiteral("My_model_Trackwell"));
+  // Descriptions come from the extension rules.
+  const TExtensionObject* Rule = Project.ExtensionRules().FindRule(QStringLiteral("a.nam"));
+  ASSERT_NE(Rule, nullptr);
+  EXPECT_EQ(Model->Child(0)->Description(), Rule->Description);
+}
+
+TEST_F(ArchiveListTest, MissingAttributesAndCategoriesStopThePassKeepingWhatWasRead) {
+  struct TCase {
+    QByteArray Groups;
+    QString Message;
+  };
+  const TCase Cases[] = {
+      {"<G Model_Name=\"m\"><FileName>a</FileName></G>",
+       QStringLiteral("The required attribute \"FileType\" is missing in the node G.")},
+      {"<G FileType=\"Model input\"><FileName>a</FileName></G>",
+       QStringLiteral("The required attribute \"Model_Name\" is missing in the node FileName.")},
+      {"<nowhere FileType=\"Ancillary\" Model_Name=\"m\"/>", QStringLiteral("\"nowhere\", which is not in the archive tree")},
+      {"<G FileType=\"Model input\" Model_Name=\"m\"><FileName>a</FileName>", QStringLiteral("run.axml: line ")},
+  };
+  for (const TCase& Case : Cases) {
+    const QString First = List(QStringLiteral("first.axml"),
+                               "<G FileType=\"Model input\" Model_Name=\"kept\"><FileName>k.nam</FileName></G>");
+    const QString Bad = Path(QStringLiteral("run.axml"));
+    WriteTestFile(Bad, "<ArchiveList>" + Case.Groups + "</ArchiveList>");
+    TArchiveProject Project;
+    Project.Layout().FArchiveLists = {First, Bad, First};
+    EXPECT_TRUE(ReadError(Project).contains(Case.Message)) << ReadError(Project).toStdString();
+    EXPECT_NE(Project.Layout().FInputNode->GetChildByName(QStringLiteral("kept")), nullptr);
+  }
+}
+
+TEST_F(ArchiveListTest, NamesThatWouldLeaveTheArchiveDirectoryAreRefused) {
+  const char* const Unsafe[] = {"..", ".", "a/b", "a\\\\b", "C:x", ""};
+  for (const char* Name : Unsafe) {
+    const QString L = List(QStringLiteral("bad.axml"), QByteArray("<G FileType=\"Model input\" Model_Name=\"") + Name +
+                                                           "\"><FileName>a.nam</FileName></G>");
+    TArchiveProject Project;
+    Project.Layout().FArchiveLists = {L};
+    const QString Error = ReadError(Project);
+    EXPECT_TRUE(Error.contains(QStringLiteral("bad.axml")) && Error.contains(QStringLiteral("FileName")) &&
+                Error.contains(QStringLiteral("refused")))
+        << Name << ": " << Error.toStdString();
+    EXPECT_EQ(Project.Layout().FInputNode->ChildCount(), 0) << Name;
+  }
+  // The suffix taken from a file type counts too.
+  const QString L = List(QStringLiteral("suffix.axml"),
+                         "<G FileType=\"../x input\" Model_Name=\"m\"><FileName>a.nam</FileName></G>");
+  TArchiveProject Project;
+  Project.Layout().FArchiveLists = {L};
+  EXPECT_TRUE(ReadError(Project).contains(QStringLiteral("m_../x")));
+  // Blanks are not unsafe: they become "_".
+  const QString Blanks = List(QStringLiteral("ok.axml"),
+                              "<G FileType=\"Model input\" Model_Name=\" . \"><FileName>a.nam</FileName></G>");
+  Project.Layout().FArchiveLists = {Blanks};
+  EXPECT_EQ(ReadError(Project), QString());
+  EXPECT_NE(Project.Layout().FInputNode->GetChildByName(QStringLiteral("_._")), nullptr);
+}
+
+TEST_F(ArchiveListTest, ReReadingKeepsEditsAndDeletionsAndFollowsTheList) {
+  Touch(QStringLiteral("m/a.nam"));
+  Touch(QStringLiteral("m/b.dis"));
+  Touch(QStringLiteral("m/c.wel"));
+  const QByteArray Groups =
+      "<G FileType=\"Model input\" Model_Name=\"m\"><FileName>a.nam</FileName><FileName>b.dis</FileName>"
+      "<FileName>c.wel</FileName></G>";
+  const QString First = List(QStringLiteral("m/one.axml"), Groups);
+  const QString Second = List(QStringLiteral("m/two.axml"), Groups);
+  TArchiveProject Project;
+  AddArchiveLists(Project, {First, Second});
+  TArchiveObject* Model = Project.Layout().FInputNode->Child(0);
+  ASSERT_EQ(Model->ChildCount(), 3);  // named by both lists, made once
+  EXPECT_EQ(Model->ArchiveList(), First);
+  EXPECT_EQ(Model->Child(0)->ArchiveList(), First);
+
+  Model->Child(0)->SetDescription(QStringLiteral("mine"));
+  Model->Child(0)->SetFileSource(fsArchiveListEdited);
+  Model->Child(1)->SetFileSource(fsArchiveListDeleted);
+  ReadArchiveLists(Project);
+  Model = Project.Layout().FInputNode->Child(0);
+  EXPECT_EQ(DumpTree(Project.Layout(), Root()).filter(QStringLiteral("$/m/")),
+            (QStringList{QStringLiteral("    $/m/a.nam\tntFile\tfsArchiveListEdited"),
+                         QStringLiteral("    $/m/b.dis\tntSkip\tfsArchiveListDeleted"),
+                         QStringLiteral("    $/m/c.wel\tntFile\tfsArchiveList")}));
+  EXPECT_EQ(Model->Child(0)->Description(), QStringLiteral("mine"));
+
+  // Without its lists, the unedited and deleted nodes go; the edited one stays with its model.
+  Project.Layout().FArchiveLists.clear();
+  ReadArchiveLists(Project);
+  EXPECT_EQ(DumpCategory(Project.Layout(), QStringLiteral("model"), Root()),
+            (QStringList{QStringLiteral("m\tntModel\tfsArchiveList"),
+                         QStringLiteral("  $/m/a.nam\tntFile\tfsArchiveListEdited")}));
+}
+
+TEST_F(ArchiveListTest, DeleteQuestionJoinsNamesAsTheListShowsThem) {
+  EXPECT_EQ(DeleteArchiveListsQuestion({QStringLiteral("a.axml")}), QStringLiteral("Are you sure you want to delete a.axml?"));
+  EXPECT_EQ(DeleteArchiveListsQuestion({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}),
+            QStringLiteral("Are you sure you want to delete a,\nb,\nand\nc?"));
+}
+
+TEST_F(ArchiveListTest, ListOperations) {
+  const QByteArray Group = "<G FileType=\"Model input\" Model_Name=\"m\"><FileName>a.nam</FileName></G>";
+  const QString A = List(QStringLiteral("lists/a.axml"), Group);
+  const QString B = List(QStringLiteral("lists/sub/b.axml"), Group);
+  Touch(QStringLiteral("lists/notes.txt"));
+  TArchiveProject Project;
+
+  AddArchiveListDirectory(Project, Path(QStringLiteral("lists")));
+  EXPECT_EQ(Project.Layout().FArchiveLists, (QStringList{A, B}));
+
+  // Dropping: only existing ".axml" files, merged without duplicates.
+  EXPECT_FALSE(DropArchiveLists(Project, {A, Path(QStringLiteral("lists/notes.txt")), Path(QStringLiteral("no.axml"))}));
+  const QString C = List(QStringLiteral("C.AXML"), Group);
+  EXPECT_TRUE(DropArchiveLists(Project, {C}));
+  EXPECT_EQ(Project.Layout().FArchiveLists, (QStringList{C, A, B}));
+
+  EXPECT_FALSE(MoveArchiveList(Project, 1, 1));
+  EXPECT_TRUE(MoveArchiveList(Project, 0, 2));
+  EXPECT_EQ(Project.Layout().FArchiveLists, (QStringList{A, B, C}));
+
+  TScriptedDialogs Script;
+  EXPECT_FALSE(DeleteArchiveLists(Project, {}, Script.Dialogs().AskQuestion, Script.Dialogs().ShowMessage));
+  ASSERT_EQ(Script.Messages.size(), 1);
+  EXPECT_EQ(Script.Messages[0].Text, QStringLiteral("Nothing to delete."));
+  // "No" keeps the entries but still reads the lists again.
+  TArchiveObject* Model = Project.Layout().FInputNode->Child(0);
+  ASSERT_EQ(Model->ChildCount(), 3);  // each list names the a.nam of its own folder
+  Model->DeleteChild(0);
+  EXPECT_FALSE(DeleteArchiveLists(Project, {0}, Script.Dialogs().AskQuestion, Script.Dialogs().ShowMessage));
+  EXPECT_EQ(Project.Layout().FInputNode->Child(0)->ChildCount(), 3);
+  Script.AnswerYes = true;
+  EXPECT_TRUE(DeleteArchiveLists(Project, {2, 0}, Script.Dialogs().AskQuestion, Script.Dialogs().ShowMessage));
+  EXPECT_EQ(Project.Layout().FArchiveLists, (QStringList{B}));
+}
+
+TEST_F(ArchiveListTest, WindowsSeparatorsAndAbsolutePathsInEntries) {
+  Touch(QStringLiteral("data/sub/a.nam"));
+  const QString L = List(QStringLiteral("data/l.axml"),
+                         "<G FileType=\"Model input\" Model_Name=\"m\"><FileName>sub\\a.nam</FileName>"
+                         "<FileName>" + Path(QStringLiteral("data/sub/a.nam")).toUtf8() +
+                             "</FileName>"
+                             "<FileName>" + Path(QStringLiteral("elsewhere/gone.dis")).toUtf8() + "</FileName></G>");
+  TArchiveProject Project;
+  AddArchiveLists(Project, {L});
+  EXPECT_EQ(DumpCategory(Project.Layout(), QStringLiteral("model"), Root()),
+            (QStringList{QStringLiteral("m\tntModel\tfsArchiveList"),
+                         QStringLiteral("  $/data/sub/a.nam\tntFile\tfsArchiveList"),
+                         QStringLiteral("  $/elsewhere/gone.dis\tntFile\tfsArchiveList")}));
+}
+
+}  // namespace

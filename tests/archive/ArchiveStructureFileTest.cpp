@@ -1,0 +1,224 @@
+// The archive structure file: bytes, relative paths, reading rules, round trips and errors.
+#include "ArchiveListUnit.h"
+#include "ArchiveStructureFileUnit.h"
+#include "LayoutTestHelpers.h"
+#include "TestHelpers.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString OpenError(TArchiveProject& AProject, const QString& AFileName) {
+  try {
+    AProject.Open(AFileName);
+  } catch (const EArchiveLayoutError& E) {
+    return E.Message();
+  }
+  return QString();
+}
+
+QByteArray Structure(const QByteArray& AContent) {
+  return "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Archive_Structure>\r\n" + AContent +
+         "</Archive_Structure>\r\n";
+}
+
+}  // namespace
+
+TEST(ArchiveStructureFile, RelativePaths) {
+  struct TCase {
+    const char* Base;
+    const char* Target;
+    const char* Stored;
+  };
+  const TCase Cases[] = {
+      {"/p/proj", "/p/proj/a.nam", "a.nam"},
+      {"/p/proj", "/p/models/m1/", "../models/m1/"},
+      {"/p/proj/", "/p/proj/", "./"},  // the folder itself survives a reload
+      {"/p/proj", "/p/archive", "../archive"},
+      {"/p/proj", "/q/x.dat", "../../q/x.dat"},
+      {"C:/p/proj", "c:/p/proj/sub/a.nam", "sub/a.nam"},  // drive letters ignore case
+      {"C:/p/proj", "D:/p/proj/a.nam", "D:/p/proj/a.nam"},  // another drive: unchanged
+      {"/p/proj", "rel/a.nam", "rel/a.nam"},              // no drive: unchanged
+      {"/p/proj", "", ""},
+  };
+  for (const TCase& Case : Cases) {
+    const QString Base = QString::fromUtf8(Case.Base);
+    EXPECT_EQ(ExtractRelativePath(Base, QString::fromUtf8(Case.Target)), QString::fromUtf8(Case.Stored)) << Case.Target;
+  }
+  const TCase Expansions[] = {
+      {"/p/proj", "a.nam", "/p/proj/a.nam"},
+      {"/p/proj", "..\\models\\m1\\", "/p/models/m1/"},  // written on Windows
+      {"/p/proj", "./", "/p/proj/"},
+      {"/p/proj", "/q/x.dat", "/q/x.dat"},
+      {"/p/proj", "", ""},
+  };
+  for (const TCase& Case : Expansions) {
+    EXPECT_EQ(ExpandStoredPath(QString::fromUtf8(Case.Base), QString::fromUtf8(Case.Target)),
+              QString::fromUtf8(Case.Stored))
+        << Case.Target;
+  }
+}
+
+TEST(ArchiveStructureFile, BytesFollowTheProgramStyle) {
+  QTemporaryDir Dir;
+  TArchiveProject Project;
+  TArchiveLayout& Layout = Project.Layout();
+  TArchiveObject* Model = Layout.AddNode(Layout.FInputNode, QStringLiteral("Regional"), ntModel, fsManual);
+  Model->SetModelDirectory(Dir.path() + QStringLiteral("/"));
+  TArchiveObject* File = Layout.AddNode(Model, Dir.filePath(QStringLiteral("a & b.nam")), ntFile, fsArchiveList);
+  File->SetModelName(QStringLiteral("Regional"));
+  File->SetDescription(QStringLiteral("say \"hi\"\nnext line"));
+  Layout.FAppendMetadataDescriptions = false;
+  const QByteArray Bytes = ArchiveStructureBytes(Layout, Dir.filePath(QStringLiteral("p.asxml")));
+
+  EXPECT_TRUE(Bytes.startsWith("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Archive_Structure>\r\n"
+                               "  <ArchiveLists />\r\n  <Archive_Root File_Source=\"Manual\" Description=\""));
+  EXPECT_EQ(Bytes.count('\n'), Bytes.count("\r\n"));
+  EXPECT_TRUE(Bytes.contains(
+      "ModelDirectory=\"\">model\r\n"
+      "    <Model File_Source=\"Manual\" Description=\"\" ModelDirectory=\"./\">Regional\r\n"
+      "      <Model_FileName File_Source=\"ArchiveList\" Model_Name=\"Regional\" "
+      "Description=\"say &quot;hi&quot;&#10;next line\" ModelDirectory=\"\">a &amp; b.nam</Model_FileName>\r\n"
+      "    </Model>\r\n"
+      "  </Category>\r\n"))
+      << Bytes.toStdString();
+  EXPECT_TRUE(Bytes.endsWith("  <Append_Descriptions>True</Append_Descriptions>\r\n"
+                             "  <Append_Metadata_Descriptions>False</Append_Metadata_Descriptions>\r\n"
+                             "</Archive_Structure>\r\n"));
+  EXPECT_FALSE(Bytes.contains("Archive_Directory"));
+}
+
+TEST(ArchiveStructureFile, SaveAndOpenGiveTheSameTree) {
+  QTemporaryDir Dir;
+  const QString Folder = Dir.path();
+  WriteTestFile(Dir.filePath(QStringLiteral("run/a.nam")), "n");
+  WriteTestFile(Dir.filePath(QStringLiteral("run/b.dis")), "d");
+  WriteTestFile(Dir.filePath(QStringLiteral("run/run.axml")),
+                "<L><G FileType=\"Model input\" Model_Name=\"m\"><FileName>a.nam</FileName>"
+                "<FileName>b.dis</FileName></G></L>");
+  WriteTestFile(Dir.filePath(QStringLiteral("doc/readme.txt")), "r");
+
+  TArchiveProject Project;
+  TArchiveLayout& Layout = Project.Layout();
+  AddArchiveLists(Project, {Dir.filePath(QStringLiteral("run/run.axml"))});
+  TArchiveObject* ListModel = Layout.FInputNode->Child(0);
+  ListModel->Child(0)->SetFileSource(fsArchiveListEdited);
+  ListModel->Child(0)->SetDescription(QStringLiteral("edited"));
+  ListModel->Child(1)->SetFileSource(fsArchiveListDeleted);
+  Layout.AddNode(Layout.FReadMeNode, Dir.filePath(QStringLiteral("doc/readme.txt")), ntFile, fsManual);
+  TArchiveObject* Category = Layout.CreateCategoryNode(QStringLiteral("extra"));
+  TArchiveObject* Sub = Layout.AddNode(Category, QStringLiteral("sub"), ntFolder, fsManual);
+  Sub->SetModelDirectory(Folder + QStringLiteral("/"));
+  Layout.FBinNode->SetDescription(QStringLiteral("my bin"));
+  Layout.FArchiveDirectory = Dir.filePath(QStringLiteral("archive"));
+  Layout.FAppendDescriptions = false;
+
+  const QString FileName = Dir.filePath(QStringLiteral("project/p.asxml"));
+  QDir().mkpath(Dir.filePath(QStringLiteral("project")));
+  Project.Save(FileName);
+  EXPECT_FALSE(Project.ShouldSaveFile());
+  // Saving also saves the extension rules.
+  EXPECT_TRUE(QFileInfo::exists(qEnvironmentVariable("RAVELSTOW_CONFIG_DIR") + QStringLiteral("/Extensions.xml")));
+
+  TArchiveProject Reopened;
+  Reopened.Open(FileName);
+  EXPECT_EQ(DumpTree(Reopened.Layout(), Folder), DumpTree(Layout, Folder));
+  EXPECT_FALSE(Reopened.ShouldSaveFile());
+  EXPECT_EQ(Reopened.Caption(), QDir::toNativeSeparators(FileName) + QStringLiteral("; Ravelstow 1.0"));
+  EXPECT_EQ(Reopened.StructureFileName(), FileName);
+  const TArchiveLayout& Again = Reopened.Layout();
+  EXPECT_EQ(Again.FArchiveLists, Layout.FArchiveLists);
+  EXPECT_EQ(Again.FArchiveDirectory, Layout.FArchiveDirectory);
+  EXPECT_FALSE(Again.FAppendDescriptions);
+  EXPECT_TRUE(Again.FAppendMetadataDescriptions);
+  EXPECT_EQ(Again.FBinNode->Description(), QStringLiteral("my bin"));
+  EXPECT_EQ(Again.FBaseNodes.size(), 10);
+  EXPECT_EQ(Again.FInputNode->Child(0)->Child(0)->Description(), QStringLiteral("edited"));
+  const TArchiveObject* ReopenedSub = Again.TopLevel(10)->Child(0);
+  EXPECT_EQ(ReopenedSub->ModelDirectory(), Folder + QStringLiteral("/"));
+  EXPECT_FALSE(Again.IsBaseNode(Again.TopLevel(10)));
+}
+
+TEST(ArchiveStructureFile, ReadingRules) {
+  QTemporaryDir Dir;
+  const QString FileName = Dir.filePath(QStringLiteral("p.asxml"));
+  WriteTestFile(FileName,
+                Structure("  <ArchiveLists>\r\n    <Anything>lists\\one.axml</Anything>\r\n  </ArchiveLists>\r\n"
+                          "  <Category File_Source=\"ArchiveList\">model\r\n"
+                          "    <category>inner</category>\r\n"
+                          "    <Model File_Source=\"Manual\" ModelDirectory=\"..\\elsewhere\\\">m\r\n"
+                          "      <Model_FileName Description=\"d\">a.nam</Model_FileName>\r\n"
+                          "      <Model_FileName Description=\"d\">a.nam</Model_FileName>\r\n"
+                          "    </Model>\r\n"
+                          "  </Category>\r\n"
+                          "  <category>lower</category>\r\n"
+                          "  <Model>top</Model>\r\n"
+                          "  <Compressed_Category Description=\"user\">bin</Compressed_Category>\r\n"
+                          "  <Append_Descriptions>TRUE</Append_Descriptions>\r\n"
+                          "  <Append_Metadata_Descriptions>yes</Append_Metadata_Descriptions>\r\n"));
+  TArchiveProject Project;
+  Project.SetArchiveDirectory(QStringLiteral("/kept"));
+  Project.Open(FileName);
+  const TArchiveLayout& Layout = Project.Layout();
+  // Found skeleton nodes keep their kind and origin; only the stored description is taken.
+  EXPECT_EQ(Layout.FInputNode->FFileSource, fsManual);
+  EXPECT_EQ(Layout.FInputNode->Description(),
+            QStringLiteral("This directory contains all the input files for the models and varnholt.model.reference files."));
+  EXPECT_EQ(Layout.FBinNode->Description(), QStringLiteral("user"));
+  EXPECT_EQ(DumpCategory(Layout, QStringLiteral("model"), Dir.path()),
+            (QStringList{QStringLiteral("inner\tntCategory\tfsUnknown"), QStringLiteral("m\tntModel\tfsManual"),
+                         // relative entries never match the expanded text of a made node
+                         QStringLiteral("  $/a.nam\tntFile\tfsUnknown"), QStringLiteral("  $/a.nam\tntFile\tfsUnknown")}));
+  EXPECT_EQ(Layout.TopLevelCount(), 10);  // "category" and "Model" at the top are ignored
+  EXPECT_EQ(Layout.FInputNode->Child(1)->ModelDirectory(), QDir::cleanPath(Dir.path() + QStringLiteral("/../elsewhere")) + QStringLiteral("/"));
+  EXPECT_EQ(Layout.FArchiveLists, QStringList{Dir.filePath(QStringLiteral("lists/one.axml"))});
+  EXPECT_EQ(Project.ArchiveDirectory(), QStringLiteral("/kept"));
+  EXPECT_TRUE(Project.AppendDescriptions());
+  EXPECT_FALSE(Project.AppendMetadataDescriptions());
+}
+
+TEST(ArchiveStructureFile, BadFilesLeaveTheProjectAsItWas) {
+  struct TCase {
+    QByteArray Content;
+    QString Message;
+  };
+  const TCase Cases[] = {
+      {Structure("  <Category>model<Modle>x</Modle></Category>\r\n"),
+       QStringLiteral("p.asxml: line 3: the element \"Modle\" is not a node element")},
+      {Structure("  <Category>model<Model File_Source=\"Typed\">x</Model></Category>\r\n"),
+       QStringLiteral("the element \"Model\" has the unknown File_Source \"Typed\"")},
+      {Structure("  <Category>model<Model>..</Model></Category>\r\n"), QStringLiteral("the name \"..\"")},
+      {Structure("  <Category>model<Folder>a\\b</Folder></Category>\r\n"), QStringLiteral("the name \"a\\b\"")},
+      {Structure("  <Category>../out</Category>\r\n"), QStringLiteral("the name \"../out\"")},
+      {Structure("  <Category>model<Model>m<Folder>C:</Folder></Model></Category>\r\n"), QStringLiteral("the name \"C:\"")},
+      {"<Archive_Structure><Category>model</Archive_Structure>", QStringLiteral("p.asxml: line 1: ")},
+  };
+  QTemporaryDir Dir;
+  const QString FileName = Dir.filePath(QStringLiteral("p.asxml"));
+  for (const TCase& Case : Cases) {
+    WriteTestFile(FileName, Case.Content);
+    TArchiveProject Project;
+    TArchiveObject* Mine = Project.Layout().CreateCategoryNode(QStringLiteral("mine"));
+    const QString Error = OpenError(Project, FileName);
+    EXPECT_TRUE(Error.contains(Case.Message)) << Error.toStdString();
+    EXPECT_EQ(Project.Layout().TopLevel(10), Mine);
+    EXPECT_EQ(Project.Caption(), QStringLiteral("Ravelstow 1.0"));
+  }
+  TArchiveProject Project;
+  EXPECT_TRUE(OpenError(Project, Dir.filePath(QStringLiteral("missing.asxml"))).startsWith(QStringLiteral("Cannot read ")));
+}
+
+TEST(ArchiveStructureFile, FailedSaveKeepsTheOldFileAndTheChangedMark) {
+  QTemporaryDir Dir;
+  TArchiveProject Project;
+  Project.Layout().CreateCategoryNode(QStringLiteral("extra"));
+  try {
+    Project.Save(Dir.filePath(QStringLiteral("no/such/folder/p.asxml")));
+    ADD_FAILURE() << "saving into a missing folder succeeded";
+  } catch (const EArchiveLayoutError& E) {
+    EXPECT_TRUE(E.Message().startsWith(QStringLiteral("Cannot write "))) << E.Message().toStdString();
+  }
+  EXPECT_TRUE(Project.ShouldSaveFile());
+}

@@ -1,0 +1,73 @@
+// Helpers of the layout tests: the tree as text, and a scripted stand-in for the dialogs.
+#pragma once
+
+#include "ArchiveTreeEditUnit.h"
+
+#include <QDir>
+#include <QString>
+#include <QStringList>
+
+// One line per node: two blanks per level, the text (AFolder shown as "$"), TAB, the
+// reported kind, TAB, the origin.
+inline void DumpNode(const TArchiveObject* ANode, int ADepth, const QString& AFolder, QStringList& ALines) {
+  QString Text = ANode->Text();
+  if (!AFolder.isEmpty()) {
+    Text.replace(AFolder, QStringLiteral("$"));
+  }
+  ALines.append(QString(ADepth * 2, QLatin1Char(' ')) + Text + QLatin1Char('\t') + NodeTypeName(ANode->GetNodeType()) +
+                QLatin1Char('\t') + FileSourceName(ANode->FFileSource));
+  for (int I = 0; I < ANode->ChildCount(); ++I) {
+    DumpNode(ANode->Child(I), ADepth + 1, AFolder, ALines);
+  }
+}
+
+inline QStringList DumpTree(const TArchiveLayout& ALayout, const QString& AFolder = QString()) {
+  QStringList Lines;
+  for (int I = 0; I < ALayout.TopLevelCount(); ++I) {
+    DumpNode(ALayout.TopLevel(I), 0, AFolder, Lines);
+  }
+  return Lines;
+}
+
+// The subtree of one top-level node, by its text.
+inline QStringList DumpCategory(const TArchiveLayout& ALayout, const QString& AName, const QString& AFolder) {
+  QStringList Lines;
+  for (int I = 0; I < ALayout.TopLevelCount(); ++I) {
+    if (ALayout.TopLevel(I)->Text() == AName) {
+      for (int C = 0; C < ALayout.TopLevel(I)->ChildCount(); ++C) {
+        DumpNode(ALayout.TopLevel(I)->Child(C), 0, AFolder, Lines);
+      }
+    }
+  }
+  return Lines;
+}
+
+// Answers the dialogs from a script and records what was asked and shown.
+struct TScriptedDialogs {
+  bool AnswerYes = false;
+  bool NameAccepted = true;
+  TNameDialogAnswer Name;
+  QString ChosenFile;
+  QStringList Questions;
+  QList<TNameDialogRequest> NameRequests;
+  QList<TUserMessage> Messages;
+
+  TTreeDialogs Dialogs() {
+    TTreeDialogs D;
+    D.AskQuestion = [this](const QString& AQuestion) {
+      Questions.append(AQuestion);
+      return AnswerYes;
+    };
+    D.AskName = [this](const TNameDialogRequest& ARequest, TNameDialogAnswer& AAnswer) {
+      NameRequests.append(ARequest);
+      AAnswer = Name;
+      return NameAccepted;
+    };
+    D.AskFileName = [this](const QString&, QString& AChosen) {
+      AChosen = ChosenFile;
+      return !ChosenFile.isEmpty();
+    };
+    D.ShowMessage = [this](const TUserMessage& AMessage) { Messages.append(AMessage); };
+    return D;
+  }
+};
