@@ -1,0 +1,3 @@
+rem Runs the steady-state flow model
+flowmodel.exe Steady.nam
+pause
