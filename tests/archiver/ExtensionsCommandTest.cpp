@@ -118,3 +118,16 @@ TEST(DescribeCommand, NamedFilesAndMissingPaths) {
   EXPECT_EQ(NoPath.ExitCode, 2);
   EXPECT_TRUE(NoPath.Err.startsWith(QStringLiteral("error: ")));
 }
+
+TEST(DescribeCommand, BundledExampleModelsAreDescribed) {
+  const QString Models = QStringLiteral(RAVELSTOW_SOURCE_DIR "/examples/models");
+  const TProgramRun Run = RunRavelstow({QStringLiteral("describe"), QStringLiteral("--defaults"), Models});
+  ASSERT_EQ(Run.ExitCode, 0) << Run.Err.toStdString();
+  const QStringList Lines = Run.Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  ASSERT_GE(Lines.size(), 60);
+  int Described = 0;
+  for (const QString& Line : Lines) {
+    Described += Line.section(QLatin1Char('\t'), 4).isEmpty() ? 0 : 1;
+  }
+  EXPECT_GE(Described * 100, Lines.size() * 95) << Run.Out.toStdString();
+}
