@@ -74,6 +74,38 @@ pugi::xml_node NextElement(pugi::xml_node ANode) {
   return Next;
 }
 
+// The first of the comments, processing instructions and text directly before ANode (they
+// belong to it and move with it), or ANode itself.
+pugi::xml_node LeadingRun(pugi::xml_node ANode) {
+  pugi::xml_node First = ANode;
+  for (pugi::xml_node Previous = ANode.previous_sibling(); Previous && Previous.type() != pugi::node_element;
+       Previous = Previous.previous_sibling()) {
+    First = Previous;
+  }
+  return First;
+}
+
+// Moves ANode, with the nodes of its leading run, directly after AAfter (or, when AAfter is
+// null, directly before the leading run of ABefore).
+void MoveWithLeadingRun(pugi::xml_node AParent, pugi::xml_node ANode, pugi::xml_node AAfter, pugi::xml_node ABefore) {
+  std::vector<pugi::xml_node> Run;
+  for (pugi::xml_node Node = LeadingRun(ANode); Node != ANode; Node = Node.next_sibling()) {
+    Run.push_back(Node);
+  }
+  Run.push_back(ANode);
+  if (!AAfter) {
+    const pugi::xml_node Anchor = LeadingRun(ABefore);
+    for (const pugi::xml_node& Node : Run) {
+      AParent.insert_move_before(Node, Anchor);
+    }
+    return;
+  }
+  for (const pugi::xml_node& Node : Run) {
+    AParent.insert_move_after(Node, AAfter);
+    AAfter = Node;
+  }
+}
+
 QString TextOf(pugi::xml_node ANode) { return QString::fromUtf8(ANode.text().get()); }
 
 void SetNodeText(pugi::xml_node ANode, const QString& AText) {
@@ -457,7 +489,8 @@ bool WriteItemXml(pugi::xml_node AParentNode, TCustomMetaDataItem* AElement, pug
   if (AElement->Kind() != mkCompound && !AElement->KeepsFileText()) {
     SetNodeText(Node, AElement->GetStringContent());
   }
-  // The used children's nodes in tree order; each is placed right after the previous one.
+  // The used children's nodes in tree order; each is placed right after the previous one,
+  // together with the comments directly before it.
   pugi::xml_node Previous;
   for (int I = 0; I < AElement->ChildCount(); ++I) {
     TCustomMetaDataItem* Child = AElement->Child(I);
@@ -473,11 +506,7 @@ bool WriteItemXml(pugi::xml_node AParentNode, TCustomMetaDataItem* AElement, pug
     }
     const pugi::xml_node Expected = Previous ? NextElement(Previous) : FirstElement(Node);
     if (ChildNode != Expected) {
-      if (Previous) {
-        Node.insert_move_after(ChildNode, Previous);
-      } else {
-        Node.insert_move_before(ChildNode, Expected);
-      }
+      MoveWithLeadingRun(Node, ChildNode, Previous, Expected);
     }
     Previous = ChildNode;
   }

@@ -14,7 +14,8 @@
 // everything below it); a used one without a node gets one named ShortName, directly after
 // APreviousNode (or first among AParentNode's children; appended at the top level). A value
 // unchanged since it was read keeps the text it was read with. The used children's nodes
-// are put in tree order; other nodes of the parent (comments, text) keep their places.
+// are put in tree order; a comment (or other non-element node) moves with the element it
+// directly precedes.
 // Answers false with the failing element's ID in AError when a node cannot be made.
 bool WriteItemXml(pugi::xml_node AParentNode, TCustomMetaDataItem* AElement, pugi::xml_node APreviousNode,
                   QString& AError);

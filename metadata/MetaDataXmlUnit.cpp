@@ -304,11 +304,14 @@ QByteArray MetaDataXmlBytes(const pugi::xml_document& ADocument, const TMetaData
   QString Declared;
   const bool HasDeclaration = DeclaredEncodingOf(ADocument, Declared);
   TMetaDataEncodingKind Kind = mekUtf8;
-  bool ByteOrderMark = true;
-  if (!HasDeclaration) {
-    ByteOrderMark = AEncoding.HadByteOrderMark;
-  } else if (!Declared.isEmpty() && !MetaDataEncodingFromName(Declared, Kind)) {
-    Kind = mekUtf8;  // not reached for loaded files: they are refused when read
+  // The mark goes with a declared utf-8; without a declared encoding the file keeps the
+  // mark it had.
+  bool ByteOrderMark = AEncoding.HadByteOrderMark;
+  if (HasDeclaration && !Declared.isEmpty()) {
+    if (!MetaDataEncodingFromName(Declared, Kind)) {
+      Kind = mekUtf8;  // not reached for loaded files: they are refused when read
+    }
+    ByteOrderMark = Kind == mekUtf8;
   }
   TCrLfWriter Writer;
   ADocument.save(Writer, "\t", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);

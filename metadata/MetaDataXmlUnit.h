@@ -6,7 +6,8 @@
 //   - declared utf-16: UTF-16 little-endian with a byte-order mark;
 //   - declared ISO-8859-1, windows-1252 or US-ASCII: that encoding, with every character it
 //     cannot hold written as a character reference (&#N;);
-//   - no declaration: UTF-8, with a byte-order mark when the file had one.
+//   - no declaration, or one without encoding: UTF-8, with a byte-order mark when the file
+//     had one.
 // The metadata editor and the archive builder's metadata update both use it.
 #pragma once
 
