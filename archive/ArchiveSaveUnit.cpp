@@ -1,0 +1,556 @@
+#include "ArchiveSaveUnit.h"
+
+#include "ArchiveNameCheckUnit.h"
+#include "MetadataUpdateUnit.h"
+#include "PathHelpersUnit.h"
+#include "RavelstowSettingsUnit.h"
+#include "TextFileUnit.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStorageInfo>
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+const QString FourBlanks = QStringLiteral("    ");
+
+QString Native(const QString& APath) { return QDir::toNativeSeparators(APath); }
+
+std::filesystem::path FsPath(const QString& APath) {
+#ifdef Q_OS_WIN
+  return std::filesystem::path(QDir::toNativeSeparators(APath).toStdWString());
+#else
+  return std::filesystem::path(QFile::encodeName(APath).toStdString());
+#endif
+}
+
+QString NameOf(const IArchiveNodeInterface* ANode) {
+  QString Name;
+  ANode->GetName(Name);
+  return Name;
+}
+
+QString DescriptionOf(const IArchiveNodeInterface* ANode) {
+  QString Text;
+  ANode->GetDescription(Text);
+  return Text;
+}
+
+IArchiveNodeInterface* ParentOf(const IArchiveNodeInterface* ANode) {
+  IArchiveNodeInterface* Parent = nullptr;
+  ANode->GetParentNode(Parent);
+  return Parent;
+}
+
+IArchiveNodeInterface* ChildOf(const IArchiveNodeInterface* ANode, std::int32_t AIndex) {
+  IArchiveNodeInterface* Child = nullptr;
+  ANode->GetChild(AIndex, Child);
+  return Child;
+}
+
+// "Lower case, letters A to Z only", the other way round.
+QString AsciiUpper(const QString& AText) {
+  QString Result = AText;
+  for (QChar& C : Result) {
+    if (C >= QLatin1Char('a') && C <= QLatin1Char('z')) {
+      C = QChar(C.unicode() - 32);
+    }
+  }
+  return Result;
+}
+
+// The last extension of a file name without its dot; empty when there is none.
+QString LastExtension(const QString& AFileName) {
+  const qsizetype Dot = AFileName.lastIndexOf(QLatin1Char('.'));
+  return Dot < 0 ? QString() : AFileName.mid(Dot + 1);
+}
+
+std::uint64_t FileSizeOrZero(const QString& APath) {
+  const QFileInfo Info(APath);
+  return Info.isFile() ? static_cast<std::uint64_t>(Info.size()) : 0;
+}
+
+std::int64_t DefaultFreeSpace(const QString& ADirectory) {
+  QStorageInfo Storage(ADirectory);
+  Storage.refresh();
+  return Storage.isValid() ? Storage.bytesAvailable() : -1;
+}
+
+QString Quoted(const QString& AText) {
+  QString Inner = AText;
+  Inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  return QLatin1Char('"') + Inner + QLatin1Char('"');
+}
+
+}  // namespace
+
+QStringList SkippedFilesListing(const QList<TSkippedFileInfo>& ASkipped) {
+  QStringList Lines{QStringLiteral("\"Skipped file\" \"Archive location\" \"Zip file\"")};
+  for (const TSkippedFileInfo& S : ASkipped) {
+    Lines.append(Quoted(Native(S.FullFileName)) + QLatin1Char(' ') + Quoted(S.EntryName) + QLatin1Char(' ') +
+                 Quoted(Native(S.ZipFileName)));
+  }
+  return Lines;
+}
+
+TArchiveSaver::TArchiveSaver() : FreeSpaceQuery(DefaultFreeSpace) { FCurrentDescriptions = &FDescriptions; }
+
+void TArchiveSaver::SetBaseURL(const QString& AValue) {
+  FBaseURL = AValue;
+  if (!FBaseURL.isEmpty() && !FBaseURL.endsWith(QLatin1Char('/'))) {
+    FBaseURL.append(QLatin1Char('/'));
+  }
+}
+
+QString TArchiveSaver::DownloadURL(const QString& AFolderPart, const QString& AFileName) const {
+  QString Root = FBaseURL.isEmpty() ? DefaultFileUrlRoot() : FBaseURL;
+  if (!Root.endsWith(QLatin1Char('/'))) {
+    Root.append(QLatin1Char('/'));
+  }
+  const QString DirectoryName = QFileInfo(ExcludeTrailingDelimiter(FRootDirectory)).fileName();
+  return Root + DirectoryName + QLatin1Char('/') + AFolderPart + AFileName;
+}
+
+// ---- names and paths --------------------------------------------------------------------
+
+QString TArchiveSaver::SourceFileName(const IArchiveNodeInterface* ANode) {
+  QString Name = NameOf(ANode);
+  // A file directly under "model" or "output" has its archive name prefixed like a model;
+  // its text, the full path, is what follows the prefix.
+  if (const IArchiveNodeInterface* Parent = ParentOf(ANode)) {
+    const QString ParentName = NameOf(Parent);
+    if (ParentName == QLatin1String("model") || ParentName == QLatin1String("output")) {
+      const QString Prefix = ParentName + QLatin1Char('.');
+      if (Name.startsWith(Prefix) && !QDir::isAbsolutePath(Name) && QDir::isAbsolutePath(Name.mid(Prefix.size()))) {
+        Name = Name.mid(Prefix.size());
+      }
+    }
+  }
+  return InternalPath(Name);
+}
+
+QString TArchiveSaver::NodeFolderPath(const IArchiveNodeInterface* ANode) {
+  QString Path;
+  bool First = true;
+  for (const IArchiveNodeInterface* P = ParentOf(ANode); P && P->GetNodeType() != ntArchiveRoot; P = ParentOf(P)) {
+    QString Name = NameOf(P);
+    Name.replace(QLatin1Char(' '), QLatin1Char('_'));
+    if (First && Name == QLatin1String("model.externalfiles")) {
+      Name = QStringLiteral("externalfiles");
+    }
+    First = false;
+    Path = Path.isEmpty() ? Name : Name + QLatin1Char('/') + Path;
+  }
+  return Path;
+}
+
+QString TArchiveSaver::FileArchivePath(const IArchiveNodeInterface* ANode) {
+  const QString Folder = NodeFolderPath(ANode);
+  QString Result = Folder.isEmpty() ? QString() : Folder + QLatin1Char('/');
+  const QString Source = SourceFileName(ANode);
+  QString ModelDirectory;
+  ANode->GetModelDirectory(ModelDirectory);
+  ModelDirectory = InternalPath(ModelDirectory);
+  if (!ModelDirectory.isEmpty() && Source.startsWith(ModelDirectory)) {
+    QString Relative = Source.mid(ModelDirectory.size());
+    while (Relative.startsWith(QLatin1Char('/'))) {
+      Relative.remove(0, 1);
+    }
+    Result += Relative;
+  } else {
+    Result += QFileInfo(Source).fileName();
+  }
+  if (Result.endsWith(QLatin1String(".archive"))) {
+    Result.chop(8);
+  }
+  return Result;
+}
+
+// ---- the walk ---------------------------------------------------------------------------
+
+void TArchiveSaver::CountProgress(IArchiveNodeInterface* ANode) {
+  if (!ANode) {
+    return;
+  }
+  if (FActivity == aMove) {
+    if (ANode->GetNodeType() == ntFile) {
+      FMaxProgress += static_cast<double>(FileSizeOrZero(SourceFileName(ANode)));
+    }
+  } else {
+    FMaxProgress += 1;
+  }
+  for (std::int32_t I = 0; I < ANode->GetChildCount(); ++I) {
+    CountProgress(ChildOf(ANode, I));
+  }
+}
+
+void TArchiveSaver::ResetProgress() {
+  FMaxProgress = 0;
+  for (IArchiveNodeInterface* Root : FRootNodes) {
+    CountProgress(Root);
+  }
+  if (OnProgress) {
+    FProgress = 0;
+  }
+}
+
+void TArchiveSaver::ProgressStep(IArchiveNodeInterface* ANode) {
+  if (!OnProgress || FMaxProgress == 0) {
+    return;
+  }
+  if (FActivity == aMove) {
+    if (ANode->GetNodeType() == ntFile) {
+      FProgress += static_cast<double>(FileSizeOrZero(SourceFileName(ANode)));
+    }
+  } else {
+    FProgress += 1;
+  }
+  OnProgress(this, FProgress / FMaxProgress);
+}
+
+void TArchiveSaver::ProcessNode(IArchiveNodeInterface* ANode, const QString& AIndentation) {
+  if (!ANode) {
+    return;
+  }
+  const TNodeType Kind = ANode->GetNodeType();
+  if (Kind == ntSkip) {
+    return;
+  }
+  if (Kind == ntFile) {
+    if (FActivity == aMove) {
+      MoveFile(ANode);
+    } else if (FActivity == aSaveDescriptions) {
+      WriteFileLines(ANode, AIndentation);
+    }
+  } else {
+    QStringList Block;
+    const bool HasBlock = FActivity == aSaveDescriptions && (Kind == ntCategoryCompressed || Kind == ntModel) &&
+                          ANode->GetChildCount() > 0;
+    if (HasBlock) {
+      FCurrentDescriptions = &Block;
+      if (FWhatToWrite == dwAll || Kind == ntModel) {
+        Block.append(QString());
+        if (FWhatToWrite == dwModel) {
+          Block.append(AIndentation + NameOf(ANode));
+          Block.append(AIndentation + FourBlanks + QStringLiteral("-----------"));
+        } else {
+          const QString Folder = NodeFolderPath(ANode);
+          const QString FolderText = Folder.isEmpty() ? QStringLiteral("\\")
+                                                      : QString(Folder).replace(QLatin1Char('/'), QLatin1Char('\\')) +
+                                                            QLatin1Char('\\');
+          Block.append(AIndentation + FolderText + NameOf(ANode) + QLatin1Char('\\'));
+          Block.append(AIndentation + FourBlanks + QStringLiteral("Description:"));
+          Block.append(AIndentation + FourBlanks + QStringLiteral("-----------"));
+        }
+        Block.append(WrapLines(AIndentation + FourBlanks, DescriptionOf(ANode)));
+        if (FWhatToWrite == dwAll) {
+          const IArchiveNodeInterface* First = ChildOf(ANode, 0);
+          if (First && First->GetNodeType() == ntFile) {
+            Block.append(QString());
+            Block.append(AIndentation + FourBlanks + QStringLiteral("Files:"));
+            Block.append(AIndentation + FourBlanks + QStringLiteral("-----"));
+          }
+        }
+      }
+    }
+    for (std::int32_t I = 0; I < ANode->GetChildCount(); ++I) {
+      ProcessNode(ChildOf(ANode, I), AIndentation + FourBlanks);
+    }
+    if (HasBlock) {
+      FDescriptions.append(Block);
+      FCurrentDescriptions = &FDescriptions;
+    }
+  }
+  ProgressStep(ANode);
+}
+
+void TArchiveSaver::CheckSourceExists(IArchiveNodeInterface* ANode, const QString& ASource) const {
+  if (!QFileInfo(ASource).isFile()) {
+    const QString Folder = NodeFolderPath(ANode);
+    throw EArchiveError(QStringLiteral("The file %1 under %2 does not exist")
+                            .arg(Native(ASource), Folder.isEmpty() ? QString() : Native(Folder + QLatin1Char('/'))));
+  }
+}
+
+void TArchiveSaver::MoveFile(IArchiveNodeInterface* ANode) {
+  const QString Source = SourceFileName(ANode);
+  CheckSourceExists(ANode, Source);
+  const QString Relative = FileArchivePath(ANode);
+  // Names become folders: refuse any that would lead out of the archive directory.
+  for (const QString& Part : Relative.split(QLatin1Char('/'))) {
+    if (!IsSafeArchiveName(Part)) {
+      throw EArchiveException(QStringLiteral("Cannot move %1 to the archive because its place %2 holds the name "
+                                             "\"%3\"; %4")
+                                  .arg(Native(Source), Native(Relative), Part, UnsafeArchiveNameReason()));
+    }
+  }
+  const QString Destination = FRootDirectory + Relative;
+  const QString Folder = QFileInfo(Destination).absolutePath();
+  if (!QDir().mkpath(Folder)) {
+    throw EArchiveException(QStringLiteral("Cannot create the folder %1").arg(Native(Folder)));
+  }
+  if (QFileInfo::exists(Destination) || QFileInfo(Destination).isSymLink()) {
+    throw EArchiveException(
+        QStringLiteral("Cannot move %1 to %2 because a file by that name is already exists in that location")
+            .arg(Native(Source), Native(Destination)));
+  }
+  std::error_code Error;
+  const auto From = FsPath(Source);
+  const auto To = FsPath(Destination);
+  if (!std::filesystem::copy_file(From, To, std::filesystem::copy_options::none, Error)) {
+    throw EArchiveException(QStringLiteral("Cannot copy %1 to %2: %3")
+                                .arg(Native(Source), Native(Destination), QString::fromLocal8Bit(Error.message())));
+  }
+  const auto Time = std::filesystem::last_write_time(From, Error);
+  if (!Error) {
+    std::filesystem::last_write_time(To, Time, Error);
+  }
+  if (Error) {
+    throw EArchiveException(QStringLiteral("Cannot set the time of %1: %2")
+                                .arg(Native(Destination), QString::fromLocal8Bit(Error.message())));
+  }
+}
+
+void TArchiveSaver::WriteFileLines(IArchiveNodeInterface* ANode, const QString& AIndentation) {
+  CheckSourceExists(ANode, SourceFileName(ANode));
+  if (FWhatToWrite != dwAll) {
+    return;
+  }
+  FCurrentDescriptions->append(
+      WrapLines(AIndentation, FileArchivePath(ANode).replace(QLatin1Char('/'), QLatin1Char('\\')) + QLatin1Char(':')));
+  FCurrentDescriptions->append(WrapLines(AIndentation + FourBlanks, DescriptionOf(ANode)));
+  FCurrentDescriptions->append(QString());
+}
+
+// ---- listings ---------------------------------------------------------------------------
+
+QStringList TArchiveSaver::WrapLines(const QString& APrefix, const QString& AText, int AWidth) {
+  QStringList Result;
+  const qsizetype PrefixLength = APrefix.size();
+  for (const QString& Line : SplitTextLines(AText)) {
+    // Positions counted from 1: every blank, then the one just after the end.
+    std::vector<qsizetype> Positions;
+    for (qsizetype I = 0; I < Line.size(); ++I) {
+      if (Line[I] == QLatin1Char(' ')) {
+        Positions.push_back(I + 1);
+      }
+    }
+    Positions.push_back(Line.size() + 1);
+    qsizetype Start = 1;
+    for (size_t K = 1; K < Positions.size(); ++K) {
+      if (PrefixLength + (Positions[K] - Start) > AWidth) {
+        Result.append(APrefix + Line.mid(Start - 1, Positions[K - 1] - Start));
+        Start = Positions[K - 1] + 1;
+      }
+    }
+    Result.append(APrefix + Line.mid(Start - 1));
+  }
+  return Result;
+}
+
+QStringList TArchiveSaver::BuildDescriptions(TDescriptionWriting AWhatToWrite) {
+  FActivity = aSaveDescriptions;
+  FWhatToWrite = AWhatToWrite;
+  if (OnProgress) {
+    ResetProgress();
+  }
+  FDescriptions.clear();
+  FCurrentDescriptions = &FDescriptions;
+  FDescriptions.append(FourBlanks + QStringLiteral("Files:"));
+  FDescriptions.append(FourBlanks + QStringLiteral("-----"));
+  for (IArchiveNodeInterface* Root : FRootNodes) {
+    ProcessNode(Root, FourBlanks);
+  }
+  FCurrentDescriptions = &FDescriptions;
+  return FDescriptions;
+}
+
+void TArchiveSaver::WriteFileDescriptions(const QString& ATextFileName, TDescriptionWriting AWhatToWrite) {
+  TTextFile File;
+  File.Encoding = SystemAnsiEncoding();
+  File.Lines = BuildDescriptions(AWhatToWrite);
+  QString Error;
+  if (!WriteTextFile(ATextFileName, File, Error)) {
+    throw EArchiveException(Error);
+  }
+}
+
+void TArchiveSaver::AppendFileDescriptionsToReadmeFileInArchive(const QString& ADirectoryName) {
+  const QString Readme = IncludeTrailingDelimiter(ADirectoryName) + QStringLiteral("readme.txt");
+  if (!QFileInfo(Readme).isFile()) {
+    return;
+  }
+  TTextFile File;
+  QString Error;
+  if (!ReadTextFile(Readme, File, Error)) {
+    throw EArchiveException(Error);
+  }
+  File.Lines.append(BuildDescriptions(dwModel));
+  File.Lines.append(BuildDescriptions(dwAll));
+  if (!WriteTextFile(Readme, File, Error)) {
+    throw EArchiveException(Error);
+  }
+}
+
+QString TArchiveSaver::FindDescription(const QString& AParentName, const QString& AName) const {
+  for (const IArchiveNodeInterface* Root : FRootNodes) {
+    if (!Root || NameOf(Root) != AParentName) {
+      continue;
+    }
+    if (NameOf(Root) == AName) {
+      return DescriptionOf(Root);
+    }
+    for (std::int32_t I = 0; I < Root->GetChildCount(); ++I) {
+      const IArchiveNodeInterface* Child = ChildOf(Root, I);
+      if (!Child) {
+        continue;
+      }
+      const QString ChildName = Child->GetNodeType() == ntFile ? QFileInfo(SourceFileName(Child)).fileName()
+                                                                : NameOf(Child);
+      if (ChildName == AName) {
+        return DescriptionOf(Child);
+      }
+    }
+  }
+  return QString();
+}
+
+// ---- creating the archive ---------------------------------------------------------------
+
+void TArchiveSaver::MoveFilesToArchive(const QString& ADirectoryName) {
+  FActivity = aMove;
+  FRootDirectory = IncludeTrailingDelimiter(QFileInfo(ADirectoryName).absoluteFilePath());
+  const QDir Directory(FRootDirectory);
+  if (!Directory.exists()) {
+    throw EArchiveException(QStringLiteral("The archive directory does not exist"));
+  }
+  if (!Directory.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty()) {
+    throw EArchiveException(QStringLiteral("The archive directory must be empty"));
+  }
+  ResetProgress();
+  const std::int64_t Free = FreeSpaceQuery ? FreeSpaceQuery(FRootDirectory) : -1;
+  if (Free >= 0 && static_cast<double>(Free) < FMaxProgress) {
+    throw EArchiveException(QStringLiteral("Not enough free disk space. Required disk space = %1")
+                                .arg(static_cast<qint64>(FMaxProgress)));
+  }
+  for (IArchiveNodeInterface* Root : FRootNodes) {
+    ProcessNode(Root, FourBlanks);
+  }
+  if (FAppendFileDescriptions) {
+    AppendFileDescriptionsToReadmeFileInArchive(FRootDirectory);
+  }
+}
+
+QString TArchiveSaver::FolderPartOf(const QString& AFullFileName) const {
+  const QString Folder = IncludeTrailingDelimiter(QFileInfo(AFullFileName).absolutePath());
+  return Folder.size() > FRootDirectory.size() ? Folder.mid(FRootDirectory.size()) : QString();
+}
+
+void TArchiveSaver::AddFileRecord(const QString& AFullFileName, const QString& ADescription,
+                                  const QString& AFolderPart, bool AIsPackedZip) {
+  TFileData Data;
+  Data.FileName = QFileInfo(AFullFileName).fileName();
+  Data.FileSize = static_cast<double>(FileSizeOrZero(AFullFileName)) / 1024.0 / 1024.0;
+  Data.FileType = AIsPackedZip ? QStringLiteral("ZIP File")
+                               : AsciiUpper(LastExtension(Data.FileName)) + QStringLiteral(" File");
+  Data.Description = ADescription;
+  Data.URL = DownloadURL(AFolderPart, Data.FileName);
+  FFileDataList.push_back(Data);
+}
+
+void TArchiveSaver::ZipFolder(const QString& AFolder) {
+  const QString Folder = ExcludeTrailingDelimiter(AFolder);
+  const QString FolderName = QFileInfo(Folder).fileName();
+  const QString ZipFile = Folder + QStringLiteral(".zip");
+  const QList<TZipFileItem> Items = ListFolderItems(Folder);
+  QSet<QString> Stored;
+  try {
+    const TZipWriteResult Result = WriteZipFile(ZipFile, Items, ZipOptions);
+    if (Result.ZipWritten) {
+      for (const TZipEntryInfo& Entry : ReadZipEntries(ZipFile)) {
+        Stored.insert(PathKey(Entry.Name));
+      }
+    }
+  } catch (const EZipCancelled&) {
+    throw;
+  } catch (const EZipError& E) {
+    throw EArchiveException(E.Message());
+  }
+  for (const TZipFileItem& Item : Items) {
+    if (Stored.contains(PathKey(Item.EntryName))) {
+      if (!QFile::remove(Item.SourcePath)) {
+        throw EArchiveException(QStringLiteral("Cannot delete %1 after packing it").arg(Native(Item.SourcePath)));
+      }
+    } else {
+      FBigFiles.append(Native(Item.SourcePath));
+      FSkipped.append({Item.SourcePath, Item.EntryName, ZipFile, QString()});
+    }
+  }
+  if (QFileInfo::exists(ZipFile)) {
+    AddFileRecord(ZipFile, FindDescription(FolderName, FolderName), FolderPartOf(ZipFile), true);
+  }
+  QDirIterator Remaining(Folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+  if (!Remaining.hasNext()) {
+    QDir(Folder).removeRecursively();
+  }
+}
+
+void TArchiveSaver::CreateArchive(const QString& ADirectoryName) {
+  const std::uint64_t PackingLimit = 1073741824ull / 2 * 5;
+  FBigFiles.clear();
+  FSkipped.clear();
+  FFileDataList.clear();
+  FMetadataFileName.clear();
+  MoveFilesToArchive(ADirectoryName);
+
+  const QDir Root(FRootDirectory);
+  for (const QString& Name : Root.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+    AddFileRecord(FRootDirectory + Name, FindDescription(Name, Name), QString(), false);
+  }
+  for (const QString& Name : Root.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
+    const QString Folder = FRootDirectory + Name;
+    if (Name == QLatin1String("webrelease")) {
+      for (const QString& File : QDir(Folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+        AddFileRecord(Folder + QLatin1Char('/') + File, FindDescription(Name, File), Name + QLatin1Char('/'), false);
+        if (AsciiUpper(LastExtension(File)) == QLatin1String("XML") && File.contains(QLatin1Char('.'))) {
+          FMetadataFileName = Folder + QLatin1Char('/') + File;
+        }
+      }
+    } else if (Name == QLatin1String("model") || Name == QLatin1String("output")) {
+      std::uint64_t Total = 0;
+      QDirIterator It(Folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+      while (It.hasNext()) {
+        It.next();
+        Total += static_cast<std::uint64_t>(It.fileInfo().size());
+      }
+      if (Total > PackingLimit) {
+        for (const QString& Sub : QDir(Folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
+          ZipFolder(Folder + QLatin1Char('/') + Sub);
+        }
+      } else {
+        ZipFolder(Folder);
+      }
+    } else {
+      ZipFolder(Folder);
+    }
+  }
+
+  if (!FMetadataFileName.isEmpty() && FAppendMetadataFileDescriptions) {
+    QList<TDigitalFormText> Forms;
+    for (const TFileData& Data : FFileDataList) {
+      Forms.append({Data.FileName, Data.FileType, TrimDescription(Data.Description), TransferSizeText(Data.FileSize),
+                    Data.URL});
+    }
+    QString Error;
+    if (!WriteDigitalFormsToFile(FMetadataFileName, QString(), Forms, Error)) {
+      throw EArchiveException(Error);
+    }
+  }
+}

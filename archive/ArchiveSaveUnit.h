@@ -1,0 +1,145 @@
+// The archive builder: copies the layout's files into the archive directory, packs its
+// folders into zip files, keeps the file records of the downloadable files, and writes the
+// description listings into readme.txt or a text file. It sees the layout only through
+// IArchiveNodeInterface and never changes it.
+#pragma once
+
+#include "ArchiveNodeInterface.h"
+#include "ZipUnit.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+// The builder's own failures; carries only the message shown to the user.
+class EArchiveException : public std::runtime_error {
+ public:
+  explicit EArchiveException(const QString& AMessage)
+      : std::runtime_error(AMessage.toStdString()), FMessage(AMessage) {}
+  const QString& Message() const { return FMessage; }
+
+ private:
+  QString FMessage;
+};
+
+// What the current walk over the layout does.
+enum TActivity : std::uint8_t { aSaveDescriptions, aMove, aGetNames };
+
+// Which description listing is built.
+enum TDescriptionWriting : std::uint8_t { dwAll, dwModel };
+
+// One downloadable file of the finished archive.
+struct TFileData {
+  QString FileName;     // without folder
+  double FileSize = 0;  // megabytes, with fraction
+  QString FileType;     // "ZIP File", or the extension in upper case and " File"
+  QString Description;
+  QString URL;
+};
+
+// A file the zip writer did not store: where it lies, where it belongs inside which zip.
+struct TSkippedFileInfo {
+  QString FullFileName;  // the file in the archive directory
+  QString EntryName;     // its path inside the zip, "/" separators
+  QString ZipFileName;   // the zip it belongs in
+  QString Reason;
+};
+
+class TArchiveSaver;
+// Progress callback: the fraction (0 to 1) of the current walk done.
+using TProgressEvent = std::function<void(TArchiveSaver* Sender, double Fraction)>;
+
+class TArchiveSaver {
+ public:
+  TArchiveSaver();
+
+  // The top-level nodes to process, in order; not owned, must stay valid during a call.
+  const QList<IArchiveNodeInterface*>& RootNodes() const { return FRootNodes; }
+  void SetRootNodes(const QList<IArchiveNodeInterface*>& ANodes) { FRootNodes = ANodes; }
+  TProgressEvent OnProgress;
+  bool AppendFileDescriptions() const { return FAppendFileDescriptions; }
+  void SetAppendFileDescriptions(bool AValue) { FAppendFileDescriptions = AValue; }
+  bool AppendMetadataFileDescriptions() const { return FAppendMetadataFileDescriptions; }
+  void SetAppendMetadataFileDescriptions(bool AValue) { FAppendMetadataFileDescriptions = AValue; }
+  // Full paths of the files the zip writer did not store (FBigFiles), and their details.
+  const QStringList& SkippedFiles() const { return FBigFiles; }
+  const QList<TSkippedFileInfo>& SkippedFileDetails() const { return FSkipped; }
+  // Root of the download addresses; empty means the built-in default root.
+  const QString& BaseURL() const { return FBaseURL; }
+  void SetBaseURL(const QString& AValue);
+  // The file records made by CreateArchive, in order.
+  const std::vector<TFileData>& FileDataList() const { return FFileDataList; }
+  // The metadata file found in webrelease by CreateArchive; empty when there was none.
+  const QString& MetadataFileName() const { return FMetadataFileName; }
+
+  // Threads and cancelling of the packing stage.
+  TZipWriteOptions ZipOptions;
+  // Free bytes on the volume of a directory; QStorageInfo unless replaced (tests).
+  std::function<std::int64_t(const QString& ADirectory)> FreeSpaceQuery;
+
+  // Copies every file of the layout into ADirectoryName, which must exist and be empty, then
+  // appends the listings to its readme.txt when AppendFileDescriptions is set.
+  void MoveFilesToArchive(const QString& ADirectoryName);
+  // MoveFilesToArchive, then packing, the file records and (when
+  // AppendMetadataFileDescriptions is set) the download entries of the metadata file.
+  void CreateArchive(const QString& ADirectoryName);
+  // Builds the listing of the given kind and writes it to the file, replacing it.
+  void WriteFileDescriptions(const QString& ATextFileName, TDescriptionWriting AWhatToWrite);
+  // Appends the model listing, then the complete listing, to readme.txt in the directory,
+  // keeping its encoding; nothing happens when there is no readme.txt.
+  void AppendFileDescriptionsToReadmeFileInArchive(const QString& ADirectoryName);
+  // The listing of the given kind, one string per line.
+  QStringList BuildDescriptions(TDescriptionWriting AWhatToWrite);
+
+  // The description of a file of the finished archive, found in the layout.
+  QString FindDescription(const QString& AParentName, const QString& AName) const;
+  // The download address of AFileName in AFolderPart ("", "webrelease/", "model/", ...).
+  QString DownloadURL(const QString& AFolderPart, const QString& AFileName) const;
+
+  // Text broken into lines of at most AWidth characters, each starting with APrefix.
+  static QStringList WrapLines(const QString& APrefix, const QString& AText, int AWidth = 80);
+  // The folder of a node inside the archive, "/" separators, empty at the top.
+  static QString NodeFolderPath(const IArchiveNodeInterface* ANode);
+  // Where a file node's file goes, relative to the archive directory, "/" separators.
+  static QString FileArchivePath(const IArchiveNodeInterface* ANode);
+  // The source path of a file node (its text).
+  static QString SourceFileName(const IArchiveNodeInterface* ANode);
+
+ private:
+  void ProcessNode(IArchiveNodeInterface* ANode, const QString& AIndentation);
+  void CountProgress(IArchiveNodeInterface* ANode);
+  void ResetProgress();
+  void ProgressStep(IArchiveNodeInterface* ANode);
+  void MoveFile(IArchiveNodeInterface* ANode);
+  void WriteFileLines(IArchiveNodeInterface* ANode, const QString& AIndentation);
+  void CheckSourceExists(IArchiveNodeInterface* ANode, const QString& ASource) const;
+  void ZipFolder(const QString& AFolder);
+  void AddFileRecord(const QString& AFullFileName, const QString& ADescription, const QString& AFolderPart,
+                     bool AIsPackedZip);
+  QString FolderPartOf(const QString& AFullFileName) const;
+
+  QString FBaseURL;
+  bool FAppendFileDescriptions = true;
+  bool FAppendMetadataFileDescriptions = false;
+  QList<IArchiveNodeInterface*> FRootNodes;
+  QStringList FDescriptions;
+  QStringList* FCurrentDescriptions = nullptr;
+  TActivity FActivity = aMove;
+  double FMaxProgress = 0;
+  double FProgress = 0;
+  QStringList FBigFiles;
+  QList<TSkippedFileInfo> FSkipped;
+  QString FRootDirectory;  // "/" separators, trailing "/"
+  TDescriptionWriting FWhatToWrite = dwAll;
+  std::vector<TFileData> FFileDataList;
+  QString FMetadataFileName;
+};
+
+// The text of SkippedFiles.txt: the quoted header "Skipped file" "Archive location"
+// "Zip file", then one quoted line per skipped file (file, place in the zip, zip file).
+QStringList SkippedFilesListing(const QList<TSkippedFileInfo>& ASkipped);

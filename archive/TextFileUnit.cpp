@@ -1,0 +1,176 @@
+#include "TextFileUnit.h"
+
+#include "ProgramXmlUnit.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace {
+
+// Windows-1252 characters of the bytes 0x80 to 0x9F; the five unassigned bytes map to the C1
+// control of the same number, so that every byte reads and writes back unchanged.
+const char16_t Cp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+int Cp1252Byte(char16_t ACharacter) {
+  if (ACharacter < 0x80 || (ACharacter >= 0xA0 && ACharacter <= 0xFF)) {
+    return ACharacter;
+  }
+  for (int I = 0; I < 32; ++I) {
+    if (Cp1252High[I] == ACharacter) {
+      return 0x80 + I;
+    }
+  }
+  return -1;
+}
+
+QString DecodeWith(QStringConverter::Encoding AEncoding, const QByteArray& ABytes, qsizetype ASkip) {
+  QStringDecoder Decoder(AEncoding, QStringConverter::Flag::Stateless);
+  return Decoder.decode(QByteArrayView(ABytes).sliced(ASkip));
+}
+
+}  // namespace
+
+TTextEncoding SystemAnsiEncoding() { return teUtf8; }
+
+QString DecodeText(const QByteArray& ABytes, TTextEncoding& AEncoding) {
+  const auto Starts = [&](std::initializer_list<unsigned char> ABom) {
+    if (ABytes.size() < static_cast<qsizetype>(ABom.size())) {
+      return false;
+    }
+    qsizetype I = 0;
+    for (const unsigned char B : ABom) {
+      if (static_cast<unsigned char>(ABytes[I++]) != B) {
+        return false;
+      }
+    }
+    return true;
+  };
+  if (Starts({0xEF, 0xBB, 0xBF})) {
+    AEncoding = teUtf8Bom;
+    return DecodeWith(QStringConverter::Utf8, ABytes, 3);
+  }
+  if (Starts({0xFF, 0xFE, 0x00, 0x00})) {
+    AEncoding = teUtf32LE;
+    return DecodeWith(QStringConverter::Utf32LE, ABytes, 4);
+  }
+  if (Starts({0x00, 0x00, 0xFE, 0xFF})) {
+    AEncoding = teUtf32BE;
+    return DecodeWith(QStringConverter::Utf32BE, ABytes, 4);
+  }
+  if (Starts({0xFF, 0xFE})) {
+    AEncoding = teUtf16LE;
+    return DecodeWith(QStringConverter::Utf16LE, ABytes, 2);
+  }
+  if (Starts({0xFE, 0xFF})) {
+    AEncoding = teUtf16BE;
+    return DecodeWith(QStringConverter::Utf16BE, ABytes, 2);
+  }
+  QStringDecoder Utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+  QString Text = Utf8.decode(ABytes);
+  if (!Utf8.hasError()) {
+    AEncoding = teUtf8;
+    return Text;
+  }
+  AEncoding = teWindows1252;
+  Text.clear();
+  Text.reserve(ABytes.size());
+  for (const char C : ABytes) {
+    const auto B = static_cast<unsigned char>(C);
+    Text.append(QChar(B >= 0x80 && B < 0xA0 ? Cp1252High[B - 0x80] : char16_t(B)));
+  }
+  return Text;
+}
+
+bool CanEncode(const QString& AText, TTextEncoding AEncoding) {
+  if (AEncoding != teWindows1252) {
+    return true;
+  }
+  for (const QChar C : AText) {
+    if (Cp1252Byte(C.unicode()) < 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+QByteArray EncodeText(const QString& AText, TTextEncoding AEncoding) {
+  const auto With = [&](QStringConverter::Encoding AConverter, bool ABom) {
+    QStringEncoder Encoder(AConverter, ABom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+    return QByteArray(Encoder.encode(AText));
+  };
+  switch (AEncoding) {
+    case teUtf8:
+      return AText.toUtf8();
+    case teUtf8Bom:
+      return QByteArray("\xEF\xBB\xBF") + AText.toUtf8();
+    case teUtf16LE:
+      return With(QStringConverter::Utf16LE, true);
+    case teUtf16BE:
+      return With(QStringConverter::Utf16BE, true);
+    case teUtf32LE:
+      return With(QStringConverter::Utf32LE, true);
+    case teUtf32BE:
+      return With(QStringConverter::Utf32BE, true);
+    case teWindows1252: {
+      QByteArray Bytes;
+      Bytes.reserve(AText.size());
+      for (const QChar C : AText) {
+        const int B = Cp1252Byte(C.unicode());
+        Bytes.append(static_cast<char>(B < 0 ? '?' : B));
+      }
+      return Bytes;
+    }
+  }
+  return AText.toUtf8();
+}
+
+QStringList SplitTextLines(const QString& AText) {
+  QStringList Lines;
+  qsizetype Start = 0;
+  const qsizetype Size = AText.size();
+  for (qsizetype I = 0; I < Size; ++I) {
+    const QChar C = AText[I];
+    if (C == QLatin1Char('\r') || C == QLatin1Char('\n')) {
+      Lines.append(AText.mid(Start, I - Start));
+      if (C == QLatin1Char('\r') && I + 1 < Size && AText[I + 1] == QLatin1Char('\n')) {
+        ++I;
+      }
+      Start = I + 1;
+    }
+  }
+  if (Start < Size) {
+    Lines.append(AText.mid(Start));
+  }
+  return Lines;
+}
+
+bool ReadTextFile(const QString& AFileName, TTextFile& AFile, QString& AError) {
+  QFile File(AFileName);
+  if (!File.open(QIODevice::ReadOnly)) {
+    AError = QStringLiteral("Cannot read %1: %2").arg(AFileName, File.errorString());
+    return false;
+  }
+  const QByteArray Bytes = File.readAll();
+  if (File.error() != QFileDevice::NoError) {
+    AError = QStringLiteral("Cannot read %1: %2").arg(AFileName, File.errorString());
+    return false;
+  }
+  AFile.Lines = SplitTextLines(DecodeText(Bytes, AFile.Encoding));
+  return true;
+}
+
+bool WriteTextFile(const QString& AFileName, TTextFile& AFile, QString& AError) {
+  QString Text;
+  for (const QString& Line : AFile.Lines) {
+    Text += Line;
+    Text += QLatin1String("\r\n");
+  }
+  if (!CanEncode(Text, AFile.Encoding)) {
+    AFile.Encoding = teUtf8Bom;
+  }
+  return SaveFileAtomically(AFileName, EncodeText(Text, AFile.Encoding), AError);
+}
