@@ -224,13 +224,16 @@ void UndeleteNode(TArchiveProject& AProject, TArchiveObject* ANode) {
 }
 
 void RenameModel(TArchiveProject& AProject, const QString& AOldName, const QString& ANewName) {
+  // Copies: the arguments may be the texts of nodes renamed below.
+  const QString OldName = AOldName;
+  const QString NewName = ANewName;
   TArchiveLayout& Layout = AProject.Layout();
   for (TArchiveObject* Category : {Layout.FInputNode, Layout.FOutputNode, Layout.FAncillaryNode}) {
     if (!Category) {
       continue;
     }
-    if (TArchiveObject* Model = Category->GetChildByName(AOldName)) {
-      Model->SetText(ANewName);
+    if (TArchiveObject* Model = Category->GetChildByName(OldName)) {
+      Model->SetText(NewName);
       ApplyOriginRule(Model);
     }
   }

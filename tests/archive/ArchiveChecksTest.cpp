@@ -1,0 +1,180 @@
+// Layout checks, archive directory checks, the size report, SortModels and Update Paths.
+#include "ArchiveChecksUnit.h"
+#include "ArchiveListUnit.h"
+#include "LayoutTestHelpers.h"
+#include "TestHelpers.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void AddChildren(TArchiveLayout& ALayout, TArchiveObject* AParent, const QStringList& ATexts) {
+  for (const QString& Text : ATexts) {
+    ALayout.AddNode(AParent, Text, ntFile, fsManual);
+  }
+}
+
+}  // namespace
+
+TEST(ArchiveChecks, LayoutProblemsInOrder) {
+  TArchiveProject Empty;
+  EXPECT_EQ(LayoutProblems(Empty.Layout()),
+            (QStringList{QStringLiteral("The file \"readme.txt\" is required but has not been specified."),
+                         QStringLiteral("The file \"modelgeoref.txt\" is required but has not been specified."),
+                         QStringLiteral("No binary files have been specified in the bin directory."),
+                         QStringLiteral("The georef directory must contain the model outline."),
+                         QStringLiteral("The webrelease directory must contain a thumbnail image of the model domain "
+                                        "and FGDC XML metadata.")}));
+
+  struct TCase {
+    QStringList Readme;
+    QStringList GeoRef;
+    QString Problem;  // empty: the slots pass
+  };
+  const TCase Cases[] = {
+      {{QStringLiteral("/d/README.TXT")}, {QStringLiteral("/d/modelgeoref.txt")}, QString()},
+      {{QStringLiteral("/d/readme.text")}, {QStringLiteral("/d/modelgeoref.txt")},
+       QStringLiteral("The file specified for \"readme.txt\" is is not named \"readme.txt.\"")},
+      {{QStringLiteral("/a/readme.txt"), QStringLiteral("/b/readme.txt")}, {QStringLiteral("/d/modelgeoref.txt")},
+       QStringLiteral("Only one \"readme.txt\" file for the entire archive may be specified.")},
+      {{QStringLiteral("/d/readme.txt")}, {QStringLiteral("/d/georef.txt")},
+       QStringLiteral("The file specified for \"modelgeoref.txt\" is is not named \"modelgeoref.txt.\"")},
+      {{QStringLiteral("/d/readme.txt")}, {QStringLiteral("/a/modelgeoref.txt"), QStringLiteral("/b/modelgeoref.txt")},
+       QStringLiteral("Only one \"modelgeoref.txt\" file may be specified.")},
+  };
+  for (const TCase& Case : Cases) {
+    TArchiveProject Project;
+    TArchiveLayout& Layout = Project.Layout();
+    AddChildren(Layout, Layout.FReadMeNode, Case.Readme);
+    AddChildren(Layout, Layout.FGeoRefNode, Case.GeoRef);
+    AddChildren(Layout, Layout.FBinNode, {QStringLiteral("/d/a.exe")});
+    // Three children of any kind pass "georef", two pass "webrelease".
+    Layout.AddNode(Layout.FGeoRefDirNode, QStringLiteral("f"), ntFolder, fsManual);
+    AddChildren(Layout, Layout.FGeoRefDirNode, {QStringLiteral("/d/o.shp"), QStringLiteral("/d/o.dbf")});
+    AddChildren(Layout, Layout.FWebReleaseNode, {QStringLiteral("/d/t.png"), QStringLiteral("/d/m.xml")});
+    const QStringList Problems = LayoutProblems(Layout);
+    EXPECT_EQ(Problems, Case.Problem.isEmpty() ? QStringList() : QStringList{Case.Problem});
+  }
+
+  EXPECT_EQ(LayoutProblemsQuestion({QStringLiteral("one"), QStringLiteral("two")}),
+            QStringLiteral("There are problems with this archive.\none\ntwo\n\nDo you want to continue anyway?"));
+}
+
+TEST(ArchiveChecks, ArchiveDirectory) {
+  QTemporaryDir Dir;
+  EXPECT_EQ(ArchiveDirectoryProblem(Dir.filePath(QStringLiteral("none"))), QStringLiteral("The archive directory does not exist"));
+  EXPECT_EQ(ArchiveDirectoryProblem(QString()), QStringLiteral("The archive directory does not exist"));
+  QDir().mkpath(Dir.filePath(QStringLiteral("a/b/c")));
+  EXPECT_EQ(ArchiveDirectoryProblem(Dir.path()), QString());  // empty sub-folders are allowed
+  WriteTestFile(Dir.filePath(QStringLiteral("a/b/.hidden")), "x");
+  EXPECT_EQ(ArchiveDirectoryProblem(Dir.path()), QStringLiteral("The archive directory must be empty"));
+}
+
+TEST(ArchiveChecks, SizeCountsExistingFilesAlsoBelowDeletedNodes) {
+  QTemporaryDir Dir;
+  WriteTestFile(Dir.filePath(QStringLiteral("a")), QByteArray(1000, 'a'));
+  WriteTestFile(Dir.filePath(QStringLiteral("b")), QByteArray(20, 'b'));
+  WriteTestFile(Dir.filePath(QStringLiteral("c")), QByteArray(3, 'c'));
+  TArchiveProject Project;
+  TArchiveLayout& Layout = Project.Layout();
+  TArchiveObject* Deleted = Layout.AddNode(Layout.FOutputNode, QStringLiteral("m"), ntModel, fsArchiveListDeleted);
+  Layout.AddNode(Deleted, Dir.filePath(QStringLiteral("a")), ntFile, fsArchiveList);
+  Layout.AddNode(Layout.FInputNode, Dir.filePath(QStringLiteral("b")), ntFile, fsManual);  // directly under "model"
+  Layout.AddNode(Layout.FBinNode, Dir.filePath(QStringLiteral("c")), ntFile, fsArchiveListDeleted);
+  Layout.AddNode(Layout.FBinNode, Dir.filePath(QStringLiteral("missing")), ntFile, fsManual);
+  EXPECT_EQ(UncompressedArchiveSize(Layout), 1020);
+
+  const QLocale C = QLocale::c();
+  EXPECT_EQ(UncompressedArchiveSizeText(1023, C), QStringLiteral("The uncompressed archive size is 1023 bytes."));
+  EXPECT_EQ(UncompressedArchiveSizeText(1536, C), QStringLiteral("The uncompressed archive size is 1.50 Kb."));
+  EXPECT_EQ(UncompressedArchiveSizeText(1048576, C), QStringLiteral("The uncompressed archive size is 1.00 Mb."));
+  EXPECT_EQ(UncompressedArchiveSizeText(std::int64_t(5) << 40, C),
+            QStringLiteral("The uncompressed archive size is 5120.00 Gb."));
+  EXPECT_EQ(UncompressedArchiveSizeText(1536, QLocale(QLocale::German)), QStringLiteral("The uncompressed archive size is 1,50 Kb."));
+}
+
+TEST(ArchiveChecks, SortModelsByTheGivenOrder) {
+  TArchiveProject Project;
+  TArchiveLayout& Layout = Project.Layout();
+  for (const char* Name : {"b", "a", "c"}) {
+    Layout.AddNode(Layout.FInputNode, QString::fromLatin1(Name), ntModel, fsManual);
+    Layout.AddNode(Layout.FAncillaryNode, QString::fromLatin1(Name), ntModel, fsManual);
+  }
+  Layout.AddNode(Layout.FOutputNode, QStringLiteral("A"), ntModel, fsManual);
+  Layout.AddNode(Layout.FOutputNode, QStringLiteral("only-output"), ntModel, fsManual);
+  Layout.FShouldSaveFile = false;
+  SortModels(Project, {QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b")});
+  EXPECT_EQ(DumpCategory(Layout, QStringLiteral("model"), QString()),
+            (QStringList{QStringLiteral("c\tntModel\tfsManual"), QStringLiteral("a\tntModel\tfsManual"),
+                         QStringLiteral("b\tntModel\tfsManual")}));
+  EXPECT_EQ(DumpCategory(Layout, QStringLiteral("output"), QString()),
+            (QStringList{QStringLiteral("only-output\tntModel\tfsManual"), QStringLiteral("A\tntModel\tfsManual")}));
+  EXPECT_EQ(Layout.FAncillaryNode->Child(0)->Text(), QStringLiteral("b"));  // not sorted here
+  EXPECT_TRUE(Layout.FShouldSaveFile);
+}
+
+TEST(ArchiveChecks, UpdatePathsRewritesListsDirectoriesAndFiles) {
+  QTemporaryDir Dir;
+  const QString Old = Dir.filePath(QStringLiteral("old"));
+  const QString New = Dir.filePath(QStringLiteral("new"));
+  const QByteArray List = "<L><G FileType=\"Model input\" Model_Name=\"m\"><FileName>a.nam</FileName></G></L>";
+  WriteTestFile(Old + QStringLiteral("/run/run.axml"), List);
+  WriteTestFile(Old + QStringLiteral("/run/a.nam"), "x");
+  WriteTestFile(New + QStringLiteral("/run/run.axml"), List);
+  WriteTestFile(New + QStringLiteral("/run/a.nam"), "x");
+  TArchiveProject Project;
+  TArchiveLayout& Layout = Project.Layout();
+  AddArchiveLists(Project, {Old + QStringLiteral("/run/run.axml")});
+  TArchiveObject* Manual = Layout.AddNode(Layout.FBinNode, Old + QStringLiteral("/tools/x.exe"), ntFile, fsManual);
+  Manual->SetModelDirectory(Old + QStringLiteral("/tools/"));
+  TArchiveObject* Other = Layout.AddNode(Layout.FBinNode, Dir.filePath(QStringLiteral("older/y.exe")), ntFile, fsManual);
+
+  EXPECT_EQ(UpdatePaths(Project, Old, Dir.filePath(QStringLiteral("none"))), QStringLiteral("The new directory does not exist."));
+  EXPECT_EQ(UpdatePaths(Project, QString(), New), QStringLiteral("The previous directory has not been specified correctly."));
+  EXPECT_EQ(Manual->Text(), Old + QStringLiteral("/tools/x.exe"));
+
+  EXPECT_EQ(UpdatePaths(Project, Old, New + QStringLiteral("/")), QString());
+  EXPECT_EQ(Layout.FArchiveLists, QStringList{New + QStringLiteral("/run/run.axml")});
+  EXPECT_EQ(Manual->Text(), New + QStringLiteral("/tools/x.exe"));
+  EXPECT_EQ(Manual->ModelDirectory(), New + QStringLiteral("/tools/"));
+  EXPECT_EQ(Other->Text(), Dir.filePath(QStringLiteral("older/y.exe")));  // "old" is a folder, not a prefix
+  EXPECT_EQ(DumpCategory(Layout, QStringLiteral("model"), Dir.path()),
+            (QStringList{QStringLiteral("m\tntModel\tfsArchiveList"), QStringLiteral("  $/new/run/a.nam\tntFile\tfsArchiveList")}));
+  EXPECT_EQ(Layout.FInputNode->Child(0)->ModelDirectory(), New + QStringLiteral("/run/"));
+}
+
+TEST(ArchiveChecks, FileBoxesAreViewsOnTheTree) {
+  QTemporaryDir Dir;
+  TArchiveProject Project;
+  TArchiveLayout& Layout = Project.Layout();
+  EXPECT_EQ(Project.ReadmeFileName(), QString());
+  Project.SetReadmeFileName(Dir.filePath(QStringLiteral("readme.txt")));
+  Project.SetReadmeFileName(QString());  // an emptied box changes nothing
+  Project.SetReadmeFileName(Dir.filePath(QStringLiteral("other/readme.txt")));
+  ASSERT_EQ(Layout.FReadMeNode->ChildCount(), 1);
+  EXPECT_EQ(Project.ReadmeFileName(), Dir.filePath(QStringLiteral("other/readme.txt")));
+
+  Project.SetBrowseGraphicFileName(QStringLiteral("/w/thumb.PNG"));
+  Project.SetMetadataFileName(QStringLiteral("/w/meta.xml"));
+  Project.SetBrowseGraphicFileName(QStringLiteral("/w/thumb2.jpg"));
+  EXPECT_EQ(Layout.FWebReleaseNode->ChildCount(), 2);
+  EXPECT_EQ(Project.BrowseGraphicFileName(), QStringLiteral("/w/thumb2.jpg"));
+  EXPECT_EQ(Project.MetadataFileName(), QStringLiteral("/w/meta.xml"));
+
+  // The shapefile's set replaces the children of "georef", without the question.
+  for (const char* Extension : {".shp", ".shx", ".dbf", ".prj", ".shp.xml"}) {
+    WriteTestFile(Dir.filePath(QStringLiteral("outline") + QLatin1String(Extension)), "x");
+  }
+  Layout.AddNode(Layout.FGeoRefDirNode, QStringLiteral("/old/thing.txt"), ntFile, fsManual);
+  Project.SetGeorefShapefileName(Dir.filePath(QStringLiteral("outline.shp")));
+  EXPECT_EQ(DumpCategory(Layout, QStringLiteral("georef"), Dir.path()),
+            (QStringList{QStringLiteral("$/outline.shp\tntFile\tfsManual"), QStringLiteral("$/outline.shx\tntFile\tfsManual"),
+                         QStringLiteral("$/outline.dbf\tntFile\tfsManual"), QStringLiteral("$/outline.prj\tntFile\tfsManual"),
+                         QStringLiteral("$/outline.shp.xml\tntFile\tfsManual")}));
+  EXPECT_EQ(Project.GeorefShapefileName(), Dir.filePath(QStringLiteral("outline.shp")));
+  // A name that is no existing file leaves a shown shapefile alone.
+  Project.SetGeorefShapefileName(Dir.filePath(QStringLiteral("none.shp")));
+  EXPECT_EQ(Layout.FGeoRefDirNode->ChildCount(), 5);
+}

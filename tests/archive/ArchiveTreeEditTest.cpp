@@ -1,0 +1,281 @@
+// The rules of the archive tree: adding, deleting, renaming, moving, dropping, colours.
+#include "ArchiveTreeEditUnit.h"
+#include "LayoutTestHelpers.h"
+#include "TestHelpers.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ArchiveTreeEditTest : public ::testing::Test {
+ protected:
+  QTemporaryDir Dir;
+  TArchiveProject Project;
+  TArchiveLayout& Layout = Project.Layout();
+  TScriptedDialogs Script;
+
+  QString File(const QString& ARelative) {
+    WriteTestFile(Dir.filePath(ARelative), "x");
+    return Dir.filePath(ARelative);
+  }
+  QStringList Dump(const TArchiveObject* ANode) {
+    QStringList Lines;
+    DumpNode(ANode, 0, Dir.path(), Lines);
+    return Lines;
+  }
+};
+
+TEST_F(ArchiveTreeEditTest, AddingFilesOnceAndTheQuestionForSeveral) {
+  const QString A = File(QStringLiteral("m/a.nam"));
+  const QString B = File(QStringLiteral("m/b.dis"));
+  TTreeDialogs Dialogs = Script.Dialogs();
+  TArchiveObject* Model = GetOrMakeModelNode(Layout, Layout.FAncillaryNode, QStringLiteral("m"), Dir.path());
+  AddFilesToNode(Project, Model, {A}, false, Dialogs);
+  AddFilesToNode(Project, Model, {A}, false, Dialogs);
+  AddFilesToNode(Project, Layout.FBinNode, {A}, false, Dialogs);
+  EXPECT_EQ(Model->ChildCount(), 1);
+  EXPECT_EQ(Layout.FBinNode->ChildCount(), 1);
+  EXPECT_EQ(Model->Child(0)->ModelDirectory(), Dir.path() + QStringLiteral("/"));
+  EXPECT_EQ(Layout.FBinNode->Child(0)->ModelDirectory(), Dir.filePath(QStringLiteral("m/")));
+  EXPECT_EQ(Model->Child(0)->FileSource(), fsManual);
+  EXPECT_TRUE(Script.Questions.isEmpty());  // one file: no question
+
+  // Several files on "model": Yes and the model dialog make the model under all three.
+  Project.FLastOpenDialogFileName = A;
+  Script.AnswerYes = true;
+  Script.Name = {QStringLiteral("Regional"), Dir.filePath(QStringLiteral("m"))};
+  TArchiveObject* Target = AddFilesToNode(Project, Layout.FInputNode, {A, B}, false, Script.Dialogs());
+  ASSERT_EQ(Script.Questions, QStringList{QStringLiteral("Should these files be part of a new model?")});
+  ASSERT_EQ(Script.NameRequests.size(), 1);
+  EXPECT_EQ(Script.NameRequests[0].Directory, Dir.filePath(QStringLiteral("m/")));  // folder of the dialog's file
+  EXPECT_EQ(Target, Layout.FInputNode->GetChildByName(QStringLiteral("Regional")));
+  EXPECT_EQ(Target->ChildCount(), 2);
+  EXPECT_NE(Layout.FOutputNode->GetChildByName(QStringLiteral("Regional")), nullptr);
+  EXPECT_NE(Layout.FAncillaryNode->GetChildByName(QStringLiteral("Regional")), nullptr);
+
+  // Elsewhere the question is about a folder; with the question suppressed nothing is asked.
+  AddFilesToNode(Project, Layout.FSourceNode, {A, B}, true, Script.Dialogs());
+  EXPECT_EQ(Script.Questions.size(), 1);
+  Script.AnswerYes = false;
+  AddFilesToNode(Project, Layout.FNonPublicNode, {A, B}, false, Script.Dialogs());
+  EXPECT_EQ(Script.Questions.last(), QStringLiteral("Should these files be part of a new folder?"));
+  EXPECT_EQ(Layout.FNonPublicNode->ChildCount(), 2);
+}
+
+TEST_F(ArchiveTreeEditTest, AddModelAndFolderReuseExistingChildren) {
+  TArchiveObject* Existing = GetOrMakeModelNode(Layout, Layout.FInputNode, QStringLiteral("m"), QStringLiteral("/old"));
+  Existing->SetDescription(QStringLiteral("kept"));
+  TArchiveObject* Made = AddModel(Project, QStringLiteral("m"), QStringLiteral("/new"), Layout.FOutputNode);
+  EXPECT_EQ(Made, Layout.FOutputNode->GetChildByName(QStringLiteral("m")));
+  EXPECT_EQ(Layout.FInputNode->ChildCount(), 1);
+  EXPECT_EQ(Existing->ModelDirectory(), QStringLiteral("/old/"));
+  EXPECT_EQ(Layout.FAncillaryNode->GetChildByName(QStringLiteral("m"))->ModelDirectory(), QStringLiteral("/new/"));
+
+  // "Add Folder   " with the name of an existing model turns it into a folder.
+  Script.Name = {QStringLiteral("m"), QString()};
+  EXPECT_EQ(AddFolder(Project, Layout.FInputNode, Script.Dialogs()), Existing);
+  EXPECT_EQ(Existing->NodeType(), ntFolder);
+
+  // Refused under the root slots, "webrelease" and "georef", also below one of their files.
+  TArchiveObject* Readme = Layout.AddNode(Layout.FReadMeNode, QStringLiteral("/r/readme.txt"), ntFile, fsManual);
+  for (TArchiveObject* Node : {Readme, Layout.FGeoRefNode, Layout.FWebReleaseNode, Layout.FGeoRefDirNode}) {
+    Script.Messages.clear();
+    EXPECT_EQ(AddFolder(Project, Node, Script.Dialogs()), nullptr);
+    ASSERT_EQ(Script.Messages.size(), 1);
+    EXPECT_EQ(Script.Messages[0].Text, QStringLiteral("Subfolders in this item are not allowed."));
+    EXPECT_EQ(Script.Messages[0].Kind, mkError);
+  }
+  EXPECT_EQ(AddCategory(Project, QStringLiteral("extra"))->FileSource(), fsManual);
+  EXPECT_EQ(Layout.TopLevel(10)->Text(), QStringLiteral("extra"));
+}
+
+TEST_F(ArchiveTreeEditTest, DroppingFoldersAndFiles) {
+  File(QStringLiteral("tools/one.exe"));
+  File(QStringLiteral("tools/two.exe"));
+  File(QStringLiteral("tools/three.exe"));
+  File(QStringLiteral("tools/deeper/four.exe"));
+  DropOnNode(Project, Layout.FBinNode, {Dir.filePath(QStringLiteral("tools"))}, Script.Dialogs());
+  EXPECT_EQ(Script.Questions, QStringList{QStringLiteral("Should these files be part of a new folder?")});
+  EXPECT_EQ(Dump(Layout.FBinNode),
+            (QStringList{QStringLiteral("bin\tntCategoryCompressed\tfsManual"),
+                         QStringLiteral("  tools\tntFolder\tfsManual"),
+                         QStringLiteral("    $/tools/one.exe\tntFile\tfsManual"),
+                         QStringLiteral("    $/tools/three.exe\tntFile\tfsManual"),
+                         QStringLiteral("    $/tools/two.exe\tntFile\tfsManual")}));
+
+  // Files dropped on a file inside a model go to the category holding the model.
+  TArchiveObject* Model = GetOrMakeModelNode(Layout, Layout.FOutputNode, QStringLiteral("m"), QString());
+  TArchiveObject* Inside = Layout.AddNode(Model, File(QStringLiteral("o/a.hds")), ntFile, fsManual);
+  DropOnNode(Project, Inside, {File(QStringLiteral("o/b.cbc"))}, Script.Dialogs());
+  EXPECT_EQ(Model->ChildCount(), 1);
+  EXPECT_EQ(Layout.FOutputNode->ChildCount(), 2);
+}
+
+TEST_F(ArchiveTreeEditTest, DeleteUndeleteAndEditName) {
+  TArchiveObject* Manual = GetOrMakeModelNode(Layout, Layout.FInputNode, QStringLiteral("manual"), QString());
+  Layout.AddNode(Manual, QStringLiteral("/x/a.nam"), ntFile, fsManual);
+  TArchiveObject* Listed = Layout.AddNode(Layout.FInputNode, QStringLiteral("listed"), ntModel, fsArchiveList);
+  Layout.AddNode(Listed, QStringLiteral("/x/b.nam"), ntFile, fsArchiveList);
+
+  EXPECT_FALSE(DeleteNode(Project, Layout.FBinNode, Script.Dialogs()));
+  EXPECT_EQ(Script.Messages.last().Text, QStringLiteral("You can not delete this node."));
+  EXPECT_FALSE(DeleteNode(Project, Manual, Script.Dialogs()));  // answered No
+  EXPECT_EQ(Script.Questions.last(), QStringLiteral("Are you sure you want to delete manual?"));
+  Script.AnswerYes = true;
+  EXPECT_TRUE(DeleteNode(Project, Manual, Script.Dialogs()));
+  EXPECT_TRUE(DeleteNode(Project, Listed, Script.Dialogs()));
+  EXPECT_EQ(Dump(Layout.FInputNode),
+            (QStringList{QStringLiteral("model\tntCategory\tfsManual"), QStringLiteral("  listed\tntSkip\tfsArchiveListDeleted"),
+                         QStringLiteral("    /x/b.nam\tntFile\tfsArchiveList")}));
+  Script.Name = {QStringLiteral("renamed"), QString()};
+  EXPECT_FALSE(EditName(Project, Listed, Script.Dialogs()));
+  EXPECT_EQ(Script.Messages.last().Kind, mkError);
+  UndeleteNode(Project, Listed);
+  EXPECT_EQ(Listed->FileSource(), fsArchiveListEdited);
+
+  // A model renamed under "output" renames its namesakes under "model" and "ancillary".
+  AddModel(Project, QStringLiteral("listed"), QString());
+  EXPECT_TRUE(EditName(Project, Layout.FOutputNode->GetChildByName(QStringLiteral("listed")), Script.Dialogs()));
+  EXPECT_EQ(Script.NameRequests.last().Caption, QStringLiteral("Rename Model"));
+  EXPECT_EQ(Listed->Text(), QStringLiteral("renamed"));
+  EXPECT_EQ(Listed->FileSource(), fsArchiveListEdited);
+  EXPECT_NE(Layout.FAncillaryNode->GetChildByName(QStringLiteral("renamed")), nullptr);
+  EXPECT_EQ(Layout.FOutputNode->GetChildByName(QStringLiteral("renamed"))->FileSource(), fsManual);
+
+  // A file takes the chosen path and its parent's model directory; its description stays.
+  TArchiveObject* FileNode = Listed->Child(0);
+  FileNode->FDescription = QStringLiteral("d");
+  Listed->SetModelDirectory(QStringLiteral("/models/"));
+  Script.ChosenFile = QStringLiteral("/y/c.nam");
+  EXPECT_TRUE(EditName(Project, FileNode, Script.Dialogs()));
+  EXPECT_EQ(FileNode->Text(), QStringLiteral("/y/c.nam"));
+  EXPECT_EQ(FileNode->ModelDirectory(), QStringLiteral("/models/"));
+  EXPECT_EQ(FileNode->Description(), QStringLiteral("d"));
+  EXPECT_EQ(FileNode->FileSource(), fsArchiveListEdited);
+  EXPECT_EQ(Project.FLastOpenDialogFileName, QStringLiteral("/y/c.nam"));
+
+  EXPECT_FALSE(EditName(Project, Layout.FInputNode, Script.Dialogs()));
+  EXPECT_EQ(Script.Messages.last().Text, QStringLiteral("You can not rename this node."));
+}
+
+TEST_F(ArchiveTreeEditTest, MoveNodesByKind) {
+  struct TCase {
+    TNodeType Target;
+    TNodeType Moved;
+    bool Moves;
+  };
+  const TCase Cases[] = {
+      {ntCategory, ntFile, true},          {ntFolder, ntFile, true},           {ntModel, ntFolder, true},
+      {ntCategory, ntModel, true},         {ntModel, ntModel, true},           {ntFolder, ntModel, false},
+      {ntCategory, ntCategory, false},     {ntCategoryCompressed, ntCategoryUncompressed, false},
+      {ntCategory, ntCategoryCompressed, true}, {ntFile, ntFile, false},       {ntCategory, ntArchiveRoot, true},
+  };
+  for (const TCase& Case : Cases) {
+    TArchiveProject P;
+    TArchiveObject* Target = P.Layout().AddNode(P.Layout().FAncillaryNode, QStringLiteral("t"), Case.Target, fsManual);
+    Target->SetModelDirectory(QStringLiteral("/target/"));
+    TArchiveObject* Moved = P.Layout().AddNode(P.Layout().FBinNode, QStringLiteral("n"), Case.Moved, fsManual);
+    MoveNodes(P, Target, {Moved});
+    EXPECT_EQ(Moved->Parent() == Target, Case.Moves) << NodeTypeName(Case.Target).toStdString() << " "
+                                                      << NodeTypeName(Case.Moved).toStdString();
+    EXPECT_EQ(Moved->ModelDirectory(), Case.Moves ? QStringLiteral("/target/") : QString());
+    if (Case.Target == ntModel && Case.Moved == ntModel) {
+      EXPECT_EQ(Moved->NodeType(), ntFolder);  // the moved model becomes a folder
+      EXPECT_EQ(Target->NodeType(), ntModel);
+    }
+  }
+  // Never under itself or its own descendant.
+  TArchiveObject* Outer = Layout.AddNode(Layout.FInputNode, QStringLiteral("outer"), ntModel, fsManual);
+  TArchiveObject* Inner = Layout.AddNode(Outer, QStringLiteral("inner"), ntModel, fsManual);
+  MoveNodes(Project, Inner, {Outer});
+  MoveNodes(Project, Outer, {Outer});
+  EXPECT_EQ(Outer->Parent(), Layout.FInputNode);
+  EXPECT_EQ(Inner->Parent(), Outer);
+}
+
+TEST_F(ArchiveTreeEditTest, CutPasteReorderAndReleaseMouse) {
+  TArchiveObject* A = Layout.AddNode(Layout.FAncillaryNode, QStringLiteral("a"), ntFolder, fsManual);
+  TArchiveObject* B = Layout.AddNode(Layout.FAncillaryNode, QStringLiteral("b"), ntFolder, fsManual);
+  TArchiveObject* C = Layout.AddNode(Layout.FAncillaryNode, QStringLiteral("c"), ntFolder, fsManual);
+  TArchiveObject* Inside = Layout.AddNode(A, QStringLiteral("/f/x.dat"), ntFile, fsManual);
+
+  // The focused base node is refused; as one of several selected, "bin" can be pasted in "model".
+  EXPECT_FALSE(CutNodes(Project, Layout.FBinNode, {Layout.FBinNode}, Script.Dialogs()));
+  EXPECT_EQ(Script.Messages.last().Text, QStringLiteral("You can not cut this node."));
+  ASSERT_TRUE(CutNodes(Project, A, {A, Inside, Layout.FBinNode}, Script.Dialogs()));
+  EXPECT_EQ(Project.CopiedNodes(), (QList<TArchiveObject*>{Layout.FBinNode, A}));  // tree order, A's subtree not entered
+  EXPECT_FALSE(PasteNodes(Project, nullptr, Script.Dialogs()));
+  EXPECT_EQ(Script.Messages.last().Text, QStringLiteral("You need to select a parent node."));
+  ASSERT_TRUE(PasteNodes(Project, Layout.FInputNode, Script.Dialogs()));
+  EXPECT_EQ(Layout.FBinNode->Parent(), Layout.FInputNode);
+  EXPECT_EQ(A->Parent(), Layout.FInputNode);
+  EXPECT_TRUE(Project.CopiedNodes().isEmpty());
+
+  // A cut node that is freed before the paste is left out.
+  CutNodes(Project, B, {B}, Script.Dialogs());
+  Layout.DeleteNode(B);
+  EXPECT_TRUE(Project.CopiedNodes().isEmpty());
+
+  // Releasing on a sibling reorders; releasing on a file moves the selection under its parent.
+  TArchiveObject* D = Layout.AddNode(Layout.FAncillaryNode, QStringLiteral("d"), ntFolder, fsManual);
+  ReleaseMouse(Project, D, C, {D});
+  EXPECT_EQ(Layout.FAncillaryNode->Child(0), D);
+  ReleaseMouse(Project, C, D, {C});
+  EXPECT_EQ(Layout.FAncillaryNode->Child(0), C);
+  TArchiveObject* E = Layout.AddNode(Layout.FAncillaryNode, QStringLiteral("/f/e.dat"), ntFile, fsManual);
+  ReleaseMouse(Project, E, Inside, {E});
+  EXPECT_EQ(E->Parent(), A);
+  ReleaseMouse(Project, C, Inside, {C});  // a folder does not go into a folder
+  EXPECT_EQ(C->Parent(), Layout.FAncillaryNode);
+}
+
+TEST_F(ArchiveTreeEditTest, DescriptionBoxAppliesTheOriginRule) {
+  TArchiveObject* Node = Layout.AddNode(Layout.FBinNode, QStringLiteral("/x/a.exe"), ntFile, fsArchiveList);
+  Node->FDescription = QStringLiteral("same");
+  EXPECT_FALSE(SetDescriptionFromBox(Node, QStringLiteral("  same ")));
+  EXPECT_EQ(Node->FileSource(), fsArchiveList);
+  EXPECT_TRUE(SetDescriptionFromBox(Node, QStringLiteral(" new ")));
+  EXPECT_EQ(Node->Description(), QStringLiteral("new"));
+  EXPECT_EQ(Node->FileSource(), fsArchiveListEdited);
+}
+
+TEST_F(ArchiveTreeEditTest, ProblemColours) {
+  const QString X = File(QStringLiteral("x.dat"));
+  const QString Twin = File(QStringLiteral("x.dat.archive"));
+  TArchiveObject* Model = GetOrMakeModelNode(Layout, Layout.FInputNode, QStringLiteral("m"), QString());
+  TArchiveObject* First = Layout.AddNode(Model, X, ntFile, fsManual);
+  TArchiveObject* Second = Layout.AddNode(Model, Twin, ntFile, fsManual);
+  First->FDescription = Second->FDescription = QStringLiteral("d");
+  EXPECT_TRUE(IsDuplicateFile(First));
+  EXPECT_TRUE(IsDuplicateFile(Second));
+
+  TNodeProblems Problems = NodeProblems(Layout, Model);
+  EXPECT_TRUE(Problems.MissingDescription);  // the model itself has none
+  EXPECT_TRUE(Problems.Duplicate);
+  EXPECT_FALSE(Problems.MissingFileBelow);
+  EXPECT_TRUE(NodeProblems(Layout, Layout.FInputNode).MissingDescription);  // holds the model
+  const QList<TProblemFill> Fills = ProblemFills(Problems);
+  ASSERT_EQ(Fills.size(), 2);
+  EXPECT_EQ(Fills[0].Argb, 0xFFFFFF00u);
+  EXPECT_EQ(Fills[1].Argb, 0xFF0000FFu);
+
+  Second->SetFileSource(fsArchiveListDeleted);  // deleted siblings do not count
+  EXPECT_FALSE(IsDuplicateFile(First));
+  const QList<TProblemFill> Gray = ProblemFills(NodeProblems(Layout, Second));
+  ASSERT_EQ(Gray.size(), 1);
+  EXPECT_EQ(Gray[0].Argb, 0xFF020202u);
+  EXPECT_DOUBLE_EQ(Gray[0].Opacity, 0.5);
+
+  TArchiveObject* Gone = Layout.AddNode(Model, Dir.filePath(QStringLiteral("gone.dat")), ntFile, fsManual);
+  Gone->FDescription = QStringLiteral("d");
+  EXPECT_TRUE(NodeProblems(Layout, Gone).MissingFileOrSlot);
+  EXPECT_TRUE(NodeProblems(Layout, Model).MissingFileBelow);
+  EXPECT_TRUE(NodeProblems(Layout, Layout.FReadMeNode).MissingFileOrSlot);  // a slot without its file
+  EXPECT_TRUE(NodeProblems(Layout, Layout.FBinNode).EmptyRequiredCategory);
+  EXPECT_FALSE(NodeProblems(Layout, Layout.FNonPublicNode).EmptyRequiredCategory);
+  EXPECT_EQ(ProblemFills(NodeProblems(Layout, Layout.FNonPublicNode)).size(), 0);
+}
+
+}  // namespace
