@@ -15,3 +15,9 @@ QString ElementTagPath(const TCustomMetaDataItem& AItem);
 // backslash, tab, CR and LF written as \\, \t, \r and \n.
 QString ElementTreeLine(const TCustomMetaDataItem& AItem);
 QString EscapeLineText(const QString& AText);
+// The element's definition as further tab-separated columns, in the words of the catalog
+// table: kind; "required" or blank; level M, MA or O; "repeatable" or blank; "check box" or
+// "radio " and the group name; text height; limits ("-180 <= value < 180"); illegal values;
+// choices ("A", "B"); marks (radio check, deselectable, children built on first use,
+// choices rebuilt), separated by ", ".
+QString ElementDetailColumns(const TCustomMetaDataItem& AItem);

@@ -1,0 +1,95 @@
+// The validity rules of rows in catalog trees read from small records.
+#include "CatalogTestHelpers.h"
+#include "MetaDataValidityUnit.h"
+
+namespace {
+
+// A record around the given idinfo children and other sections.
+QByteArray Record(const char* AIdinfo, const char* AOther = "") {
+  return QByteArray("<metadata><idinfo>") + AIdinfo + "</idinfo>" + AOther + "</metadata>";
+}
+
+}  // namespace
+
+TEST(MetaDataValidity, RulesByClassAndRadioGroup) {
+  struct TCase {
+    const char* Name;
+    QByteArray Xml;
+    const char* Path;
+    TValidityMark Mark;
+  };
+  const TCase Cases[] = {
+      {"empty required text", Record(""), "idinfo/descript/abstract", vmMissingValue},
+      {"filled text", Record("<descript><abstract>a</abstract></descript>"), "idinfo/descript/abstract", vmNone},
+      {"unused element", Record(""), "idinfo/descript/supplinf", vmNone},
+      {"required inside an unused parent", Record(""), "idinfo/crossref/citeinfo/title", vmNone},
+      {"no alternative chosen", Record(""), "idinfo/timeperd/timeinfo/sngdate", vmNoAlternativeChosen},
+      {"one alternative chosen", Record("<timeperd><timeinfo><sngdate><caldate>2020</caldate></sngdate></timeinfo></timeperd>"),
+       "idinfo/timeperd/timeinfo/rngdates", vmNone},
+      {"conflicting alternatives",
+       Record("<timeperd><timeinfo><sngdate/><rngdates/></timeinfo></timeperd>"),
+       "idinfo/timeperd/timeinfo/rngdates", vmConflictingAlternatives},
+      {"radio rule waits for a used parent", Record(""), "idinfo/ptcontac/cntinfo/cntperp", vmNone},
+      {"excluded minimum", Record("", "<spref><horizsys><planar><planci><coordrep><absres>0</absres>"
+                                      "</coordrep></planci></planar></horizsys></spref>"),
+       "spref/horizsys/planar/planci/coordrep/absres", vmInvalidValue},
+      {"number inside its limits", Record("", "<spref><horizsys><planar><planci><coordrep><absres>0.5</absres>"
+                                              "</coordrep></planci></planar></horizsys></spref>"),
+       "spref/horizsys/planar/planci/coordrep/absres", vmNone},
+      {"number beyond its limits (from a file)",
+       Record("", "<spref><horizsys><planar><mapproj><transmer><longcm>200</longcm></transmer></mapproj>"
+                  "</planar></horizsys></spref>"),
+       "spref/horizsys/planar/mapproj/transmer/longcm", vmInvalidValue},
+      {"excluded maximum", Record("", "<spref><horizsys><planar><mapproj><transmer><longcm>180</longcm>"
+                                      "</transmer></mapproj></planar></horizsys></spref>"),
+       "spref/horizsys/planar/mapproj/transmer/longcm", vmInvalidValue},
+      {"illegal integer", Record("", "<spref><horizsys><planar><gridsys><utm><utmzone>0</utmzone></utm>"
+                                     "</gridsys></planar></horizsys></spref>"),
+       "spref/horizsys/planar/gridsys/utm/utmzone", vmInvalidValue},
+      {"legal integer", Record("", "<spref><horizsys><planar><gridsys><utm><utmzone>-13</utmzone></utm>"
+                                   "</gridsys></planar></horizsys></spref>"),
+       "spref/horizsys/planar/gridsys/utm/utmzone", vmNone},
+      {"integer beyond its limits", Record("", "<dataqual><cloud>150</cloud></dataqual>"), "dataqual/cloud", vmInvalidValue},
+      {"whole globe", Record("<spdom><bounding><westbc>-180</westbc><eastbc>180</eastbc><northbc>90</northbc>"
+                             "<southbc>-90</southbc></bounding></spdom>"),
+       "idinfo/spdom/bounding", vmNone},
+      {"west at 180", Record("<spdom><bounding><westbc>180</westbc><eastbc>180</eastbc></bounding></spdom>"),
+       "idinfo/spdom/bounding", vmInvalidValue},
+      {"east of west", Record("<spdom><bounding><westbc>10</westbc><eastbc>-10</eastbc></bounding></spdom>"),
+       "idinfo/spdom/bounding", vmInvalidValue},
+      {"projected coordinates", Record("<spdom><bounding><westbc>-9571146</westbc><eastbc>-9189682</eastbc>"
+                                       "<northbc>1257037</northbc><southbc>897918</southbc></bounding></spdom>"),
+       "idinfo/spdom/bounding", vmInvalidValue},
+      {"three ring points", Record("<spdom><dsgpoly><dsgpolyo><gring>0,0 1,0 1,1</gring></dsgpolyo></dsgpoly></spdom>"),
+       "idinfo/spdom/dsgpoly/dsgpolyo", vmMissingValue},
+      {"open ring", Record("<spdom><dsgpoly><dsgpolyo><gring>0,0 1,0 1,1 0,1 0,2</gring></dsgpolyo></dsgpoly></spdom>"),
+       "idinfo/spdom/dsgpoly/dsgpolyo", vmInvalidValue},
+      {"closed ring at 180", Record("<spdom><dsgpoly><dsgpolyo><gring>0,0 180,0 1,1 0,0</gring></dsgpolyo></dsgpoly></spdom>"),
+       "idinfo/spdom/dsgpoly/dsgpolyo", vmInvalidValue},
+      {"closed ring", Record("<spdom><dsgpoly><dsgpolyo><gring>0,0 1,0 1,1 0,0</gring></dsgpolyo></dsgpoly></spdom>"),
+       "idinfo/spdom/dsgpoly/dsgpolyo", vmNone},
+  };
+  for (const TCase& Case : Cases) {
+    TCatalogRecord R;
+    R.Open(Case.Xml);
+    const TCustomMetaDataItem* Item = R.At(QString::fromLatin1(Case.Path));
+    ASSERT_NE(Item, nullptr) << Case.Name;
+    EXPECT_EQ(ItemValidity(*Item), Case.Mark) << Case.Name << ": " << Case.Path;
+  }
+}
+
+TEST(MetaDataValidity, CopiesOfAlternativesKeepTheRadioRuleOnlyWhenCompound) {
+  TCatalogRecord R;
+  R.Open("<metadata><eainfo><detailed><attr><attrdomv><edom><edomv>1</edomv></edom><edom><edomv>2</edomv>"
+         "</edom></attrdomv></attr></detailed></eainfo></metadata>");
+  TCustomMetaDataItem* Second = R.At(QStringLiteral("eainfo/detailed/attr/attrdomv/edom[2]"));
+  ASSERT_NE(Second, nullptr);
+  EXPECT_EQ(Second->CheckType(), ctCheckBox);
+  EXPECT_TRUE(HasRadioGroupRule(*Second));
+  EXPECT_EQ(ItemValidity(*Second), vmNone);
+  TCustomMetaDataItem* Unrepresentable = R.At(QStringLiteral("eainfo/detailed/attr/attrdomv/udom"));
+  TCustomMetaDataItem* Copy = Unrepresentable->NewItem(Unrepresentable->ParentItem());
+  EXPECT_TRUE(HasRadioGroupRule(*Unrepresentable));
+  EXPECT_FALSE(HasRadioGroupRule(*Copy));
+  EXPECT_EQ(ValidityMarkText(vmConflictingAlternatives), QStringLiteral("conflicting alternatives"));
+}
