@@ -468,6 +468,9 @@ void TArchiveSaver::ZipFolder(const QString& AFolder) {
   const QString Folder = ExcludeTrailingDelimiter(AFolder);
   const QString FolderName = QFileInfo(Folder).fileName();
   const QString ZipFile = Folder + QStringLiteral(".zip");
+  if (BeforeZipFolder) {
+    BeforeZipFolder(Folder);
+  }
   const QList<TZipFileItem> Items = ListFolderItems(Folder);
   QSet<QString> Stored;
   try {
@@ -503,7 +506,6 @@ void TArchiveSaver::ZipFolder(const QString& AFolder) {
 }
 
 void TArchiveSaver::CreateArchive(const QString& ADirectoryName) {
-  const std::uint64_t PackingLimit = 1073741824ull / 2 * 5;
   FBigFiles.clear();
   FSkipped.clear();
   FFileDataList.clear();

@@ -81,6 +81,10 @@ class TArchiveSaver {
   TZipWriteOptions ZipOptions;
   // Free bytes on the volume of a directory; QStorageInfo unless replaced (tests).
   std::function<std::int64_t(const QString& ADirectory)> FreeSpaceQuery;
+  // Above this many bytes the models of "model" and "output" get a zip each (2.5 x 2^30).
+  std::uint64_t PackingLimit = 1073741824ull / 2 * 5;
+  // Called before each folder is packed (progress reports, tests).
+  std::function<void(const QString& AFolder)> BeforeZipFolder;
 
   // Copies every file of the layout into ADirectoryName, which must exist and be empty, then
   // appends the listings to its readme.txt when AppendFileDescriptions is set.

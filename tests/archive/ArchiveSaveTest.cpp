@@ -1,0 +1,501 @@
+// The archive builder: folder tree, zips, file records, download addresses, listings, the
+// readme and the builder's errors, on layouts built in memory.
+#include "ArchiveLayoutUnit.h"
+#include "ArchiveSaveUnit.h"
+#include "TextFileUnit.h"
+#include "ZipUnit.h"
+
+#include "TestHelpers.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string S(const QString& AText) { return AText.toStdString(); }
+std::string S(const QStringList& AList) { return AList.join(QLatin1Char('\n')).toStdString(); }
+
+QStringList EntryNames(const QString& AZip) {
+  QStringList Names;
+  for (const TZipEntryInfo& E : ReadZipEntries(AZip)) {
+    Names << E.Name;
+  }
+  return Names;
+}
+
+// Everything below a folder, relative, sorted; folders end with "/".
+QStringList Tree(const QString& AFolder) {
+  QStringList Result;
+  QDirIterator It(AFolder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (It.hasNext()) {
+    It.next();
+    Result << QDir(AFolder).relativeFilePath(It.filePath()) + (It.fileInfo().isDir() ? QStringLiteral("/") : QString());
+  }
+  Result.sort();
+  return Result;
+}
+
+// A layout with the skeleton and files in a temporary source folder.
+class TSaverFixture : public ::testing::Test {
+ protected:
+  QTemporaryDir FDir;
+  TArchiveLayout FLayout;
+  QString FSources;
+  QString FArchive;
+  const QDateTime FTime = QDateTime::fromSecsSinceEpoch(1500000003, Qt::UTC);
+
+  void SetUp() override {
+    FLayout.CreateBaseNodes();
+    FSources = FDir.path() + QStringLiteral("/src/");
+    FArchive = FDir.path() + QStringLiteral("/Lake_Model");
+    QDir().mkpath(FArchive);
+  }
+
+  QString Source(const QString& ARelative, const QByteArray& AContent = "data") {
+    const QString Path = FSources + ARelative;
+    WriteTestFile(Path, AContent);
+    QFile F(Path);
+    EXPECT_TRUE(F.open(QIODevice::ReadWrite | QIODevice::Append));
+    F.setFileTime(FTime, QFileDevice::FileModificationTime);
+    return Path;
+  }
+
+  TArchiveObject* File(TArchiveObject* AParent, const QString& APath, const QString& ADescription = QString()) {
+    TArchiveObject* Node = FLayout.AddNode(AParent, APath, ntFile, fsManual);
+    Node->SetDescription(ADescription);
+    if (AParent) {
+      Node->SetModelDirectory(AParent->ModelDirectory());
+    }
+    return Node;
+  }
+
+  TArchiveObject* Model(TArchiveObject* ACategory, const QString& AName, const QString& ADirectory,
+                        const QString& ADescription = QString()) {
+    TArchiveObject* Node = FLayout.AddNode(ACategory, AName, ntModel, fsManual);
+    Node->SetModelDirectory(FSources + ADirectory);
+    Node->SetDescription(ADescription);
+    return Node;
+  }
+
+  // The usual content: root files, bin, georef, two models, webrelease.
+  void FillLayout() {
+    File(FLayout.FReadMeNode, Source(QStringLiteral("docs/readme.txt"), "Lake model archive\r\n"));
+    File(FLayout.FGeoRefNode, Source(QStringLiteral("docs/modelgeoref.txt"), "upper_left 0 0\r\n"));
+    File(FLayout.FBinNode, Source(QStringLiteral("bin/solver.exe"), QByteArray(5000, 'x')), QStringLiteral("Solver"));
+    for (const char* Ext : {".shp", ".shx", ".dbf"}) {
+      File(FLayout.FGeoRefDirNode, Source(QStringLiteral("gis/outline") + QLatin1String(Ext)));
+    }
+    TArchiveObject* Regional = Model(FLayout.FInputNode, QStringLiteral("Regional"), QStringLiteral("regional/"),
+                                     QStringLiteral("The regional flow model."));
+    File(Regional, Source(QStringLiteral("regional/run.nam"), "BAS6 1 run.bas\r\n"), QStringLiteral("Name file"));
+    File(Regional, Source(QStringLiteral("regional/arrays/top.ref"), "1.0 2.0\r\n"), QStringLiteral("Top"));
+    File(Regional, Source(QStringLiteral("regional/model.nam.archive"), "x"), QStringLiteral("Archived name file"));
+    File(Regional, Source(QStringLiteral("elsewhere/wells.wel"), "w"), QStringLiteral("Wells"));
+    TArchiveObject* Deleted = File(Regional, Source(QStringLiteral("regional/deleted.dat"), "d"));
+    Deleted->SetFileSource(fsArchiveListDeleted);
+    TArchiveObject* Big = Model(FLayout.FOutputNode, QStringLiteral("Big Model"), QStringLiteral("big/"));
+    File(Big, Source(QStringLiteral("big/heads.hds"), QByteArray(3000, 'h')), QStringLiteral("Heads"));
+    File(FLayout.FWebReleaseNode, Source(QStringLiteral("web/thumbnail.png"), "png"), QStringLiteral("Thumbnail"));
+    File(FLayout.FWebReleaseNode,
+         Source(QStringLiteral("web/metadata.xml"),
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<metadata><distinfo><stdorder><fees>none</fees>"
+                "</stdorder></distinfo></metadata>\r\n"),
+         QStringLiteral("Metadata"));
+  }
+
+  QList<IArchiveNodeInterface*> TopLevel() const {
+    QList<IArchiveNodeInterface*> Nodes;
+    for (int I = 0; I < FLayout.TopLevelCount(); ++I) {
+      Nodes << FLayout.TopLevel(I);
+    }
+    return Nodes;
+  }
+
+  void Configure(TArchiveSaver& ASaver) {
+    ASaver.SetRootNodes(TopLevel());
+    ASaver.SetBaseURL(QStringLiteral("https://files.example.org/root"));
+  }
+};
+
+}  // namespace
+
+TEST_F(TSaverFixture, CreateArchiveBuildsTheLayoutZipsAndRecords) {
+  FillLayout();
+  TArchiveSaver Saver;
+  Configure(Saver);
+  Saver.SetAppendMetadataFileDescriptions(true);
+  std::vector<double> Fractions;
+  Saver.OnProgress = [&](TArchiveSaver*, double F) { Fractions.push_back(F); };
+  Saver.CreateArchive(FArchive);
+
+  EXPECT_EQ(S(Tree(FArchive)), S(QStringList{
+                                   QStringLiteral("bin.zip"), QStringLiteral("georef.zip"),
+                                   QStringLiteral("model.zip"), QStringLiteral("modelgeoref.txt"),
+                                   QStringLiteral("output.zip"), QStringLiteral("readme.txt"),
+                                   QStringLiteral("webrelease/"), QStringLiteral("webrelease/metadata.xml"),
+                                   QStringLiteral("webrelease/thumbnail.png")}));
+  EXPECT_EQ(S(EntryNames(FArchive + QStringLiteral("/bin.zip"))), "solver.exe");
+  EXPECT_EQ(S(EntryNames(FArchive + QStringLiteral("/model.zip"))),
+            S(QStringList{QStringLiteral("model.Regional/arrays/top.ref"), QStringLiteral("model.Regional/model.nam"),
+                          QStringLiteral("model.Regional/run.nam"), QStringLiteral("model.Regional/wells.wel")}));
+  EXPECT_EQ(S(EntryNames(FArchive + QStringLiteral("/output.zip"))), "output.Big_Model/heads.hds");
+  for (const TZipEntryInfo& E : ReadZipEntries(FArchive + QStringLiteral("/model.zip"))) {
+    EXPECT_EQ(E.Modified, FTime) << S(E.Name);
+  }
+  EXPECT_EQ(QFileInfo(FArchive + QStringLiteral("/webrelease/thumbnail.png")).lastModified().toUTC(), FTime);
+  EXPECT_TRUE(Saver.SkippedFiles().isEmpty());
+  // The copy runs to 1 (the deleted node is not counted); the listings for the readme follow.
+  const auto CopyEnd = std::find(Fractions.begin(), Fractions.end(), 1.0);
+  ASSERT_NE(CopyEnd, Fractions.end());
+  EXPECT_TRUE(std::is_sorted(Fractions.begin(), CopyEnd));
+
+  QStringList Records;
+  for (const TFileData& D : Saver.FileDataList()) {
+    Records << QStringLiteral("%1|%2|%3|%4").arg(D.FileName, D.FileType, D.Description, D.URL);
+  }
+  const QString Root = QStringLiteral("https://files.example.org/root/Lake_Model/");
+  EXPECT_EQ(S(Records),
+            S(QStringList{
+                QStringLiteral("modelgeoref.txt|TXT File|ASCII file with the four corners of the model domain|") + Root +
+                    QStringLiteral("modelgeoref.txt"),
+                QStringLiteral("readme.txt|TXT File|A file that documents the structure of the model archive|") + Root +
+                    QStringLiteral("readme.txt"),
+                QStringLiteral("bin.zip|ZIP File|This directory contains the executables used to do the analysis.|") +
+                    Root + QStringLiteral("bin.zip"),
+                QStringLiteral("georef.zip|ZIP File|This directory contains a shape file defining the active and "
+                               "inactive areas of the model.|") +
+                    Root + QStringLiteral("georef.zip"),
+                QStringLiteral("model.zip|ZIP File|This directory contains all the input files for the models and "
+                               "varnholt.model.reference files.|") +
+                    Root + QStringLiteral("model.zip"),
+                QStringLiteral("output.zip|ZIP File|This directory contains all the output files for the models.|") +
+                    Root + QStringLiteral("output.zip"),
+                QStringLiteral("metadata.xml|XML File|Metadata|") + Root + QStringLiteral("webrelease/metadata.xml"),
+                QStringLiteral("thumbnail.png|PNG File|Thumbnail|") + Root + QStringLiteral("webrelease/thumbnail.png"),
+            }));
+  EXPECT_EQ(Saver.MetadataFileName(), FArchive + QStringLiteral("/webrelease/metadata.xml"));
+  const QString Metadata = QString::fromUtf8(ReadTestFile(Saver.MetadataFileName()));
+  EXPECT_EQ(Metadata.count(QStringLiteral("<digform>")), 8);
+  EXPECT_LT(Metadata.indexOf(QStringLiteral("<digform>")), Metadata.indexOf(QStringLiteral("<fees>")));
+  EXPECT_TRUE(Metadata.contains(Root + QStringLiteral("bin.zip")));
+
+  // The readme got both listings.
+  const QString Readme = QString::fromUtf8(ReadTestFile(FArchive + QStringLiteral("/readme.txt")));
+  EXPECT_TRUE(Readme.startsWith(QStringLiteral("Lake model archive\r\n    Files:\r\n    -----\r\n")));
+  EXPECT_EQ(Readme.count(QStringLiteral("    Files:\r\n    -----\r\n")), 2);
+  EXPECT_TRUE(Readme.contains(QStringLiteral("            model\\model.Regional\\run.nam:\r\n                Name file\r\n")));
+
+  if (!QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) {
+    for (const QString& Zip : {QStringLiteral("bin.zip"), QStringLiteral("model.zip"), QStringLiteral("output.zip")}) {
+      QProcess P;
+      P.start(QStringLiteral("unzip"), {QStringLiteral("-tq"), FArchive + QLatin1Char('/') + Zip});
+      P.waitForFinished();
+      EXPECT_EQ(P.exitCode(), 0) << S(Zip);
+    }
+  }
+}
+
+TEST_F(TSaverFixture, ModelsGetTheirOwnZipsAboveThePackingLimit) {
+  TArchiveObject* A = Model(FLayout.FInputNode, QStringLiteral("A"), QStringLiteral("a/"), QStringLiteral("Model A"));
+  File(A, Source(QStringLiteral("a/a.nam"), QByteArray(600, 'a')));
+  TArchiveObject* B = Model(FLayout.FInputNode, QStringLiteral("B"), QStringLiteral("b/"));
+  File(B, Source(QStringLiteral("b/b.nam"), QByteArray(400, 'b')));
+  for (const auto& [Limit, Expected] :
+       {std::pair{1000ull, QStringList{QStringLiteral("model.zip")}},
+        std::pair{999ull, QStringList{QStringLiteral("model/"), QStringLiteral("model/model.A.zip"),
+                                      QStringLiteral("model/model.B.zip")}}}) {
+    QDir(FArchive).removeRecursively();
+    QDir().mkpath(FArchive);
+    TArchiveSaver Saver;
+    Configure(Saver);
+    Saver.PackingLimit = Limit;
+    Saver.CreateArchive(FArchive);
+    EXPECT_EQ(S(Tree(FArchive)), S(Expected)) << Limit;
+    if (Limit == 999) {
+      EXPECT_EQ(S(EntryNames(FArchive + QStringLiteral("/model/model.A.zip"))), "a.nam");
+      ASSERT_EQ(Saver.FileDataList().size(), 2u);
+      EXPECT_EQ(Saver.FileDataList()[0].URL, QStringLiteral("https://files.example.org/root/Lake_Model/model/model.A.zip"));
+      EXPECT_EQ(Saver.FileDataList()[0].Description, QString());  // a single model's zip
+    }
+  }
+}
+
+TEST_F(TSaverFixture, UnreadableFilesStayUnpackedAndAreListed) {
+  File(FLayout.FBinNode, Source(QStringLiteral("bin/solver.exe")));
+  File(FLayout.FBinNode, Source(QStringLiteral("bin/locked.dll")));
+  TArchiveSaver Saver;
+  Configure(Saver);
+  // The copy turns unreadable before packing (here: it becomes a dangling link).
+  Saver.BeforeZipFolder = [](const QString& AFolder) {
+    const QString Locked = AFolder + QStringLiteral("/locked.dll");
+    if (QFileInfo::exists(Locked)) {
+      QFile::remove(Locked);
+      QFile::link(AFolder + QStringLiteral("/nowhere"), Locked);
+    }
+  };
+  Saver.CreateArchive(FArchive);
+  EXPECT_EQ(S(EntryNames(FArchive + QStringLiteral("/bin.zip"))), "solver.exe");
+  EXPECT_EQ(S(Tree(FArchive)), S(QStringList{QStringLiteral("bin.zip"), QStringLiteral("bin/"),
+                                             QStringLiteral("bin/locked.dll")}));
+  const QString Locked = QDir::toNativeSeparators(FArchive + QStringLiteral("/bin/locked.dll"));
+  EXPECT_EQ(S(Saver.SkippedFiles()), S(Locked));
+  EXPECT_EQ(S(SkippedFilesListing(Saver.SkippedFileDetails())),
+            S(QStringList{QStringLiteral("\"Skipped file\" \"Archive location\" \"Zip file\""),
+                          QStringLiteral("\"%1\" \"locked.dll\" \"%2\"")
+                              .arg(Locked, QDir::toNativeSeparators(FArchive + QStringLiteral("/bin.zip")))}));
+}
+
+TEST_F(TSaverFixture, ArchivePathsFollowTheNamesAndModelDirectories) {
+  TArchiveObject* Ext = FLayout.AddNode(FLayout.FInputNode, QStringLiteral("externalfiles"), ntFolder, fsManual);
+  TArchiveObject* Regional = Model(FLayout.FInputNode, QStringLiteral("Regional"), QStringLiteral("m/"));
+  TArchiveObject* Sub = FLayout.AddNode(Regional, QStringLiteral("two words"), ntFolder, fsManual);
+  TArchiveObject* Category = FLayout.CreateCategoryNode(QStringLiteral("Model"));
+  const struct {
+    TArchiveObject* Node;
+    const char* Expected;
+  } Cases[] = {
+      {File(Ext, FSources + QStringLiteral("x/e.dat")), "model/externalfiles/e.dat"},
+      {File(Regional, FSources + QStringLiteral("m/deep/a b.dat")), "model/model.Regional/deep/a b.dat"},
+      {File(Regional, FSources + QStringLiteral("other/c.dat")), "model/model.Regional/c.dat"},
+      {File(Sub, FSources + QStringLiteral("m/d.txt.archive")), "model/model.Regional/two_words/d.txt"},
+      {File(Category, FSources + QStringLiteral("q/UP.ARCHIVE")), "Model/UP.ARCHIVE"},
+      {File(FLayout.FReadMeNode, FSources + QStringLiteral("r/readme.txt")), "readme.txt"},
+      {File(FLayout.FInputNode, FSources + QStringLiteral("loose.dat")), "model/loose.dat"},
+  };
+  for (const auto& C : Cases) {
+    EXPECT_EQ(S(TArchiveSaver::FileArchivePath(C.Node)), C.Expected);
+  }
+}
+
+TEST_F(TSaverFixture, BuilderErrorsCarryTheirMessages) {
+  TArchiveSaver Saver;
+  Configure(Saver);
+  // Only an empty sub-folder: still not empty.
+  QDir().mkpath(FArchive + QStringLiteral("/old"));
+  try {
+    Saver.MoveFilesToArchive(FArchive);
+    ADD_FAILURE();
+  } catch (const EArchiveException& E) {
+    EXPECT_EQ(S(E.Message()), "The archive directory must be empty");
+  }
+  QDir(FArchive + QStringLiteral("/old")).removeRecursively();
+
+  File(FLayout.FBinNode, Source(QStringLiteral("one/solver.exe"), "1234567"));
+  Saver.FreeSpaceQuery = [](const QString&) { return std::int64_t(6); };
+  try {
+    Saver.MoveFilesToArchive(FArchive);
+    ADD_FAILURE();
+  } catch (const EArchiveException& E) {
+    EXPECT_EQ(S(E.Message()), "Not enough free disk space. Required disk space = 7");
+  }
+  Saver.FreeSpaceQuery = [](const QString&) { return std::int64_t(100); };
+
+  // Two files of one name in one folder: the second stops the copy, the first stays.
+  File(FLayout.FBinNode, Source(QStringLiteral("two/solver.exe"), "2"));
+  try {
+    Saver.MoveFilesToArchive(FArchive);
+    ADD_FAILURE();
+  } catch (const EArchiveException& E) {
+    EXPECT_EQ(S(E.Message()), S(QStringLiteral("Cannot move %1 to %2 because a file by that name is already exists in "
+                                               "that location")
+                                    .arg(QDir::toNativeSeparators(FSources + QStringLiteral("two/solver.exe")),
+                                         QDir::toNativeSeparators(FArchive + QStringLiteral("/bin/solver.exe")))));
+  }
+  EXPECT_EQ(ReadTestFile(FArchive + QStringLiteral("/bin/solver.exe")), QByteArray("1234567"));
+
+  QDir(FArchive).removeRecursively();
+  QDir().mkpath(FArchive);
+  FLayout.FBinNode->DeleteChild(1);
+  TArchiveObject* Regional = Model(FLayout.FInputNode, QStringLiteral("Regional"), QStringLiteral("m/"));
+  File(Regional, FSources + QStringLiteral("m/missing.dat"));
+  const QString Expected = QStringLiteral("The file %1 under %2 does not exist")
+                               .arg(QDir::toNativeSeparators(FSources + QStringLiteral("m/missing.dat")),
+                                    QDir::toNativeSeparators(QStringLiteral("model/model.Regional/")));
+  try {
+    Saver.MoveFilesToArchive(FArchive);
+    ADD_FAILURE();
+  } catch (const EArchiveError& E) {
+    EXPECT_EQ(S(E.Message()), S(Expected));
+  }
+  try {
+    Saver.BuildDescriptions(dwModel);
+    ADD_FAILURE();
+  } catch (const EArchiveError& E) {
+    EXPECT_EQ(S(E.Message()), S(Expected));
+  }
+}
+
+TEST_F(TSaverFixture, ListingsOfModelsAndOfEverything) {
+  File(FLayout.FBinNode, Source(QStringLiteral("bin/solver.exe")), QStringLiteral("The solver."));
+  TArchiveObject* Regional = Model(FLayout.FInputNode, QStringLiteral("Regional"), QStringLiteral("m/"),
+                                   QStringLiteral("First paragraph.\n\nSecond."));
+  File(Regional, Source(QStringLiteral("m/run.nam")), QStringLiteral("Name file"));
+  TArchiveObject* Empty = Model(FLayout.FOutputNode, QStringLiteral("Regional"), QStringLiteral("o/"));
+  File(Empty, Source(QStringLiteral("o/run.hds")), QStringLiteral("Heads"));
+  File(FLayout.FWebReleaseNode, Source(QStringLiteral("w/thumb.png")), QStringLiteral("Thumb"));
+  TArchiveSaver Saver;
+  Configure(Saver);
+  EXPECT_EQ(S(Saver.BuildDescriptions(dwModel)),
+            S(QStringList{QStringLiteral("    Files:"), QStringLiteral("    -----"), QString(),
+                          QStringLiteral("        model.Regional"), QStringLiteral("            -----------"),
+                          QStringLiteral("            First paragraph."), QStringLiteral("            "),
+                          QStringLiteral("            Second."), QString(), QStringLiteral("        output.Regional"),
+                          QStringLiteral("            -----------")}));
+  EXPECT_EQ(S(Saver.BuildDescriptions(dwAll)),
+            S(QStringList{QStringLiteral("    Files:"), QStringLiteral("    -----"), QString(),
+                          QStringLiteral("    \\bin\\"), QStringLiteral("        Description:"),
+                          QStringLiteral("        -----------"),
+                          QStringLiteral("        This directory contains the executables used to do the analysis."),
+                          QString(), QStringLiteral("        Files:"), QStringLiteral("        -----"),
+                          QStringLiteral("        bin\\solver.exe:"), QStringLiteral("            The solver."), QString(),
+                          QString(), QStringLiteral("        model\\model.Regional\\"),
+                          QStringLiteral("            Description:"), QStringLiteral("            -----------"),
+                          QStringLiteral("            First paragraph."), QStringLiteral("            "),
+                          QStringLiteral("            Second."), QString(), QStringLiteral("            Files:"),
+                          QStringLiteral("            -----"), QStringLiteral("            model\\model.Regional\\run.nam:"),
+                          QStringLiteral("                Name file"), QString(), QString(),
+                          QStringLiteral("        output\\output.Regional\\"),
+                          QStringLiteral("            Description:"), QStringLiteral("            -----------"), QString(),
+                          QStringLiteral("            Files:"), QStringLiteral("            -----"),
+                          QStringLiteral("            output\\output.Regional\\run.hds:"),
+                          QStringLiteral("                Heads"), QString(), QStringLiteral("        webrelease\\thumb.png:"),
+                          QStringLiteral("            Thumb"), QString()}));
+
+  // The export writes the listing with CR LF.
+  const QString Out = FDir.path() + QStringLiteral("/models.txt");
+  TArchiveSaver Export;
+  Export.SetRootNodes({FLayout.FInputNode});
+  Export.WriteFileDescriptions(Out, dwModel);
+  EXPECT_EQ(ReadTestFile(Out), QByteArray("    Files:\r\n    -----\r\n\r\n        model.Regional\r\n"
+                                          "            -----------\r\n            First paragraph.\r\n            \r\n"
+                                          "            Second.\r\n"));
+}
+
+TEST(ArchiveSaver, WrapLinesBreaksAtBlanksWithinTheWidth) {
+  const QString Long(200, QLatin1Char('x'));
+  const struct {
+    QString Prefix, Text;
+    QStringList Expected;
+  } Cases[] = {
+      {QStringLiteral("  "), QString(), {}},
+      {QStringLiteral("  "), Long, {QStringLiteral("  ") + Long}},
+      {QStringLiteral("    "), QStringLiteral("aaa bbb\r\n\r\nccc"),
+       {QStringLiteral("    aaa bbb"), QStringLiteral("    "), QStringLiteral("    ccc")}},
+      // 76 + 4 = 80 fits; one more character breaks before the last word.
+      {QStringLiteral("    "), QString(70, QLatin1Char('a')) + QStringLiteral(" bbbbb"),
+       {QStringLiteral("    ") + QString(70, QLatin1Char('a')) + QStringLiteral(" bbbbb")}},
+      {QStringLiteral("    "), QString(70, QLatin1Char('a')) + QStringLiteral(" bbbbbb"),
+       {QStringLiteral("    ") + QString(70, QLatin1Char('a')), QStringLiteral("    bbbbbb")}},
+      {QString(), QStringLiteral("tab\tstays together"), {QStringLiteral("tab\tstays together")}},
+  };
+  for (const auto& C : Cases) {
+    EXPECT_EQ(S(TArchiveSaver::WrapLines(C.Prefix, C.Text)), S(C.Expected)) << S(C.Text);
+  }
+}
+
+TEST_F(TSaverFixture, FindDescriptionAndDownloadAddresses) {
+  TArchiveObject* Regional = Model(FLayout.FInputNode, QStringLiteral("Regional"), QStringLiteral("m/"),
+                                   QStringLiteral("Regional model"));
+  File(FLayout.FWebReleaseNode, Source(QStringLiteral("w/meta data.xml")), QStringLiteral("Meta"));
+  TArchiveSaver Saver;
+  Configure(Saver);
+  EXPECT_EQ(S(Saver.FindDescription(QStringLiteral("model"), QStringLiteral("model.Regional"))), "Regional model");
+  EXPECT_EQ(S(Saver.FindDescription(QStringLiteral("webrelease"), QStringLiteral("meta data.xml"))), "Meta");
+  EXPECT_EQ(S(Saver.FindDescription(QStringLiteral("Webrelease"), QStringLiteral("meta data.xml"))), "");
+  EXPECT_EQ(S(Saver.FindDescription(QStringLiteral("bin"), QStringLiteral("bin"))),
+            "This directory contains the executables used to do the analysis.");
+  (void)Regional;
+
+  Saver.MoveFilesToArchive(FArchive);  // sets the archive directory; no files to copy
+  const struct {
+    QString Base;
+    const char* Expected;
+  } Cases[] = {
+      {QStringLiteral("https://x.example.org/a"), "https://x.example.org/a/Lake_Model/webrelease/meta data.xml"},
+      {QStringLiteral("https://x.example.org/a/"), "https://x.example.org/a/Lake_Model/webrelease/meta data.xml"},
+  };
+  for (const auto& C : Cases) {
+    Saver.SetBaseURL(C.Base);
+    EXPECT_EQ(S(Saver.DownloadURL(QStringLiteral("webrelease/"), QStringLiteral("meta data.xml"))), C.Expected);
+  }
+  Saver.SetBaseURL(QString());
+  EXPECT_TRUE(Saver.DownloadURL(QString(), QStringLiteral("bin.zip")).endsWith(QStringLiteral("/Lake_Model/bin.zip")));
+  EXPECT_TRUE(Saver.DownloadURL(QString(), QStringLiteral("bin.zip")).startsWith(QStringLiteral("https://")));
+}
+
+TEST_F(TSaverFixture, ReadmeKeepsItsEncoding) {
+  File(FLayout.FBinNode, Source(QStringLiteral("bin/solver.exe")), QStringLiteral("Caf\u00e9 solver"));
+  TArchiveSaver Saver;
+  Configure(Saver);
+  const QString Readme = FArchive + QStringLiteral("/readme.txt");
+  const struct {
+    QByteArray Content;
+    TTextEncoding Encoding;
+  } Cases[] = {
+      {QByteArray("Caf\xe9 \x80\x81\r\n"), teWindows1252},
+      {QByteArray("\xEF\xBB\xBF" "Caf\xc3\xa9\r\n"), teUtf8Bom},
+      {QByteArray("\xFF\xFE" "C\0a\0f\0\xe9\0\r\0\n\0", 14), teUtf16LE},
+      {QByteArray("Caf\xc3\xa9\n"), teUtf8},
+  };
+  for (const auto& C : Cases) {
+    WriteTestFile(Readme, C.Content);
+    Saver.AppendFileDescriptionsToReadmeFileInArchive(FArchive);
+    const QByteArray Bytes = ReadTestFile(Readme);
+    EXPECT_TRUE(Bytes.startsWith(C.Content.left(C.Content.size() - (C.Encoding == teUtf16LE ? 4 : 2))));
+    TTextEncoding Found = teUtf8;
+    const QString Text = DecodeText(Bytes, Found);
+    EXPECT_EQ(Found, C.Encoding);
+    EXPECT_TRUE(Text.contains(QStringLiteral("            Caf\u00e9 solver\r\n"))) << S(Text);
+  }
+  // A description that the readme's encoding cannot hold: the readme becomes UTF-8 with a
+  // byte-order mark rather than losing it.
+  FLayout.FBinNode->Child(0)->SetDescription(QStringLiteral("\u6c34 solver"));
+  WriteTestFile(Readme, QByteArray("Caf\xe9\r\n"));
+  Saver.AppendFileDescriptionsToReadmeFileInArchive(FArchive);
+  TTextEncoding Found = teUtf8;
+  const QString Text = DecodeText(ReadTestFile(Readme), Found);
+  EXPECT_EQ(Found, teUtf8Bom);
+  EXPECT_TRUE(Text.startsWith(QStringLiteral("Caf\u00e9\r\n")));
+  EXPECT_TRUE(Text.contains(QStringLiteral("\u6c34 solver")));
+}
+
+TEST(TextFile, EveryEncodingReadsAndWritesBackUnchanged) {
+  QByteArray AllHigh;
+  for (int B = 0x80; B <= 0xFF; ++B) {
+    AllHigh.append(static_cast<char>(B));
+  }
+  const struct {
+    QByteArray Bytes;
+    TTextEncoding Encoding;
+  } Cases[] = {
+      {QByteArray("plain\r\n"), teUtf8},
+      {QByteArray("x") + AllHigh + "\r\n", teWindows1252},
+      {QByteArray("\xEF\xBB\xBF\xe2\x82\xac\r\n"), teUtf8Bom},
+      {QByteArray("\xFE\xFF\0A\0\r\0\n", 8), teUtf16BE},
+      {QByteArray("\xFF\xFE\0\0" "A\0\0\0\r\0\0\0\n\0\0\0", 16), teUtf32LE},
+  };
+  QTemporaryDir Dir;
+  const QString Path = Dir.path() + QStringLiteral("/t.txt");
+  for (const auto& C : Cases) {
+    WriteTestFile(Path, C.Bytes);
+    TTextFile File;
+    QString Error;
+    ASSERT_TRUE(ReadTextFile(Path, File, Error));
+    EXPECT_EQ(File.Encoding, C.Encoding);
+    ASSERT_TRUE(WriteTextFile(Path, File, Error)) << S(Error);
+    EXPECT_EQ(ReadTestFile(Path), C.Bytes);
+  }
+  EXPECT_EQ(S(SplitTextLines(QStringLiteral("a\r\nb\rc\n\nd"))), S(QStringList{"a", "b", "c", "", "d"}));
+  TTextFile Missing;
+  QString Error;
+  EXPECT_FALSE(ReadTextFile(Dir.path() + QStringLiteral("/none.txt"), Missing, Error));
+  EXPECT_FALSE(Error.isEmpty());
+}
