@@ -1,0 +1,125 @@
+// The layout subcommands: import-lists, tree, check, size, update-paths.
+#include "TestHelpers.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LayoutCommandsTest : public ::testing::Test {
+ protected:
+  QTemporaryDir Dir;
+  QString Path(const QString& ARelative) const { return Dir.filePath(ARelative); }
+
+  void SetUp() override {
+    WriteTestFile(Path(QStringLiteral("runs/a.nam")), "name file");
+    WriteTestFile(Path(QStringLiteral("runs/a.hds")), QByteArray(2000, 'h'));
+    WriteTestFile(Path(QStringLiteral("runs/run.axml")),
+                  "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ArchiveList>\r\n"
+                  "  <In FileType=\"Model input\" Model_Name=\"Big model\"><FileName>a.nam</FileName></In>\r\n"
+                  "  <Out FileType=\"Trackwell output\" Model_Name=\"Big model\"><FileName>a.hds</FileName></Out>\r\n"
+                  "</ArchiveList>\r\n");
+  }
+
+  TProgramRun Import() {
+    return RunRavelstow({QStringLiteral("import-lists"), Path(QStringLiteral("p.asxml")), Path(QStringLiteral("runs/run.axml"))});
+  }
+
+  QStringList NodeLines(const QString& AOut) const {
+    QStringList Lines;
+    for (QString Line : AOut.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+      Line.replace(Dir.path(), QStringLiteral("$"));
+      // text, kind and origin; descriptions come from the extension rules
+      Lines.append(Line.section(QLatin1Char('\t'), 0, 2));
+    }
+    return Lines;
+  }
+};
+
+TEST_F(LayoutCommandsTest, ImportListsThenTree) {
+  const TProgramRun Imported = Import();
+  ASSERT_EQ(Imported.ExitCode, 0) << Imported.Err.toStdString();
+  const QByteArray Bytes = ReadTestFile(Path(QStringLiteral("p.asxml")));
+  EXPECT_TRUE(Bytes.startsWith("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"));
+  EXPECT_TRUE(Bytes.contains("<ArchiveList_File_Name File_Source=\"Manual\">runs/run.axml</ArchiveList_File_Name>"));
+
+  const TProgramRun Tree = RunRavelstow({QStringLiteral("tree"), Path(QStringLiteral("p.asxml"))});
+  ASSERT_EQ(Tree.ExitCode, 0) << Tree.Err.toStdString();
+  const QStringList Lines = NodeLines(Tree.Out);
+  ASSERT_EQ(Lines.size(), 14);
+  EXPECT_EQ(Lines.mid(4, 6),
+            (QStringList{QStringLiteral("model\tntCategory\tfsManual"), QStringLiteral("  Big_model\tntModel\tfsArchiveList"),
+                         QStringLiteral("    $/runs/a.nam\tntFile\tfsArchiveList"),
+                         QStringLiteral("output\tntCategory\tfsManual"),
+                         QStringLiteral("  Big_model_Trackwell\tntModel\tfsArchiveList"),
+                         QStringLiteral("    $/runs/a.hds\tntFile\tfsArchiveList")}));
+  EXPECT_TRUE(Tree.Out.startsWith(QStringLiteral(
+      "readme.txt\tntArchiveRoot\tfsManual\tA file that documents the structure of the model archive\n")));
+
+  const TProgramRun Names = RunRavelstow({QStringLiteral("tree"), Path(QStringLiteral("p.asxml")), QStringLiteral("--names")});
+  EXPECT_EQ(NodeLines(Names.Out)[5], QStringLiteral("  model.Big_model\tntModel\tfsArchiveList"));
+  EXPECT_EQ(NodeLines(Names.Out)[8], QStringLiteral("  output.Big_model_Trackwell\tntModel\tfsArchiveList"));
+}
+
+TEST_F(LayoutCommandsTest, CheckAndSize) {
+  ASSERT_EQ(Import().ExitCode, 0);
+  const TProgramRun Check = RunRavelstow({QStringLiteral("check"), Path(QStringLiteral("p.asxml"))});
+  EXPECT_EQ(Check.ExitCode, 1);
+  EXPECT_EQ(Check.Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 5);
+  EXPECT_TRUE(Check.Out.startsWith(QStringLiteral("The file \"readme.txt\" is required but has not been specified.\n")));
+
+  const TProgramRun Size = RunRavelstow({QStringLiteral("size"), Path(QStringLiteral("p.asxml"))});
+  EXPECT_EQ(Size.ExitCode, 0);
+  EXPECT_EQ(Size.Out, QStringLiteral("The uncompressed archive size is 1.96 Kb.\n"));
+}
+
+TEST_F(LayoutCommandsTest, UpdatePathsMovesTheLayoutAndSaves) {
+  ASSERT_EQ(Import().ExitCode, 0);
+  QDir().rename(Path(QStringLiteral("runs")), Path(QStringLiteral("moved")));
+  const TProgramRun Bad = RunRavelstow({QStringLiteral("update-paths"), Path(QStringLiteral("p.asxml")),
+                                        Path(QStringLiteral("runs")), Path(QStringLiteral("nowhere"))});
+  EXPECT_EQ(Bad.ExitCode, 1);
+  EXPECT_EQ(Bad.Err, QStringLiteral("error: The new directory does not exist.\n"));
+
+  const TProgramRun Moved = RunRavelstow({QStringLiteral("update-paths"), Path(QStringLiteral("p.asxml")),
+                                          Path(QStringLiteral("runs")), Path(QStringLiteral("moved"))});
+  ASSERT_EQ(Moved.ExitCode, 0) << Moved.Err.toStdString();
+  const TProgramRun Tree = RunRavelstow({QStringLiteral("tree"), Path(QStringLiteral("p.asxml"))});
+  EXPECT_TRUE(NodeLines(Tree.Out).contains(QStringLiteral("    $/moved/a.nam\tntFile\tfsArchiveList")));
+  EXPECT_FALSE(Tree.Out.contains(QStringLiteral("/runs/")));
+}
+
+TEST_F(LayoutCommandsTest, UnsafeNamesAndBadUsage) {
+  WriteTestFile(Path(QStringLiteral("evil.axml")),
+                "<L><G FileType=\"Model input\" Model_Name=\"../../escape\"><FileName>a.nam</FileName></G></L>");
+  const TProgramRun Evil = RunRavelstow({QStringLiteral("import-lists"), Path(QStringLiteral("e.asxml")), Path(QStringLiteral("evil.axml"))});
+  EXPECT_EQ(Evil.ExitCode, 1);
+  EXPECT_TRUE(Evil.Err.startsWith(QStringLiteral("error: The archive list ")) && Evil.Err.contains(QStringLiteral("\"../../escape\"")))
+      << Evil.Err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("e.asxml"))));
+
+  EXPECT_EQ(RunRavelstow({QStringLiteral("tree")}).ExitCode, 2);
+  EXPECT_EQ(RunRavelstow({QStringLiteral("import-lists"), Path(QStringLiteral("p.asxml"))}).ExitCode, 2);
+  EXPECT_EQ(RunRavelstow({QStringLiteral("update-paths"), Path(QStringLiteral("p.asxml")), QStringLiteral("x")}).ExitCode, 2);
+  const TProgramRun Missing = RunRavelstow({QStringLiteral("check"), Path(QStringLiteral("none.asxml"))});
+  EXPECT_EQ(Missing.ExitCode, 1);
+  EXPECT_TRUE(Missing.Err.startsWith(QStringLiteral("error: Cannot read "))) << Missing.Err.toStdString();
+}
+
+TEST(LayoutCommandsExample, TheExampleLayoutOpensAndPassesTheChecks) {
+  const QString Example = QStringLiteral(RAVELSTOW_SOURCE_DIR) + QStringLiteral("/examples/example.asxml");
+  const TProgramRun Check = RunRavelstow({QStringLiteral("check"), Example});
+  EXPECT_EQ(Check.ExitCode, 0) << Check.Out.toStdString() << Check.Err.toStdString();
+  const TProgramRun Tree = RunRavelstow({QStringLiteral("tree"), Example});
+  ASSERT_EQ(Tree.ExitCode, 0) << Tree.Err.toStdString();
+  for (const char* Line : {"\n  Varnholt_steady\tntModel\tfsArchiveList\t", "\n  Transient_Trackwell\tntModel\tfsArchiveList\t",
+                           "\n  Transport_Tallywick\tntModel\tfsArchiveList\t"}) {
+    EXPECT_TRUE(Tree.Out.contains(QString::fromLatin1(Line))) << Line;
+  }
+  EXPECT_FALSE(Tree.Out.contains(QStringLiteral("\tntFile\tfsArchiveList\t\n")));  // every list file described
+}
+
+}  // namespace
