@@ -140,35 +140,49 @@ void TCatalogBuilder::SetDefinitionValues(const TCatalogDefinition& ADef,
   AItem->SetCheckType(ADef.CheckType);
   AItem->SetRadioCheck(ADef.RadioCheck);
   AItem->SetDeselectable(ADef.Deselectable);
-  if (auto* Number = dynamic_cast<TNumericMetaDataItem*>(AItem)) {
-    if (ADef.MinValue) {
-      Number->SetMinValue(*ADef.MinValue);
-      Number->SetMinLimitType(ADef.MinExclusive ? mltGreater : mltGreaterEqual);
+  // By kind rather than by dynamic_cast: this runs for every element of every tree.
+  switch (AItem->Kind()) {
+    case mkNumber: {
+      auto* Number = static_cast<TNumericMetaDataItem*>(AItem);
+      if (ADef.MinValue) {
+        Number->SetMinValue(*ADef.MinValue);
+        Number->SetMinLimitType(ADef.MinExclusive ? mltGreater : mltGreaterEqual);
+      }
+      if (ADef.MaxValue) {
+        Number->SetMaxValue(*ADef.MaxValue);
+        Number->SetMaxLimitType(ADef.MaxExclusive ? mltLess : mltLessEqual);
+      }
+      if (ADef.DefaultValue) {
+        Number->SetContent(*ADef.DefaultValue);
+      }
+      break;
     }
-    if (ADef.MaxValue) {
-      Number->SetMaxValue(*ADef.MaxValue);
-      Number->SetMaxLimitType(ADef.MaxExclusive ? mltLess : mltLessEqual);
+    case mkInteger: {
+      auto* Integer = static_cast<TIntegerMetaDataItem*>(AItem);
+      if (ADef.MinValue) {
+        Integer->SetMinValue(ToInteger(*ADef.MinValue));
+      }
+      if (ADef.MaxValue) {
+        Integer->SetMaxValue(ToInteger(*ADef.MaxValue));
+      }
+      for (int Value : ADef.IllegalValues) {
+        Integer->AddIllegalValue(Value);
+      }
+      if (ADef.DefaultValue) {
+        Integer->SetContent(ToInteger(*ADef.DefaultValue));
+      }
+      break;
     }
-    if (ADef.DefaultValue) {
-      Number->SetContent(*ADef.DefaultValue);
-    }
-  } else if (auto* Integer = dynamic_cast<TIntegerMetaDataItem*>(AItem)) {
-    if (ADef.MinValue) {
-      Integer->SetMinValue(ToInteger(*ADef.MinValue));
-    }
-    if (ADef.MaxValue) {
-      Integer->SetMaxValue(ToInteger(*ADef.MaxValue));
-    }
-    for (int Value : ADef.IllegalValues) {
-      Integer->AddIllegalValue(Value);
-    }
-    if (ADef.DefaultValue) {
-      Integer->SetContent(ToInteger(*ADef.DefaultValue));
-    }
-  } else if (auto* Choice = dynamic_cast<TChoiceMetaDataItem*>(AItem)) {
-    if (!ADef.InitialChoice.isEmpty()) {
-      Choice->SetChoice(ADef.InitialChoice);
-    }
+    case mkChoice:
+    case mkChoicePlus:
+    case mkChoicePlusDate:
+    case mkChoicePlusTime:
+      if (!ADef.InitialChoice.isEmpty()) {
+        static_cast<TChoiceMetaDataItem*>(AItem)->SetChoice(ADef.InitialChoice);
+      }
+      break;
+    default:
+      break;
   }
 }
 
