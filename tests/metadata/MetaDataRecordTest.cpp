@@ -389,3 +389,19 @@ TEST(MetaDataXml, ByteOrderMarkFollowsTheDeclaration) {
   ASSERT_TRUE(ParseMetaDataXml(Document, "<metadata>\x93q\x94</metadata>", QStringLiteral("x.xml"), Encoding, Error));
   EXPECT_EQ(QString::fromUtf8(Document.child("metadata").text().get()), QString::fromUtf8("\xE2\x80\x9Cq\xE2\x80\x9D"));
 }
+
+TEST_F(MetaDataRecord, FindChildForNodeMatchesAsReadingDoes) {
+  Open(Doc("<idinfo><citation><citeinfo><origin>A</origin><origin>B</origin></citeinfo></citation></idinfo>"));
+  auto* CiteInfo = static_cast<TCompoundItemMetaDataItem*>(Find("citeinfo"));
+  pugi::xml_document Extra;
+  Extra.load_string("<r><ORIGIN>C</ORIGIN><title>T</title><zzz/></r>");
+  pugi::xml_node Nodes = Extra.child("r");
+  TCustomMetaDataItem* Copy = CiteInfo->FindChildForNode(Nodes.child("ORIGIN"));
+  EXPECT_EQ(Copy->Index(), 2);  // after the last origin
+  EXPECT_EQ(Copy->RadioIndex(), 2);
+  EXPECT_EQ(CiteInfo->FindChildForNode(Nodes.child("title")), Find("title"));
+  TCustomMetaDataItem* Unknown = CiteInfo->FindChildForNode(Nodes.child("zzz"));
+  EXPECT_EQ(Unknown->Kind(), mkText);
+  EXPECT_EQ(Unknown->ShortName(), QStringLiteral("zzz"));
+  EXPECT_EQ(Unknown->Index(), CiteInfo->ChildCount() - 1);
+}
