@@ -1,0 +1,51 @@
+#include "BuilderCommandSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+void SetUpBuilderConsole(TBuilderConsole& AConsole, const QString& AProgressLabel) {
+  TBuilderConsole* Console = &AConsole;
+  AConsole.Callbacks.Ask = [Console](const QString& AQuestion) {
+    PrintErrorLine(AQuestion);
+    PrintErrorLine(Console->AnswerYes ? QStringLiteral("(answered Yes)") : QStringLiteral("(answered No; --yes goes on)"));
+    return Console->AnswerYes;
+  };
+  AConsole.Callbacks.Show = [Console](const TUserMessage& AMessage) {
+    Console->Progress.reset();
+    switch (AMessage.Kind) {
+      case mkInformation:
+        PrintLine(AMessage.Text);
+        break;
+      case mkWarning:
+        PrintErrorLine(QStringLiteral("warning: ") + AMessage.Text);
+        break;
+      case mkError:
+        Console->Failed = true;
+        PrintErrorLine(QStringLiteral("error: ") + AMessage.Text);
+        break;
+    }
+  };
+  AConsole.Progress = std::make_unique<TConsoleProgress>(AProgressLabel);
+  AConsole.Callbacks.OnProgress = [Console](double AFraction) {
+    if (Console->Progress) {
+      Console->Progress->Report(AFraction);
+    }
+  };
+  AConsole.Callbacks.ConfigureSaver = [Console](TArchiveSaver& ASaver) {
+    ASaver.BeforeZipFolder = [Console](const QString& AFolder) {
+      Console->Progress = std::make_unique<TConsoleProgress>(QStringLiteral("Packing ") + QFileInfo(AFolder).fileName());
+    };
+    ASaver.ZipOptions.OnProgress = [Console](double AFraction) {
+      if (Console->Progress) {
+        Console->Progress->Report(AFraction);
+      }
+    };
+  };
+}
+
+void OpenBuilderProject(TArchiveProject& AProject, const QString& AFileName, const QString& AArchiveDirectory) {
+  AProject.Open(AFileName);
+  if (!AArchiveDirectory.isEmpty()) {
+    AProject.SetArchiveDirectory(QDir::cleanPath(QFileInfo(AArchiveDirectory).absoluteFilePath()));
+  }
+}

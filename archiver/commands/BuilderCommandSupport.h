@@ -1,0 +1,23 @@
+// What the builder subcommands (create, move, export-descriptions, update-readme) share:
+// opening the layout, the archive directory option, and messages and questions on the console.
+#pragma once
+
+#include "ArchiveCommandsUnit.h"
+#include "SubcommandUnit.h"
+
+#include <memory>
+
+struct TBuilderConsole {
+  bool AnswerYes = false;  // answer questions with Yes (--yes)
+  bool Failed = false;     // an error message was shown
+  std::unique_ptr<TConsoleProgress> Progress;
+  TCommandCallbacks Callbacks;
+};
+
+// Prints questions and messages: information on standard output, warnings as "warning: ..."
+// and errors as "error: ..." on standard error. A question is printed and answered with
+// AnswerYes. Progress goes to standard error when it is a terminal, one line per stage.
+void SetUpBuilderConsole(TBuilderConsole& AConsole, const QString& AProgressLabel);
+
+// Opens the structure file; --archive-dir (when given) replaces its archive directory.
+void OpenBuilderProject(TArchiveProject& AProject, const QString& AFileName, const QString& AArchiveDirectory);

@@ -1,0 +1,38 @@
+// ravelstow create LAYOUT.asxml: "Create Archive" with the layout's stored options.
+#include "BuilderCommandSupport.h"
+
+#include <QDir>
+
+namespace {
+
+int Run(const QStringList& AArgs) {
+  QCommandLineParser Parser;
+  Parser.addPositionalArgument(QStringLiteral("LAYOUT.asxml"), QStringLiteral("structure file"));
+  Parser.addOption({QStringLiteral("archive-dir"), QStringLiteral("archive directory"), QStringLiteral("DIR")});
+  Parser.addOption({QStringLiteral("url-root"), QStringLiteral("root of the download addresses"), QStringLiteral("URL")});
+  Parser.addOption({QStringLiteral("yes"), QStringLiteral("go on despite layout problems")});
+  if (!ParseSubcommandArguments(Parser, QStringLiteral("create"), AArgs)) {
+    return ecUsage;
+  }
+  if (Parser.positionalArguments().size() != 1) {
+    return ReportUsage(QStringLiteral("create"), QStringLiteral("one structure file is needed"));
+  }
+  TArchiveProject Project;
+  OpenBuilderProject(Project, Parser.positionalArguments().first(), Parser.value(QStringLiteral("archive-dir")));
+  TBuilderConsole Console;
+  Console.AnswerYes = Parser.isSet(QStringLiteral("yes"));
+  SetUpBuilderConsole(Console, QStringLiteral("Copying"));
+  if (!CreateArchiveCommand(Project, FileUrlRoot(Parser.value(QStringLiteral("url-root"))), Console.Callbacks)) {
+    return ecFailure;
+  }
+  PrintLine(QStringLiteral("Archive created in %1").arg(QDir::toNativeSeparators(Project.ArchiveDirectory())));
+  return ecSuccess;
+}
+
+const bool Registered = RegisterSubcommand(
+    {QStringLiteral("create"), QStringLiteral("LAYOUT.asxml [--archive-dir DIR] [--url-root URL] [--yes]"),
+     QStringLiteral("create the archive: copy the files, pack the folders into zips, append the descriptions to "
+                    "readme.txt and the download entries to the metadata; layout problems stop it unless --yes"),
+     Run});
+
+}  // namespace

@@ -1,0 +1,28 @@
+// ravelstow update-readme LAYOUT.asxml: "Update Readme.txt", answering its question with Yes.
+#include "BuilderCommandSupport.h"
+
+namespace {
+
+int Run(const QStringList& AArgs) {
+  QCommandLineParser Parser;
+  Parser.addPositionalArgument(QStringLiteral("LAYOUT.asxml"), QStringLiteral("structure file"));
+  Parser.addOption({QStringLiteral("archive-dir"), QStringLiteral("archive directory"), QStringLiteral("DIR")});
+  if (!ParseSubcommandArguments(Parser, QStringLiteral("update-readme"), AArgs)) {
+    return ecUsage;
+  }
+  if (Parser.positionalArguments().size() != 1) {
+    return ReportUsage(QStringLiteral("update-readme"), QStringLiteral("one structure file is needed"));
+  }
+  TArchiveProject Project;
+  OpenBuilderProject(Project, Parser.positionalArguments().first(), Parser.value(QStringLiteral("archive-dir")));
+  TBuilderConsole Console;
+  Console.AnswerYes = true;
+  SetUpBuilderConsole(Console, QStringLiteral("Listing"));
+  return UpdateReadmeCommand(Project, FileUrlRoot(), Console.Callbacks) ? ecSuccess : ecFailure;
+}
+
+const bool Registered = RegisterSubcommand(
+    {QStringLiteral("update-readme"), QStringLiteral("LAYOUT.asxml [--archive-dir DIR]"),
+     QStringLiteral("copy the layout's readme.txt over the archive's and append the description listings"), Run});
+
+}  // namespace
