@@ -120,6 +120,17 @@ TArchiveObject* AddFolder(TArchiveProject& AProject, TArchiveObject* ASelected, 
   return Folder;
 }
 
+TArchiveObject* AddFolder(TArchiveProject& AProject, TArchiveObject* ASelected, const QString& AName,
+                          const QString& ADirectory, const TShowMessage& AShowMessage) {
+  TTreeDialogs Dialogs;
+  Dialogs.ShowMessage = AShowMessage;
+  Dialogs.AskName = [&](const TNameDialogRequest&, TNameDialogAnswer& AAnswer) {
+    AAnswer = {AName, ADirectory};
+    return true;
+  };
+  return AddFolder(AProject, ASelected, Dialogs, ADirectory);
+}
+
 TArchiveObject* AddCategory(TArchiveProject& AProject, const QString& AName) {
   return AProject.Layout().CreateCategoryNode(AName);
 }

@@ -59,6 +59,9 @@ TArchiveObject* AddModel(TArchiveProject& AProject, const TTreeDialogs& ADialogs
 // refused or cancelled.
 TArchiveObject* AddFolder(TArchiveProject& AProject, TArchiveObject* ASelected, const TTreeDialogs& ADialogs,
                           const QString& AProposedDirectory = QString());
+// "Add Folder   " after its dialog gave AName and ADirectory; a refusal goes to AShowMessage.
+TArchiveObject* AddFolder(TArchiveProject& AProject, TArchiveObject* ASelected, const QString& AName,
+                          const QString& ADirectory, const TShowMessage& AShowMessage = TShowMessage());
 // "Add Category" after its dialog gave AName: a new top-level category at the end.
 TArchiveObject* AddCategory(TArchiveProject& AProject, const QString& AName);
 TArchiveObject* AddCategory(TArchiveProject& AProject, const TTreeDialogs& ADialogs);

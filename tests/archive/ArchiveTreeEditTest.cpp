@@ -77,6 +77,10 @@ TEST_F(ArchiveTreeEditTest, AddModelAndFolderReuseExistingChildren) {
   Script.Name = {QStringLiteral("m"), QString()};
   EXPECT_EQ(AddFolder(Project, Layout.FInputNode, Script.Dialogs()), Existing);
   EXPECT_EQ(Existing->NodeType(), ntFolder);
+  TArchiveObject* Named = AddFolder(Project, Existing, QStringLiteral("sub"), QStringLiteral("/d"));
+  ASSERT_NE(Named, nullptr);
+  EXPECT_EQ(Named->Parent(), Existing);
+  EXPECT_EQ(Named->ModelDirectory(), QStringLiteral("/d/"));
 
   // Refused under the root slots, "webrelease" and "georef", also below one of their files.
   TArchiveObject* Readme = Layout.AddNode(Layout.FReadMeNode, QStringLiteral("/r/readme.txt"), ntFile, fsManual);
