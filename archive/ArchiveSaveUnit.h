@@ -50,6 +50,13 @@ struct TSkippedFileInfo {
   QString Reason;
 };
 
+// A source file of the layout and where it belongs in the archive, relative to the archive
+// directory with "/" separators (model/model.Regional/run.nam). Made by GetUpdateInfo.
+struct TFileUpdateInfo {
+  QString FullFileName;
+  QString ArchiveFileName;
+};
+
 class TArchiveSaver;
 // Progress callback: the fraction (0 to 1) of the current walk done.
 using TProgressEvent = std::function<void(TArchiveSaver* Sender, double Fraction)>;
@@ -99,6 +106,12 @@ class TArchiveSaver {
   void AppendFileDescriptionsToReadmeFileInArchive(const QString& ADirectoryName);
   // The listing of the given kind, one string per line.
   QStringList BuildDescriptions(TDescriptionWriting AWhatToWrite);
+  // Rebuilds the file records from every file below ADirectoryName and writes them into the
+  // metadata file of its webrelease folder, taking the content from AInputMetaDataFileName
+  // (the archive's own file when empty). In MetadataUpdateUnit.cpp.
+  void UpdateMetaData(const QString& ADirectoryName, const QString& AInputMetaDataFileName);
+  // Where each file of the layout belongs in the archive, in walk order. In ArchiveUpdateUnit.cpp.
+  QList<TFileUpdateInfo> GetUpdateInfo(const QString& ADirectoryName);
 
   // The description of a file of the finished archive, found in the layout.
   QString FindDescription(const QString& AParentName, const QString& AName) const;

@@ -12,7 +12,6 @@
 #include <cmath>
 #include <map>
 #include <set>
-#include <stdexcept>
 
 namespace {
 
@@ -35,24 +34,56 @@ QString DisplacedKey(const QString& AName, bool AContainer) {
   return AName + (AContainer ? QStringLiteral("/") : QStringLiteral("//"));
 }
 
-// The files below ADirectory, relative to it with "/" separators: the files of a folder by
-// name, then its sub-folders by name. Symbolic links to folders are not followed.
-void ListFiles(const QString& ADirectory, const QString& APrefix, QStringList& AFiles) {
-  QDir Dir(ADirectory);
+// The files of AFolder (APrefix its path relative to the archive) in archive order.
+void ListFolder(const QString& AFolder, const QString& APrefix, bool ATop, QStringList& AFiles) {
+  const QDir Dir(AFolder);
   QStringList Files = Dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
   QStringList Folders =
       Dir.entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::NoSort);
   std::sort(Files.begin(), Files.end());
-  std::sort(Folders.begin(), Folders.end());
+  // Inner folders: their files by name, then their sub-folders.
+  if (!ATop) {
+    for (const QString& F : Files) {
+      AFiles.append(APrefix + F);
+    }
+    std::sort(Folders.begin(), Folders.end());
+    for (const QString& F : Folders) {
+      ListFolder(Dir.filePath(F), APrefix + F + QLatin1Char('/'), false, AFiles);
+    }
+    return;
+  }
+  // The top: plain files first, then each folder together with the zip of its name.
+  QMap<QString, QPair<QString, bool>> Groups;  // name -> (zip file, folder exists)
   for (const QString& F : Files) {
-    AFiles.append(APrefix + F);
+    if (HasZipExtension(F)) {
+      Groups[WithoutLastExtension(F)].first = F;
+    } else {
+      AFiles.append(APrefix + F);
+    }
   }
   for (const QString& F : Folders) {
-    ListFiles(Dir.filePath(F), APrefix + F + QLatin1Char('/'), AFiles);
+    Groups[F].second = true;
+  }
+  QStringList Names = Groups.keys();
+  std::sort(Names.begin(), Names.end());
+  for (const QString& Name : Names) {
+    const auto& Group = Groups[Name];
+    if (!Group.first.isEmpty()) {
+      AFiles.append(APrefix + Group.first);
+    }
+    if (Group.second) {
+      ListFolder(Dir.filePath(Name), APrefix + Name + QLatin1Char('/'), false, AFiles);
+    }
   }
 }
 
 }  // namespace
+
+QStringList ListArchiveFiles(const QString& ADirectory) {
+  QStringList Files;
+  ListFolder(ADirectory, QString(), true, Files);
+  return Files;
+}
 
 QString UpdateStateName(TUpdateState AState) {
   switch (AState) {
@@ -377,11 +408,9 @@ void TArchiveComparison::AddLayoutFile(const TFileUpdateInfo& AInfo, const QDate
 void TArchiveComparison::Build(const QList<TFileUpdateInfo>& AUpdateItems) {
   const QString Directory = ExcludeTrailingDelimiter(FArchiveDirectory);
   if (!QFileInfo(Directory).isDir()) {
-    throw std::runtime_error("The archive directory does not exist");
+    throw EArchiveException(QStringLiteral("The archive directory does not exist"));
   }
-  QStringList Files;
-  ListFiles(Directory, QString(), Files);
-  for (const QString& Relative : Files) {
+  for (const QString& Relative : ListArchiveFiles(Directory)) {
     const QFileInfo Info(FArchiveDirectory + Relative);
     if (IsArchiveZip(Relative)) {
       AddArchiveZip(Relative, Info.lastModified(), ReadZipEntries(Info.filePath()));
@@ -416,4 +445,341 @@ void TArchiveComparison::SetChecked(TExistingArchiveItem* AItem, bool AChecked) 
   for (const auto& Child : AItem->FChildren) {
     SetChecked(Child.get(), AChecked);
   }
+}
+
+// ---------------------------------------------------------------------------------------
+// The update
+
+QString UpdateActionName(TUpdateActionKind AKind) {
+  switch (AKind) {
+    case uaAdded:
+      return QStringLiteral("added");
+    case uaDeleted:
+      return QStringLiteral("deleted");
+    case uaReplaced:
+      return QStringLiteral("replaced");
+    case uaPacked:
+      return QStringLiteral("packed");
+    case uaNotStored:
+      return QStringLiteral("not stored");
+    case uaSourceMissing:
+      return QStringLiteral("source missing");
+  }
+  return QString();
+}
+
+namespace {
+
+[[noreturn]] void Fail(const QString& AMessage) { throw EArchiveException(AMessage); }
+
+QString Native(const QString& APath) { return QDir::toNativeSeparators(APath); }
+
+// A path that lies inside the archive directory ARoot (which ends with "/").
+bool LiesInside(const QString& ARoot, const QString& APath) {
+  const QString Clean = QDir::cleanPath(APath);
+  return Clean.startsWith(ARoot, FileSystemCaseSensitivity()) && Clean.size() > ARoot.size() &&
+         !Clean.split(QLatin1Char('/')).contains(QStringLiteral(".."));
+}
+
+void RequireInside(const QString& ARoot, const QString& APath) {
+  if (!LiesInside(ARoot, APath)) {
+    Fail(QStringLiteral("%1 lies outside the archive directory %2").arg(Native(APath), Native(ARoot)));
+  }
+}
+
+// Removes AFolder and its parents while they are empty, up to (not including) ARoot.
+void RemoveEmptyFolders(const QString& ARoot, QString AFolder) {
+  while (LiesInside(ARoot, AFolder)) {
+    QDir Dir(AFolder);
+    if (!Dir.exists() || !Dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+      return;
+    }
+    if (!Dir.rmdir(AFolder)) {
+      return;
+    }
+    AFolder = QFileInfo(AFolder).absolutePath();
+  }
+}
+
+// Removes every empty folder below AFolder, deepest first, then AFolder itself if empty.
+void RemoveEmptyFolderTree(const QString& ARoot, const QString& AFolder) {
+  QStringList Folders;
+  QDirIterator It(AFolder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                  QDirIterator::Subdirectories);
+  while (It.hasNext()) {
+    Folders.append(It.next());
+  }
+  std::sort(Folders.begin(), Folders.end(), [](const QString& A, const QString& B) { return A.size() > B.size(); });
+  for (const QString& Folder : Folders) {
+    QDir().rmdir(Folder);  // fails, as it should, while the folder holds anything
+  }
+  RemoveEmptyFolders(ARoot, AFolder);
+}
+
+void DeleteArchiveFile(const QString& ARoot, const QString& APath) {
+  RequireInside(ARoot, APath);
+  QFile File(APath);
+  if (!File.remove()) {
+    Fail(QStringLiteral("Cannot delete %1: %2").arg(Native(APath), File.errorString()));
+  }
+  RemoveEmptyFolders(ARoot, QFileInfo(APath).absolutePath());
+}
+
+// Copies ASource to ATarget, which must not exist, keeping the modification time.
+void CopyIntoArchive(const QString& ARoot, const QString& ASource, const QString& ATarget) {
+  RequireInside(ARoot, ATarget);
+  const QString Folder = QFileInfo(ATarget).absolutePath();
+  if (!QDir().mkpath(Folder)) {
+    Fail(QStringLiteral("Cannot create the folder %1").arg(Native(Folder)));
+  }
+  if (QFileInfo::exists(ATarget)) {
+    Fail(QStringLiteral("Cannot move %1 to %2 because a file by that name is already exists in that location")
+             .arg(Native(ASource), Native(ATarget)));
+  }
+  QFile Source(ASource);
+  if (!Source.copy(ATarget)) {
+    Fail(QStringLiteral("Cannot copy %1 to %2: %3").arg(Native(ASource), Native(ATarget), Source.errorString()));
+  }
+  QFile Target(ATarget);
+  if (Target.open(QIODevice::ReadWrite)) {
+    Target.setFileTime(QFileInfo(ASource).lastModified(), QFileDevice::FileModificationTime);
+  }
+}
+
+struct TZipAdd {
+  QString EntryName;
+  QString Source;
+  QString Display;
+  bool Replaces = false;
+  QString DiskCopy;  // the old copy on disk next to the zip, deleted once the new one is stored
+};
+
+struct TZipDelete {
+  QString EntryName;
+  QString Display;
+};
+
+struct TZipWork {
+  QString ZipFile;
+  QList<TZipDelete> Deletes;
+  QList<TZipAdd> Adds;
+};
+
+struct TDiskCopy {
+  QString Source;
+  QString Target;
+  QString Display;
+  bool Replaces = false;
+};
+
+// Packs AFolder into the new zip AZipFile, then deletes the files that the zip holds; files
+// it does not hold stay and are reported, so their folders stay too.
+void PackFolder(const QString& ARoot, const QString& AFolder, const QString& AZipFile,
+                const TZipWriteOptions& AOptions, TArchiveUpdateResult& AResult) {
+  const QList<TZipFileItem> Items = ListFolderItems(AFolder);
+  const TZipWriteResult Written = WriteZipFile(AZipFile, Items, AOptions);
+  std::set<QString> Stored;
+  if (Written.ZipWritten) {
+    for (const TZipEntryInfo& Entry : ReadZipEntries(AZipFile)) {
+      Stored.insert(Entry.Name);
+    }
+    AResult.Actions.append({uaPacked, Native(AZipFile.mid(ARoot.size())), QString()});
+  }
+  QMap<QString, QString> Reasons;
+  for (const TZipSkippedFile& Skipped : Written.Skipped) {
+    Reasons.insert(Skipped.EntryName, Skipped.Reason);
+  }
+  for (const TZipFileItem& Item : Items) {
+    if (Stored.count(Item.EntryName)) {
+      RequireInside(ARoot, Item.SourcePath);
+      QFile File(Item.SourcePath);
+      if (!File.remove()) {
+        Fail(QStringLiteral("Cannot delete %1: %2").arg(Native(Item.SourcePath), File.errorString()));
+      }
+    } else {
+      AResult.SkippedFiles.append(Item.SourcePath);
+      AResult.Actions.append({uaNotStored, Native(Item.SourcePath.mid(ARoot.size())), Reasons.value(Item.EntryName)});
+    }
+  }
+  RemoveEmptyFolderTree(ARoot, AFolder);
+}
+
+bool HoldsZipFile(const QString& AFolder) {
+  const QStringList Files = QDir(AFolder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+  return std::any_of(Files.begin(), Files.end(), [](const QString& F) { return HasZipExtension(F); });
+}
+
+}  // namespace
+
+TArchiveUpdateResult ApplyArchiveUpdate(const TArchiveComparison& AComparison, const TZipWriteOptions& AZipOptions) {
+  const QString Root = AComparison.ArchiveDirectory();
+  TArchiveUpdateResult Result;
+
+  // Plan: zip changes grouped by zip (one rewrite each), then deletions and copies on disk.
+  std::vector<TZipWork> ZipWork;
+  auto WorkFor = [&ZipWork](const QString& AZipFile) -> TZipWork& {
+    for (TZipWork& W : ZipWork) {
+      if (W.ZipFile == AZipFile) {
+        return W;
+      }
+    }
+    ZipWork.push_back({AZipFile, {}, {}});
+    return ZipWork.back();
+  };
+  QList<QPair<QString, QString>> DiskDeletes;  // path, display
+  QList<TDiskCopy> DiskCopies;
+
+  for (const TExistingArchiveItem* Leaf : AComparison.Leaves()) {
+    if (!Leaf->Checked() || Leaf->Unsafe()) {
+      continue;
+    }
+    const TUpdateState State = Leaf->State();
+    if (State != usAbsent && State != usRemoved && State != usChanged) {
+      continue;
+    }
+    const QString Display = Leaf->DisplayPath();
+    const bool InZip = !Leaf->ZipFileName().isEmpty();
+    if (State == usRemoved) {
+      if (InZip) {
+        WorkFor(Leaf->ZipFileName()).Deletes.append({Leaf->ZipEntryName(), Display});
+      } else {
+        DiskDeletes.append({Leaf->ArchiveFullFileName(), Display});
+      }
+      continue;
+    }
+    const QString Source = Leaf->OriginalFileFullFileName();
+    if (!QFileInfo(Source).isFile()) {
+      if (State == usChanged) {
+        Result.Actions.append({uaSourceMissing, Display, Native(Source)});
+      }
+      continue;  // an absent file whose source went away is skipped silently
+    }
+    const bool Replaces = State == usChanged;
+    const TExistingArchiveItem* Zip = Leaf->ContainingZip();
+    if (Zip) {
+      TZipWork& Work = WorkFor(Zip->ArchiveFullFileName());
+      const QString EntryName = Leaf->PathInZip();
+      TZipAdd Add{EntryName, Source, Display, Replaces, QString()};
+      if (Replaces && InZip && Leaf->ZipEntryName() != EntryName) {
+        Work.Deletes.append({Leaf->ZipEntryName(), QString()});
+      } else if (Replaces && !InZip) {
+        Add.DiskCopy = Leaf->ArchiveFullFileName();
+        Add.Display = Zip->RelativePath() + QLatin1Char('!') + EntryName;
+      }
+      Work.Adds.append(Add);
+    } else {
+      if (Replaces) {
+        DiskDeletes.append({Leaf->ArchiveFullFileName(), QString()});
+      }
+      DiskCopies.append({Source, Root + Leaf->PathInZip(), Display, Replaces});
+    }
+  }
+
+  // The zips.
+  for (const TZipWork& Work : ZipWork) {
+    TZipUpdate Update(Work.ZipFile);
+    for (const TZipDelete& Delete : Work.Deletes) {
+      Update.DeleteEntry(Delete.EntryName);
+    }
+    for (const TZipAdd& Add : Work.Adds) {
+      Update.AddFile(Add.EntryName, Add.Source);
+    }
+    if (!Update.HasChanges()) {
+      continue;
+    }
+    const TZipWriteResult Written = Update.Commit(AZipOptions);
+    for (const TZipDelete& Delete : Work.Deletes) {
+      if (!Delete.Display.isEmpty()) {
+        Result.Actions.append({uaDeleted, Delete.Display, QString()});
+      }
+    }
+    const std::set<QString> Stored(Written.StoredEntries.begin(), Written.StoredEntries.end());
+    for (const TZipAdd& Add : Work.Adds) {
+      if (Stored.count(Add.EntryName)) {
+        Result.Actions.append({Add.Replaces ? uaReplaced : uaAdded, Add.Display, QString()});
+        if (!Add.DiskCopy.isEmpty()) {
+          DiskDeletes.append({Add.DiskCopy, QString()});
+        }
+      } else {
+        QString Reason;
+        for (const TZipSkippedFile& Skipped : Written.Skipped) {
+          if (Skipped.EntryName == Add.EntryName) {
+            Reason = Skipped.Reason;
+          }
+        }
+        Result.Actions.append({uaNotStored, Add.Display, Reason});
+      }
+    }
+  }
+
+  // Files on disk.
+  for (const auto& Delete : DiskDeletes) {
+    DeleteArchiveFile(Root, Delete.first);
+    if (!Delete.second.isEmpty()) {
+      Result.Actions.append({uaDeleted, Delete.second, QString()});
+    }
+  }
+  for (const TDiskCopy& Copy : DiskCopies) {
+    CopyIntoArchive(Root, Copy.Source, Copy.Target);
+    Result.Actions.append({Copy.Replaces ? uaReplaced : uaAdded, Copy.Display, QString()});
+  }
+
+  // Folders that have no zip yet are packed: plain categories, then models and outputs.
+  for (const char* Name : {"bin", "ancillary", "georef", "source"}) {
+    const QString Folder = Root + QLatin1String(Name);
+    if (QFileInfo(Folder).isDir() && !QFileInfo::exists(Folder + QStringLiteral(".zip"))) {
+      PackFolder(Root, Folder, Folder + QStringLiteral(".zip"), AZipOptions, Result);
+    }
+  }
+  for (const char* Name : {"model", "output"}) {
+    const QString Folder = Root + QLatin1String(Name);
+    if (!QFileInfo(Folder).isDir()) {
+      continue;
+    }
+    if (HoldsZipFile(Folder)) {
+      QStringList SubFolders =
+          QDir(Folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+      std::sort(SubFolders.begin(), SubFolders.end());
+      for (const QString& Sub : SubFolders) {
+        const QString SubFolder = Folder + QLatin1Char('/') + Sub;
+        if (!QFileInfo::exists(SubFolder + QStringLiteral(".zip"))) {
+          PackFolder(Root, SubFolder, SubFolder + QStringLiteral(".zip"), AZipOptions, Result);
+        }
+      }
+    } else if (!QFileInfo::exists(Folder + QStringLiteral(".zip"))) {
+      PackFolder(Root, Folder, Folder + QStringLiteral(".zip"), AZipOptions, Result);
+    }
+  }
+  return Result;
+}
+
+// ---------------------------------------------------------------------------------------
+// The pairs of the layout (a walk of the saver)
+
+QList<TFileUpdateInfo> TArchiveSaver::GetUpdateInfo(const QString& ADirectoryName) {
+  FRootDirectory = IncludeTrailingDelimiter(QFileInfo(ADirectoryName).absoluteFilePath());
+  FActivity = aGetNames;
+  ResetProgress();
+  QList<TFileUpdateInfo> Result;
+  std::function<void(IArchiveNodeInterface*)> Visit = [&](IArchiveNodeInterface* ANode) {
+    if (!ANode || ANode->GetNodeType() == ntSkip) {
+      return;
+    }
+    if (ANode->GetNodeType() == ntFile) {
+      const QString Source = SourceFileName(ANode);
+      CheckSourceExists(ANode, Source);
+      Result.append({Source, FileArchivePath(ANode)});
+    } else {
+      for (std::int32_t I = 0; I < ANode->GetChildCount(); ++I) {
+        IArchiveNodeInterface* Child = nullptr;
+        ANode->GetChild(I, Child);
+        Visit(Child);
+      }
+    }
+    ProgressStep(ANode);
+  };
+  for (IArchiveNodeInterface* Root : FRootNodes) {
+    Visit(Root);
+  }
+  return Result;
 }

@@ -4,6 +4,7 @@
 // differences. The archive update dialog shows this tree; the core holds every rule.
 #pragma once
 
+#include "ArchiveSaveUnit.h"
 #include "ZipUnit.h"
 
 #include <QDateTime>
@@ -16,13 +17,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-// A source file of the layout and where it belongs in the archive, relative to the archive
-// directory with "/" separators (model/model.Regional/run.nam, bin/solver.exe).
-struct TFileUpdateInfo {
-  QString FullFileName;
-  QString ArchiveFileName;
-};
 
 // What an item stands for in the archive.
 enum TArchiveItemKind : std::uint8_t {
@@ -162,8 +156,7 @@ class TArchiveComparison {
   // Whether a file of the archive at ARelativePath is read as a zip.
   static bool IsArchiveZip(const QString& ARelativePath);
 
-  // Builds the whole tree: lists every file below the directory (by name, folders after
-  // the files of their parent), reads the zips, then enters AUpdateItems with the
+  // Builds the whole tree: lists every file below the directory (ListArchiveFiles), reads the zips, then enters AUpdateItems with the
   // modification times of their source files. A missing directory throws EArchiveException;
   // an unreadable zip throws EZipError.
   void Build(const QList<TFileUpdateInfo>& AUpdateItems);
@@ -198,6 +191,13 @@ class TArchiveComparison {
   TItemList FTopItems;
   TItemMap FTopLevelItems;
 };
+
+// Every file below ADirectory, relative to it with "/" separators, in the order the archive
+// shows them: the files at the top that are not zips, by name; then each folder and the zip
+// of its name, by name, the zip first, then the folder's files by name and its sub-folders
+// in the same way. For an archive just made this is the order in which it was made.
+// Symbolic links to folders are not followed.
+QStringList ListArchiveFiles(const QString& ADirectory);
 
 // What one step of the update did.
 enum TUpdateActionKind : std::uint8_t {

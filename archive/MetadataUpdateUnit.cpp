@@ -1,7 +1,17 @@
 #include "MetadataUpdateUnit.h"
 
+#include "ArchiveProjectUnit.h"
+#include "ArchiveUpdateUnit.h"
 #include "CsdgmValuesUnit.h"
+#include "ExtensionTypeUnit.h"
 #include "MetaDataXmlUnit.h"
+#include "PathHelpersUnit.h"
+#include "ProgramXmlUnit.h"
+#include "StringHelpersUnit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <vector>
 
@@ -42,7 +52,24 @@ void AppendDigitalForm(pugi::xml_node AStdOrder, const TDigitalFormText& AForm) 
   AppendTextElement(NetworkA, "networkr", AForm.NetworkR);
 }
 
+// The extension of a file name without its dot, lower case (A to Z).
+QString LowerExtension(const QString& AFileName) { return AsciiLower(ExtractLastExtension(AFileName).mid(1)); }
+
+QString WithoutLastExtension(const QString& AName) {
+  const QString Extension = ExtractLastExtension(AName);
+  return Extension.isEmpty() ? AName : AName.left(AName.size() - Extension.size());
+}
+
 }  // namespace
+
+QList<TDigitalFormText> DigitalFormTexts(const std::vector<TFileData>& AFileData) {
+  QList<TDigitalFormText> Forms;
+  for (const TFileData& Data : AFileData) {
+    Forms.append({Data.FileName, Data.FileType, TrimDescription(Data.Description), TransferSizeText(Data.FileSize),
+                  Data.URL});
+  }
+  return Forms;
+}
 
 QString TransferSizeText(double AMegabytes) { return FormatCsdgmNumber(AMegabytes); }
 
@@ -108,4 +135,81 @@ bool WriteDigitalFormsToFile(const QString& AOutputFile, const QString& AInputFi
   }
   WriteDigitalFormsToDocument(Document, AForms);
   return SaveMetaDataXml(Document, Encoding, AOutputFile, AError);
+}
+
+void TArchiveSaver::UpdateMetaData(const QString& ADirectoryName, const QString& AInputMetaDataFileName) {
+  FRootDirectory = IncludeTrailingDelimiter(QFileInfo(ADirectoryName).absoluteFilePath());
+  FFileDataList.clear();
+  FMetadataFileName.clear();
+  for (const QString& Relative : ListArchiveFiles(FRootDirectory)) {
+    const QString FullFileName = FRootDirectory + Relative;
+    const QString Name = QFileInfo(Relative).fileName();
+    const QStringList Parts = Relative.split(QLatin1Char('/'));
+    const bool InWebRelease = Parts.size() > 1 && Parts[Parts.size() - 2] == QLatin1String("webrelease");
+    QString Description;
+    if (LowerExtension(Name) == QLatin1String("zip")) {
+      // model.Regional.zip gets the description of model Regional under "model".
+      const QString Base = WithoutLastExtension(Name);
+      Description = FindDescription(WithoutLastExtension(WithoutLastExtension(Base)), Base);
+    } else if (InWebRelease) {
+      Description = FindDescription(QStringLiteral("webrelease"), Name);
+    } else {
+      Description = FindDescription(Name, Name);
+    }
+    AddFileRecord(FullFileName, Description, FolderPartOf(FullFileName), false);
+    if (InWebRelease && LowerExtension(Name) == QLatin1String("xml")) {
+      FMetadataFileName = FullFileName;
+    }
+  }
+  if (FMetadataFileName.isEmpty()) {
+    throw EArchiveException(QStringLiteral("No metadata file present in webrelease directory."));
+  }
+  QString Error;
+  if (!WriteDigitalFormsToFile(FMetadataFileName, AInputMetaDataFileName, DigitalFormTexts(FFileDataList), Error)) {
+    throw EArchiveException(Error);
+  }
+}
+
+TCommandResult UpdateMetadataCommand(TArchiveProject& AProject, const QString& AArchiveDirectory,
+                                     const QString& ABaseURL, const TProgressEvent& AOnProgress) {
+  if (AArchiveDirectory.trimmed().isEmpty() || !QFileInfo(AArchiveDirectory).isDir()) {
+    return {coError, QStringLiteral("The archive directory does not exist")};
+  }
+  if (!AProject.AppendMetadataDescriptions()) {
+    return {coWarning, QStringLiteral("The \"Add file URLs to metadata\" checkbox has not been checked so the "
+                                      "metadata will not be updated.")};
+  }
+  const QString MetadataFile = AProject.MetadataFileName();
+  if (MetadataFile.isEmpty() || !QFileInfo(MetadataFile).isFile()) {
+    return {coWarning, QStringLiteral("The metadata file has not been specified so the metadata will not be updated.")};
+  }
+  // The user's file goes into webrelease under its own name, replacing a file of that name.
+  const QString WebRelease = IncludeTrailingDelimiter(QFileInfo(AArchiveDirectory).absoluteFilePath()) +
+                             QStringLiteral("webrelease");
+  const QString Copy = WebRelease + QLatin1Char('/') + QFileInfo(MetadataFile).fileName();
+  if (!QFileInfo::exists(Copy) || QFileInfo(Copy).canonicalFilePath() != QFileInfo(MetadataFile).canonicalFilePath()) {
+    if (!QDir().mkpath(WebRelease)) {
+      throw EArchiveException(QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(WebRelease)));
+    }
+    QFile Source(MetadataFile);
+    if (!Source.open(QIODevice::ReadOnly)) {
+      throw EArchiveException(QStringLiteral("Cannot read %1: %2")
+                                  .arg(QDir::toNativeSeparators(MetadataFile), Source.errorString()));
+    }
+    QString Error;
+    if (!SaveFileAtomically(Copy, Source.readAll(), Error)) {
+      throw EArchiveException(Error);
+    }
+  }
+  TArchiveSaver Saver;
+  QList<IArchiveNodeInterface*> Roots;
+  for (int I = 0; I < AProject.Layout().TopLevelCount(); ++I) {
+    Roots.append(AProject.Layout().TopLevel(I));
+  }
+  Saver.SetRootNodes(Roots);
+  Saver.SetBaseURL(ABaseURL);
+  Saver.OnProgress = AOnProgress;
+  Saver.SetAppendMetadataFileDescriptions(AProject.AppendMetadataDescriptions());
+  Saver.UpdateMetaData(AArchiveDirectory, MetadataFile);
+  return {coDone, QStringLiteral("Done")};
 }

@@ -3,10 +3,15 @@
 // everything else of the document left as it was.
 #pragma once
 
+#include "ArchiveSaveUnit.h"
+
 #include <QList>
 #include <QString>
 
 #include <pugixml.hpp>
+
+#include <cstdint>
+#include <vector>
 
 // The texts of one digital form, as they go into the XML.
 struct TDigitalFormText {
@@ -23,6 +28,9 @@ QString TransferSizeText(double AMegabytes);
 // A description with leading and trailing blanks and control characters removed.
 QString TrimDescription(const QString& ADescription);
 
+// The digital forms of file records, in their order.
+QList<TDigitalFormText> DigitalFormTexts(const std::vector<TFileData>& AFileData);
+
 // Replaces the digital forms of the first stdorder of the first distinfo below the document
 // element by AForms, adding distinfo and stdorder at the end of their parents when missing.
 // The other children of stdorder keep their order, nondig before the new entries and the
@@ -35,3 +43,22 @@ void WriteDigitalFormsToDocument(pugi::xml_document& ADocument, const QList<TDig
 // input cannot be read nothing is written, and a failed write leaves the old file intact.
 bool WriteDigitalFormsToFile(const QString& AOutputFile, const QString& AInputFile,
                              const QList<TDigitalFormText>& AForms, QString& AError);
+
+// The "Update Metadata" command of the main window without its window: its three checks,
+// then the metadata file is copied into the archive's webrelease folder under its own name
+// and the saver's UpdateMetaData writes the download entries. Errors of the update itself
+// (no metadata file in webrelease, unreadable XML, a failed write) throw EArchiveException.
+enum TCommandOutcome : std::uint8_t {
+  coDone,     // the message is "Done"
+  coError,    // an error box; nothing was done
+  coWarning   // a warning box; nothing was done
+};
+struct TCommandResult {
+  TCommandOutcome Outcome = coDone;
+  QString Message;
+};
+
+class TArchiveProject;
+// ABaseURL is the "File URL root:" box; AOnProgress may be empty.
+TCommandResult UpdateMetadataCommand(TArchiveProject& AProject, const QString& AArchiveDirectory,
+                                     const QString& ABaseURL, const TProgressEvent& AOnProgress = {});

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+// Readable failure messages.
+static void PrintTo(const QString& AText, std::ostream* AStream) { *AStream << '"' << AText.toStdString() << '"'; }
+
 namespace {
 
 const QDateTime T0(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);

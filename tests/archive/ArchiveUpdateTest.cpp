@@ -1,0 +1,274 @@
+// The archive update on real archive directories: adding, deleting and replacing files
+// inside zips and on disk, packing folders that have no zip, keeping files the zip writer
+// did not store, and leaving unsafe zip entries alone.
+#include "ArchiveUpdateUnit.h"
+
+#include "TestHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <zip.h>
+
+#include <gtest/gtest.h>
+
+// Readable failure messages.
+static void PrintTo(const QString& AText, std::ostream* AStream) { *AStream << '"' << AText.toStdString() << '"'; }
+
+namespace {
+
+const QDateTime T0(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
+
+void SetTime(const QString& APath, const QDateTime& ATime) {
+  QFile F(APath);
+  ASSERT_TRUE(F.open(QIODevice::ReadWrite | QIODevice::Append)) << APath.toStdString();
+  ASSERT_TRUE(F.setFileTime(ATime, QFileDevice::FileModificationTime));
+}
+
+QStringList EntryNames(const QString& AZip) {
+  QStringList Names;
+  for (const TZipEntryInfo& E : ReadZipEntries(AZip)) {
+    Names << E.Name;
+  }
+  Names.sort();
+  return Names;
+}
+
+// A zip written with libzip directly, so that it may hold names the wrapper would not write.
+void WriteRawZip(const QString& AZip, const QList<QPair<QByteArray, QByteArray>>& AEntries) {
+  int Error = 0;
+  zip_t* Archive = zip_open(QFile::encodeName(AZip).constData(), ZIP_CREATE | ZIP_TRUNCATE, &Error);
+  ASSERT_NE(Archive, nullptr);
+  for (const auto& Entry : AEntries) {
+    zip_source_t* Source = zip_source_buffer(Archive, Entry.second.constData(), static_cast<zip_uint64_t>(Entry.second.size()), 0);
+    ASSERT_GE(zip_file_add(Archive, Entry.first.constData(), Source, ZIP_FL_ENC_UTF_8), 0) << Entry.first.constData();
+  }
+  ASSERT_EQ(zip_close(Archive), 0);
+}
+
+class ArchiveUpdateTest : public ::testing::Test {
+ protected:
+  QTemporaryDir Temp;
+  QString Src;
+  QString Archive;
+  QList<TFileUpdateInfo> Layout;
+
+  void SetUp() override {
+    Src = Temp.filePath(QStringLiteral("src"));
+    Archive = Temp.filePath(QStringLiteral("archive"));
+    QDir().mkpath(Archive);
+  }
+
+  // A source file and its place in the archive; the source gets time T0 + ASeconds.
+  QString Source(const QString& AArchivePath, const QByteArray& AContent, int ASeconds = 0, bool AInLayout = true) {
+    const QString Path = Src + QLatin1Char('/') + AArchivePath;
+    WriteTestFile(Path, AContent);
+    SetTime(Path, T0.addSecs(ASeconds));
+    if (AInLayout) {
+      Layout.append({Path, AArchivePath});
+    }
+    return Path;
+  }
+
+  // Packs the sources below AFolder of src into AZip (relative to the archive directory).
+  void Zip(const QString& AFolder, const QString& AZip) {
+    const TZipWriteResult R = ZipFolderToFile(Src + QLatin1Char('/') + AFolder, Archive + QLatin1Char('/') + AZip);
+    ASSERT_TRUE(R.Skipped.isEmpty());
+  }
+
+  void Put(const QString& ARelative, const QString& ASource) {
+    QDir().mkpath(QFileInfo(Archive + QLatin1Char('/') + ARelative).absolutePath());
+    ASSERT_TRUE(QFile::copy(ASource, Archive + QLatin1Char('/') + ARelative));
+    SetTime(Archive + QLatin1Char('/') + ARelative, QFileInfo(ASource).lastModified());
+  }
+
+  // Builds the comparison, applies the default checks and returns what was done, one
+  // "<action> <path>" a line.
+  QStringList Update() {
+    TArchiveComparison Tree(Archive);
+    Tree.Build(Layout);
+    const TArchiveUpdateResult Result = ApplyArchiveUpdate(Tree);
+    QStringList Lines;
+    for (const TUpdateAction& A : Result.Actions) {
+      Lines << UpdateActionName(A.Kind) + QLatin1Char(' ') + QDir::fromNativeSeparators(A.Path);
+    }
+    return Lines;
+  }
+
+  // The leaves that are not unchanged after a fresh comparison, "<state> <path>".
+  QStringList Differences() {
+    TArchiveComparison Tree(Archive);
+    Tree.Build(Layout);
+    QStringList Lines;
+    for (const TExistingArchiveItem* Leaf : Tree.Leaves()) {
+      if (Leaf->State() != usUnchanged && Leaf->State() != usNone) {
+        Lines << UpdateStateName(Leaf->State()) + QLatin1Char(' ') + QDir::fromNativeSeparators(Leaf->DisplayPath());
+      }
+    }
+    return Lines;
+  }
+};
+
+}  // namespace
+
+TEST_F(ArchiveUpdateTest, WholeModelZipGetsNewAndChangedFilesAndLosesRemovedOnesByFullPath) {
+  Source(QStringLiteral("model/model.Regional/run.nam"), "regional");
+  Source(QStringLiteral("model/model.Regional/sub/run.dis"), "dis");
+  const QString Other = Source(QStringLiteral("model/model.Other/run.nam"), "other", 0, false);
+  Zip(QStringLiteral("model"), QStringLiteral("model.zip"));
+  // Now the layout changes: a new file, a changed file; model.Other/run.nam is gone from it.
+  Source(QStringLiteral("model/model.Regional/new.oc"), "new");
+  Source(QStringLiteral("model/model.Regional/sub/run.dis"), "dis v2", 60, false);
+
+  TArchiveComparison Tree(Archive);
+  Tree.Build(Layout);
+  Tree.SetChecked(Tree.FindItem(QStringLiteral("model/model.Other")), true);
+  const TArchiveUpdateResult Result = ApplyArchiveUpdate(Tree);
+  QStringList Done;
+  for (const TUpdateAction& A : Result.Actions) {
+    Done << UpdateActionName(A.Kind) + QLatin1Char(' ') + A.Path;
+  }
+  EXPECT_EQ(Done, (QStringList{"deleted model.zip!model.Other/run.nam", "replaced model.zip!model.Regional/sub/run.dis",
+                               "added model.zip!model.Regional/new.oc"}));
+  // The run.nam of the other model, same name in another folder, is still there.
+  EXPECT_EQ(EntryNames(Archive + QStringLiteral("/model.zip")),
+            (QStringList{"model.Regional/new.oc", "model.Regional/run.nam", "model.Regional/sub/run.dis"}));
+  ExtractZipEntry(Archive + QStringLiteral("/model.zip"), QStringLiteral("model.Regional/sub/run.dis"),
+                  Temp.filePath(QStringLiteral("out.dis")));
+  EXPECT_EQ(ReadTestFile(Temp.filePath(QStringLiteral("out.dis"))), QByteArray("dis v2"));
+  EXPECT_FALSE(QFileInfo::exists(Archive + QStringLiteral("/model")));
+  EXPECT_TRUE(QFileInfo::exists(Other));
+  EXPECT_EQ(Differences(), QStringList());
+}
+
+TEST_F(ArchiveUpdateTest, PerModelZipsAndNewModelsGetZipsOfTheirOwn) {
+  Source(QStringLiteral("model/model.Regional/run.nam"), "regional");
+  QDir().mkpath(Archive + QStringLiteral("/model"));
+  Zip(QStringLiteral("model/model.Regional"), QStringLiteral("model/model.Regional.zip"));
+  Source(QStringLiteral("model/model.Regional/run.wel"), "wel");
+  Source(QStringLiteral("model/model.New/run.nam"), "new model");
+
+  EXPECT_EQ(Update(), (QStringList{"added model/model.Regional.zip!run.wel", "added model/model.New/run.nam",
+                                   "packed model/model.New.zip"}));
+  EXPECT_EQ(EntryNames(Archive + QStringLiteral("/model/model.Regional.zip")), (QStringList{"run.nam", "run.wel"}));
+  EXPECT_EQ(EntryNames(Archive + QStringLiteral("/model/model.New.zip")), QStringList{"run.nam"});
+  EXPECT_EQ(QDir(Archive + QStringLiteral("/model")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            (QStringList{"model.New.zip", "model.Regional.zip"}));
+  EXPECT_EQ(Differences(), QStringList());
+}
+
+TEST_F(ArchiveUpdateTest, FoldersWithoutZipArePackedButNonpublicAndWebreleaseStayUnpacked) {
+  Source(QStringLiteral("bin/solver.exe"), "exe");
+  Source(QStringLiteral("nonpublic/secret.txt"), "s");
+  Source(QStringLiteral("webrelease/thumb.png"), "png");
+  Source(QStringLiteral("readme.txt"), "readme");
+
+  EXPECT_EQ(Update(), (QStringList{"added bin/solver.exe", "added nonpublic/secret.txt", "added webrelease/thumb.png",
+                                   "added readme.txt", "packed bin.zip"}));
+  EXPECT_EQ(EntryNames(Archive + QStringLiteral("/bin.zip")), QStringList{"solver.exe"});
+  EXPECT_FALSE(QFileInfo::exists(Archive + QStringLiteral("/bin")));
+  EXPECT_TRUE(QFileInfo(Archive + QStringLiteral("/nonpublic/secret.txt")).isFile());
+  EXPECT_TRUE(QFileInfo(Archive + QStringLiteral("/webrelease/thumb.png")).isFile());
+  EXPECT_EQ(QFileInfo(Archive + QStringLiteral("/readme.txt")).lastModified(), T0);
+  EXPECT_EQ(Differences(), QStringList());
+}
+
+TEST_F(ArchiveUpdateTest, FilesTheZipWriterDidNotStoreAreNeverDeleted) {
+#ifdef Q_OS_WIN
+  GTEST_SKIP() << "needs a file that cannot be read";
+#endif
+  Source(QStringLiteral("ancillary/notes.txt"), "notes");
+  // A file that cannot be read: a link to nothing, placed where the update copies files.
+  QDir().mkpath(Archive + QStringLiteral("/ancillary"));
+  ASSERT_TRUE(QFile::link(Temp.filePath(QStringLiteral("nowhere")), Archive + QStringLiteral("/ancillary/broken.dat")));
+  // bin.zip with a file next to it that it did not hold: the folder bin is not repacked.
+  Source(QStringLiteral("bin/solver.exe"), "exe");
+  Zip(QStringLiteral("bin"), QStringLiteral("bin.zip"));
+  const QString Big = Source(QStringLiteral("bin/big.dat"), "big");
+  Put(QStringLiteral("bin/big.dat"), Big);
+
+  TArchiveComparison Tree(Archive);
+  Tree.Build(Layout);
+  const TArchiveUpdateResult Result = ApplyArchiveUpdate(Tree);
+  EXPECT_EQ(Result.SkippedFiles, QStringList{Archive + QStringLiteral("/ancillary/broken.dat")});
+  EXPECT_EQ(EntryNames(Archive + QStringLiteral("/ancillary.zip")), QStringList{"notes.txt"});
+  EXPECT_TRUE(QFileInfo(Archive + QStringLiteral("/ancillary/broken.dat")).isSymLink());
+  EXPECT_FALSE(QFileInfo::exists(Archive + QStringLiteral("/ancillary/notes.txt")));
+  EXPECT_TRUE(QFileInfo(Archive + QStringLiteral("/bin/big.dat")).isFile());
+  EXPECT_EQ(EntryNames(Archive + QStringLiteral("/bin.zip")), QStringList{"solver.exe"});
+}
+
+TEST_F(ArchiveUpdateTest, AChangedFileNextToItsZipMovesIntoTheZip) {
+  Source(QStringLiteral("bin/solver.exe"), "exe");
+  Zip(QStringLiteral("bin"), QStringLiteral("bin.zip"));
+  const QString Big = Source(QStringLiteral("bin/big.dat"), "big");
+  Put(QStringLiteral("bin/big.dat"), Big);
+  Source(QStringLiteral("bin/big.dat"), "big v2", 600, false);
+
+  EXPECT_EQ(Update(), QStringList{"replaced bin.zip!big.dat"});
+  EXPECT_EQ(EntryNames(Archive + QStringLiteral("/bin.zip")), (QStringList{"big.dat", "solver.exe"}));
+  EXPECT_FALSE(QFileInfo::exists(Archive + QStringLiteral("/bin")));
+  EXPECT_EQ(Differences(), QStringList());
+}
+
+TEST_F(ArchiveUpdateTest, RemovedFilesGoOnlyWhenChecked) {
+  Source(QStringLiteral("readme.txt"), "readme");
+  Put(QStringLiteral("readme.txt"), Src + QStringLiteral("/readme.txt"));
+  const QString Old = Source(QStringLiteral("old.txt"), "old", 0, false);
+  Put(QStringLiteral("old.txt"), Old);
+  Source(QStringLiteral("bin/solver.exe"), "exe");
+  Source(QStringLiteral("bin/old.exe"), "old exe", 0, false);
+  Zip(QStringLiteral("bin"), QStringLiteral("bin.zip"));
+
+  EXPECT_EQ(Update(), QStringList());
+  EXPECT_EQ(Differences(), (QStringList{"removed old.txt", "removed bin.zip!old.exe"}));
+
+  TArchiveComparison Tree(Archive);
+  Tree.Build(Layout);
+  Tree.SetChecked(Tree.FindItem(QStringLiteral("old.txt")), true);
+  Tree.SetChecked(Tree.FindItem(QStringLiteral("bin")), true);
+  ApplyArchiveUpdate(Tree);
+  EXPECT_FALSE(QFileInfo::exists(Archive + QStringLiteral("/old.txt")));
+  EXPECT_EQ(EntryNames(Archive + QStringLiteral("/bin.zip")), QStringList{"solver.exe"});
+  EXPECT_EQ(Differences(), QStringList());
+}
+
+TEST_F(ArchiveUpdateTest, UnsafeEntriesCauseNoWriteOrDeleteAnywhere) {
+  // Files where the unsafe names would point if they were unpacked next to the zip.
+  WriteTestFile(Temp.filePath(QStringLiteral("evil.txt")), "outside");
+  WriteRawZip(Archive + QStringLiteral("/georef.zip"),
+              {{"outline.shp", "shp"}, {"../evil.txt", "x"}, {"/tmp/abs.txt", "x"}, {"C:/win.txt", "x"},
+               {"sub/../../evil.txt", "x"}});
+  Source(QStringLiteral("georef/outline.shp"), "shp");
+  Source(QStringLiteral("georef/outline.dbf"), "dbf");
+
+  const bool AbsoluteExisted = QFileInfo::exists(QStringLiteral("/tmp/abs.txt"));
+  TArchiveComparison Tree(Archive);
+  Tree.Build(Layout);
+  Tree.SetChecked(Tree.FindItem(QStringLiteral("georef")), true);
+  int Unsafe = 0;
+  for (const TExistingArchiveItem* Leaf : Tree.Leaves()) {
+    if (Leaf->Unsafe()) {
+      ++Unsafe;
+      EXPECT_FALSE(Leaf->Checked());
+    }
+  }
+  EXPECT_EQ(Unsafe, 4);
+  const TArchiveUpdateResult Result = ApplyArchiveUpdate(Tree);
+  ASSERT_EQ(Result.Actions.size(), 2);  // outline.shp is replaced (the raw zip has no time), outline.dbf added
+  EXPECT_EQ(EntryNames(Archive + QStringLiteral("/georef.zip")),
+            (QStringList{"../evil.txt", "/tmp/abs.txt", "C:/win.txt", "outline.dbf", "outline.shp", "sub/../../evil.txt"}));
+  EXPECT_EQ(ReadTestFile(Temp.filePath(QStringLiteral("evil.txt"))), QByteArray("outside"));
+  EXPECT_EQ(QFileInfo::exists(QStringLiteral("/tmp/abs.txt")), AbsoluteExisted);
+  EXPECT_EQ(QDir(Temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            (QStringList{"archive", "evil.txt", "src"}));
+  EXPECT_EQ(QDir(Archive).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"georef.zip"});
+}
+
+TEST_F(ArchiveUpdateTest, AMissingArchiveDirectoryIsRefused) {
+  TArchiveComparison Tree(Temp.filePath(QStringLiteral("none")));
+  EXPECT_THROW(Tree.Build(Layout), std::exception);
+}

@@ -1,0 +1,225 @@
+// The saver's metadata update and update pairs on archives made by CreateArchive, and the
+// "Update Metadata" command without its window.
+#include "ArchiveProjectUnit.h"
+#include "ArchiveSaveUnit.h"
+#include "MetadataUpdateUnit.h"
+
+#include "TestHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// Readable failure messages.
+static void PrintTo(const QString& AText, std::ostream* AStream) { *AStream << '"' << AText.toStdString() << '"'; }
+
+namespace {
+
+const char* const MetadataXml =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<metadata><idinfo><citation>c</citation></idinfo>"
+    "<distinfo><stdorder><nondig>n</nondig><digform>old</digform><fees>none</fees></stdorder></distinfo>"
+    "<metainfo>m</metainfo></metadata>\r\n";
+
+class SaverUpdateTest : public ::testing::Test {
+ protected:
+  QTemporaryDir Dir;
+  TArchiveProject Project;
+  TArchiveLayout& Layout = Project.Layout();
+  QString Sources = Dir.path() + QStringLiteral("/src/");
+  QString Archive = Dir.path() + QStringLiteral("/Lake_Model");
+  TArchiveObject* Regional = nullptr;
+
+  void SetUp() override { QDir().mkpath(Archive); }
+
+  QString Source(const QString& ARelative, const QByteArray& AContent = "data") {
+    WriteTestFile(Sources + ARelative, AContent);
+    return Sources + ARelative;
+  }
+
+  TArchiveObject* File(TArchiveObject* AParent, const QString& APath, const QString& ADescription = QString()) {
+    TArchiveObject* Node = Layout.AddNode(AParent, APath, ntFile, fsManual);
+    Node->SetDescription(ADescription);
+    Node->SetModelDirectory(AParent->ModelDirectory());
+    return Node;
+  }
+
+  void FillLayout() {
+    File(Layout.FReadMeNode, Source(QStringLiteral("docs/readme.txt"), "Lake\r\n"));
+    File(Layout.FGeoRefNode, Source(QStringLiteral("docs/modelgeoref.txt"), "upper_left 0 0\r\n"));
+    File(Layout.FBinNode, Source(QStringLiteral("bin/solver.exe"), QByteArray(1048576, 'x')), QStringLiteral("Solver"));
+    Regional = Layout.AddNode(Layout.FInputNode, QStringLiteral("Regional"), ntModel, fsManual);
+    Regional->SetModelDirectory(Sources + QStringLiteral("regional/"));
+    Regional->SetDescription(QStringLiteral("The regional flow model."));
+    File(Regional, Source(QStringLiteral("regional/run.nam")), QStringLiteral("Name file"));
+    File(Regional, Source(QStringLiteral("regional/arrays/top.ref")), QStringLiteral("Top"));
+    File(Layout.FWebReleaseNode, Source(QStringLiteral("web/thumbnail.png"), "png"), QStringLiteral("Thumbnail"));
+    File(Layout.FWebReleaseNode, Source(QStringLiteral("web/metadata.xml"), MetadataXml), QStringLiteral("Metadata"));
+  }
+
+  void Configure(TArchiveSaver& ASaver) {
+    QList<IArchiveNodeInterface*> Roots;
+    for (int I = 0; I < Layout.TopLevelCount(); ++I) {
+      Roots << Layout.TopLevel(I);
+    }
+    ASaver.SetRootNodes(Roots);
+    ASaver.SetBaseURL(QStringLiteral("https://files.example.org/root"));
+  }
+
+  static QStringList Records(const TArchiveSaver& ASaver) {
+    QStringList Lines;
+    for (const TFileData& D : ASaver.FileDataList()) {
+      Lines << QStringLiteral("%1|%2|%3|%4|%5").arg(D.FileName, D.FileType, D.Description, TransferSizeText(D.FileSize), D.URL);
+    }
+    return Lines;
+  }
+};
+
+}  // namespace
+
+TEST_F(SaverUpdateTest, UpdateMetaDataListsEveryFileInTheOrderOfCreation) {
+  FillLayout();
+  TArchiveSaver Creator;
+  Configure(Creator);
+  Creator.CreateArchive(Archive);
+  WriteTestFile(Archive + QStringLiteral("/SkippedFiles.txt"), QByteArray());
+
+  TArchiveSaver Saver;
+  Configure(Saver);
+  Saver.UpdateMetaData(Archive, QString());
+  QStringList Expected = Records(Creator);
+  Expected.prepend(QStringLiteral("SkippedFiles.txt|TXT File||0|https://files.example.org/root/Lake_Model/SkippedFiles.txt"));
+  EXPECT_EQ(Records(Saver), Expected);
+
+  const QString Metadata = Archive + QStringLiteral("/webrelease/metadata.xml");
+  const QByteArray Once = ReadTestFile(Metadata);
+  EXPECT_EQ(Once.count("<digform>"), Expected.size());
+  EXPECT_FALSE(Once.contains("<digform>old"));
+  EXPECT_LT(Once.indexOf("<nondig>"), Once.indexOf("<digform>"));
+  EXPECT_LT(Once.lastIndexOf("</digform>"), Once.indexOf("<fees>"));
+  EXPECT_TRUE(Once.contains("<metainfo>m</metainfo>"));
+  // Again: the same entries (only the metadata file's own size has changed), not doubled ones.
+  const QStringList First = Records(Saver);
+  Saver.UpdateMetaData(Archive, QString());
+  EXPECT_EQ(Records(Saver).size(), First.size());
+  for (int I = 0; I < First.size(); ++I) {
+    if (!First[I].startsWith(QLatin1String("metadata.xml|"))) {
+      EXPECT_EQ(Records(Saver)[I], First[I]);
+    }
+  }
+  EXPECT_EQ(ReadTestFile(Metadata).count("<digform>"), Expected.size());
+}
+
+TEST_F(SaverUpdateTest, PerModelZipsGetTheirModelsDescriptionAndSizesAreInMegabytes) {
+  FillLayout();
+  TArchiveSaver Creator;
+  Configure(Creator);
+  Creator.PackingLimit = 1;
+  Creator.CreateArchive(Archive);
+  ASSERT_TRUE(QFileInfo::exists(Archive + QStringLiteral("/model/model.Regional.zip")));
+  TArchiveSaver Saver;
+  Configure(Saver);
+  Saver.UpdateMetaData(Archive, QString());
+  EXPECT_TRUE(Records(Saver).contains(
+      QStringLiteral("model.Regional.zip|ZIP File|The regional flow model.|%1|"
+                     "https://files.example.org/root/Lake_Model/model/model.Regional.zip")
+          .arg(TransferSizeText(QFileInfo(Archive + QStringLiteral("/model/model.Regional.zip")).size() / 1048576.0))))
+      << Records(Saver).join(QLatin1Char('\n')).toStdString();
+  // solver.exe is 1 MB exactly; it sits in bin.zip, so check the unit on a plain file.
+  WriteTestFile(Archive + QStringLiteral("/webrelease/big.bin"), QByteArray(1048576, 'b'));
+  Saver.UpdateMetaData(Archive, QString());
+  EXPECT_TRUE(Records(Saver).contains(
+      QStringLiteral("big.bin|BIN File||1|https://files.example.org/root/Lake_Model/webrelease/big.bin")));
+}
+
+TEST_F(SaverUpdateTest, TheLastMetadataFileOfWebreleaseIsEditedAndOneIsRequired) {
+  WriteTestFile(Archive + QStringLiteral("/webrelease/a.xml"), MetadataXml);
+  WriteTestFile(Archive + QStringLiteral("/webrelease/b.XML"), MetadataXml);
+  TArchiveSaver Saver;
+  Configure(Saver);
+  Saver.UpdateMetaData(Archive, QString());
+  EXPECT_EQ(ReadTestFile(Archive + QStringLiteral("/webrelease/a.xml")), QByteArray(MetadataXml));
+  EXPECT_EQ(ReadTestFile(Archive + QStringLiteral("/webrelease/b.XML")).count("<digform>"), 2);
+
+  QTemporaryDir Other;
+  WriteTestFile(Other.filePath(QStringLiteral("meta.xml")), MetadataXml);
+  WriteTestFile(Other.filePath(QStringLiteral("docs/webrelease.xml")), MetadataXml);
+  try {
+    Saver.UpdateMetaData(Other.path(), QString());
+    FAIL() << "no error";
+  } catch (const EArchiveException& E) {
+    EXPECT_EQ(E.Message(), QStringLiteral("No metadata file present in webrelease directory."));
+  }
+  EXPECT_EQ(ReadTestFile(Other.filePath(QStringLiteral("meta.xml"))), QByteArray(MetadataXml));
+}
+
+TEST_F(SaverUpdateTest, UpdatePairsFollowTheWalkAndNeedEveryFile) {
+  FillLayout();
+  TArchiveObject* Deleted = File(Regional, Source(QStringLiteral("regional/gone.dat")));
+  Deleted->SetFileSource(fsArchiveListDeleted);
+  TArchiveSaver Saver;
+  Configure(Saver);
+  int Reports = 0;
+  Saver.OnProgress = [&](TArchiveSaver*, double F) {
+    ++Reports;
+    EXPECT_LE(F, 1.0);
+  };
+  QStringList Pairs;
+  for (const TFileUpdateInfo& Info : Saver.GetUpdateInfo(Archive)) {
+    Pairs << QDir(Sources).relativeFilePath(Info.FullFileName) + QStringLiteral(" -> ") + Info.ArchiveFileName;
+  }
+  EXPECT_EQ(Pairs, (QStringList{"docs/readme.txt -> readme.txt", "docs/modelgeoref.txt -> modelgeoref.txt",
+                                "bin/solver.exe -> bin/solver.exe", "regional/run.nam -> model/model.Regional/run.nam",
+                                "regional/arrays/top.ref -> model/model.Regional/arrays/top.ref",
+                                "web/thumbnail.png -> webrelease/thumbnail.png",
+                                "web/metadata.xml -> webrelease/metadata.xml"}));
+  EXPECT_GT(Reports, 0);
+
+  QFile::remove(Sources + QStringLiteral("regional/run.nam"));
+  try {
+    Saver.GetUpdateInfo(Archive);
+    FAIL() << "no error";
+  } catch (const EArchiveError& E) {
+    EXPECT_EQ(E.Message(), QStringLiteral("The file %1 under %2 does not exist")
+                               .arg(QDir::toNativeSeparators(Sources + QStringLiteral("regional/run.nam")),
+                                    QDir::toNativeSeparators(QStringLiteral("model/model.Regional/"))));
+  }
+}
+
+TEST_F(SaverUpdateTest, UpdateMetadataCommandChecksThenCopiesTheFileIn) {
+  FillLayout();
+  TArchiveSaver Creator;
+  Configure(Creator);
+  Creator.CreateArchive(Archive);
+  const QString Url = QStringLiteral("https://files.example.org/root");
+
+  const TCommandResult NoDirectory = UpdateMetadataCommand(Project, Dir.filePath(QStringLiteral("none")), Url);
+  EXPECT_EQ(NoDirectory.Outcome, coError);
+  EXPECT_EQ(NoDirectory.Message, QStringLiteral("The archive directory does not exist"));
+
+  Project.SetAppendMetadataDescriptions(false);
+  const TCommandResult NotChecked = UpdateMetadataCommand(Project, Archive, Url);
+  EXPECT_EQ(NotChecked.Outcome, coWarning);
+  EXPECT_EQ(NotChecked.Message, QStringLiteral("The \"Add file URLs to metadata\" checkbox has not been checked so the "
+                                               "metadata will not be updated."));
+  Project.SetAppendMetadataDescriptions(true);
+
+  // The user's file, changed since creation, replaces the archive's copy.
+  const QString UserFile = Sources + QStringLiteral("web/metadata.xml");
+  const QByteArray Edited = QByteArray(MetadataXml).replace("<citation>c</citation>", "<citation>edited</citation>");
+  WriteTestFile(UserFile, Edited);
+  const TCommandResult Done = UpdateMetadataCommand(Project, Archive, Url);
+  EXPECT_EQ(Done.Outcome, coDone);
+  EXPECT_EQ(Done.Message, QStringLiteral("Done"));
+  const QByteArray Written = ReadTestFile(Archive + QStringLiteral("/webrelease/metadata.xml"));
+  EXPECT_TRUE(Written.contains("<citation>edited</citation>"));
+  EXPECT_EQ(Written.count("<digform>"), 6);
+  EXPECT_EQ(ReadTestFile(UserFile), Edited);
+
+  QFile::remove(UserFile);
+  const TCommandResult Missing = UpdateMetadataCommand(Project, Archive, Url);
+  EXPECT_EQ(Missing.Outcome, coWarning);
+  EXPECT_EQ(Missing.Message, QStringLiteral("The metadata file has not been specified so the metadata will not be updated."));
+}
