@@ -1,0 +1,167 @@
+// The builder subcommands: create, move, export-descriptions, update-readme.
+#include "TestHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string S(const QString& AText) { return AText.toStdString(); }
+
+// A project folder with sources and a structure file; AComplete adds what the layout checks want.
+class TBuilderCommands : public ::testing::Test {
+ protected:
+  QTemporaryDir FDir;
+  QString FLayout;
+  QString FArchive;
+
+  QString Make(const QString& ARelative, const QByteArray& AContent) {
+    WriteTestFile(FDir.path() + QStringLiteral("/proj/") + ARelative, AContent);
+    return ARelative;
+  }
+
+  static QString FileNode(const QString& ARelative, const QString& ADescription, const QString& AModelDir = QString()) {
+    return QStringLiteral("<Model_FileName File_Source=\"Manual\" Description=\"%2\" ModelDirectory=\"%3\">%1</Model_FileName>")
+        .arg(ARelative, ADescription, AModelDir);
+  }
+
+  void WriteLayout(bool AComplete, bool AMetadata = false) {
+    QString Bin, Georef, Web;
+    const QString Readme = FileNode(Make(QStringLiteral("docs/readme.txt"), "Our archive\r\n"), QStringLiteral("Readme"));
+    const QString ModelGeoref = FileNode(Make(QStringLiteral("docs/modelgeoref.txt"), "corners\r\n"), QString());
+    if (AComplete) {
+      Bin = FileNode(Make(QStringLiteral("bin/solver.exe"), "MZ"), QStringLiteral("Solver"));
+      for (const char* Ext : {".shp", ".shx", ".dbf"}) {
+        Georef += FileNode(Make(QStringLiteral("gis/outline") + QLatin1String(Ext), "g"), QString());
+      }
+      Web = FileNode(Make(QStringLiteral("web/thumb.png"), "png"), QStringLiteral("Thumbnail")) +
+            FileNode(Make(QStringLiteral("web/meta.xml"),
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<metadata><distinfo><stdorder/></distinfo></metadata>\r\n"),
+                     QStringLiteral("Metadata"));
+    }
+    const QString Model =
+        QStringLiteral("<Model File_Source=\"Manual\" Model_Name=\"Regional\" Description=\"Regional model\" "
+                       "ModelDirectory=\"models/regional/\">Regional%1%2</Model>")
+            .arg(FileNode(Make(QStringLiteral("models/regional/run.nam"), "BAS6\r\n"), QStringLiteral("Name file"),
+                          QStringLiteral("models/regional/")),
+                 FileNode(Make(QStringLiteral("models/regional/arrays/top.ref"), "1.0 2.0\r\n"), QStringLiteral("Top"),
+                          QStringLiteral("models/regional/")));
+    const QString Xml =
+        QStringLiteral("\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Archive_Structure>\r\n<ArchiveLists/>\r\n"
+                       "<Archive_Root File_Source=\"Manual\" Description=\"Readme\" ModelDirectory=\"\">readme.txt%1</Archive_Root>\r\n"
+                       "<Archive_Root File_Source=\"Manual\" ModelDirectory=\"\">modelgeoref.txt%2</Archive_Root>\r\n"
+                       "<Compressed_Category File_Source=\"Manual\" ModelDirectory=\"\">bin%3</Compressed_Category>\r\n"
+                       "<Compressed_Category File_Source=\"Manual\" ModelDirectory=\"\">georef%4</Compressed_Category>\r\n"
+                       "<Category File_Source=\"Manual\" ModelDirectory=\"\">model%5</Category>\r\n"
+                       "<Uncompressed_Category File_Source=\"Manual\" ModelDirectory=\"\">webrelease%6</Uncompressed_Category>\r\n"
+                       "<Archive_Directory>archive</Archive_Directory>\r\n"
+                       "<Append_Descriptions>True</Append_Descriptions>\r\n"
+                       "<Append_Metadata_Descriptions>%7</Append_Metadata_Descriptions>\r\n</Archive_Structure>\r\n")
+            .arg(Readme, ModelGeoref, Bin, Georef, Model, Web, AMetadata ? QStringLiteral("True") : QStringLiteral("False"));
+    FLayout = FDir.path() + QStringLiteral("/proj/layout.asxml");
+    WriteTestFile(FLayout, Xml.toUtf8());
+    FArchive = FDir.path() + QStringLiteral("/proj/archive");
+    QDir().mkpath(FArchive);
+  }
+
+  QStringList Top() const {
+    return QDir(FArchive).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+  }
+};
+
+}  // namespace
+
+TEST_F(TBuilderCommands, CreateStopsOnLayoutProblemsUnlessYes) {
+  WriteLayout(false);
+  const TProgramRun Stopped = RunRavelstow({QStringLiteral("create"), FLayout});
+  EXPECT_EQ(Stopped.ExitCode, 1) << S(Stopped.Err);
+  EXPECT_TRUE(Stopped.Err.contains(QStringLiteral("There are problems with this archive.")));
+  EXPECT_TRUE(Stopped.Err.contains(QStringLiteral("No binary files have been specified in the bin directory.")));
+  EXPECT_TRUE(Top().isEmpty());
+
+  const TProgramRun Yes = RunRavelstow({QStringLiteral("create"), FLayout, QStringLiteral("--yes")});
+  EXPECT_EQ(Yes.ExitCode, 0) << S(Yes.Err);
+  EXPECT_TRUE(Yes.Out.startsWith(QStringLiteral("Done\n"))) << S(Yes.Out);
+  EXPECT_TRUE(Yes.Out.contains(QDir::toNativeSeparators(FArchive)));
+  EXPECT_EQ(Top(), (QStringList{QStringLiteral("model.zip"), QStringLiteral("modelgeoref.txt"), QStringLiteral("readme.txt")}));
+
+  // Again into the same, no longer empty, directory.
+  const TProgramRun Again = RunRavelstow({QStringLiteral("create"), FLayout, QStringLiteral("--yes")});
+  EXPECT_EQ(Again.ExitCode, 1);
+  EXPECT_TRUE(Again.Err.contains(QStringLiteral("error: The archive directory must be empty"))) << S(Again.Err);
+}
+
+TEST_F(TBuilderCommands, CreateWritesZipsReadmeAndDownloadEntriesFromTheSetting) {
+  WriteLayout(true, true);
+  const QString Config = qEnvironmentVariable("RAVELSTOW_CONFIG_DIR");
+  ASSERT_FALSE(Config.isEmpty());
+  WriteTestFile(Config + QStringLiteral("/Ravelstow.ini"), "[URLs]\nFileUrlRoot=https://files.example.org/releases\n");
+  const QString Other = FDir.path() + QStringLiteral("/other");
+  QDir().mkpath(Other);
+  const TProgramRun Run = RunRavelstow({QStringLiteral("create"), FLayout, QStringLiteral("--archive-dir"), Other});
+  QFile::remove(Config + QStringLiteral("/Ravelstow.ini"));
+  ASSERT_EQ(Run.ExitCode, 0) << S(Run.Err);
+  FArchive = Other;
+  EXPECT_EQ(Top(), (QStringList{QStringLiteral("bin.zip"), QStringLiteral("georef.zip"), QStringLiteral("model.zip"),
+                                QStringLiteral("modelgeoref.txt"), QStringLiteral("readme.txt"), QStringLiteral("webrelease")}));
+  const QString Meta = QString::fromUtf8(ReadTestFile(Other + QStringLiteral("/webrelease/meta.xml")));
+  EXPECT_TRUE(Meta.contains(QStringLiteral("https://files.example.org/releases/other/model.zip"))) << S(Meta);
+  EXPECT_TRUE(Meta.contains(QStringLiteral("https://files.example.org/releases/other/webrelease/thumb.png")));
+  const QString Readme = QString::fromUtf8(ReadTestFile(Other + QStringLiteral("/readme.txt")));
+  EXPECT_TRUE(Readme.contains(QStringLiteral("        model.Regional\r\n            -----------\r\n            Regional model\r\n")));
+
+  QProcess Unzip;
+  Unzip.start(QStringLiteral("unzip"), {QStringLiteral("-l"), Other + QStringLiteral("/model.zip")});
+  if (Unzip.waitForFinished()) {
+    const QString Listing = QString::fromLocal8Bit(Unzip.readAllStandardOutput());
+    EXPECT_TRUE(Listing.contains(QStringLiteral("model.Regional/arrays/top.ref"))) << S(Listing);
+  }
+  // --url-root wins over the setting.
+  const QString Third = FDir.path() + QStringLiteral("/third");
+  QDir().mkpath(Third);
+  ASSERT_EQ(RunRavelstow({QStringLiteral("create"), FLayout, QStringLiteral("--archive-dir"), Third,
+                          QStringLiteral("--url-root"), QStringLiteral("https://mirror.example.org")})
+                .ExitCode,
+            0);
+  EXPECT_TRUE(QString::fromUtf8(ReadTestFile(Third + QStringLiteral("/webrelease/meta.xml")))
+                  .contains(QStringLiteral("https://mirror.example.org/third/bin.zip")));
+}
+
+TEST_F(TBuilderCommands, MoveExportAndUpdateReadme) {
+  WriteLayout(true);
+  const TProgramRun Move = RunRavelstow({QStringLiteral("move"), FLayout});
+  ASSERT_EQ(Move.ExitCode, 0) << S(Move.Err);
+  EXPECT_EQ(Move.Out, QStringLiteral("Done\n"));
+  EXPECT_TRUE(QFileInfo(FArchive + QStringLiteral("/model/model.Regional/arrays/top.ref")).isFile());
+  EXPECT_FALSE(QFileInfo::exists(FArchive + QStringLiteral("/model.zip")));
+
+  const QString Out = FDir.path() + QStringLiteral("/models.txt");
+  ASSERT_EQ(RunRavelstow({QStringLiteral("export-descriptions"), FLayout, QStringLiteral("--models"), Out}).ExitCode, 0);
+  EXPECT_EQ(ReadTestFile(Out), QByteArray("    Files:\r\n    -----\r\n\r\n        model.Regional\r\n"
+                                          "            -----------\r\n            Regional model\r\n"));
+  ASSERT_EQ(RunRavelstow({QStringLiteral("export-descriptions"), FLayout, QStringLiteral("--all"), Out}).ExitCode, 0);
+  EXPECT_TRUE(ReadTestFile(Out).contains("        bin\\solver.exe:\r\n            Solver\r\n"));
+  EXPECT_EQ(RunRavelstow({QStringLiteral("export-descriptions"), FLayout, QStringLiteral("--all"),
+                          QStringLiteral("--models"), Out})
+                .ExitCode,
+            2);
+
+  // The readme in the archive gets replaced by the project's and listed again, once.
+  WriteTestFile(FArchive + QStringLiteral("/readme.txt"), "stale\r\n");
+  const TProgramRun Update = RunRavelstow({QStringLiteral("update-readme"), FLayout});
+  ASSERT_EQ(Update.ExitCode, 0) << S(Update.Err);
+  EXPECT_EQ(Update.Out, QStringLiteral("Done\n"));
+  const QByteArray Readme = ReadTestFile(FArchive + QStringLiteral("/readme.txt"));
+  EXPECT_TRUE(Readme.startsWith("Our archive\r\n    Files:\r\n"));
+  EXPECT_EQ(Readme.count("    Files:\r\n    -----\r\n"), 2);
+
+  const TProgramRun NoDir =
+      RunRavelstow({QStringLiteral("update-readme"), FLayout, QStringLiteral("--archive-dir"), FDir.path() + QStringLiteral("/none")});
+  EXPECT_EQ(NoDir.ExitCode, 1);
+  EXPECT_TRUE(NoDir.Err.contains(QStringLiteral("error: The archive directory has not been specified correctly.")));
+}
