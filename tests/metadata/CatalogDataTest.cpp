@@ -97,6 +97,9 @@ TEST(CatalogData, ColumnsAndValuesReadAsWritten) {
   const QStringList Media = Def(QStringLiteral("6.4.2.2.2.1")).Choices;
   ASSERT_EQ(Media.size(), 7);
   EXPECT_EQ(Media[5], QStringLiteral("8 mm cartridge tape"));
+  // The encoding methods offer the standard's "Attribute values" (the schema refuses "value").
+  EXPECT_EQ(Def(QStringLiteral("4.2.1.4")).Choices.value(2), QStringLiteral("Attribute values"));
+  EXPECT_EQ(Def(QStringLiteral("4.2.2.4")).Choices.value(2), QStringLiteral("Attribute values"));
   EXPECT_EQ(Def(QStringLiteral("4.2.2.1")).Choices[1],
             QStringLiteral("Chart datum; datum for sounding reduction"));
 
