@@ -1,5 +1,7 @@
 #include "ArchiveUpdateUnit.h"
 
+#include "MetadataUpdateUnit.h"
+
 #include "PathHelpersUnit.h"
 
 #include <QDir>
@@ -781,5 +783,39 @@ QList<TFileUpdateInfo> TArchiveSaver::GetUpdateInfo(const QString& ADirectoryNam
   for (IArchiveNodeInterface* Root : FRootNodes) {
     Visit(Root);
   }
+  return Result;
+}
+
+// ---------------------------------------------------------------------------------------
+// The commands
+
+std::unique_ptr<TArchiveComparison> UpdateArchiveCommand(TArchiveProject& AProject, const QString& AUrlRoot,
+                                                         const TCommandCallbacks& ACallbacks) {
+  TArchiveSaver Saver;
+  Saver.SetRootNodes(TopLevelNodes(AProject.Layout()));
+  Saver.SetBaseURL(AUrlRoot);
+  if (ACallbacks.OnProgress) {
+    Saver.OnProgress = [&ACallbacks](TArchiveSaver*, double AFraction) { ACallbacks.OnProgress(AFraction); };
+  }
+  if (ACallbacks.ConfigureSaver) {
+    ACallbacks.ConfigureSaver(Saver);
+  }
+  const QList<TFileUpdateInfo> UpdateItems = Saver.GetUpdateInfo(AProject.ArchiveDirectory());
+  auto Comparison = std::make_unique<TArchiveComparison>(AProject.ArchiveDirectory());
+  Comparison->Build(UpdateItems);
+  return Comparison;
+}
+
+TArchiveUpdateResult UpdateAndCloseCommand(TArchiveProject& AProject, const TArchiveComparison& AComparison,
+                                           const QString& AUrlRoot, const TCommandCallbacks& ACallbacks,
+                                           const std::function<void(const TArchiveUpdateResult&)>& AOnFilesUpdated) {
+  TZipWriteOptions Options;
+  Options.OnProgress = ACallbacks.OnProgress;
+  TArchiveUpdateResult Result = ApplyArchiveUpdate(AComparison, Options);
+  if (AOnFilesUpdated) {
+    AOnFilesUpdated(Result);
+  }
+  Result.ReadmeUpdated = UpdateReadmeCommand(AProject, AUrlRoot, ACallbacks, false);
+  Result.MetadataUpdated = UpdateMetadataCommand(AProject, AUrlRoot, ACallbacks);
   return Result;
 }

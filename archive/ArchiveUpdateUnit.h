@@ -4,6 +4,7 @@
 // differences. The archive update dialog shows this tree; the core holds every rule.
 #pragma once
 
+#include "ArchiveCommandsUnit.h"
 #include "ArchiveSaveUnit.h"
 #include "ZipUnit.h"
 
@@ -220,6 +221,9 @@ struct TArchiveUpdateResult {
   QList<TUpdateAction> Actions;
   // Full paths of files that stay unpacked because the zip writer did not store them.
   QStringList SkippedFiles;
+  // Set by UpdateAndCloseCommand.
+  bool ReadmeUpdated = false;
+  bool MetadataUpdated = false;
 };
 
 // The update of "Update and Close", without the readme and metadata steps: adds, deletes
@@ -232,3 +236,15 @@ struct TArchiveUpdateResult {
 // steps already done stay done.
 TArchiveUpdateResult ApplyArchiveUpdate(const TArchiveComparison& AComparison,
                                         const TZipWriteOptions& AZipOptions = {});
+
+// The "Update Archive" command without its dialog: the saver's pairs for the project's
+// archive directory (every top-level node), then the comparison tree the dialog shows. A
+// missing source file throws EArchiveError, a missing archive directory EArchiveException.
+std::unique_ptr<TArchiveComparison> UpdateArchiveCommand(TArchiveProject& AProject, const QString& AUrlRoot,
+                                                         const TCommandCallbacks& ACallbacks);
+// "Update and Close": ApplyArchiveUpdate over the checked leaves (AOnFilesUpdated hears its
+// result), then "Update Readme.txt" without its question and "Done", then "Update Metadata"
+// with its checks and messages.
+TArchiveUpdateResult UpdateAndCloseCommand(TArchiveProject& AProject, const TArchiveComparison& AComparison,
+                                           const QString& AUrlRoot, const TCommandCallbacks& ACallbacks,
+                                           const std::function<void(const TArchiveUpdateResult&)>& AOnFilesUpdated = {});

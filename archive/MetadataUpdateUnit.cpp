@@ -170,22 +170,30 @@ void TArchiveSaver::UpdateMetaData(const QString& ADirectoryName, const QString&
   }
 }
 
-TCommandResult UpdateMetadataCommand(TArchiveProject& AProject, const QString& AArchiveDirectory,
-                                     const QString& ABaseURL, const TProgressEvent& AOnProgress) {
-  if (AArchiveDirectory.trimmed().isEmpty() || !QFileInfo(AArchiveDirectory).isDir()) {
-    return {coError, QStringLiteral("The archive directory does not exist")};
+bool UpdateMetadataCommand(TArchiveProject& AProject, const QString& AUrlRoot, const TCommandCallbacks& ACallbacks) {
+  auto Show = [&ACallbacks](TMessageKind AKind, const QString& AText) {
+    if (ACallbacks.Show) {
+      ACallbacks.Show({AKind, true, AText});
+    }
+  };
+  const QString Directory = AProject.ArchiveDirectory();
+  if (Directory.trimmed().isEmpty() || !QFileInfo(Directory).isDir()) {
+    Show(mkError, QStringLiteral("The archive directory does not exist"));
+    return false;
   }
   if (!AProject.AppendMetadataDescriptions()) {
-    return {coWarning, QStringLiteral("The \"Add file URLs to metadata\" checkbox has not been checked so the "
-                                      "metadata will not be updated.")};
+    Show(mkWarning, QStringLiteral("The \"Add file URLs to metadata\" checkbox has not been checked so the metadata "
+                                   "will not be updated."));
+    return false;
   }
   const QString MetadataFile = AProject.MetadataFileName();
   if (MetadataFile.isEmpty() || !QFileInfo(MetadataFile).isFile()) {
-    return {coWarning, QStringLiteral("The metadata file has not been specified so the metadata will not be updated.")};
+    Show(mkWarning, QStringLiteral("The metadata file has not been specified so the metadata will not be updated."));
+    return false;
   }
   // The user's file goes into webrelease under its own name, replacing a file of that name.
-  const QString WebRelease = IncludeTrailingDelimiter(QFileInfo(AArchiveDirectory).absoluteFilePath()) +
-                             QStringLiteral("webrelease");
+  const QString WebRelease =
+      IncludeTrailingDelimiter(QFileInfo(Directory).absoluteFilePath()) + QStringLiteral("webrelease");
   const QString Copy = WebRelease + QLatin1Char('/') + QFileInfo(MetadataFile).fileName();
   if (!QFileInfo::exists(Copy) || QFileInfo(Copy).canonicalFilePath() != QFileInfo(MetadataFile).canonicalFilePath()) {
     if (!QDir().mkpath(WebRelease)) {
@@ -193,8 +201,8 @@ TCommandResult UpdateMetadataCommand(TArchiveProject& AProject, const QString& A
     }
     QFile Source(MetadataFile);
     if (!Source.open(QIODevice::ReadOnly)) {
-      throw EArchiveException(QStringLiteral("Cannot read %1: %2")
-                                  .arg(QDir::toNativeSeparators(MetadataFile), Source.errorString()));
+      throw EArchiveException(
+          QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(MetadataFile), Source.errorString()));
     }
     QString Error;
     if (!SaveFileAtomically(Copy, Source.readAll(), Error)) {
@@ -202,14 +210,16 @@ TCommandResult UpdateMetadataCommand(TArchiveProject& AProject, const QString& A
     }
   }
   TArchiveSaver Saver;
-  QList<IArchiveNodeInterface*> Roots;
-  for (int I = 0; I < AProject.Layout().TopLevelCount(); ++I) {
-    Roots.append(AProject.Layout().TopLevel(I));
+  Saver.SetRootNodes(TopLevelNodes(AProject.Layout()));
+  Saver.SetBaseURL(AUrlRoot);
+  if (ACallbacks.OnProgress) {
+    Saver.OnProgress = [&ACallbacks](TArchiveSaver*, double AFraction) { ACallbacks.OnProgress(AFraction); };
   }
-  Saver.SetRootNodes(Roots);
-  Saver.SetBaseURL(ABaseURL);
-  Saver.OnProgress = AOnProgress;
-  Saver.SetAppendMetadataFileDescriptions(AProject.AppendMetadataDescriptions());
-  Saver.UpdateMetaData(AArchiveDirectory, MetadataFile);
-  return {coDone, QStringLiteral("Done")};
+  Saver.SetAppendMetadataFileDescriptions(true);
+  if (ACallbacks.ConfigureSaver) {
+    ACallbacks.ConfigureSaver(Saver);
+  }
+  Saver.UpdateMetaData(Directory, MetadataFile);
+  Show(mkInformation, QStringLiteral("Done"));
+  return true;
 }

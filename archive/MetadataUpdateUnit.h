@@ -3,6 +3,7 @@
 // everything else of the document left as it was.
 #pragma once
 
+#include "ArchiveCommandsUnit.h"
 #include "ArchiveSaveUnit.h"
 
 #include <QList>
@@ -44,21 +45,10 @@ void WriteDigitalFormsToDocument(pugi::xml_document& ADocument, const QList<TDig
 bool WriteDigitalFormsToFile(const QString& AOutputFile, const QString& AInputFile,
                              const QList<TDigitalFormText>& AForms, QString& AError);
 
-// The "Update Metadata" command of the main window without its window: its three checks,
-// then the metadata file is copied into the archive's webrelease folder under its own name
-// and the saver's UpdateMetaData writes the download entries. Errors of the update itself
-// (no metadata file in webrelease, unreadable XML, a failed write) throw EArchiveException.
-enum TCommandOutcome : std::uint8_t {
-  coDone,     // the message is "Done"
-  coError,    // an error box; nothing was done
-  coWarning   // a warning box; nothing was done
-};
-struct TCommandResult {
-  TCommandOutcome Outcome = coDone;
-  QString Message;
-};
-
-class TArchiveProject;
-// ABaseURL is the "File URL root:" box; AOnProgress may be empty.
-TCommandResult UpdateMetadataCommand(TArchiveProject& AProject, const QString& AArchiveDirectory,
-                                     const QString& ABaseURL, const TProgressEvent& AOnProgress = {});
+// The "Update Metadata" command of the main window without its window: the archive directory
+// must exist (error), "Add file URLs to metadata" must be checked and the metadata file must
+// exist (warnings); then the metadata file is copied into the archive's webrelease folder
+// under its own name, replacing a file of that name, the saver's UpdateMetaData writes the
+// download entries, and "Done" is shown. Returns whether the metadata was updated. Errors of
+// the update itself (no metadata file in webrelease, unreadable XML, a failed write) throw.
+bool UpdateMetadataCommand(TArchiveProject& AProject, const QString& AUrlRoot, const TCommandCallbacks& ACallbacks);

@@ -194,32 +194,43 @@ TEST_F(SaverUpdateTest, UpdateMetadataCommandChecksThenCopiesTheFileIn) {
   Configure(Creator);
   Creator.CreateArchive(Archive);
   const QString Url = QStringLiteral("https://files.example.org/root");
+  QList<TUserMessage> Shown;
+  TCommandCallbacks Callbacks;
+  Callbacks.Show = [&Shown](const TUserMessage& AMessage) { Shown.append(AMessage); };
+  auto Run = [&]() {
+    Shown.clear();
+    const bool Updated = UpdateMetadataCommand(Project, Url, Callbacks);
+    EXPECT_EQ(Shown.size(), 1);
+    return Updated;
+  };
 
-  const TCommandResult NoDirectory = UpdateMetadataCommand(Project, Dir.filePath(QStringLiteral("none")), Url);
-  EXPECT_EQ(NoDirectory.Outcome, coError);
-  EXPECT_EQ(NoDirectory.Message, QStringLiteral("The archive directory does not exist"));
+  Project.SetArchiveDirectory(Dir.filePath(QStringLiteral("none")));
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(Shown.value(0).Kind, mkError);
+  EXPECT_EQ(Shown.value(0).Text, QStringLiteral("The archive directory does not exist"));
 
+  Project.SetArchiveDirectory(Archive);
   Project.SetAppendMetadataDescriptions(false);
-  const TCommandResult NotChecked = UpdateMetadataCommand(Project, Archive, Url);
-  EXPECT_EQ(NotChecked.Outcome, coWarning);
-  EXPECT_EQ(NotChecked.Message, QStringLiteral("The \"Add file URLs to metadata\" checkbox has not been checked so the "
-                                               "metadata will not be updated."));
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(Shown.value(0).Kind, mkWarning);
+  EXPECT_EQ(Shown.value(0).Text, QStringLiteral("The \"Add file URLs to metadata\" checkbox has not been checked so "
+                                                "the metadata will not be updated."));
   Project.SetAppendMetadataDescriptions(true);
 
-  // The user's file, changed since creation, replaces the archive's copy.
+  // The user's file, changed since creation, replaces the archive's copy; it stays as it was.
   const QString UserFile = Sources + QStringLiteral("web/metadata.xml");
   const QByteArray Edited = QByteArray(MetadataXml).replace("<citation>c</citation>", "<citation>edited</citation>");
   WriteTestFile(UserFile, Edited);
-  const TCommandResult Done = UpdateMetadataCommand(Project, Archive, Url);
-  EXPECT_EQ(Done.Outcome, coDone);
-  EXPECT_EQ(Done.Message, QStringLiteral("Done"));
+  EXPECT_TRUE(Run());
+  EXPECT_EQ(Shown.value(0).Kind, mkInformation);
+  EXPECT_EQ(Shown.value(0).Text, QStringLiteral("Done"));
   const QByteArray Written = ReadTestFile(Archive + QStringLiteral("/webrelease/metadata.xml"));
   EXPECT_TRUE(Written.contains("<citation>edited</citation>"));
   EXPECT_EQ(Written.count("<digform>"), 6);
   EXPECT_EQ(ReadTestFile(UserFile), Edited);
 
   QFile::remove(UserFile);
-  const TCommandResult Missing = UpdateMetadataCommand(Project, Archive, Url);
-  EXPECT_EQ(Missing.Outcome, coWarning);
-  EXPECT_EQ(Missing.Message, QStringLiteral("The metadata file has not been specified so the metadata will not be updated."));
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(Shown.value(0).Kind, mkWarning);
+  EXPECT_EQ(Shown.value(0).Text, QStringLiteral("The metadata file has not been specified so the metadata will not be updated."));
 }

@@ -1,0 +1,86 @@
+// ravelstow update LAYOUT.asxml: "Update Archive" and "Update and Close". Compares the
+// archive, zip entries included, with the layout; --dry-run lists every file with its state,
+// otherwise the default checks are applied and the archive is brought in line.
+#include "ArchiveUpdateUnit.h"
+#include "BuilderCommandSupport.h"
+
+#include <QDir>
+
+namespace {
+
+int Run(const QStringList& AArgs) {
+  QCommandLineParser Parser;
+  Parser.addPositionalArgument(QStringLiteral("LAYOUT.asxml"), QStringLiteral("structure file"));
+  Parser.addOption({QStringLiteral("archive-dir"), QStringLiteral("archive directory"), QStringLiteral("DIR")});
+  Parser.addOption({QStringLiteral("url-root"), QStringLiteral("root of the download addresses"), QStringLiteral("URL")});
+  Parser.addOption({QStringLiteral("dry-run"), QStringLiteral("only list the files and what would be done")});
+  Parser.addOption({QStringLiteral("delete-removed"),
+                    QStringLiteral("also check the files no longer in the layout, so that they are deleted")});
+  if (!ParseSubcommandArguments(Parser, QStringLiteral("update"), AArgs)) {
+    return ecUsage;
+  }
+  if (Parser.positionalArguments().size() != 1) {
+    return ReportUsage(QStringLiteral("update"), QStringLiteral("one structure file is needed"));
+  }
+  TArchiveProject Project;
+  OpenBuilderProject(Project, Parser.positionalArguments().first(), Parser.value(QStringLiteral("archive-dir")));
+  if (Project.ArchiveDirectory().trimmed().isEmpty()) {
+    return ReportUsage(QStringLiteral("update"), QStringLiteral("the layout names no archive directory; give --archive-dir"));
+  }
+  const QString UrlRoot = FileUrlRoot(Parser.value(QStringLiteral("url-root")));
+  TBuilderConsole Console;
+  SetUpBuilderConsole(Console, QStringLiteral("Comparing"));
+  const std::unique_ptr<TArchiveComparison> Comparison = UpdateArchiveCommand(Project, UrlRoot, Console.Callbacks);
+  Console.Progress.reset();
+  for (TExistingArchiveItem* Leaf : Comparison->Leaves()) {
+    if (Parser.isSet(QStringLiteral("delete-removed")) && Leaf->State() == usRemoved) {
+      Comparison->SetChecked(Leaf, true);  // stays unchecked when unsafe
+    }
+    if (Leaf->Unsafe()) {
+      PrintErrorLine(QStringLiteral("warning: %1: the name leads out of its folder; it is left alone")
+                         .arg(Leaf->DisplayPath()));
+    }
+  }
+
+  if (Parser.isSet(QStringLiteral("dry-run"))) {
+    for (const TExistingArchiveItem* Leaf : Comparison->Leaves()) {
+      if (Leaf->State() == usNone) {
+        continue;  // an empty folder entry of a zip
+      }
+      PrintLine(UpdateStateName(Leaf->State()) + QLatin1Char('\t') +
+                (Leaf->Checked() ? QStringLiteral("checked") : QStringLiteral("unchecked")) + QLatin1Char('\t') +
+                Leaf->DisplayPath());
+    }
+    return ecSuccess;
+  }
+
+  SetUpBuilderConsole(Console, QStringLiteral("Updating"));
+  bool NotStored = false;
+  const auto PrintActions = [&NotStored, &Console](const TArchiveUpdateResult& AResult) {
+    Console.Progress.reset();
+    for (const TUpdateAction& Action : AResult.Actions) {
+      QString Line = UpdateActionName(Action.Kind) + QLatin1Char('\t') + Action.Path;
+      if (!Action.Detail.isEmpty()) {
+        Line += QLatin1Char('\t') + Action.Detail;
+      }
+      PrintLine(Line);
+      NotStored = NotStored || Action.Kind == uaNotStored || Action.Kind == uaSourceMissing;
+    }
+  };
+  const TArchiveUpdateResult Result =
+      UpdateAndCloseCommand(Project, *Comparison, UrlRoot, Console.Callbacks, PrintActions);
+  if (NotStored) {
+    PrintErrorLine(QStringLiteral("warning: some files were not stored or not replaced (lines \"not stored\" and "
+                                  "\"source missing\")"));
+  }
+  return Console.Failed || !Result.ReadmeUpdated || !Result.MetadataUpdated ? ecFailure : ecSuccess;
+}
+
+const bool Registered = RegisterSubcommand(
+    {QStringLiteral("update"), QStringLiteral("LAYOUT.asxml [--archive-dir DIR] [--url-root URL] [--delete-removed] [--dry-run]"),
+     QStringLiteral("compare the archive (zip entries included) with the layout; --dry-run lists every file as "
+                    "state, checked or unchecked, path; otherwise adds, replaces (and with --delete-removed deletes) "
+                    "as checked, packs folders without zip, then updates readme.txt and the metadata"),
+     Run});
+
+}  // namespace
