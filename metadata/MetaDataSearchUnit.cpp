@@ -59,6 +59,17 @@ TSearchResult DoSearch(const TMetaDataRecord& ARecord, const TCustomMetaDataItem
 
 TSearchResult DoSearch(const std::vector<TCustomMetaDataItem*>& ARows,
                        const TCustomMetaDataItem* ASelected, const TSearchOptions& AOptions) {
+  long long Selected = -1;
+  if (ASelected != nullptr) {
+    // A selection outside the list counts as none.
+    const auto Found = std::find(ARows.begin(), ARows.end(), ASelected);
+    Selected = Found == ARows.end() ? -1 : Found - ARows.begin();
+  }
+  return DoSearchAt(ARows, Selected, AOptions);
+}
+
+TSearchResult DoSearchAt(const std::vector<TCustomMetaDataItem*>& ARows, long long ASelected,
+                         const TSearchOptions& AOptions) {
   TSearchResult Result;
   if (AOptions.Items.IsEmpty()) {
     return Result;
@@ -66,10 +77,8 @@ TSearchResult DoSearch(const std::vector<TCustomMetaDataItem*>& ARows,
   const long long Count = static_cast<long long>(ARows.size());
   const long long Step = AOptions.Direction == sdForward ? 1 : -1;
   long long Position;
-  if (ASelected != nullptr) {
-    const auto Found = std::find(ARows.begin(), ARows.end(), ASelected);
-    // A selection outside the list counts as none.
-    Position = Found == ARows.end() ? (Step > 0 ? 0 : Count - 1) : (Found - ARows.begin()) + Step;
+  if (ASelected >= 0 && ASelected < Count) {
+    Position = ASelected + Step;
   } else {
     Position = Step > 0 ? 0 : Count - 1;
   }
@@ -82,6 +91,7 @@ TSearchResult DoSearch(const std::vector<TCustomMetaDataItem*>& ARows,
     if (ItemMatchesSearch(*Row, AOptions)) {
       Result.Outcome = soMatch;
       Result.Match = Row;
+      Result.Position = Position;
       for (TCustomMetaDataItem* Up = Row->ParentItem(); Up != nullptr; Up = Up->ParentItem()) {
         Result.Expand.push_back(Up);
       }

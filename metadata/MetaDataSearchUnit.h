@@ -60,6 +60,7 @@ enum TSearchOutcome {
 struct TSearchResult {
   TSearchOutcome Outcome = soNothingToSearch;
   TCustomMetaDataItem* Match = nullptr;
+  long long Position = -1;  // of the match in the row list
   // The ancestors of the match to expand, from its parent up to the root.
   std::vector<TCustomMetaDataItem*> Expand;
 };
@@ -71,3 +72,7 @@ TSearchResult DoSearch(const TMetaDataRecord& ARecord, const TCustomMetaDataItem
 // The same over an explicit row list.
 TSearchResult DoSearch(const std::vector<TCustomMetaDataItem*>& ARows,
                        const TCustomMetaDataItem* ASelected, const TSearchOptions& AOptions);
+// The same with the selection given by its position in the list (-1: nothing selected), so
+// that a caller that searches again from each match need not look the match up.
+TSearchResult DoSearchAt(const std::vector<TCustomMetaDataItem*>& ARows, long long ASelected,
+                         const TSearchOptions& AOptions);

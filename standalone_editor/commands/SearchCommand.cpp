@@ -66,16 +66,16 @@ int RunSearch(const QStringList& AArgs) {
   }
   // Search again from each match, as pressing the button again does, until the rows end.
   const std::vector<TCustomMetaDataItem*> Rows = CollectRows(Record.RootItem());
-  const TCustomMetaDataItem* Selected = nullptr;
+  long long Selected = -1;
   int Matches = 0;
   for (;;) {
-    const TSearchResult Result = DoSearch(Rows, Selected, Options);
+    const TSearchResult Result = DoSearchAt(Rows, Selected, Options);
     if (Result.Outcome != soMatch) {
       break;
     }
     ++Matches;
     PrintLine(ElementTreeLine(*Result.Match));
-    Selected = Result.Match;
+    Selected = Result.Position;
   }
   if (Matches == 0) {
     PrintErrorLine(NoMatchFoundMessage());
