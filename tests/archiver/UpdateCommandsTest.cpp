@@ -1,0 +1,315 @@
+// The subcommands update and update-metadata on archives made by create: states after
+// touching, adding and removing source files, the archive brought in line, the metadata's
+// download entries, and zip entries with unsafe names.
+#include "TestHelpers.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <pugixml.hpp>
+#include <zip.h>
+
+#include <gtest/gtest.h>
+
+// Readable failure messages.
+static void PrintTo(const QString& AText, std::ostream* AStream) { *AStream << '"' << AText.toStdString() << '"'; }
+
+namespace {
+
+std::string S(const QString& AText) { return AText.toStdString(); }
+
+const QDateTime Past(QDate(2024, 3, 1), QTime(9, 30), Qt::UTC);
+
+const char* const SourceMetadata =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<metadata>\r\n<idinfo><citation><citeinfo><title>Lake model"
+    "</title></citeinfo></citation></idinfo>\r\n<distinfo><distrib>d</distrib><stdorder><nondig>On request</nondig>"
+    "<digform>stale</digform><fees>None</fees></stdorder></distinfo>\r\n<distinfo><stdorder><digform>second</digform>"
+    "</stdorder></distinfo>\r\n<metainfo><metd>20240301</metd></metainfo>\r\n</metadata>\r\n";
+
+// The document with the digital forms of its first distinfo/stdorder removed, as raw XML.
+std::string WithoutDigitalForms(const QByteArray& AXml) {
+  pugi::xml_document Document;
+  EXPECT_TRUE(Document.load_buffer(AXml.constData(), static_cast<size_t>(AXml.size())));
+  pugi::xml_node StdOrder = Document.document_element().child("distinfo").child("stdorder");
+  while (pugi::xml_node DigForm = StdOrder.child("digform")) {
+    StdOrder.remove_child(DigForm);
+  }
+  struct TWriter final : pugi::xml_writer {
+    std::string Text;
+    void write(const void* AData, size_t ASize) override { Text.append(static_cast<const char*>(AData), ASize); }
+  } Writer;
+  Document.save(Writer, "", pugi::format_raw | pugi::format_no_declaration);
+  return Writer.Text;
+}
+
+class UpdateCommands : public ::testing::Test {
+ protected:
+  QTemporaryDir Dir;
+  QString Project = Dir.path() + QStringLiteral("/proj/");
+  QString Layout = Project + QStringLiteral("layout.asxml");
+  QString Archive = Project + QStringLiteral("archive");
+  QStringList BinFiles{QStringLiteral("bin/solver.exe"), QStringLiteral("bin/old.exe")};
+  QStringList ModelFiles{QStringLiteral("models/regional/run.nam"), QStringLiteral("models/regional/run.wel"),
+                         QStringLiteral("models/regional/arrays/top.ref")};
+
+  void SetUp() override {
+    for (const char* File : {"docs/readme.txt", "docs/modelgeoref.txt", "bin/solver.exe", "bin/old.exe",
+                             "gis/outline.shp", "gis/outline.shx", "gis/outline.dbf", "models/regional/run.nam",
+                             "models/regional/run.wel", "models/regional/arrays/top.ref", "web/thumb.png"}) {
+      Make(QString::fromLatin1(File), QByteArray("content of ") + File + "\r\n");
+    }
+    Make(QStringLiteral("web/meta.xml"), SourceMetadata);
+    WriteLayout();
+    QDir().mkpath(Archive);
+  }
+
+  void Make(const QString& ARelative, const QByteArray& AContent, const QDateTime& ATime = Past) {
+    WriteTestFile(Project + ARelative, AContent);
+    SetTime(ARelative, ATime);
+  }
+
+  void SetTime(const QString& ARelative, const QDateTime& ATime) {
+    QFile File(Project + ARelative);
+    ASSERT_TRUE(File.open(QIODevice::ReadWrite | QIODevice::Append));
+    ASSERT_TRUE(File.setFileTime(ATime, QFileDevice::FileModificationTime));
+  }
+
+  static QString FileNode(const QString& ARelative, const QString& AModelDir = QString()) {
+    return QStringLiteral("<Model_FileName File_Source=\"Manual\" Description=\"About %1\" ModelDirectory=\"%2\">%1"
+                          "</Model_FileName>")
+        .arg(ARelative, AModelDir);
+  }
+
+  void WriteLayout() {
+    QString Bin, Model;
+    for (const QString& F : BinFiles) {
+      Bin += FileNode(F);
+    }
+    for (const QString& F : ModelFiles) {
+      Model += FileNode(F, QStringLiteral("models/regional/"));
+    }
+    const QString Xml =
+        QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Archive_Structure>\r\n<ArchiveLists/>\r\n"
+            "<Archive_Root File_Source=\"Manual\" Description=\"Readme\" ModelDirectory=\"\">readme.txt%1</Archive_Root>\r\n"
+            "<Archive_Root File_Source=\"Manual\" ModelDirectory=\"\">modelgeoref.txt%2</Archive_Root>\r\n"
+            "<Compressed_Category File_Source=\"Manual\" Description=\"Executables\" ModelDirectory=\"\">bin%3"
+            "</Compressed_Category>\r\n"
+            "<Compressed_Category File_Source=\"Manual\" ModelDirectory=\"\">georef%4</Compressed_Category>\r\n"
+            "<Category File_Source=\"Manual\" ModelDirectory=\"\">model<Model File_Source=\"Manual\" "
+            "Model_Name=\"Regional\" Description=\"Regional model\" ModelDirectory=\"models/regional/\">Regional%5"
+            "</Model></Category>\r\n"
+            "<Uncompressed_Category File_Source=\"Manual\" ModelDirectory=\"\">webrelease%6</Uncompressed_Category>\r\n"
+            "<Archive_Directory>archive</Archive_Directory>\r\n<Append_Descriptions>True</Append_Descriptions>\r\n"
+            "<Append_Metadata_Descriptions>True</Append_Metadata_Descriptions>\r\n</Archive_Structure>\r\n")
+            .arg(FileNode(QStringLiteral("docs/readme.txt")), FileNode(QStringLiteral("docs/modelgeoref.txt")), Bin,
+                 FileNode(QStringLiteral("gis/outline.shp")) + FileNode(QStringLiteral("gis/outline.shx")) +
+                     FileNode(QStringLiteral("gis/outline.dbf")),
+                 Model, FileNode(QStringLiteral("web/thumb.png")) + FileNode(QStringLiteral("web/meta.xml")));
+    WriteTestFile(Layout, Xml.toUtf8());
+  }
+
+  void Create() {
+    const TProgramRun Run = RunRavelstow({QStringLiteral("create"), Layout, QStringLiteral("--yes")});
+    ASSERT_EQ(Run.ExitCode, 0) << S(Run.Err);
+  }
+
+  // The dry run's lines that are not "unchanged".
+  QStringList Differences(const QStringList& AExtra = {}) {
+    const TProgramRun Run = RunRavelstow(QStringList{QStringLiteral("update"), Layout, QStringLiteral("--dry-run")} + AExtra);
+    EXPECT_EQ(Run.ExitCode, 0) << S(Run.Err);
+    QStringList Lines;
+    for (const QString& Line : Run.Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+      EXPECT_EQ(Line.split(QLatin1Char('\t')).size(), 3) << S(Line);
+      if (!Line.startsWith(QLatin1String("unchanged\tunchecked\t"))) {
+        Lines << QDir::fromNativeSeparators(Line);
+      }
+    }
+    return Lines;
+  }
+
+  // Every file of the archive, relative, sorted.
+  QStringList ArchiveFiles() const {
+    QStringList Files;
+    QDirIterator It(Archive, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (It.hasNext()) {
+      Files << QDir(Archive).relativeFilePath(It.next());
+    }
+    Files.sort();
+    return Files;
+  }
+
+  void ExpectZipsPassUnzipTest() {
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) {
+      return;
+    }
+    for (const QString& File : ArchiveFiles()) {
+      if (File.endsWith(QLatin1String(".zip"))) {
+        QProcess Unzip;
+        Unzip.start(QStringLiteral("unzip"), {QStringLiteral("-tq"), Archive + QLatin1Char('/') + File});
+        Unzip.waitForFinished();
+        EXPECT_EQ(Unzip.exitCode(), 0) << S(File) << S(QString::fromLocal8Bit(Unzip.readAll()));
+      }
+    }
+  }
+
+  // The children of the first distinfo/stdorder of a metadata file of the archive, each
+  // digform by its formname.
+  QStringList StdOrder(const QString& AName = QStringLiteral("meta.xml")) const {
+    const QByteArray Xml = ReadTestFile(Archive + QStringLiteral("/webrelease/") + AName);
+    pugi::xml_document Document;
+    EXPECT_TRUE(Document.load_buffer(Xml.constData(), static_cast<size_t>(Xml.size())));
+    QStringList Children;
+    for (pugi::xml_node Child : Document.document_element().child("distinfo").child("stdorder").children()) {
+      Children << (std::string_view(Child.name()) == "digform"
+                       ? QString::fromUtf8(Child.child("digtinfo").child("formname").text().get())
+                       : QLatin1Char('<') + QString::fromUtf8(Child.name()) + QLatin1Char('>'));
+    }
+    return Children;
+  }
+};
+
+}  // namespace
+
+TEST_F(UpdateCommands, AfterCreateOnlyTheRewrittenFilesDiffer) {
+  Create();
+  EXPECT_EQ(Differences(), (QStringList{"changed\tchecked\treadme.txt", "changed\tchecked\twebrelease/meta.xml"}));
+  const TProgramRun Run = RunRavelstow({QStringLiteral("update"), Layout, QStringLiteral("--dry-run")});
+  EXPECT_TRUE(Run.Out.contains(QStringLiteral("unchanged\tunchecked\tmodel.zip!model.Regional/arrays/top.ref\n")));
+  EXPECT_TRUE(Run.Out.contains(QStringLiteral("unchanged\tunchecked\tbin.zip!solver.exe\n")));
+}
+
+TEST_F(UpdateCommands, TouchedAddedAndRemovedFilesAreBroughtInLine) {
+  Create();
+  SetTime(QStringLiteral("models/regional/run.wel"), Past.addSecs(10));  // more than 8.64 s later
+  SetTime(QStringLiteral("models/regional/run.nam"), Past.addSecs(5));   // within the tolerance
+  Make(QStringLiteral("models/regional/new.oc"), "new");
+  Make(QStringLiteral("bin/tool.exe"), "tool");
+  ModelFiles << QStringLiteral("models/regional/new.oc");
+  BinFiles = QStringList{QStringLiteral("bin/solver.exe"), QStringLiteral("bin/tool.exe")};
+  WriteLayout();
+
+  EXPECT_EQ(Differences(), (QStringList{"changed\tchecked\treadme.txt", "removed\tunchecked\tbin.zip!old.exe",
+                                        "absent\tchecked\tbin.zip!tool.exe",
+                                        "changed\tchecked\tmodel.zip!model.Regional/run.wel",
+                                        "absent\tchecked\tmodel.zip!model.Regional/new.oc",
+                                        "changed\tchecked\twebrelease/meta.xml"}));
+
+  const TProgramRun Update = RunRavelstow({QStringLiteral("update"), Layout, QStringLiteral("--delete-removed")});
+  ASSERT_EQ(Update.ExitCode, 0) << S(Update.Err);
+  EXPECT_EQ(Update.Out, QStringLiteral("deleted\tbin.zip!old.exe\nadded\tbin.zip!tool.exe\n"
+                                       "replaced\tmodel.zip!model.Regional/run.wel\n"
+                                       "added\tmodel.zip!model.Regional/new.oc\nreplaced\treadme.txt\n"
+                                       "replaced\twebrelease/meta.xml\nDone\n"));
+  EXPECT_EQ(Differences(), (QStringList{"changed\tchecked\treadme.txt", "changed\tchecked\twebrelease/meta.xml"}));
+  EXPECT_EQ(ArchiveFiles(), (QStringList{"bin.zip", "georef.zip", "model.zip", "modelgeoref.txt", "readme.txt",
+                                         "webrelease/meta.xml", "webrelease/thumb.png"}));
+  ExpectZipsPassUnzipTest();
+
+  // The readme has the listings of the new layout once, the metadata one entry per file.
+  const QString Readme = QString::fromUtf8(ReadTestFile(Archive + QStringLiteral("/readme.txt")));
+  EXPECT_EQ(Readme.count(QStringLiteral("bin\\tool.exe:")), 1);
+  EXPECT_EQ(Readme.count(QStringLiteral("bin\\old.exe:")), 0);
+  EXPECT_EQ(StdOrder(), (QStringList{"<nondig>", "modelgeoref.txt", "readme.txt", "bin.zip", "georef.zip", "model.zip",
+                                      "meta.xml", "thumb.png", "<fees>"}));
+  const QByteArray Metadata = ReadTestFile(Archive + QStringLiteral("/webrelease/meta.xml"));
+  EXPECT_EQ(WithoutDigitalForms(Metadata), WithoutDigitalForms(SourceMetadata));
+}
+
+TEST_F(UpdateCommands, WithoutDeleteRemovedTheRemovedFilesStay) {
+  Create();
+  BinFiles = QStringList{QStringLiteral("bin/solver.exe")};
+  WriteLayout();
+  const TProgramRun Update = RunRavelstow({QStringLiteral("update"), Layout});
+  ASSERT_EQ(Update.ExitCode, 0) << S(Update.Err);
+  EXPECT_FALSE(Update.Out.contains(QStringLiteral("old.exe")));
+  EXPECT_TRUE(Differences().contains(QStringLiteral("removed\tunchecked\tbin.zip!old.exe")));
+}
+
+TEST_F(UpdateCommands, AMissingSourceStopsTheUpdateBeforeAnythingChanges) {
+  Create();
+  const QStringList Before = ArchiveFiles();
+  const QByteArray Zip = ReadTestFile(Archive + QStringLiteral("/model.zip"));
+  QFile::remove(Project + QStringLiteral("models/regional/run.wel"));
+  const TProgramRun Update = RunRavelstow({QStringLiteral("update"), Layout});
+  EXPECT_EQ(Update.ExitCode, 1);
+  EXPECT_TRUE(Update.Err.contains(QStringLiteral("error: The file ")) && Update.Err.contains(QStringLiteral(" does not exist")))
+      << S(Update.Err);
+  EXPECT_EQ(ArchiveFiles(), Before);
+  EXPECT_EQ(ReadTestFile(Archive + QStringLiteral("/model.zip")), Zip);
+}
+
+TEST_F(UpdateCommands, UnsafeZipEntriesAreListedAndLeftAlone) {
+  Create();
+  // georef.zip replaced by one holding names that lead out of the archive.
+  const QString Georef = Archive + QStringLiteral("/georef.zip");
+  QFile::remove(Georef);
+  int Error = 0;
+  zip_t* Zip = zip_open(QFile::encodeName(Georef).constData(), ZIP_CREATE, &Error);
+  ASSERT_NE(Zip, nullptr);
+  for (const char* Name : {"outline.shp", "../../evil.txt", "/tmp/absolute.txt", "C:/drive.txt"}) {
+    zip_source_t* Source = zip_source_buffer(Zip, "x", 1, 0);
+    ASSERT_GE(zip_file_add(Zip, Name, Source, ZIP_FL_ENC_UTF_8), 0) << Name;
+  }
+  ASSERT_EQ(zip_close(Zip), 0);
+  WriteTestFile(Dir.filePath(QStringLiteral("evil.txt")), "outside");
+
+  const TProgramRun DryRun = RunRavelstow({QStringLiteral("update"), Layout, QStringLiteral("--dry-run"),
+                                           QStringLiteral("--delete-removed")});
+  ASSERT_EQ(DryRun.ExitCode, 0) << S(DryRun.Err);
+  for (const char* Name : {"../../evil.txt", "/tmp/absolute.txt", "C:/drive.txt"}) {
+    EXPECT_TRUE(DryRun.Out.contains(QStringLiteral("removed\tunchecked\tgeoref.zip!") + QLatin1String(Name) + QLatin1Char('\n')))
+        << Name;
+    EXPECT_TRUE(DryRun.Err.contains(QStringLiteral("warning: georef.zip!") + QLatin1String(Name))) << Name;
+  }
+
+  const TProgramRun Update = RunRavelstow({QStringLiteral("update"), Layout, QStringLiteral("--delete-removed")});
+  ASSERT_EQ(Update.ExitCode, 0) << S(Update.Err);
+  QStringList Names;
+  int Count = 0;
+  zip_t* Read = zip_open(QFile::encodeName(Georef).constData(), ZIP_RDONLY, &Error);
+  ASSERT_NE(Read, nullptr);
+  Count = static_cast<int>(zip_get_num_entries(Read, 0));
+  for (int I = 0; I < Count; ++I) {
+    Names << QString::fromUtf8(zip_get_name(Read, static_cast<zip_uint64_t>(I), 0));
+  }
+  zip_discard(Read);
+  Names.sort();
+  EXPECT_EQ(Names, (QStringList{"../../evil.txt", "/tmp/absolute.txt", "C:/drive.txt", "outline.dbf", "outline.shp",
+                                "outline.shx"}));
+  EXPECT_EQ(ReadTestFile(Dir.filePath(QStringLiteral("evil.txt"))), QByteArray("outside"));
+  EXPECT_EQ(QDir(Dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{"evil.txt", "proj"}));
+}
+
+TEST_F(UpdateCommands, UpdateMetadataChecksCopiesAndWritesOneEntryPerFile) {
+  Create();
+  const TProgramRun NoDirectory = RunRavelstow({QStringLiteral("update-metadata"), Layout, QStringLiteral("--archive-dir"),
+                                                Dir.filePath(QStringLiteral("none"))});
+  EXPECT_EQ(NoDirectory.ExitCode, 1);
+  EXPECT_EQ(NoDirectory.Err, QStringLiteral("error: The archive directory does not exist\n"));
+
+  const TProgramRun NoFile = RunRavelstow({QStringLiteral("update-metadata"), Layout, QStringLiteral("--metadata"),
+                                           Dir.filePath(QStringLiteral("missing.xml"))});
+  EXPECT_EQ(NoFile.ExitCode, 1);
+  EXPECT_EQ(NoFile.Err,
+            QStringLiteral("warning: The metadata file has not been specified so the metadata will not be updated.\n"));
+
+  // Another metadata file: copied into webrelease under its own name, which is listed last
+  // and so receives the entries, one per file of the archive.
+  WriteTestFile(Dir.filePath(QStringLiteral("other/zz.xml")), SourceMetadata);
+  const TProgramRun Other = RunRavelstow({QStringLiteral("update-metadata"), Layout, QStringLiteral("--metadata"),
+                                          Dir.filePath(QStringLiteral("other/zz.xml")), QStringLiteral("--url-root"),
+                                          QStringLiteral("https://data.example.org/releases")});
+  ASSERT_EQ(Other.ExitCode, 0) << S(Other.Err);
+  EXPECT_EQ(Other.Out, QStringLiteral("Done\n"));
+  const QByteArray Written = ReadTestFile(Archive + QStringLiteral("/webrelease/zz.xml"));
+  EXPECT_EQ(StdOrder(QStringLiteral("zz.xml")).size(), ArchiveFiles().size() + 2);
+  EXPECT_TRUE(Written.contains("<networkr>https://data.example.org/releases/archive/webrelease/zz.xml</networkr>"));
+  EXPECT_EQ(WithoutDigitalForms(Written), WithoutDigitalForms(SourceMetadata));
+  EXPECT_EQ(ReadTestFile(Dir.filePath(QStringLiteral("other/zz.xml"))), QByteArray(SourceMetadata));
+}
