@@ -230,7 +230,8 @@ QString TExistingArchiveItem::DisplayPath() const {
 // TArchiveComparison
 
 TArchiveComparison::TArchiveComparison(QString AArchiveDirectory)
-    : FArchiveDirectory(IncludeTrailingDelimiter(QDir::cleanPath(InternalPath(AArchiveDirectory)))) {}
+    : FArchiveDirectory(
+          IncludeTrailingDelimiter(QDir::cleanPath(QFileInfo(InternalPath(AArchiveDirectory)).absoluteFilePath()))) {}
 
 TArchiveComparison::~TArchiveComparison() = default;
 

@@ -15,7 +15,8 @@ int Run(const QStringList& AArgs) {
   Parser.addOption({QStringLiteral("url-root"), QStringLiteral("root of the download addresses"), QStringLiteral("URL")});
   Parser.addOption({QStringLiteral("dry-run"), QStringLiteral("only list the files and what would be done")});
   Parser.addOption({QStringLiteral("delete-removed"),
-                    QStringLiteral("also check the files no longer in the layout, so that they are deleted")});
+                    QStringLiteral("also check the files no longer in the layout (but SkippedFiles.txt), so that "
+                                   "they are deleted")});
   if (!ParseSubcommandArguments(Parser, QStringLiteral("update"), AArgs)) {
     return ecUsage;
   }
@@ -33,7 +34,9 @@ int Run(const QStringList& AArgs) {
   const std::unique_ptr<TArchiveComparison> Comparison = UpdateArchiveCommand(Project, UrlRoot, Console.Callbacks);
   Console.Progress.reset();
   for (TExistingArchiveItem* Leaf : Comparison->Leaves()) {
-    if (Parser.isSet(QStringLiteral("delete-removed")) && Leaf->State() == usRemoved) {
+    // The list of files the zip writer did not store is the program's own: it stays.
+    if (Parser.isSet(QStringLiteral("delete-removed")) && Leaf->State() == usRemoved &&
+        Leaf->DisplayPath() != QLatin1String("SkippedFiles.txt")) {
       Comparison->SetChecked(Leaf, true);  // stays unchecked when unsafe
     }
     if (Leaf->Unsafe()) {
