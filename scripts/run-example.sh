@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Sets everything up, builds, and runs the program's main job on the bundled example.
+# Sets everything up, builds, and creates the bundled example's archive in a new folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 BUILD_DIR=${BUILD_DIR:-build}
-# Until the archive builder exists: describe every file of the example models.
-"$BUILD_DIR/archiver/ravelstow" describe examples/models
+ARCHIVE_DIR=$(mktemp -d "${TMPDIR:-/tmp}/ravelstow-example.XXXXXX")
+"$BUILD_DIR/archiver/ravelstow" create examples/example.asxml --archive-dir "$ARCHIVE_DIR"
+echo "The example's archive is in $ARCHIVE_DIR:"
+ls -l "$ARCHIVE_DIR"
