@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -36,20 +35,6 @@ QByteArray ProgramXmlBytes(const pugi::xml_document& ADocument) {
   TCrLfWriter Writer;
   ADocument.save(Writer, "  ", pugi::format_indent | pugi::format_write_bom, pugi::encoding_utf8);
   return Writer.Bytes;
-}
-
-bool SaveFileAtomically(const QString& AFileName, const QByteArray& ABytes, QString& AError) {
-  QSaveFile File(AFileName);
-  if (!File.open(QIODevice::WriteOnly)) {
-    AError = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(AFileName), File.errorString());
-    return false;
-  }
-  if (File.write(ABytes) != ABytes.size() || !File.commit()) {
-    AError = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(AFileName), File.errorString());
-    File.cancelWriting();
-    return false;
-  }
-  return true;
 }
 
 bool SaveProgramXml(const pugi::xml_document& ADocument, const QString& AFileName, QString& AError) {

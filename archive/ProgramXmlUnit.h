@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "FileWriteUnit.h"
+
 #include <pugixml.hpp>
 
 // A new document holding only the declaration; append the document element to it.
@@ -14,8 +16,6 @@ QByteArray ProgramXmlBytes(const pugi::xml_document& ADocument);
 // Writes ADocument atomically; on failure returns false with the file system's message in
 // AError and leaves any old file intact.
 bool SaveProgramXml(const pugi::xml_document& ADocument, const QString& AFileName, QString& AError);
-// Writes bytes atomically through QSaveFile; the same failure rule.
-bool SaveFileAtomically(const QString& AFileName, const QByteArray& ABytes, QString& AError);
 
 // Reads and parses a whole XML file (byte-order marks honoured). On failure returns false
 // with "<file>: line <n>: <parser message>" or the file system's message in AError.

@@ -1,5 +1,6 @@
 #include "MetaDataRecordUnit.h"
 
+#include "FileWriteUnit.h"
 #include "MetaDataXmlMappingUnit.h"
 #include "StringHelpersUnit.h"
 
@@ -371,7 +372,7 @@ bool TMetaDataRecord::SaveXml(const QString& AFileName, const TReviewDateQuestio
   if (!WriteDocument(Bytes, AError)) {
     return false;
   }
-  if (!WriteMetaDataFileAtomically(AFileName, Bytes, AError)) {
+  if (!SaveFileAtomically(AFileName, Bytes, AError)) {
     return false;
   }
   SetChanged(false);

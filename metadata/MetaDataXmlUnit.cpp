@@ -1,8 +1,9 @@
 #include "MetaDataXmlUnit.h"
 
+#include "FileWriteUnit.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -340,21 +341,7 @@ QByteArray MetaDataXmlBytes(const pugi::xml_document& ADocument, const TMetaData
   return Writer.Bytes;
 }
 
-bool WriteMetaDataFileAtomically(const QString& AFileName, const QByteArray& ABytes, QString& AError) {
-  QSaveFile File(AFileName);
-  if (!File.open(QIODevice::WriteOnly)) {
-    AError = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(AFileName), File.errorString());
-    return false;
-  }
-  if (File.write(ABytes) != ABytes.size() || !File.commit()) {
-    AError = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(AFileName), File.errorString());
-    File.cancelWriting();
-    return false;
-  }
-  return true;
-}
-
 bool SaveMetaDataXml(const pugi::xml_document& ADocument, const TMetaDataXmlEncoding& AEncoding,
                      const QString& AFileName, QString& AError) {
-  return WriteMetaDataFileAtomically(AFileName, MetaDataXmlBytes(ADocument, AEncoding), AError);
+  return SaveFileAtomically(AFileName, MetaDataXmlBytes(ADocument, AEncoding), AError);
 }

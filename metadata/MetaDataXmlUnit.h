@@ -58,4 +58,3 @@ QByteArray MetaDataXmlBytes(const pugi::xml_document& ADocument, const TMetaData
 // leaves any old file intact.
 bool SaveMetaDataXml(const pugi::xml_document& ADocument, const TMetaDataXmlEncoding& AEncoding,
                      const QString& AFileName, QString& AError);
-bool WriteMetaDataFileAtomically(const QString& AFileName, const QByteArray& ABytes, QString& AError);
