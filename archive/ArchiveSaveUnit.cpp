@@ -545,13 +545,8 @@ void TArchiveSaver::CreateArchive(const QString& ADirectoryName) {
   }
 
   if (!FMetadataFileName.isEmpty() && FAppendMetadataFileDescriptions) {
-    QList<TDigitalFormText> Forms;
-    for (const TFileData& Data : FFileDataList) {
-      Forms.append({Data.FileName, Data.FileType, TrimDescription(Data.Description), TransferSizeText(Data.FileSize),
-                    Data.URL});
-    }
     QString Error;
-    if (!WriteDigitalFormsToFile(FMetadataFileName, QString(), Forms, Error)) {
+    if (!WriteDigitalFormsToFile(FMetadataFileName, QString(), DigitalFormTexts(FFileDataList), Error)) {
       throw EArchiveException(Error);
     }
   }
