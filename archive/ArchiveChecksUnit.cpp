@@ -98,18 +98,21 @@ std::int64_t UncompressedArchiveSize(const TArchiveLayout& ALayout) {
 
 QString UncompressedArchiveSizeText(std::int64_t ABytes, const QLocale& ALocale) {
   const double Size = static_cast<double>(ABytes);
+  // Two decimals with the locale's decimal separator, but no thousands separators.
+  QLocale Locale = ALocale;
+  Locale.setNumberOptions(Locale.numberOptions() | QLocale::OmitGroupSeparator);
   if (ABytes < 1024) {
     return QStringLiteral("The uncompressed archive size is %1 bytes.").arg(ABytes);
   }
   if (ABytes < 1048576) {
-    return QStringLiteral("The uncompressed archive size is %1 Kb.").arg(ALocale.toString(Size / 1024, 'f', 2));
+    return QStringLiteral("The uncompressed archive size is %1 Kb.").arg(Locale.toString(Size / 1024, 'f', 2));
   }
   if (ABytes < 1073741824) {
     return QStringLiteral("The uncompressed archive size is %1 Mb.")
-        .arg(ALocale.toString(Size / 1024 / 1024, 'f', 2));
+        .arg(Locale.toString(Size / 1024 / 1024, 'f', 2));
   }
   return QStringLiteral("The uncompressed archive size is %1 Gb.")
-      .arg(ALocale.toString(Size / 1024 / 1024 / 1024, 'f', 2));
+      .arg(Locale.toString(Size / 1024 / 1024 / 1024, 'f', 2));
 }
 
 void SortModels(TArchiveProject& AProject, const QStringList& AModelNamesInDesiredOrder) {

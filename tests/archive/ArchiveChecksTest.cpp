@@ -93,6 +93,11 @@ TEST(ArchiveChecks, SizeCountsExistingFilesAlsoBelowDeletedNodes) {
   EXPECT_EQ(UncompressedArchiveSizeText(std::int64_t(5) << 40, C),
             QStringLiteral("The uncompressed archive size is 5120.00 Gb."));
   EXPECT_EQ(UncompressedArchiveSizeText(1536, QLocale(QLocale::German)), QStringLiteral("The uncompressed archive size is 1,50 Kb."));
+  // No thousands separators, whatever the locale.
+  EXPECT_EQ(UncompressedArchiveSizeText(1048575, QLocale(QLocale::English, QLocale::UnitedStates)),
+            QStringLiteral("The uncompressed archive size is 1024.00 Kb."));
+  EXPECT_EQ(UncompressedArchiveSizeText(std::int64_t(5) << 40, QLocale(QLocale::German)),
+            QStringLiteral("The uncompressed archive size is 5120,00 Gb."));
 }
 
 TEST(ArchiveChecks, SortModelsByTheGivenOrder) {
