@@ -109,14 +109,16 @@ class TArchiveListPass {
   }
 
   static QString NameIndexKey(const QString& AText) { return NameKey(AText); }
-  static QString PathIndexKey(const QString& AText) { return PathKey(AText); }
+  // A missing file keeps the path as its list wrote it ("sub/../a.dis"), so paths are
+  // compared cleaned: the same file named twice gives one node.
+  static QString PathIndexKey(const QString& AText) { return PathKey(QDir::cleanPath(AText)); }
 
   TArchiveObject* FindChildByName(TArchiveObject* AParent, const QString& AName) {
     return IndexOf(FByName, AParent, &NameIndexKey).value(NameKey(AName), nullptr);
   }
 
   TArchiveObject* FindChildByPath(TArchiveObject* AParent, const QString& APath) {
-    return IndexOf(FByPath, AParent, &PathIndexKey).value(PathKey(APath), nullptr);
+    return IndexOf(FByPath, AParent, &PathIndexKey).value(PathIndexKey(APath), nullptr);
   }
 
   // A new last child of AParent; the indexes keep an earlier child of the same key.
@@ -126,7 +128,7 @@ class TArchiveListPass {
       InsertIfAbsent(*Found, NameKey(AText), Node);
     }
     if (const auto Found = FByPath.find(AParent); Found != FByPath.end()) {
-      InsertIfAbsent(*Found, PathKey(AText), Node);
+      InsertIfAbsent(*Found, PathIndexKey(AText), Node);
     }
     return Node;
   }

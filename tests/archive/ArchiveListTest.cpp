@@ -230,4 +230,20 @@ TEST_F(ArchiveListTest, WindowsSeparatorsAndAbsolutePathsInEntries) {
                          QStringLiteral("  $/elsewhere/gone.dis\tntFile\tfsArchiveList")}));
 }
 
+TEST_F(ArchiveListTest, TheSameMissingFileNamedTwiceGivesOneNode) {
+  // A missing file keeps the path as written; naming it again another way finds that node,
+  // in the same pass and after it was edited.
+  const QString L = List(QStringLiteral("data/l.axml"),
+                         "<G FileType=\"Model input\" Model_Name=\"m\"><FileName>sub/../gone.dis</FileName>"
+                         "<FileName>gone.dis</FileName><FileName>./gone.dis</FileName></G>");
+  TArchiveProject Project;
+  AddArchiveLists(Project, {L});
+  const QStringList Expected{QStringLiteral("m\tntModel\tfsArchiveList"),
+                             QStringLiteral("  $/data/sub/../gone.dis\tntFile\tfsArchiveList")};
+  EXPECT_EQ(DumpCategory(Project.Layout(), QStringLiteral("model"), Root()), Expected);
+  Project.Layout().FInputNode->Child(0)->Child(0)->SetFileSource(fsArchiveListEdited);
+  ReadArchiveLists(Project);
+  EXPECT_EQ(Project.Layout().FInputNode->Child(0)->ChildCount(), 1);
+}
+
 }  // namespace
