@@ -250,13 +250,11 @@ void TCompoundItemMetaDataItem::AssignValuesFromXML(pugi::xml_node ANode) {
         if (Target == nullptr) {
           continue;
         }
-        if (!Tag.Equals(Target->Definition().ShortName)) {
-          continue;  // a tag not in lower case never matches again
-        }
       }
       if (Repeat != nullptr) {
         Repeat->Last = Target;
-      } else {
+      } else if (Tag.Equals(Target->Definition().ShortName)) {
+        // An unknown tag not in lower case never matches again: each one is its own element.
         Repeats.append(TRepeat{Tag.Lower(), Target});
       }
     }

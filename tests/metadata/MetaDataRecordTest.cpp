@@ -85,6 +85,23 @@ TEST_F(MetaDataRecord, UnknownElementsAreKeptInOrder) {
       << Text.toStdString();
 }
 
+TEST_F(MetaDataRecord, UnknownElementsInMixedCaseAreReadLikeOthers) {
+  Open(Doc("<Esri><CreaDate>2015</CreaDate></Esri><Esri><Sync/></Esri>"));
+  TCustomMetaDataItem* First = Find("Esri");
+  TCustomMetaDataItem* Second = Find("Esri", 1);
+  ASSERT_NE(Second, nullptr);
+  EXPECT_TRUE(First->Used());
+  EXPECT_TRUE(First->XmlAssigned());
+  ASSERT_EQ(First->ChildCount(), 1);
+  EXPECT_EQ(First->Child(0)->GetStringContent(), QStringLiteral("2015"));
+  EXPECT_TRUE(Find("Sync")->FullUsed());
+  // Switched off, it leaves the file.
+  First->SetUsed(false);
+  const QString Text = Saved();
+  EXPECT_FALSE(Text.contains(QStringLiteral("CreaDate"))) << Text.toStdString();
+  EXPECT_TRUE(Text.contains(QStringLiteral("<Esri>\n\t\t<Sync />\n\t</Esri>"))) << Text.toStdString();
+}
+
 TEST_F(MetaDataRecord, TagsMatchInAnyCaseAndKeepTheirSpelling) {
   Open("<METADATA><IDINFO><Descript><ABSTRACT>a</ABSTRACT></Descript></IDINFO></METADATA>");
   EXPECT_TRUE(Find("idinfo")->XmlAssigned());
