@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 
 #include <pugixml.hpp>
 
@@ -60,73 +59,6 @@ bool IsStoredAbsolute(const QString& APath) {
 }
 
 // ---- Writing ----
-
-void AppendEscaped(QByteArray& AOut, const QString& AText, bool AAttribute) {
-  QString Escaped;
-  Escaped.reserve(AText.size());
-  for (const QChar C : AText) {
-    const char16_t U = C.unicode();
-    if (U == u'&') {
-      Escaped += QLatin1String("&amp;");
-    } else if (U == u'<') {
-      Escaped += QLatin1String("&lt;");
-    } else if (U == u'>') {
-      Escaped += QLatin1String("&gt;");
-    } else if (U == u'"' && AAttribute) {
-      Escaped += QLatin1String("&quot;");
-    } else if (U < 0x20 && (AAttribute || (U != u'\n' && U != u'\t'))) {
-      // Line breaks and tabs in attributes, and other control characters anywhere, as
-      // references, so that reading gives them back unchanged.
-      Escaped += QStringLiteral("&#%1;").arg(static_cast<int>(U));
-    } else {
-      Escaped += C;
-    }
-  }
-  AOut.append(Escaped.toUtf8());
-}
-
-void AppendIndent(QByteArray& AOut, int ADepth) {
-  for (int I = 0; I < ADepth; ++I) {
-    AOut.append("  ");
-  }
-}
-
-// One element per line; a node's text comes directly after its start tag, before its
-// child elements.
-void WriteElement(QByteArray& AOut, const pugi::xml_node& AElement, int ADepth) {
-  AppendIndent(AOut, ADepth);
-  AOut.append('<').append(AElement.name());
-  for (const pugi::xml_attribute& Attribute : AElement.attributes()) {
-    AOut.append(' ').append(Attribute.name()).append("=\"");
-    AppendEscaped(AOut, XmlText(Attribute.value()), true);
-    AOut.append('"');
-  }
-  QString Text;
-  bool HasChildElements = false;
-  for (const pugi::xml_node& Child : AElement.children()) {
-    if (Child.type() == pugi::node_pcdata) {
-      Text += XmlText(Child.value());
-    } else if (Child.type() == pugi::node_element) {
-      HasChildElements = true;
-    }
-  }
-  if (Text.isEmpty() && !HasChildElements) {
-    AOut.append(" />\r\n");
-    return;
-  }
-  AOut.append('>');
-  AppendEscaped(AOut, Text, false);
-  if (HasChildElements) {
-    AOut.append("\r\n");
-    for (const pugi::xml_node& Child : AElement.children()) {
-      if (Child.type() == pugi::node_element) {
-        WriteElement(AOut, Child, ADepth + 1);
-      }
-    }
-    AppendIndent(AOut, ADepth);
-  }
-  AOut.append("</").append(AElement.name()).append(">\r\n");
-}
 
 const char* ElementNameOf(TNodeType AKind) {
   switch (AKind) {
@@ -452,9 +384,7 @@ QByteArray ArchiveStructureBytes(const TArchiveLayout& ALayout, const QString& A
   Root.append_child("Append_Metadata_Descriptions").append_child(pugi::node_pcdata).set_value(
       ALayout.FAppendMetadataDescriptions ? "True" : "False");
 
-  QByteArray Bytes("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n");
-  WriteElement(Bytes, Root, 0);
-  return Bytes;
+  return ProgramXmlBytes(Document);
 }
 
 void WriteArchiveStructure(const TArchiveLayout& ALayout, const QString& AFileName) {

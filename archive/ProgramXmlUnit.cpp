@@ -7,20 +7,74 @@
 
 namespace {
 
-// Collects pugixml's output with every line break as CR LF.
-class TCrLfWriter final : public pugi::xml_writer {
- public:
-  QByteArray Bytes;
-  void write(const void* AData, size_t ASize) override {
-    const char* Data = static_cast<const char*>(AData);
-    for (size_t I = 0; I < ASize; ++I) {
-      if (Data[I] == '\n' && !(Bytes.endsWith('\r'))) {
-        Bytes.append('\r');
-      }
-      Bytes.append(Data[I]);
+void AppendEscaped(QByteArray& AOut, const QString& AText, bool AAttribute) {
+  QString Escaped;
+  Escaped.reserve(AText.size());
+  for (const QChar C : AText) {
+    const char16_t U = C.unicode();
+    if (U == u'&') {
+      Escaped += QLatin1String("&amp;");
+    } else if (U == u'<') {
+      Escaped += QLatin1String("&lt;");
+    } else if (U == u'>' && !AAttribute) {
+      Escaped += QLatin1String("&gt;");
+    } else if (U == u'"' && AAttribute) {
+      Escaped += QLatin1String("&quot;");
+    } else if (U == u'\n' && !AAttribute) {
+      Escaped += QLatin1String("\r\n");  // reads back as "\n"
+    } else if (U < 0x20 && (AAttribute || U != u'\t')) {
+      // Line breaks and tabs in attributes, and other control characters anywhere, as
+      // references, so that reading gives them back unchanged.
+      Escaped += QStringLiteral("&#%1;").arg(static_cast<int>(U), 2, 10, QLatin1Char('0'));
+    } else {
+      Escaped += C;
     }
   }
-};
+  AOut.append(Escaped.toUtf8());
+}
+
+void AppendIndent(QByteArray& AOut, int ADepth) {
+  for (int I = 0; I < ADepth; ++I) {
+    AOut.append("  ");
+  }
+}
+
+// One element per line; an element's text comes directly after its start tag, before its
+// child elements.
+void WriteElement(QByteArray& AOut, const pugi::xml_node& AElement, int ADepth) {
+  AppendIndent(AOut, ADepth);
+  AOut.append('<').append(AElement.name());
+  for (const pugi::xml_attribute& Attribute : AElement.attributes()) {
+    AOut.append(' ').append(Attribute.name()).append("=\"");
+    AppendEscaped(AOut, XmlText(Attribute.value()), true);
+    AOut.append('"');
+  }
+  QString Text;
+  bool HasChildElements = false;
+  for (const pugi::xml_node& Child : AElement.children()) {
+    if (Child.type() == pugi::node_pcdata || Child.type() == pugi::node_cdata) {
+      Text += XmlText(Child.value());
+    } else if (Child.type() == pugi::node_element) {
+      HasChildElements = true;
+    }
+  }
+  if (Text.isEmpty() && !HasChildElements) {
+    AOut.append(" />\r\n");
+    return;
+  }
+  AOut.append('>');
+  AppendEscaped(AOut, Text, false);
+  if (HasChildElements) {
+    AOut.append("\r\n");
+    for (const pugi::xml_node& Child : AElement.children()) {
+      if (Child.type() == pugi::node_element) {
+        WriteElement(AOut, Child, ADepth + 1);
+      }
+    }
+    AppendIndent(AOut, ADepth);
+  }
+  AOut.append("</").append(AElement.name()).append(">\r\n");
+}
 
 }  // namespace
 
@@ -32,9 +86,11 @@ void StartProgramXml(pugi::xml_document& ADocument) {
 }
 
 QByteArray ProgramXmlBytes(const pugi::xml_document& ADocument) {
-  TCrLfWriter Writer;
-  ADocument.save(Writer, "  ", pugi::format_indent | pugi::format_write_bom, pugi::encoding_utf8);
-  return Writer.Bytes;
+  QByteArray Bytes("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n");
+  if (const pugi::xml_node Root = ADocument.document_element()) {
+    WriteElement(Bytes, Root, 0);
+  }
+  return Bytes;
 }
 
 bool SaveProgramXml(const pugi::xml_document& ADocument, const QString& AFileName, QString& AError) {

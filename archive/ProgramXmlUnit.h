@@ -11,7 +11,8 @@
 
 // A new document holding only the declaration; append the document element to it.
 void StartProgramXml(pugi::xml_document& ADocument);
-// The bytes of ADocument in the program's style.
+// The bytes of ADocument's document element in the program's style: one element per line,
+// an element's text right after its start tag and before its child elements.
 QByteArray ProgramXmlBytes(const pugi::xml_document& ADocument);
 // Writes ADocument atomically; on failure returns false with the file system's message in
 // AError and leaves any old file intact.
