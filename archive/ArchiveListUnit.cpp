@@ -108,13 +108,12 @@ class TArchiveListPass {
     }
   }
 
-  static QString NameIndexKey(const QString& AText) { return NameKey(AText); }
   // A missing file keeps the path as its list wrote it ("sub/../a.dis"), so paths are
   // compared cleaned: the same file named twice gives one node.
   static QString PathIndexKey(const QString& AText) { return PathKey(QDir::cleanPath(AText)); }
 
   TArchiveObject* FindChildByName(TArchiveObject* AParent, const QString& AName) {
-    return IndexOf(FByName, AParent, &NameIndexKey).value(NameKey(AName), nullptr);
+    return IndexOf(FByName, AParent, &NameKey).value(NameKey(AName), nullptr);
   }
 
   TArchiveObject* FindChildByPath(TArchiveObject* AParent, const QString& APath) {

@@ -6,9 +6,9 @@
 #include <QFileInfo>
 
 bool TExtensionRules::LoadExtensions(QString& AError) {
-  FExtensions.SetDefaultExtensions();
   QString FileName;
   if (!GetExtensionsFileName(FileName, AError)) {
+    FExtensions.SetDefaultExtensions();  // the defaults stand
     return false;
   }
   return LoadExtensions(FileName, AError);
