@@ -139,7 +139,7 @@ bool UpdateReadmeCommand(TArchiveProject& AProject, const QString& AUrlRoot, con
     Show(ACallbacks, mkError, true, QStringLiteral("The archive directory has not been specified correctly."));
     return false;
   }
-  const QString Target = IncludeTrailingDelimiter(Directory) + QStringLiteral("readme.txt");
+  const QString Target = ArchiveReadmeFileName(Directory);
   if (AShowMessages && QFileInfo::exists(Target) &&
       !Ask(ACallbacks, QStringLiteral("The readme.txt file in the archive directory will be replaced by a new "
                                       "version. Do you want to continue?"))) {

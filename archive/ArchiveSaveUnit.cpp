@@ -71,6 +71,11 @@ QString LastExtension(const QString& AFileName) {
   return Dot < 0 ? QString() : AFileName.mid(Dot + 1);
 }
 
+QString WithoutLastExtension(const QString& AName) {
+  const qsizetype Dot = AName.lastIndexOf(QLatin1Char('.'));
+  return Dot < 0 ? AName : AName.left(Dot);
+}
+
 std::uint64_t FileSizeOrZero(const QString& APath) {
   const QFileInfo Info(APath);
   return Info.isFile() ? static_cast<std::uint64_t>(Info.size()) : 0;
@@ -97,6 +102,20 @@ QStringList SkippedFilesListing(const QList<TSkippedFileInfo>& ASkipped) {
                  Quoted(Native(S.ZipFileName)));
   }
   return Lines;
+}
+
+QString ArchiveReadmeFileName(const QString& ADirectoryName) {
+  const QString Exact = IncludeTrailingDelimiter(ADirectoryName) + QStringLiteral("readme.txt");
+  if (QFileInfo(Exact).isFile()) {
+    return Exact;
+  }
+  const QDir Directory(ADirectoryName);
+  for (const QString& Name : Directory.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+    if (Name.compare(QLatin1String("readme.txt"), Qt::CaseInsensitive) == 0) {
+      return Directory.filePath(Name);
+    }
+  }
+  return Exact;
 }
 
 TArchiveSaver::TArchiveSaver() : FreeSpaceQuery(DefaultFreeSpace) { FCurrentDescriptions = &FDescriptions; }
@@ -382,7 +401,7 @@ void TArchiveSaver::WriteFileDescriptions(const QString& ATextFileName, TDescrip
 }
 
 void TArchiveSaver::AppendFileDescriptionsToReadmeFileInArchive(const QString& ADirectoryName) {
-  const QString Readme = IncludeTrailingDelimiter(ADirectoryName) + QStringLiteral("readme.txt");
+  const QString Readme = ArchiveReadmeFileName(ADirectoryName);
   if (!QFileInfo(Readme).isFile()) {
     return;
   }
@@ -450,6 +469,29 @@ void TArchiveSaver::MoveFilesToArchive(const QString& ADirectoryName) {
 QString TArchiveSaver::FolderPartOf(const QString& AFullFileName) const {
   const QString Folder = IncludeTrailingDelimiter(QFileInfo(AFullFileName).absolutePath());
   return Folder.size() > FRootDirectory.size() ? Folder.mid(FRootDirectory.size()) : QString();
+}
+
+QString TArchiveSaver::ArchiveFileDescription(const QString& ARelativePath) const {
+  const QStringList Parts = ARelativePath.split(QLatin1Char('/'));
+  const QString Name = Parts.last();
+  if (AsciiUpper(LastExtension(Name)) == QLatin1String("ZIP")) {
+    // model.Regional.zip gets the description of model Regional under "model".
+    const QString Base = WithoutLastExtension(Name);
+    return FindDescription(WithoutLastExtension(WithoutLastExtension(Base)), Base);
+  }
+  if (Parts.size() > 1 && Parts[Parts.size() - 2] == QLatin1String("webrelease")) {
+    return FindDescription(QStringLiteral("webrelease"), Name);
+  }
+  if (Parts.size() == 2) {
+    // A file left unpacked in a top-level folder (one lying directly in "model" above the
+    // packing limit, or one the zip writer did not store) has its description under that
+    // folder's node.
+    const QString Description = FindDescription(Parts.first(), Name);
+    if (!Description.isEmpty()) {
+      return Description;
+    }
+  }
+  return FindDescription(Name, Name);
 }
 
 void TArchiveSaver::AddFileRecord(const QString& AFullFileName, const QString& ADescription,
@@ -533,6 +575,12 @@ void TArchiveSaver::CreateArchive(const QString& ADirectoryName) {
         Total += static_cast<std::uint64_t>(It.fileInfo().size());
       }
       if (Total > PackingLimit) {
+        // Files lying directly in the folder stay unpacked next to the models' zips; they are
+        // downloadable as they are.
+        for (const QString& File : QDir(Folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+          AddFileRecord(Folder + QLatin1Char('/') + File, ArchiveFileDescription(Name + QLatin1Char('/') + File),
+                        Name + QLatin1Char('/'), false);
+        }
         for (const QString& Sub : QDir(Folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
           ZipFolder(Folder + QLatin1Char('/') + Sub);
         }

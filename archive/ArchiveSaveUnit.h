@@ -101,8 +101,8 @@ class TArchiveSaver {
   void CreateArchive(const QString& ADirectoryName);
   // Builds the listing of the given kind and writes it to the file, replacing it.
   void WriteFileDescriptions(const QString& ATextFileName, TDescriptionWriting AWhatToWrite);
-  // Appends the model listing, then the complete listing, to readme.txt in the directory,
-  // keeping its encoding; nothing happens when there is no readme.txt.
+  // Appends the model listing, then the complete listing, to readme.txt in the directory
+  // (ArchiveReadmeFileName), keeping its encoding; nothing happens when there is no readme.
   void AppendFileDescriptionsToReadmeFileInArchive(const QString& ADirectoryName);
   // The listing of the given kind, one string per line.
   QStringList BuildDescriptions(TDescriptionWriting AWhatToWrite);
@@ -139,6 +139,9 @@ class TArchiveSaver {
   void AddFileRecord(const QString& AFullFileName, const QString& ADescription, const QString& AFolderPart,
                      bool AIsPackedZip);
   QString FolderPartOf(const QString& AFullFileName) const;
+  // The description of a file below the archive directory (path relative to it, "/"
+  // separators), found in the layout by the file's name and folder.
+  QString ArchiveFileDescription(const QString& ARelativePath) const;
 
   QString FBaseURL;
   bool FAppendFileDescriptions = true;
@@ -156,6 +159,11 @@ class TArchiveSaver {
   std::vector<TFileData> FFileDataList;
   QString FMetadataFileName;
 };
+
+// readme.txt directly in the archive directory. The layout takes a readme of any letter case
+// (README.TXT is copied under that name), so where no file has the exact name, one whose name
+// differs only in case is taken; without either, the path of readme.txt.
+QString ArchiveReadmeFileName(const QString& ADirectoryName);
 
 // The text of SkippedFiles.txt: the quoted header "Skipped file" "Archive location"
 // "Zip file", then one quoted line per skipped file (file, place in the zip, zip file).

@@ -55,11 +55,6 @@ void AppendDigitalForm(pugi::xml_node AStdOrder, const TDigitalFormText& AForm) 
 // The extension of a file name without its dot, lower case (A to Z).
 QString LowerExtension(const QString& AFileName) { return AsciiLower(ExtractLastExtension(AFileName).mid(1)); }
 
-QString WithoutLastExtension(const QString& AName) {
-  const QString Extension = ExtractLastExtension(AName);
-  return Extension.isEmpty() ? AName : AName.left(AName.size() - Extension.size());
-}
-
 }  // namespace
 
 QList<TDigitalFormText> DigitalFormTexts(const std::vector<TFileData>& AFileData) {
@@ -146,17 +141,7 @@ void TArchiveSaver::UpdateMetaData(const QString& ADirectoryName, const QString&
     const QString Name = QFileInfo(Relative).fileName();
     const QStringList Parts = Relative.split(QLatin1Char('/'));
     const bool InWebRelease = Parts.size() > 1 && Parts[Parts.size() - 2] == QLatin1String("webrelease");
-    QString Description;
-    if (LowerExtension(Name) == QLatin1String("zip")) {
-      // model.Regional.zip gets the description of model Regional under "model".
-      const QString Base = WithoutLastExtension(Name);
-      Description = FindDescription(WithoutLastExtension(WithoutLastExtension(Base)), Base);
-    } else if (InWebRelease) {
-      Description = FindDescription(QStringLiteral("webrelease"), Name);
-    } else {
-      Description = FindDescription(Name, Name);
-    }
-    AddFileRecord(FullFileName, Description, FolderPartOf(FullFileName), false);
+    AddFileRecord(FullFileName, ArchiveFileDescription(Relative), FolderPartOf(FullFileName), false);
     if (InWebRelease && LowerExtension(Name) == QLatin1String("xml")) {
       FMetadataFileName = FullFileName;
     }

@@ -114,6 +114,7 @@ TEST_F(SaverUpdateTest, UpdateMetaDataListsEveryFileInTheOrderOfCreation) {
 
 TEST_F(SaverUpdateTest, PerModelZipsGetTheirModelsDescriptionAndSizesAreInMegabytes) {
   FillLayout();
+  File(Layout.FInputNode, Source(QStringLiteral("loose.ref"), "1"), QStringLiteral("Loose reference file"));
   TArchiveSaver Creator;
   Configure(Creator);
   Creator.PackingLimit = 1;
@@ -122,6 +123,14 @@ TEST_F(SaverUpdateTest, PerModelZipsGetTheirModelsDescriptionAndSizesAreInMegaby
   TArchiveSaver Saver;
   Configure(Saver);
   Saver.UpdateMetaData(Archive, QString());
+  // A file lying directly in "model" stays unpacked beside the models' zips and is downloadable
+  // with its own description, from creation on.
+  const QString Loose = QStringLiteral("loose.ref|REF File|Loose reference file|%1|"
+                                       "https://files.example.org/root/Lake_Model/model/loose.ref")
+                            .arg(TransferSizeText(1 / 1048576.0));
+  EXPECT_TRUE(QFileInfo(Archive + QStringLiteral("/model/loose.ref")).isFile());
+  EXPECT_TRUE(Records(Creator).contains(Loose)) << Records(Creator).join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(Records(Saver).contains(Loose)) << Records(Saver).join(QLatin1Char('\n')).toStdString();
   EXPECT_TRUE(Records(Saver).contains(
       QStringLiteral("model.Regional.zip|ZIP File|The regional flow model.|%1|"
                      "https://files.example.org/root/Lake_Model/model/model.Regional.zip")

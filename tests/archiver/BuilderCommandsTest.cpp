@@ -30,9 +30,9 @@ class TBuilderCommands : public ::testing::Test {
         .arg(ARelative, ADescription, AModelDir);
   }
 
-  void WriteLayout(bool AComplete, bool AMetadata = false) {
+  void WriteLayout(bool AComplete, bool AMetadata = false, const QString& AReadmeName = QStringLiteral("readme.txt")) {
     QString Bin, Georef, Web;
-    const QString Readme = FileNode(Make(QStringLiteral("docs/readme.txt"), "Our archive\r\n"), QStringLiteral("Readme"));
+    const QString Readme = FileNode(Make(QStringLiteral("docs/") + AReadmeName, "Our archive\r\n"), QStringLiteral("Readme"));
     const QString ModelGeoref = FileNode(Make(QStringLiteral("docs/modelgeoref.txt"), "corners\r\n"), QString());
     if (AComplete) {
       Bin = FileNode(Make(QStringLiteral("bin/solver.exe"), "MZ"), QStringLiteral("Solver"));
@@ -164,4 +164,18 @@ TEST_F(TBuilderCommands, MoveExportAndUpdateReadme) {
       RunRavelstow({QStringLiteral("update-readme"), FLayout, QStringLiteral("--archive-dir"), FDir.path() + QStringLiteral("/none")});
   EXPECT_EQ(NoDir.ExitCode, 1);
   EXPECT_TRUE(NoDir.Err.contains(QStringLiteral("error: The archive directory has not been specified correctly.")));
+}
+
+TEST_F(TBuilderCommands, AReadmeNamedInCapitalsGetsTheListingsAndIsReplacedInPlace) {
+  WriteLayout(false, false, QStringLiteral("README.TXT"));
+  ASSERT_EQ(RunRavelstow({QStringLiteral("create"), FLayout, QStringLiteral("--yes")}).ExitCode, 0);
+  EXPECT_EQ(Top(), (QStringList{QStringLiteral("README.TXT"), QStringLiteral("model.zip"), QStringLiteral("modelgeoref.txt")}));
+  EXPECT_EQ(ReadTestFile(FArchive + QStringLiteral("/README.TXT")).count("    Files:\r\n    -----\r\n"), 2);
+
+  const TProgramRun Update = RunRavelstow({QStringLiteral("update-readme"), FLayout});
+  ASSERT_EQ(Update.ExitCode, 0) << S(Update.Err);
+  EXPECT_EQ(Top(), (QStringList{QStringLiteral("README.TXT"), QStringLiteral("model.zip"), QStringLiteral("modelgeoref.txt")}));
+  const QByteArray Readme = ReadTestFile(FArchive + QStringLiteral("/README.TXT"));
+  EXPECT_TRUE(Readme.startsWith("Our archive\r\n    Files:\r\n"));
+  EXPECT_EQ(Readme.count("    Files:\r\n    -----\r\n"), 2);
 }
