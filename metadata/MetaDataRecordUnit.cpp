@@ -313,6 +313,18 @@ bool TMetaDataRecord::WriteDocument(QByteArray& ABytes, QString& AError) {
     StartMetaDataXml(*FXml);
     FEncoding = TMetaDataXmlEncoding();
   }
+  if (!FRootItem->XmlNode()) {
+    // A file whose top-level element is not "metadata": a second top-level element would
+    // make it unreadable.
+    for (pugi::xml_node Node = FXml->first_child(); Node; Node = Node.next_sibling()) {
+      if (Node.type() == pugi::node_element) {
+        AError = QStringLiteral("Cannot save the record into this document: its top-level element is \"%1\", "
+                                "not \"metadata\"")
+                     .arg(QString::fromUtf8(Node.name()));
+        return false;
+      }
+    }
+  }
   // The stylesheet instruction: after the declaration (first when there is none).
   pugi::xml_node Stylesheet;
   pugi::xml_node Declaration;

@@ -106,7 +106,8 @@ class TMetaDataRecord {
   bool OpenBytes(const QByteArray& ABytes, const QString& AName, QString& AError);
   // Brings the document in line with the tree and writes it atomically (nothing is
   // written on failure). AAskUpdateDate, when set, is asked when the review date is not
-  // today; Yes sets it to today. Changed is False after a successful save.
+  // today; Yes sets it to today. Changed is False after a successful save. A document whose
+  // top-level element is not "metadata" is refused (a second one would make it unreadable).
   bool SaveXml(const QString& AFileName, const TReviewDateQuestion& AAskUpdateDate,
                QString& AError);
   // The document-level steps of saving without writing a file; answers the bytes.

@@ -176,13 +176,43 @@ bool DeclaredEncodingOf(const pugi::xml_document& ADocument, QString& AName) {
   return false;
 }
 
-QString LineMessage(const QString& AName, const char* AData, qsizetype ASize, const pugi::xml_parse_result& AResult) {
-  const qsizetype Offset = std::clamp<qsizetype>(static_cast<qsizetype>(AResult.offset), 0, ASize);
+QString LineMessage(const QString& AName, const char* AData, qsizetype ASize, std::ptrdiff_t AOffset,
+                    const QString& AMessage) {
+  const qsizetype Offset = std::clamp<qsizetype>(static_cast<qsizetype>(AOffset), 0, ASize);
   const qsizetype Line = std::count(AData, AData + Offset, '\n') + 1;
-  return QStringLiteral("%1: line %2: %3")
-      .arg(QDir::toNativeSeparators(AName))
-      .arg(Line)
-      .arg(QString::fromUtf8(AResult.description()));
+  return QStringLiteral("%1: line %2: %3").arg(QDir::toNativeSeparators(AName)).arg(Line).arg(AMessage);
+}
+
+// XML allows one element and no text at the top level; pugixml checks neither (read as a
+// fragment, it keeps top-level text instead of dropping it, so it can be refused here).
+bool CheckTopLevel(const pugi::xml_document& ADocument, const char* AData, qsizetype ASize, const QString& AName,
+                   QString& AError) {
+  bool HasElement = false;
+  for (pugi::xml_node Node = ADocument.first_child(); Node; Node = Node.next_sibling()) {
+    QString Problem;
+    std::ptrdiff_t Offset = Node.offset_debug();
+    if (Node.type() == pugi::node_element) {
+      if (HasElement) {
+        Problem = QStringLiteral("More than one top-level element");
+      }
+      HasElement = true;
+    } else if (Node.type() == pugi::node_pcdata || Node.type() == pugi::node_cdata) {
+      Problem = QStringLiteral("Text outside the top-level element");
+      // The text node starts with the blanks before the text.
+      while (Offset >= 0 && Offset < ASize && static_cast<unsigned char>(AData[Offset]) <= ' ') {
+        ++Offset;
+      }
+    }
+    if (!Problem.isEmpty()) {
+      AError = LineMessage(AName, AData, ASize, Offset, Problem);
+      return false;
+    }
+  }
+  if (!HasElement) {
+    AError = LineMessage(AName, AData, ASize, ASize, QStringLiteral("No document element found"));
+    return false;
+  }
+  return true;
 }
 
 // Hands a UTF-8 buffer to pugixml, which takes ownership of a copy made with its allocator.
@@ -196,10 +226,12 @@ bool ParseUtf8(pugi::xml_document& ADocument, const char* AData, qsizetype ASize
   std::memcpy(Buffer, AData, static_cast<size_t>(ASize));
   const pugi::xml_parse_result Result = ADocument.load_buffer_inplace_own(
       Buffer, static_cast<size_t>(ASize), MetaDataParseOptions, pugi::encoding_utf8);
-  if (Result) {
+  if (Result && CheckTopLevel(ADocument, AData, ASize, AName, AError)) {
     return true;
   }
-  AError = LineMessage(AName, AData, ASize, Result);
+  if (!Result) {
+    AError = LineMessage(AName, AData, ASize, Result.offset, QString::fromUtf8(Result.description()));
+  }
   ADocument.reset();
   return false;
 }

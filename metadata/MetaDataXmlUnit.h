@@ -17,10 +17,11 @@
 #include <pugixml.hpp>
 
 // How pugixml parses metadata files: comments, PIs, declaration and doctype kept;
-// whitespace-only text between elements dropped (the writer indents anew).
+// whitespace-only text between elements dropped (the writer indents anew); as a fragment, so
+// that top-level text is kept for the parser's top-level check to refuse.
 constexpr unsigned MetaDataParseOptions = pugi::parse_default | pugi::parse_comments |
                                           pugi::parse_pi | pugi::parse_declaration |
-                                          pugi::parse_doctype;
+                                          pugi::parse_doctype | pugi::parse_fragment;
 
 enum TMetaDataEncodingKind {
   mekUtf8,
@@ -40,7 +41,8 @@ struct TMetaDataXmlEncoding {
 // Recognises an encoding name of a declaration; false for names this module cannot write.
 bool MetaDataEncodingFromName(const QString& AName, TMetaDataEncodingKind& AKind);
 
-// Parses the bytes of a metadata file into ADocument. On failure answers false with
+// Parses the bytes of a metadata file into ADocument. On failure (also for a second
+// top-level element, top-level text or no element at all) answers false with
 // "<name>: line N: <parser message>" (or the unsupported encoding) in AError.
 bool ParseMetaDataXml(pugi::xml_document& ADocument, const QByteArray& ABytes, const QString& AName,
                       TMetaDataXmlEncoding& AEncoding, QString& AError);

@@ -253,16 +253,40 @@ TEST_F(MetaDataRecord, DeferredChildrenAreBuiltWhileReading) {
   EXPECT_EQ(Find("attrlabl", 1)->ParentItem(), Inner);
 }
 
-TEST_F(MetaDataRecord, FileWithoutMetadataStartsTheDocument) {
+TEST_F(MetaDataRecord, FileWithoutMetadataIsNotSavedIntoAsASecondTopLevelElement) {
   Open("<?xml version=\"1.0\"?>\n<other><idinfo/></other>\n");
   EXPECT_FALSE(Find("idinfo")->XmlAssigned());
   EXPECT_FALSE(Find("dataqual")->Used());
-  const QString Text = Saved();
-  EXPECT_TRUE(Text.startsWith(QStringLiteral("<?xml version=\"1.0\"?>\n<?xml-stylesheet type=\"text/xsl\" "
-                                             "href=\"fgdc_classic.xsl\"?>\n<metadata ")))
-      << Text.toStdString();
-  EXPECT_TRUE(Text.contains(QStringLiteral("<other>\n\t<idinfo />\n</other>")));
-  EXPECT_TRUE(Text.contains(QStringLiteral("<metainfo>\n\t\t<metd>")));
+  QByteArray Bytes;
+  QString Error;
+  EXPECT_FALSE(Record.WriteDocument(Bytes, Error));
+  EXPECT_TRUE(Error.contains(QStringLiteral("\"other\""))) << Error.toStdString();
+  EXPECT_TRUE(Bytes.isEmpty());
+  // A new record starts its own document.
+  TMetaDataRecord Fresh(Catalog.RootBuilder());
+  ASSERT_TRUE(Fresh.WriteDocument(Bytes, Error)) << Error.toStdString();
+  EXPECT_TRUE(Bytes.startsWith("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<?xml-stylesheet type=\"text/xsl\" "
+                               "href=\"fgdc_classic.xsl\"?>\r\n<metadata "))
+      << Bytes.constData();
+  EXPECT_TRUE(Bytes.contains("<metainfo>\r\n\t\t<metd>"));
+}
+
+TEST_F(MetaDataRecord, TopLevelsThatAreNotXmlAreRefusedWithTheirLine) {
+  const struct {
+    const char* Input;
+    const char* Message;
+  } Cases[] = {
+      {"<metadata/>\n<metadata/>\n", "x.xml: line 2: More than one top-level element"},
+      {"<?xml version=\"1.0\"?>\njunk<metadata/>", "x.xml: line 2: Text outside the top-level element"},
+      {"<metadata/>\n\ntrailing text\n", "x.xml: line 3: Text outside the top-level element"},
+      {"<?xml version=\"1.0\"?>\n<!-- only -->\n", "x.xml: line 3: No document element found"},
+  };
+  for (const auto& Case : Cases) {
+    QString Error;
+    EXPECT_FALSE(Record.OpenBytes(Case.Input, QStringLiteral("x.xml"), Error)) << Case.Input;
+    EXPECT_EQ(Error.toStdString(), Case.Message);
+    EXPECT_EQ(Record.Document(), nullptr);
+  }
 }
 
 TEST_F(MetaDataRecord, StylesheetAndSchemaAttributesAreSetOnce) {
