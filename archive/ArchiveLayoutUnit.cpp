@@ -39,11 +39,7 @@ std::unique_ptr<TArchiveObject> TArchiveLayout::TakeTopLevel(int AIndex) {
   return Node;
 }
 
-void TArchiveLayout::DeleteTopLevel(int AIndex) {
-  IArchiveNodeInterface* Node = TopLevel(AIndex);
-  FBaseNodes.removeAll(Node);
-  TakeTopLevel(AIndex).reset();
-}
+void TArchiveLayout::DeleteTopLevel(int AIndex) { TakeTopLevel(AIndex).reset(); }
 
 int TArchiveLayout::ChildCountOf(const TArchiveObject* AParent) const {
   return AParent ? AParent->ChildCount() : TopLevelCount();
@@ -139,11 +135,29 @@ bool TArchiveLayout::IsBaseNode(const IArchiveNodeInterface* ANode) const {
   return std::find(FBaseNodes.cbegin(), FBaseNodes.cend(), ANode) != FBaseNodes.cend();
 }
 
+bool TArchiveLayout::HoldsBaseNode(const TArchiveObject* ANode) const {
+  return std::any_of(std::begin(BaseNodeFields), std::end(BaseNodeFields),
+                     [ANode](TArchiveObject* const* AField) { return ANode->IsAncestorOf(*AField); });
+}
+
+void TArchiveLayout::NodeDestroyed(const TArchiveObject* ANode) {
+  if (!IsBaseNode(ANode)) {
+    return;
+  }
+  FBaseNodes.removeAll(static_cast<const IArchiveNodeInterface*>(ANode));
+  for (TArchiveObject** Field : BaseNodeFields) {
+    if (*Field == ANode) {
+      *Field = nullptr;
+    }
+  }
+}
+
 void TArchiveLayout::Clear() {
   TLayoutUpdate Update(*this);
   FBaseNodes.clear();
-  FReadMeNode = FGeoRefNode = FBinNode = FGeoRefDirNode = FInputNode = nullptr;
-  FOutputNode = FSourceNode = FWebReleaseNode = FAncillaryNode = FNonPublicNode = nullptr;
+  for (TArchiveObject** Field : BaseNodeFields) {
+    *Field = nullptr;
+  }
   FTopNodes.clear();
   FArchiveLists.clear();
 }

@@ -64,6 +64,9 @@ class TArchiveLayout {
   // The ten skeleton nodes, appended in order and listed in FBaseNodes.
   void CreateBaseNodes();
   bool IsBaseNode(const IArchiveNodeInterface* ANode) const;
+  // Whether a skeleton node lies below ANode (it was moved there), so that freeing ANode
+  // would free it too.
+  bool HoldsBaseNode(const TArchiveObject* ANode) const;
   // Empties the tree, FBaseNodes and the archive lists (the start of "Open").
   void Clear();
 
@@ -103,6 +106,11 @@ class TArchiveLayout {
   void NotifyAboutToRemove(TArchiveObject* AParent, int AFirst, int ALast);
   void NotifyRemoved(TArchiveObject* AParent, int AFirst, int ALast);
   void NotifyChanged(TArchiveObject* ANode);
+  // A skeleton node being freed leaves FBaseNodes and its field, so nothing points at it.
+  void NodeDestroyed(const TArchiveObject* ANode);
+  TArchiveObject** BaseNodeFields[10] = {&FReadMeNode,  &FGeoRefNode,     &FBinNode,       &FGeoRefDirNode,
+                                         &FInputNode,   &FOutputNode,     &FSourceNode,    &FWebReleaseNode,
+                                         &FAncillaryNode, &FNonPublicNode};
 
   std::vector<std::unique_ptr<TArchiveObject>> FTopNodes;
   std::vector<IArchiveLayoutObserver*> FObservers;

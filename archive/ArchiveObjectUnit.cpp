@@ -22,8 +22,11 @@ TArchiveObject::TArchiveObject(TArchiveLayout* ALayout) : FLayout(ALayout) { Mar
 TArchiveObject::~TArchiveObject() {
   // Children go first, each marking the project changed as it is destroyed.
   FChildren.clear();
-  if (FLayout && FLayout->OnNodeDestroyed) {
-    FLayout->OnNodeDestroyed(this);
+  if (FLayout) {
+    FLayout->NodeDestroyed(this);
+    if (FLayout->OnNodeDestroyed) {
+      FLayout->OnNodeDestroyed(this);
+    }
   }
   MarkChanged();
 }

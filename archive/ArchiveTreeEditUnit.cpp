@@ -207,15 +207,17 @@ bool DeleteNode(TArchiveProject& AProject, TArchiveObject* ANode, const TTreeDia
     return false;
   }
   TArchiveLayout& Layout = AProject.Layout();
-  if (Layout.IsBaseNode(ANode)) {
+  const TFileSource Source = ANode->FFileSource;
+  const bool MarkOnly = Source == fsArchiveList || Source == fsArchiveListEdited || Source == fsArchiveListDeleted;
+  // Freeing a node that holds a skeleton node (moved there) would free the skeleton node too.
+  if (Layout.IsBaseNode(ANode) || (!MarkOnly && Layout.HoldsBaseNode(ANode))) {
     Show(ADialogs, mkWarning, true, QStringLiteral("You can not delete this node."));
     return false;
   }
   if (!Ask(ADialogs, DeleteNodeQuestion(ANode))) {
     return false;
   }
-  const TFileSource Source = ANode->FFileSource;
-  if (Source == fsArchiveList || Source == fsArchiveListEdited || Source == fsArchiveListDeleted) {
+  if (MarkOnly) {
     ANode->SetFileSource(fsArchiveListDeleted);
   } else {
     Layout.DeleteNode(ANode);

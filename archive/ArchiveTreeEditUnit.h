@@ -79,8 +79,9 @@ TArchiveObject* AddFilesToNode(TArchiveProject& AProject, TArchiveObject* ATarge
 
 // The question "Delete" asks for ANode.
 QString DeleteNodeQuestion(const TArchiveObject* ANode);
-// "Delete": refused for a base node; asks; an archive-list node is marked deleted, any other
-// is freed with its subtree. Returns true when something changed.
+// "Delete": refused for a base node, and for a node to be freed that holds one; asks; an
+// archive-list node is marked deleted, any other is freed with its subtree. Returns true
+// when something changed.
 bool DeleteNode(TArchiveProject& AProject, TArchiveObject* ANode, const TTreeDialogs& ADialogs);
 // "Undelete Archive List Item".
 void UndeleteNode(TArchiveProject& AProject, TArchiveObject* ANode);

@@ -1,4 +1,5 @@
 // The rules of the archive tree: adding, deleting, renaming, moving, dropping, colours.
+#include "ArchiveChecksUnit.h"
 #include "ArchiveTreeEditUnit.h"
 #include "LayoutTestHelpers.h"
 #include "TestHelpers.h"
@@ -162,6 +163,28 @@ TEST_F(ArchiveTreeEditTest, DeleteUndeleteAndEditName) {
 
   EXPECT_FALSE(EditName(Project, Layout.FInputNode, Script.Dialogs()));
   EXPECT_EQ(Script.Messages.last().Text, QStringLiteral("You can not rename this node."));
+}
+
+TEST_F(ArchiveTreeEditTest, ANodeHoldingASkeletonNodeIsNotFreed) {
+  // "readme.txt" pasted into a manual model: deleting the model would free the slot too.
+  TArchiveObject* Model = GetOrMakeModelNode(Layout, Layout.FInputNode, QStringLiteral("m"), QString());
+  MoveNodes(Project, Model, {Layout.FReadMeNode});
+  ASSERT_EQ(Layout.FReadMeNode->Parent(), Model);
+  Script.AnswerYes = true;
+  EXPECT_FALSE(DeleteNode(Project, Model, Script.Dialogs()));
+  EXPECT_EQ(Script.Messages.last().Text, QStringLiteral("You can not delete this node."));
+  EXPECT_TRUE(Script.Questions.isEmpty());
+  // An archive-list node holding it is only marked.
+  Model->FFileSource = fsArchiveList;
+  EXPECT_TRUE(DeleteNode(Project, Model, Script.Dialogs()));
+  EXPECT_EQ(Model->GetNodeType(), ntSkip);
+
+  // Freed some other way, the skeleton node leaves FBaseNodes and its field.
+  Layout.DeleteNode(Model);
+  EXPECT_EQ(Layout.FReadMeNode, nullptr);
+  EXPECT_EQ(Layout.FBaseNodes.size(), 9);
+  EXPECT_EQ(LayoutProblems(Layout).first(),
+            QStringLiteral("The file \"readme.txt\" is required but has not been specified."));
 }
 
 TEST_F(ArchiveTreeEditTest, MoveNodesByKind) {
