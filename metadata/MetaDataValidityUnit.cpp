@@ -1,8 +1,71 @@
 #include "MetaDataValidityUnit.h"
 
+#include "CsdgmValuesUnit.h"
+
+#include <cmath>
+#include <limits>
+
 namespace {
 
+// A value kept as the file's text that its class cannot read ("Unknown" in a number or a
+// date): it is written back as it is, so it is an invalid value.
+bool UnreadableFileText(const TCustomMetaDataItem& AItem) {
+  if (!AItem.KeepsFileText()) {
+    return false;
+  }
+  const QString Text = AItem.GetStringContent();
+  switch (AItem.Kind()) {
+    case mkNumber:
+      return std::isnan(ParseCsdgmNumber(Text, std::numeric_limits<double>::quiet_NaN()));
+    case mkInteger: {
+      bool Ok = false;
+      Text.trimmed().toInt(&Ok, 10);
+      return !Ok;
+    }
+    case mkDate: {
+      TDateMetaDataItem Scratch;
+      return !ParseCsdgmDate(Scratch, Text);
+    }
+    case mkTime: {
+      TTimeMetaDataItem Scratch;
+      return !ParseCsdgmTime(Scratch, Text);
+    }
+    default:
+      return false;
+  }
+}
+
+// The sides of a bounding box kept as read: missing when one is empty, invalid when one is
+// not a number.
+TValidityMark SidesAsRead(const TExtentDataItem& AItem) {
+  if (!AItem.KeepsFileText()) {
+    return vmNone;
+  }
+  TValidityMark Mark = vmNone;
+  for (pugi::xml_node Side = AItem.XmlNode().first_child(); Side; Side = Side.next_sibling()) {
+    const QString Name = QString::fromUtf8(Side.name()).toLower();
+    if (Name != QLatin1String("westbc") && Name != QLatin1String("eastbc") && Name != QLatin1String("northbc") &&
+        Name != QLatin1String("southbc")) {
+      continue;
+    }
+    const QString Text = QString::fromUtf8(Side.text().get());
+    if (std::isnan(ParseCsdgmNumber(Text, std::numeric_limits<double>::quiet_NaN()))) {
+      if (!Text.trimmed().isEmpty()) {
+        return vmInvalidValue;
+      }
+      Mark = vmMissingValue;
+    }
+  }
+  return Mark;
+}
+
 TValidityMark NumericValidity(const TNumericMetaDataItem& AItem) {
+  if (AItem.GetStringContent().isEmpty()) {
+    return vmMissingValue;  // an empty element read from the file
+  }
+  if (UnreadableFileText(AItem)) {
+    return vmInvalidValue;
+  }
   const double Value = AItem.Content();
   if (Value < AItem.MinValue() || Value > AItem.MaxValue()) {
     return vmInvalidValue;
@@ -18,6 +81,9 @@ TValidityMark IntegerValidity(const TIntegerMetaDataItem& AItem) {
   if (AItem.GetStringContent().isEmpty()) {
     return vmMissingValue;
   }
+  if (UnreadableFileText(AItem)) {
+    return vmInvalidValue;
+  }
   const int Value = AItem.Content();
   if (Value < AItem.MinValue() || Value > AItem.MaxValue()) {
     return vmInvalidValue;
@@ -32,6 +98,10 @@ TValidityMark IntegerValidity(const TIntegerMetaDataItem& AItem) {
 
 TValidityMark ExtentValidity(const TExtentDataItem& AItem) {
   const auto Outside = [](double AValue, double ALimit) { return AValue < -ALimit || AValue > ALimit; };
+  const TValidityMark AsRead = SidesAsRead(AItem);
+  if (AsRead != vmNone) {
+    return AsRead;
+  }
   if (AItem.East() < AItem.West() || AItem.South() > AItem.North() || AItem.West() == 180) {
     return vmInvalidValue;
   }
@@ -71,7 +141,10 @@ TValidityMark ClassValidity(const TCustomMetaDataItem& AItem) {
     case mkPolygon:
       return PolygonValidity(static_cast<const TPolygonMetaDataItem&>(AItem));
     default:
-      return AItem.GetStringContent().isEmpty() ? vmMissingValue : vmNone;
+      if (AItem.GetStringContent().isEmpty()) {
+        return vmMissingValue;
+      }
+      return UnreadableFileText(AItem) ? vmInvalidValue : vmNone;
   }
 }
 

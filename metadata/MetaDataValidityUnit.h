@@ -6,7 +6,10 @@
 //    extents: invalid when east < west, south > north or west = 180; polygons: missing value
 //    with fewer than 4 points, invalid when the ring is not closed or a longitude is 180 or
 //    more. Numbers and integers outside their limits, and illegal integers, are invalid
-//    values too: a file can hold values that the value panels would not let one enter.
+//    values too: a file can hold values that the value panels would not let one enter. So
+//    is a value kept as the file's text that its class cannot read (a number, integer,
+//    date, time or bounding side holding "Unknown"), and an empty number or bounding side
+//    read from a file is a missing value.
 //  - A radio alternative marked by the catalog gets the radio-group rule instead, when its
 //    parent is used with all its ancestors: no alternative chosen when neither it nor an
 //    alternative of its group is used; conflicting alternatives when it and another

@@ -66,6 +66,30 @@ TEST(MetaDataValidity, RulesByClassAndRadioGroup) {
        "idinfo/spdom/dsgpoly/dsgpolyo", vmInvalidValue},
       {"closed ring at 180", Record("<spdom><dsgpoly><dsgpolyo><gring>0,0 180,0 1,1 0,0</gring></dsgpolyo></dsgpoly></spdom>"),
        "idinfo/spdom/dsgpoly/dsgpolyo", vmInvalidValue},
+      {"number that is not one", Record("", "<dataqual><posacc><horizpa><qhorizpa><horizpav>Unknown</horizpav>"
+                                            "</qhorizpa></horizpa></posacc></dataqual>"),
+       "dataqual/posacc/horizpa/qhorizpa/horizpav", vmInvalidValue},
+      {"empty number", Record("", "<dataqual><posacc><horizpa><qhorizpa><horizpav/></qhorizpa></horizpa></posacc>"
+                                  "</dataqual>"),
+       "dataqual/posacc/horizpa/qhorizpa/horizpav", vmMissingValue},
+      {"number in a Fortran form", Record("", "<dataqual><posacc><horizpa><qhorizpa><horizpav>1.5D+03</horizpav>"
+                                              "</qhorizpa></horizpa></posacc></dataqual>"),
+       "dataqual/posacc/horizpa/qhorizpa/horizpav", vmNone},
+      {"integer that is not one", Record("", "<dataqual><lineage><srcinfo><srcscale>n/a</srcscale></srcinfo></lineage>"
+                                             "</dataqual>"),
+       "dataqual/lineage/srcinfo/srcscale", vmInvalidValue},
+      {"date that is not one", Record("", "<metainfo><metd>Unknown</metd></metainfo>"), "metainfo/metd", vmInvalidValue},
+      {"date", Record("", "<metainfo><metd>199907</metd></metainfo>"), "metainfo/metd", vmNone},
+      {"time that is not one", Record("", "<dataqual><lineage><procstep><proctime>1430</proctime></procstep>"
+                                          "</lineage></dataqual>"),
+       "dataqual/lineage/procstep/proctime", vmInvalidValue},
+      {"free text in a date-or-choice", Record("", "<metainfo><metstdv>local profile</metstdv></metainfo>"),
+       "metainfo/metstdv", vmNone},
+      {"side that is not a number", Record("<spdom><bounding><westbc>-1</westbc><eastbc>1</eastbc><northbc>1</northbc>"
+                                           "<southbc>n/a</southbc></bounding></spdom>"),
+       "idinfo/spdom/bounding", vmInvalidValue},
+      {"empty sides", Record("<spdom><bounding><westbc/><eastbc/><northbc/><southbc/></bounding></spdom>"),
+       "idinfo/spdom/bounding", vmMissingValue},
       {"closed ring", Record("<spdom><dsgpoly><dsgpolyo><gring>0,0 1,0 1,1 0,0</gring></dsgpolyo></dsgpoly></spdom>"),
        "idinfo/spdom/dsgpoly/dsgpolyo", vmNone},
   };
