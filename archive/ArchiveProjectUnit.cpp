@@ -64,12 +64,7 @@ void TArchiveProject::ReadArchiveLists() { ::ReadArchiveLists(*this); }
 
 namespace {
 
-QString LastExtension(const QString& AText) {
-  const QString Path = InternalPath(AText);
-  const QString Name = Path.mid(Path.lastIndexOf(QLatin1Char('/')) + 1);
-  const qsizetype Dot = Name.lastIndexOf(QLatin1Char('.'));
-  return Dot < 0 ? QString() : AsciiLower(Name.mid(Dot));
-}
+QString LastExtension(const QString& AText) { return AsciiLower(ExtractLastExtension(AText)); }
 
 TArchiveObject* FirstChildWithExtension(const TArchiveObject* ANode, const QStringList& AExtensions) {
   if (!ANode) {
