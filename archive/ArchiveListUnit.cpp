@@ -343,8 +343,8 @@ bool MoveArchiveList(TArchiveProject& AProject, int AFrom, int ATo) {
     return false;
   }
   Lists.move(AFrom, ATo);
+  AProject.Layout().MarkChanged();  // also when reading the lists fails
   ReadArchiveLists(AProject);
-  AProject.Layout().MarkChanged();
   return true;
 }
 
@@ -385,6 +385,7 @@ bool DeleteArchiveLists(TArchiveProject& AProject, const QList<int>& ASelected,
     for (auto It = Selected.crbegin(); It != Selected.crend(); ++It) {
       Lists.removeAt(*It);
     }
+    AProject.Layout().MarkChanged();
   }
   ReadArchiveLists(AProject);
   return Yes;

@@ -215,6 +215,20 @@ TEST_F(ArchiveListTest, ListOperations) {
   EXPECT_EQ(Project.Layout().FArchiveLists, (QStringList{B}));
 }
 
+TEST_F(ArchiveListTest, ChangesOfTheListMarkTheProjectChanged) {
+  // Also when no node changes (a missing list) and when reading the lists fails.
+  TArchiveProject Project;
+  Project.Layout().FArchiveLists = {Path(QStringLiteral("gone.axml")), List(QStringLiteral("bad.axml"), "<G/>")};
+  Project.SetShouldSaveFile(false);
+  EXPECT_THROW(MoveArchiveList(Project, 0, 1), EArchiveLayoutError);
+  EXPECT_TRUE(Project.ShouldSaveFile());
+  Project.SetShouldSaveFile(false);
+  TScriptedDialogs Script;
+  Script.AnswerYes = true;
+  EXPECT_TRUE(DeleteArchiveLists(Project, {0}, Script.Dialogs().AskQuestion, Script.Dialogs().ShowMessage));
+  EXPECT_TRUE(Project.ShouldSaveFile());
+}
+
 TEST_F(ArchiveListTest, WindowsSeparatorsAndAbsolutePathsInEntries) {
   Touch(QStringLiteral("data/sub/a.nam"));
   const QString L = List(QStringLiteral("data/l.axml"),
