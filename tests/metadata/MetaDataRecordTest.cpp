@@ -86,9 +86,9 @@ TEST_F(MetaDataRecord, UnknownElementsAreKeptInOrder) {
 }
 
 TEST_F(MetaDataRecord, UnknownElementsInMixedCaseAreReadLikeOthers) {
-  Open(Doc("<Esri><CreaDate>2015</CreaDate></Esri><Esri><Sync/></Esri>"));
-  TCustomMetaDataItem* First = Find("Esri");
-  TCustomMetaDataItem* Second = Find("Esri", 1);
+  Open(Doc("<ExtInfo><CreaDate>2015</CreaDate></ExtInfo><ExtInfo><Sync/></ExtInfo>"));
+  TCustomMetaDataItem* First = Find("ExtInfo");
+  TCustomMetaDataItem* Second = Find("ExtInfo", 1);
   ASSERT_NE(Second, nullptr);
   EXPECT_TRUE(First->Used());
   EXPECT_TRUE(First->XmlAssigned());
@@ -99,7 +99,7 @@ TEST_F(MetaDataRecord, UnknownElementsInMixedCaseAreReadLikeOthers) {
   First->SetUsed(false);
   const QString Text = Saved();
   EXPECT_FALSE(Text.contains(QStringLiteral("CreaDate"))) << Text.toStdString();
-  EXPECT_TRUE(Text.contains(QStringLiteral("<Esri>\n\t\t<Sync />\n\t</Esri>"))) << Text.toStdString();
+  EXPECT_TRUE(Text.contains(QStringLiteral("<ExtInfo>\n\t\t<Sync />\n\t</ExtInfo>"))) << Text.toStdString();
 }
 
 TEST_F(MetaDataRecord, TagsMatchInAnyCaseAndKeepTheirSpelling) {
