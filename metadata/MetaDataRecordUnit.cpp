@@ -1,5 +1,6 @@
 #include "MetaDataRecordUnit.h"
 
+#include "CsdgmValuesUnit.h"
 #include "FileWriteUnit.h"
 #include "MetaDataXmlMappingUnit.h"
 #include "StringHelpersUnit.h"
@@ -372,11 +373,15 @@ bool TMetaDataRecord::WriteDocument(QByteArray& ABytes, QString& AError) {
 bool TMetaDataRecord::SaveXml(const QString& AFileName, const TReviewDateQuestion& AAskUpdateDate, QString& AError) {
   if (FReviewItem != nullptr && AAskUpdateDate) {
     const QDate Now = Today();
-    if (FReviewItem->Year() != Now.year() || FReviewItem->Month() != Now.month() || FReviewItem->Day() != Now.day()) {
+    // A file text kept as read that is not the date held ("Unknown", empty) is not today's
+    // date either.
+    if (FReviewItem->Year() != Now.year() || FReviewItem->Month() != Now.month() || FReviewItem->Day() != Now.day() ||
+        FReviewItem->GetStringContent() != FormatCsdgmDate(*FReviewItem)) {
       if (AAskUpdateDate()) {
         FReviewItem->SetYear(Now.year());
         FReviewItem->SetMonth(Now.month());
         FReviewItem->SetDay(Now.day());
+        FReviewItem->ReplaceFileText();
       }
     }
   }

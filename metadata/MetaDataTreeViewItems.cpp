@@ -131,6 +131,12 @@ void TCustomMetaDataItem::ValueChanged() {
   DoChange();
 }
 
+void TCustomMetaDataItem::ReplaceFileText() {
+  if (FKeepFileText) {
+    ValueChanged();
+  }
+}
+
 void TCustomMetaDataItem::SetUsed(bool AValue) {
   if (AValue == FUsed) {
     return;

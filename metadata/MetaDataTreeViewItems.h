@@ -159,6 +159,9 @@ class TCustomMetaDataItem : public virtual ICustomMetaData {
   // The value is the one read from the file and has not changed since: its text is written
   // back exactly as read.
   bool KeepsFileText() const { return FKeepFileText; }
+  // The value held replaces the file's text, as when the user gives the element a value
+  // (for a value equal to the one held, which its setters would not notice).
+  void ReplaceFileText();
 
   // Tree.
   TCustomMetaDataItem* ParentItem() const { return FParent; }

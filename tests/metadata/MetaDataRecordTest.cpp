@@ -364,6 +364,21 @@ TEST_F(MetaDataRecord, ChangeTrackingAndTheReviewDate) {
   EXPECT_TRUE(Record.Changed());
 }
 
+TEST_F(MetaDataRecord, ReviewDateThatIsNotADateIsUpdatedToo) {
+  // The date held is the day the tree was built, so only the text shows it is not today's.
+  for (const char* Text : {"<metd>Unknown</metd>", "<metd/>"}) {
+    Open(Doc((QByteArray("<metainfo>") + Text + "</metainfo>").constData()));
+    int Asked = 0;
+    QString Error;
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Record.SaveXml(Dir.filePath(QStringLiteral("r.xml")), [&] { ++Asked; return true; }, Error));
+    EXPECT_EQ(Asked, 1) << Text;
+    EXPECT_TRUE(ReadTestFile(Dir.filePath(QStringLiteral("r.xml")))
+                    .contains("<metd>" + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toLatin1() + "</metd>"))
+        << Text;
+  }
+}
+
 TEST_F(MetaDataRecord, OpeningRebuildsQuietly) {
   struct TObserver : IMetaDataRecordObserver {
     int Resets = 0;
