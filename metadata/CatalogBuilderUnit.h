@@ -27,10 +27,6 @@ class TCatalogBuilder {
   // Builds definition ADefinition (an index of the catalog) as the last child of AParent,
   // with its default subtree.
   TCustomMetaDataItem* Build(int ADefinition, TCustomMetaDataItem* AParent) const;
-  // The shared element definition of a catalog definition.
-  const TMetaDataDefinitionPtr& SharedDefinition(int ADefinition) const {
-    return FShared[static_cast<size_t>(ADefinition)];
-  }
 
  private:
   void SetDefinitionValues(const TCatalogDefinition& ADef, TCustomMetaDataItem* AItem) const;

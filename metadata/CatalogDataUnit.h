@@ -94,8 +94,6 @@ class TCatalog {
   int IndexOfID(const QString& AID) const { return FByID.value(AID, -1); }
   // Indexes of the definitions with this tag, in table order.
   QList<int> IndexesOfTag(const QString& ATag) const { return FByTag.value(ATag); }
-  // A named choice list ("typesrc", "formname", ...), empty when unknown.
-  QStringList ChoiceList(const QString& AName) const { return FLists.value(AName); }
 
  private:
   std::vector<TCatalogDefinition> FDefinitions;

@@ -177,11 +177,6 @@ QStringList GRingValues(const QString& AText) {
 
 }  // namespace
 
-QString LowerTagName(const char* AName) {
-  const TLowerTag Tag(AName);
-  return QString::fromUtf8(Tag.Lower().data(), static_cast<qsizetype>(Tag.Lower().size()));
-}
-
 // ---------------------------------------------------------------------------------------
 // Reading
 

@@ -19,6 +19,3 @@
 // Answers false with the failing element's ID in AError when a node cannot be made.
 bool WriteItemXml(pugi::xml_node AParentNode, TCustomMetaDataItem* AElement, pugi::xml_node APreviousNode,
                   QString& AError);
-
-// The ASCII lower case of a tag, as the reader matches it.
-QString LowerTagName(const char* AName);
