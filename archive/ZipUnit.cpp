@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryFile>
 #include <QThread>
 
@@ -12,7 +13,9 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cerrno>
 #include <ctime>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -35,7 +38,189 @@ QString ErrorText(zip_error_t* AError) { return QString::fromUtf8(zip_error_stre
 
 QString ArchiveErrorText(zip_t* AArchive) { return QString::fromUtf8(zip_strerror(AArchive)); }
 
-QByteArray LibzipPath(const QString& APath) { return QFile::encodeName(QDir::toNativeSeparators(APath)); }
+std::filesystem::path FsPath(const QString& APath) {
+#ifdef Q_OS_WIN
+  return std::filesystem::path(QDir::toNativeSeparators(APath).toStdWString());
+#else
+  return std::filesystem::path(QFile::encodeName(APath).toStdString());
+#endif
+}
+
+// A zip file on disk as a libzip source that reads and writes through QFile's 16 KiB buffers
+// rather than the library's 4 KiB stdio ones, which halves the cost of copying a large zip.
+// A write goes to a new file next to the zip (its name and a random suffix) that replaces the
+// zip when complete and is removed when the write is abandoned.
+struct TZipFileSource {
+  QString Path;
+  QFile In;
+  QFile Out;
+  zip_error_t Error;
+
+  explicit TZipFileSource(QString APath) : Path(std::move(APath)) { zip_error_init(&Error); }
+  ~TZipFileSource() {
+    DropOutput();
+    zip_error_fini(&Error);
+  }
+
+  zip_int64_t Fail(int AZipCode, int ASystemCode = 0) {
+    zip_error_set(&Error, AZipCode, ASystemCode);
+    return -1;
+  }
+
+  // A failed read or write of a file, with the system's reason where it tells one (a full
+  // disk reads "No space left on device").
+  zip_int64_t FailIo(int AZipCode, int ASavedErrno) { return Fail(AZipCode, ASavedErrno != 0 ? ASavedErrno : EIO); }
+
+  void DropOutput() {
+    if (!Out.fileName().isEmpty()) {
+      Out.close();
+      QFile::remove(Out.fileName());
+      Out.setFileName(QString());
+    }
+  }
+
+  zip_int64_t BeginWrite() {
+    for (int Attempt = 0; Attempt < 100; ++Attempt) {
+      Out.setFileName(Path + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16,
+                                                       QLatin1Char('0')));
+      if (Out.open(QIODevice::ReadWrite | QIODevice::NewOnly)) {
+        return 0;
+      }
+      if (!QFileInfo::exists(Out.fileName())) {
+        break;  // not a name clash: the folder refuses the file
+      }
+    }
+    Out.setFileName(QString());
+    return Fail(ZIP_ER_TMPOPEN, EACCES);
+  }
+
+  zip_int64_t CommitWrite() {
+    const QString Written = Out.fileName();
+    errno = 0;
+    if (!Out.flush() || Out.error() != QFileDevice::NoError) {
+      const int Saved = errno;
+      DropOutput();
+      return FailIo(ZIP_ER_WRITE, Saved);
+    }
+    Out.close();
+    if (QFileInfo::exists(Path)) {
+      Out.setPermissions(QFileInfo(Path).permissions());
+    }
+    In.close();  // Windows replaces no file that is open
+    std::error_code Code;
+    std::filesystem::rename(FsPath(Written), FsPath(Path), Code);
+    if (Code) {
+      DropOutput();
+      return Fail(ZIP_ER_RENAME, Code.value());
+    }
+    Out.setFileName(QString());
+    return 0;
+  }
+
+  zip_int64_t Stat(void* AData, zip_uint64_t ALength) {
+    auto* St = ZIP_SOURCE_GET_ARGS(zip_stat_t, AData, ALength, &Error);
+    if (!St) {
+      return -1;
+    }
+    const QFileInfo Info(Path);
+    if (!Info.exists()) {
+      return Fail(ZIP_ER_READ, ENOENT);  // how libzip learns that the zip is to be made
+    }
+    zip_stat_init(St);
+    St->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+    St->size = static_cast<zip_uint64_t>(Info.size());
+    St->mtime = static_cast<std::time_t>(Info.lastModified().toSecsSinceEpoch());
+    return sizeof(zip_stat_t);
+  }
+
+  static zip_int64_t Seek(QFile& AFile, void* AData, zip_uint64_t ALength, zip_error_t* AError) {
+    const zip_int64_t Offset = zip_source_seek_compute_offset(static_cast<zip_uint64_t>(AFile.pos()),
+                                                              static_cast<zip_uint64_t>(AFile.size()), AData,
+                                                              ALength, AError);
+    if (Offset < 0) {
+      return -1;
+    }
+    if (!AFile.seek(Offset)) {
+      zip_error_set(AError, ZIP_ER_SEEK, EIO);
+      return -1;
+    }
+    return 0;
+  }
+
+  static zip_int64_t Callback(void* AState, void* AData, zip_uint64_t ALength, zip_source_cmd_t ACommand) {
+    auto* F = static_cast<TZipFileSource*>(AState);
+    const qint64 Length = static_cast<qint64>(std::min<zip_uint64_t>(ALength, 1u << 30));
+    switch (ACommand) {
+      case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_WRITABLE;
+      case ZIP_SOURCE_STAT:
+        return F->Stat(AData, ALength);
+      case ZIP_SOURCE_OPEN:
+        F->In.setFileName(F->Path);
+        return F->In.open(QIODevice::ReadOnly) ? 0 : F->Fail(ZIP_ER_OPEN, EACCES);
+      case ZIP_SOURCE_READ: {
+        errno = 0;
+        const qint64 Got = F->In.read(static_cast<char*>(AData), Length);
+        return Got < 0 ? F->FailIo(ZIP_ER_READ, errno) : Got;
+      }
+      case ZIP_SOURCE_CLOSE:
+        F->In.close();
+        return 0;
+      case ZIP_SOURCE_SEEK:
+        return Seek(F->In, AData, ALength, &F->Error);
+      case ZIP_SOURCE_TELL:
+        return F->In.pos();
+      case ZIP_SOURCE_BEGIN_WRITE:
+        return F->BeginWrite();
+      case ZIP_SOURCE_WRITE:
+        errno = 0;
+        return F->Out.write(static_cast<const char*>(AData), Length) == Length ? Length
+                                                                               : F->FailIo(ZIP_ER_WRITE, errno);
+      case ZIP_SOURCE_SEEK_WRITE:
+        return Seek(F->Out, AData, ALength, &F->Error);
+      case ZIP_SOURCE_TELL_WRITE:
+        return F->Out.pos();
+      case ZIP_SOURCE_COMMIT_WRITE:
+        return F->CommitWrite();
+      case ZIP_SOURCE_ROLLBACK_WRITE:
+        F->DropOutput();
+        return 0;
+      case ZIP_SOURCE_REMOVE:
+        F->In.close();
+        return QFile::remove(F->Path) || !QFileInfo::exists(F->Path) ? 0 : F->Fail(ZIP_ER_REMOVE, EACCES);
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&F->Error, AData, ALength);
+      case ZIP_SOURCE_FREE:
+        delete F;
+        return 0;
+      default:
+        return F->Fail(ZIP_ER_OPNOTSUPP);
+    }
+  }
+};
+
+// A source over the zip file APath (which need not exist yet); nullptr with AError set.
+zip_source_t* ZipFileSource(const QString& APath, zip_error_t* AError) {
+  auto* State = new TZipFileSource(APath);
+  zip_source_t* Source = zip_source_function_create(TZipFileSource::Callback, State, AError);
+  if (!Source) {
+    delete State;
+  }
+  return Source;
+}
+
+// Opens the zip file APath through ZipFileSource; nullptr with AError set.
+zip_t* OpenZipFile(const QString& APath, int AFlags, zip_error_t* AError) {
+  zip_source_t* Source = ZipFileSource(APath, AError);
+  if (!Source) {
+    return nullptr;
+  }
+  zip_t* Archive = zip_open_from_source(Source, AFlags, AError);
+  if (!Archive) {
+    zip_source_free(Source);
+  }
+  return Archive;
+}
 
 // What the writer needs to know about a file to add.
 struct TAddJob {
@@ -155,7 +340,7 @@ void CompressOne(const TAddJob& AJob, int ALevel, const QString& ATempDir, const
     }
     AResult.TempFile = Temp.fileName();
     Temp.close();
-    Out = zip_source_file_create(LibzipPath(AResult.TempFile).constData(), 0, 0, &Error);
+    Out = ZipFileSource(AResult.TempFile, &Error);
   }
   if (!Out) {
     AResult.OtherFailure = true;
@@ -217,11 +402,7 @@ void CompressOne(const TAddJob& AJob, int ALevel, const QString& ATempDir, const
   } else {
     // The file source still knows the file as it was before writing: open it afresh.
     zip_source_free(Out);
-    int Code = 0;
-    AResult.Reader = zip_open(LibzipPath(AResult.TempFile).constData(), ZIP_RDONLY, &Code);
-    if (!AResult.Reader) {
-      zip_error_set(&Error, Code, 0);
-    }
+    AResult.Reader = OpenZipFile(AResult.TempFile, ZIP_RDONLY, &Error);
   }
   if (!AResult.Reader) {
     AResult.OtherFailure = true;
@@ -600,13 +781,12 @@ QList<TZipEntryInfo> EntriesOf(zip_t* AArchive) {
 }
 
 zip_t* OpenArchive(const QString& AZipFile, int AFlags) {
-  int Code = 0;
-  zip_t* Archive = zip_open(LibzipPath(AZipFile).constData(), AFlags, &Code);
+  zip_error_t Error;
+  zip_error_init(&Error);
+  zip_t* Archive = OpenZipFile(AZipFile, AFlags, &Error);
+  const QString Text = Archive ? QString() : ErrorText(&Error);
+  zip_error_fini(&Error);
   if (!Archive) {
-    zip_error_t Error;
-    zip_error_init_with_code(&Error, Code);
-    const QString Text = ErrorText(&Error);
-    zip_error_fini(&Error);
     throw EZipError(QStringLiteral("Cannot open the zip file %1: %2").arg(NativePath(AZipFile), Text));
   }
   return Archive;
