@@ -215,6 +215,36 @@ bool CheckTopLevel(const pugi::xml_document& ADocument, const char* AData, qsize
   return true;
 }
 
+// Reading and writing the element tree go down one call per level; a file nested far deeper
+// than any metadata record (nested attributes included) is refused rather than overflowing
+// the stack.
+constexpr int KMaxDepth = 1000;
+
+bool CheckDepth(const pugi::xml_document& ADocument, const char* AData, qsizetype ASize, const QString& AName,
+                QString& AError) {
+  int Depth = 0;
+  pugi::xml_node Node = ADocument.first_child();
+  while (Node) {
+    if (Node.first_child()) {
+      Node = Node.first_child();
+      if (++Depth > KMaxDepth) {
+        AError = LineMessage(AName, AData, ASize, Node.offset_debug(),
+                             QStringLiteral("Elements nested more than %1 deep").arg(KMaxDepth));
+        return false;
+      }
+      continue;
+    }
+    while (Node && !Node.next_sibling()) {
+      Node = Node.parent();
+      --Depth;
+    }
+    if (Node) {
+      Node = Node.next_sibling();
+    }
+  }
+  return true;
+}
+
 // Hands a UTF-8 buffer to pugixml, which takes ownership of a copy made with its allocator.
 bool ParseUtf8(pugi::xml_document& ADocument, const char* AData, qsizetype ASize, const QString& AName,
                QString& AError) {
@@ -226,7 +256,8 @@ bool ParseUtf8(pugi::xml_document& ADocument, const char* AData, qsizetype ASize
   std::memcpy(Buffer, AData, static_cast<size_t>(ASize));
   const pugi::xml_parse_result Result = ADocument.load_buffer_inplace_own(
       Buffer, static_cast<size_t>(ASize), MetaDataParseOptions, pugi::encoding_utf8);
-  if (Result && CheckTopLevel(ADocument, AData, ASize, AName, AError)) {
+  if (Result && CheckTopLevel(ADocument, AData, ASize, AName, AError) &&
+      CheckDepth(ADocument, AData, ASize, AName, AError)) {
     return true;
   }
   if (!Result) {

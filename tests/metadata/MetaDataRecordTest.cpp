@@ -271,7 +271,7 @@ TEST_F(MetaDataRecord, FileWithoutMetadataIsNotSavedIntoAsASecondTopLevelElement
   EXPECT_TRUE(Bytes.contains("<metainfo>\r\n\t\t<metd>"));
 }
 
-TEST_F(MetaDataRecord, TopLevelsThatAreNotXmlAreRefusedWithTheirLine) {
+TEST_F(MetaDataRecord, TopLevelsThatAreNotXmlAndDeepNestingAreRefusedWithTheirLine) {
   const struct {
     const char* Input;
     const char* Message;
@@ -287,6 +287,15 @@ TEST_F(MetaDataRecord, TopLevelsThatAreNotXmlAreRefusedWithTheirLine) {
     EXPECT_EQ(Error.toStdString(), Case.Message);
     EXPECT_EQ(Record.Document(), nullptr);
   }
+  // Nesting far beyond any record would overflow the stack of the recursive reading.
+  QString Error;
+  EXPECT_FALSE(Record.OpenBytes("<metadata>\n" + QByteArray("<a>").repeated(20000) +
+                                    QByteArray("</a>").repeated(20000) + "</metadata>",
+                                QStringLiteral("x.xml"), Error));
+  EXPECT_EQ(Error.toStdString(), "x.xml: line 2: Elements nested more than 1000 deep");
+  Open("<metadata>" + QByteArray("<eainfo><detailed>") +
+       QByteArray("<attr><attrdomv><edom>").repeated(100) + QByteArray("</edom></attrdomv></attr>").repeated(100) +
+       "</detailed></eainfo></metadata>");
 }
 
 TEST_F(MetaDataRecord, StylesheetAndSchemaAttributesAreSetOnce) {
