@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 
 namespace {
 
@@ -37,6 +36,12 @@ bool CheckLayoutAndDirectory(TArchiveProject& AProject, const TCommandCallbacks&
   return true;
 }
 
+std::int64_t FreeBytes(const TCommandCallbacks& ACallbacks, const QString& ADirectory) {
+  return ACallbacks.FreeSpace ? ACallbacks.FreeSpace(ADirectory) : FreeDiskSpace(ADirectory);
+}
+
+}  // namespace
+
 void SetUpSaver(TArchiveSaver& ASaver, const QList<IArchiveNodeInterface*>& ARoots, const QString& AUrlRoot,
                 const TCommandCallbacks& ACallbacks) {
   ASaver.SetBaseURL(AUrlRoot);
@@ -51,17 +56,6 @@ void SetUpSaver(TArchiveSaver& ASaver, const QList<IArchiveNodeInterface*>& ARoo
     ACallbacks.ConfigureSaver(ASaver);
   }
 }
-
-std::int64_t FreeBytes(const TCommandCallbacks& ACallbacks, const QString& ADirectory) {
-  if (ACallbacks.FreeSpace) {
-    return ACallbacks.FreeSpace(ADirectory);
-  }
-  QStorageInfo Storage(ADirectory);
-  Storage.refresh();
-  return Storage.isValid() ? Storage.bytesAvailable() : -1;
-}
-
-}  // namespace
 
 QString FileUrlRoot(const QString& AOverride) {
   return AOverride.isEmpty() ? ReadRavelstowSettings().FileUrlRoot : AOverride;

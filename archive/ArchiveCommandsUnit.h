@@ -29,6 +29,11 @@ QString FileUrlRoot(const QString& AOverride = QString());
 // Every top-level node of the layout, in tree order.
 QList<IArchiveNodeInterface*> TopLevelNodes(const TArchiveLayout& ALayout);
 
+// Sets up a builder for a command: the root nodes, the download root, then the callbacks'
+// progress, free-space query and further configuration.
+void SetUpSaver(TArchiveSaver& ASaver, const QList<IArchiveNodeInterface*>& ARoots, const QString& AUrlRoot,
+                const TCommandCallbacks& ACallbacks);
+
 // "Create Archive" into the project's archive directory. Returns true when the archive was
 // made ("Done" shown); false when a check stopped it (its message shown) or the problems
 // question was not answered Yes.

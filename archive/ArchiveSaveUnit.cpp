@@ -81,12 +81,6 @@ std::uint64_t FileSizeOrZero(const QString& APath) {
   return Info.isFile() ? static_cast<std::uint64_t>(Info.size()) : 0;
 }
 
-std::int64_t DefaultFreeSpace(const QString& ADirectory) {
-  QStorageInfo Storage(ADirectory);
-  Storage.refresh();
-  return Storage.isValid() ? Storage.bytesAvailable() : -1;
-}
-
 QString Quoted(const QString& AText) {
   QString Inner = AText;
   Inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
@@ -104,6 +98,12 @@ QStringList SkippedFilesListing(const QList<TSkippedFileInfo>& ASkipped) {
   return Lines;
 }
 
+std::int64_t FreeDiskSpace(const QString& ADirectory) {
+  QStorageInfo Storage(ADirectory);
+  Storage.refresh();
+  return Storage.isValid() ? Storage.bytesAvailable() : -1;
+}
+
 QString ArchiveReadmeFileName(const QString& ADirectoryName) {
   const QString Exact = IncludeTrailingDelimiter(ADirectoryName) + QStringLiteral("readme.txt");
   if (QFileInfo(Exact).isFile()) {
@@ -118,7 +118,7 @@ QString ArchiveReadmeFileName(const QString& ADirectoryName) {
   return Exact;
 }
 
-TArchiveSaver::TArchiveSaver() : FreeSpaceQuery(DefaultFreeSpace) { FCurrentDescriptions = &FDescriptions; }
+TArchiveSaver::TArchiveSaver() : FreeSpaceQuery(FreeDiskSpace) { FCurrentDescriptions = &FDescriptions; }
 
 void TArchiveSaver::SetBaseURL(const QString& AValue) {
   FBaseURL = AValue;

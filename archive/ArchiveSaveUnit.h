@@ -160,6 +160,9 @@ class TArchiveSaver {
   QString FMetadataFileName;
 };
 
+// Free bytes available to the user on the volume of a directory; -1 when unknown.
+std::int64_t FreeDiskSpace(const QString& ADirectory);
+
 // readme.txt directly in the archive directory. The layout takes a readme of any letter case
 // (README.TXT is copied under that name), so where no file has the exact name, one whose name
 // differs only in case is taken; without either, the path of readme.txt.

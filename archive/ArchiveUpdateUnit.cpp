@@ -792,14 +792,7 @@ QList<TFileUpdateInfo> TArchiveSaver::GetUpdateInfo(const QString& ADirectoryNam
 std::unique_ptr<TArchiveComparison> UpdateArchiveCommand(TArchiveProject& AProject, const QString& AUrlRoot,
                                                          const TCommandCallbacks& ACallbacks) {
   TArchiveSaver Saver;
-  Saver.SetRootNodes(TopLevelNodes(AProject.Layout()));
-  Saver.SetBaseURL(AUrlRoot);
-  if (ACallbacks.OnProgress) {
-    Saver.OnProgress = [&ACallbacks](TArchiveSaver*, double AFraction) { ACallbacks.OnProgress(AFraction); };
-  }
-  if (ACallbacks.ConfigureSaver) {
-    ACallbacks.ConfigureSaver(Saver);
-  }
+  SetUpSaver(Saver, TopLevelNodes(AProject.Layout()), AUrlRoot, ACallbacks);
   const QList<TFileUpdateInfo> UpdateItems = Saver.GetUpdateInfo(AProject.ArchiveDirectory());
   auto Comparison = std::make_unique<TArchiveComparison>(AProject.ArchiveDirectory());
   Comparison->Build(UpdateItems);

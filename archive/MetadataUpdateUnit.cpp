@@ -195,15 +195,8 @@ bool UpdateMetadataCommand(TArchiveProject& AProject, const QString& AUrlRoot, c
     }
   }
   TArchiveSaver Saver;
-  Saver.SetRootNodes(TopLevelNodes(AProject.Layout()));
-  Saver.SetBaseURL(AUrlRoot);
-  if (ACallbacks.OnProgress) {
-    Saver.OnProgress = [&ACallbacks](TArchiveSaver*, double AFraction) { ACallbacks.OnProgress(AFraction); };
-  }
+  SetUpSaver(Saver, TopLevelNodes(AProject.Layout()), AUrlRoot, ACallbacks);
   Saver.SetAppendMetadataFileDescriptions(true);
-  if (ACallbacks.ConfigureSaver) {
-    ACallbacks.ConfigureSaver(Saver);
-  }
   Saver.UpdateMetaData(Directory, MetadataFile);
   Show(mkInformation, QStringLiteral("Done"));
   return true;

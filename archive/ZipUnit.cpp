@@ -1060,11 +1060,6 @@ QList<TZipEntryInfo> TZipUpdate::Entries() const {
   return Result;
 }
 
-bool TZipUpdate::Contains(const QString& AEntryName) const {
-  const QList<TZipEntryInfo> All = Entries();
-  return std::any_of(All.begin(), All.end(), [&](const TZipEntryInfo& E) { return E.Name == AEntryName; });
-}
-
 bool TZipUpdate::DeleteEntry(const QString& AEntryName) {
   return DeleteEntries([&](const TZipEntryInfo& E) { return E.Name == AEntryName; }) > 0;
 }

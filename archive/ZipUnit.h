@@ -114,7 +114,6 @@ class TZipUpdate {
   // The entries as they will be after Commit (deleted ones gone, added ones at the end,
   // replaced ones with the new file's size and time).
   QList<TZipEntryInfo> Entries() const;
-  bool Contains(const QString& AEntryName) const;
   // Deletes the entry of that exact name; returns false when there is none.
   bool DeleteEntry(const QString& AEntryName);
   // Deletes every entry for which APredicate is true; returns how many.
