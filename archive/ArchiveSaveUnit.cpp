@@ -22,14 +22,6 @@ const QString FourBlanks = QStringLiteral("    ");
 
 QString Native(const QString& APath) { return QDir::toNativeSeparators(APath); }
 
-std::filesystem::path FsPath(const QString& APath) {
-#ifdef Q_OS_WIN
-  return std::filesystem::path(QDir::toNativeSeparators(APath).toStdWString());
-#else
-  return std::filesystem::path(QFile::encodeName(APath).toStdString());
-#endif
-}
-
 QString NameOf(const IArchiveNodeInterface* ANode) {
   QString Name;
   ANode->GetName(Name);

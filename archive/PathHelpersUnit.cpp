@@ -1,6 +1,7 @@
 #include "PathHelpersUnit.h"
 
 #include <QDir>
+#include <QFile>
 
 Qt::CaseSensitivity FileSystemCaseSensitivity() {
 #if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
@@ -38,4 +39,12 @@ QString ExcludeTrailingDelimiter(const QString& ADirectory) {
     Result.chop(1);
   }
   return Result;
+}
+
+std::filesystem::path FsPath(const QString& APath) {
+#ifdef Q_OS_WIN
+  return std::filesystem::path(QDir::toNativeSeparators(APath).toStdWString());
+#else
+  return std::filesystem::path(QFile::encodeName(APath).toStdString());
+#endif
 }

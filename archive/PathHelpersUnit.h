@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <filesystem>
+
 Qt::CaseSensitivity FileSystemCaseSensitivity();
 bool SamePath(const QString& A, const QString& B);
 bool PathStartsWith(const QString& APath, const QString& APrefix);
@@ -14,3 +16,5 @@ QString PathKey(const QString& APath);
 QString InternalPath(const QString& APath);
 QString IncludeTrailingDelimiter(const QString& ADirectory);
 QString ExcludeTrailingDelimiter(const QString& ADirectory);
+// The path for std::filesystem, in the file system's own encoding.
+std::filesystem::path FsPath(const QString& APath);

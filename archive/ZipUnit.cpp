@@ -1,5 +1,7 @@
 #include "ZipUnit.h"
 
+#include "PathHelpersUnit.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -37,14 +39,6 @@ QString NativePath(const QString& APath) { return QDir::toNativeSeparators(APath
 QString ErrorText(zip_error_t* AError) { return QString::fromUtf8(zip_error_strerror(AError)); }
 
 QString ArchiveErrorText(zip_t* AArchive) { return QString::fromUtf8(zip_strerror(AArchive)); }
-
-std::filesystem::path FsPath(const QString& APath) {
-#ifdef Q_OS_WIN
-  return std::filesystem::path(QDir::toNativeSeparators(APath).toStdWString());
-#else
-  return std::filesystem::path(QFile::encodeName(APath).toStdString());
-#endif
-}
 
 // A zip file on disk as a libzip source that reads and writes through QFile's 16 KiB buffers
 // rather than the library's 4 KiB stdio ones, which halves the cost of copying a large zip.

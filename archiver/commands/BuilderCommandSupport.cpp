@@ -49,3 +49,20 @@ void OpenBuilderProject(TArchiveProject& AProject, const QString& AFileName, con
     AProject.SetArchiveDirectory(QDir::cleanPath(QFileInfo(AArchiveDirectory).absoluteFilePath()));
   }
 }
+
+QCommandLineOption DefaultRulesOption() {
+  return QCommandLineOption(QStringLiteral("defaults"), QStringLiteral("the built-in rules only, without Extensions.xml"));
+}
+
+bool LoadCommandRules(const QCommandLineParser& AParser, TExtensionRules& ARules) {
+  if (AParser.isSet(DefaultRulesOption())) {
+    ARules.SetDefaultExtensions();
+    return true;
+  }
+  QString Error;
+  if (!ARules.LoadExtensions(Error)) {
+    ReportError(Error);
+    return false;
+  }
+  return true;
+}

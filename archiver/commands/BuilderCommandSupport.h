@@ -1,8 +1,9 @@
-// What the builder subcommands (create, move, export-descriptions, update-readme) share:
-// opening the layout, the archive directory option, and messages and questions on the console.
+// What the builder subcommands share: opening the layout, the archive directory option,
+// messages and questions on the console, and the extension rules to work with.
 #pragma once
 
 #include "ArchiveCommandsUnit.h"
+#include "DescriptionAssignmentUnit.h"
 #include "SubcommandUnit.h"
 
 #include <memory>
@@ -21,3 +22,9 @@ void SetUpBuilderConsole(TBuilderConsole& AConsole, const QString& AProgressLabe
 
 // Opens the structure file; --archive-dir (when given) replaces its archive directory.
 void OpenBuilderProject(TArchiveProject& AProject, const QString& AFileName, const QString& AArchiveDirectory);
+
+// --defaults: the built-in extension rules only, without Extensions.xml.
+QCommandLineOption DefaultRulesOption();
+// The built-in rules when --defaults is set, else those of Extensions.xml. False, with the
+// error shown, when Extensions.xml cannot be read.
+bool LoadCommandRules(const QCommandLineParser& AParser, TExtensionRules& ARules);

@@ -1,9 +1,8 @@
 // ravelstow describe PATH...: the description every file gets from the extension rules, one
 // line per file (path, lookup key, matched rule, its category, description; tab-separated).
 #include "ArchiveLayoutUnit.h"
-#include "DescriptionAssignmentUnit.h"
+#include "BuilderCommandSupport.h"
 #include "StringHelpersUnit.h"
-#include "SubcommandUnit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -52,9 +51,7 @@ bool CollectFiles(const QString& AFolder, const QString& AShown, std::vector<TDe
 int Run(const QStringList& AArgs) {
   QCommandLineParser Parser;
   Parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("files or folders"), QStringLiteral("PATH..."));
-  const QCommandLineOption Defaults(QStringLiteral("defaults"),
-                                    QStringLiteral("the built-in rules only, without Extensions.xml"));
-  Parser.addOption(Defaults);
+  Parser.addOption(DefaultRulesOption());
   if (!ParseSubcommandArguments(Parser, QStringLiteral("describe"), AArgs)) {
     return ecUsage;
   }
@@ -64,13 +61,8 @@ int Run(const QStringList& AArgs) {
   }
 
   TExtensionRules Rules;
-  if (Parser.isSet(Defaults)) {
-    Rules.SetDefaultExtensions();
-  } else {
-    QString Error;
-    if (!Rules.LoadExtensions(Error)) {
-      return ReportError(Error);
-    }
+  if (!LoadCommandRules(Parser, Rules)) {
+    return ecFailure;
   }
 
   bool Ok = true;

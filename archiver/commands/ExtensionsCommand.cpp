@@ -1,15 +1,12 @@
 // ravelstow extensions [--defaults]: the live extension rules, one a line in the list's order
 // (extension, FileType value, description, separated by tabs).
-#include "DescriptionAssignmentUnit.h"
-#include "SubcommandUnit.h"
+#include "BuilderCommandSupport.h"
 
 namespace {
 
 int Run(const QStringList& AArgs) {
   QCommandLineParser Parser;
-  const QCommandLineOption Defaults(QStringLiteral("defaults"),
-                                    QStringLiteral("the built-in rules only, without Extensions.xml"));
-  Parser.addOption(Defaults);
+  Parser.addOption(DefaultRulesOption());
   if (!ParseSubcommandArguments(Parser, QStringLiteral("extensions"), AArgs)) {
     return ecUsage;
   }
@@ -17,13 +14,8 @@ int Run(const QStringList& AArgs) {
     return ReportUsage(QStringLiteral("extensions"), QStringLiteral("no file arguments are taken"));
   }
   TExtensionRules Rules;
-  if (Parser.isSet(Defaults)) {
-    Rules.SetDefaultExtensions();
-  } else {
-    QString Error;
-    if (!Rules.LoadExtensions(Error)) {
-      return ReportError(Error);
-    }
+  if (!LoadCommandRules(Parser, Rules)) {
+    return ecFailure;
   }
   const TExtensionList& List = Rules.Extensions();
   for (int I = 0; I < List.Count(); ++I) {
