@@ -437,15 +437,7 @@ class TCompressionPipeline {
     std::unique_lock<std::mutex> Lock(FMutex);
     TSlot& S = FSlots[AIndex];
     if (S.State == ssWaiting) {
-      S.State = ssRunning;
-      FInMemory += Cost(AIndex);
-      Lock.unlock();
-      TCompressed Result;
-      CompressOne(FJobs[AIndex], FLevel, FTempDir, FStop, Result);
-      Lock.lock();
-      S.Result = Result;
-      S.State = ssDone;
-      FChanged.notify_all();
+      Compress(AIndex, Lock);
     }
     FChanged.wait(Lock, [&] { return S.State != ssRunning; });
     return S.Result;
@@ -498,6 +490,21 @@ class TCompressionPipeline {
     return true;
   }
 
+  // Compresses job AIndex, which is waiting; the mutex is held by ALock, and released
+  // while compressing.
+  void Compress(size_t AIndex, std::unique_lock<std::mutex>& ALock) {
+    TSlot& S = FSlots[AIndex];
+    S.State = ssRunning;
+    FInMemory += Cost(AIndex);
+    ALock.unlock();
+    TCompressed Result;
+    CompressOne(FJobs[AIndex], FLevel, FTempDir, FStop, Result);
+    ALock.lock();
+    S.Result = Result;
+    S.State = ssDone;
+    FChanged.notify_all();
+  }
+
   void WorkerLoop() {
     std::unique_lock<std::mutex> Lock(FMutex);
     for (;;) {
@@ -513,16 +520,7 @@ class TCompressionPipeline {
       if (FStop || !Got) {
         return;
       }
-      TSlot& S = FSlots[Index];
-      S.State = ssRunning;
-      FInMemory += Cost(Index);
-      Lock.unlock();
-      TCompressed Result;
-      CompressOne(FJobs[Index], FLevel, FTempDir, FStop, Result);
-      Lock.lock();
-      S.Result = Result;
-      S.State = ssDone;
-      FChanged.notify_all();
+      Compress(Index, Lock);
     }
   }
 
