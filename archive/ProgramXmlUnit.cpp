@@ -1,5 +1,7 @@
 #include "ProgramXmlUnit.h"
 
+#include "MetaDataXmlUnit.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -99,13 +101,19 @@ bool SaveProgramXml(const pugi::xml_document& ADocument, const QString& AFileNam
 
 bool ParseXmlBytes(pugi::xml_document& ADocument, const QByteArray& ABytes, const QString& AName,
                    QString& AError, unsigned AParseOptions) {
+  // Files of other programs (archive lists) may be declared windows-1252 or ISO-8859-1, or be
+  // UTF-16; what cannot be decoded is parsed as UTF-8.
+  QByteArray Utf8;
+  TMetaDataXmlEncoding Encoding;
+  QString Unsupported;
+  XmlBytesToUtf8(ABytes, Utf8, Encoding, Unsupported);
   const pugi::xml_parse_result Result =
-      ADocument.load_buffer(ABytes.constData(), static_cast<size_t>(ABytes.size()), AParseOptions);
+      ADocument.load_buffer(Utf8.constData(), static_cast<size_t>(Utf8.size()), AParseOptions, pugi::encoding_utf8);
   if (Result) {
     return true;
   }
-  const qsizetype Offset = std::clamp<qsizetype>(static_cast<qsizetype>(Result.offset), 0, ABytes.size());
-  const qsizetype Line = ABytes.left(Offset).count('\n') + 1;
+  const qsizetype Offset = std::clamp<qsizetype>(static_cast<qsizetype>(Result.offset), 0, Utf8.size());
+  const qsizetype Line = Utf8.left(Offset).count('\n') + 1;
   AError = QStringLiteral("%1: line %2: %3")
                .arg(QDir::toNativeSeparators(AName))
                .arg(Line)

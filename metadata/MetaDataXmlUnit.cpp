@@ -291,10 +291,10 @@ bool MetaDataEncodingFromName(const QString& AName, TMetaDataEncodingKind& AKind
   return true;
 }
 
-bool ParseMetaDataXml(pugi::xml_document& ADocument, const QByteArray& ABytes, const QString& AName,
-                      TMetaDataXmlEncoding& AEncoding, QString& AError) {
-  ADocument.reset();
+bool XmlBytesToUtf8(const QByteArray& ABytes, QByteArray& AUtf8, TMetaDataXmlEncoding& AEncoding,
+                    QString& AUnsupported) {
   AEncoding = TMetaDataXmlEncoding();
+  AUnsupported.clear();
   const char* Data = ABytes.constData();
   qsizetype Size = ABytes.size();
   const auto Byte = [&](qsizetype I) { return static_cast<unsigned char>(Data[I]); };
@@ -303,11 +303,9 @@ bool ParseMetaDataXml(pugi::xml_document& ADocument, const QByteArray& ABytes, c
     // UTF-16 with its mark: read it as such whatever the declaration says.
     AEncoding.Kind = mekUtf16;
     AEncoding.HadByteOrderMark = true;
-    const bool BigEndian = Byte(0) == 0xFE;
-    QStringDecoder Decoder(BigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE);
-    const QString Text = Decoder(QByteArrayView(Data + 2, Size - 2));
-    const QByteArray Utf8 = Text.toUtf8();
-    return ParseUtf8(ADocument, Utf8.constData(), Utf8.size(), AName, AError);
+    QStringDecoder Decoder(Byte(0) == 0xFE ? QStringConverter::Utf16BE : QStringConverter::Utf16LE);
+    AUtf8 = QString(Decoder(QByteArrayView(Data + 2, Size - 2))).toUtf8();
+    return true;
   }
   if (Size >= 3 && Byte(0) == 0xEF && Byte(1) == 0xBB && Byte(2) == 0xBF) {
     AEncoding.HadByteOrderMark = true;
@@ -318,8 +316,8 @@ bool ParseMetaDataXml(pugi::xml_document& ADocument, const QByteArray& ABytes, c
   const QString Declared = SniffDeclaredEncoding(Data, Size, HasDeclaration);
   TMetaDataEncodingKind Kind = mekUtf8;
   if (!Declared.isEmpty() && !MetaDataEncodingFromName(Declared, Kind)) {
-    AError = QStringLiteral("%1: the declared encoding \"%2\" is not supported")
-                 .arg(QDir::toNativeSeparators(AName), Declared);
+    AUnsupported = Declared;
+    AUtf8 = ABytes.mid(ABytes.size() - Size);
     return false;
   }
   if (AEncoding.HadByteOrderMark) {
@@ -330,16 +328,28 @@ bool ParseMetaDataXml(pugi::xml_document& ADocument, const QByteArray& ABytes, c
   }
   AEncoding.Kind = Kind;
   if (Kind == mekLatin1 || Kind == mekWindows1252 || Kind == mekAscii) {
-    const QByteArray Utf8 = SingleByteToUtf8(Data, Size, Kind == mekAscii ? mekWindows1252 : Kind);
-    return ParseUtf8(ADocument, Utf8.constData(), Utf8.size(), AName, AError);
-  }
-  if (Kind == mekUtf16) {
+    AUtf8 = SingleByteToUtf8(Data, Size, Kind == mekAscii ? mekWindows1252 : Kind);
+  } else if (Kind == mekUtf16) {
     // Declared utf-16 without a mark: little-endian.
     QStringDecoder Decoder(QStringConverter::Utf16LE);
-    const QByteArray Utf8 = QString(Decoder(QByteArrayView(Data, Size))).toUtf8();
-    return ParseUtf8(ADocument, Utf8.constData(), Utf8.size(), AName, AError);
+    AUtf8 = QString(Decoder(QByteArrayView(Data, Size))).toUtf8();
+  } else {
+    AUtf8 = ABytes.mid(ABytes.size() - Size);  // shares ABytes when it has no mark
   }
-  return ParseUtf8(ADocument, Data, Size, AName, AError);
+  return true;
+}
+
+bool ParseMetaDataXml(pugi::xml_document& ADocument, const QByteArray& ABytes, const QString& AName,
+                      TMetaDataXmlEncoding& AEncoding, QString& AError) {
+  ADocument.reset();
+  QByteArray Utf8;
+  QString Unsupported;
+  if (!XmlBytesToUtf8(ABytes, Utf8, AEncoding, Unsupported)) {
+    AError = QStringLiteral("%1: the declared encoding \"%2\" is not supported")
+                 .arg(QDir::toNativeSeparators(AName), Unsupported);
+    return false;
+  }
+  return ParseUtf8(ADocument, Utf8.constData(), Utf8.size(), AName, AError);
 }
 
 bool LoadMetaDataXml(pugi::xml_document& ADocument, const QString& AFileName,

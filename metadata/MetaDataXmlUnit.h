@@ -41,6 +41,13 @@ struct TMetaDataXmlEncoding {
 // Recognises an encoding name of a declaration; false for names this module cannot write.
 bool MetaDataEncodingFromName(const QString& AName, TMetaDataEncodingKind& AKind);
 
+// The bytes of an XML file as UTF-8 without a byte-order mark, decoded as their mark, their
+// declaration or (neither given and not valid UTF-8) windows-1252 say; AEncoding tells
+// which. False for a declared encoding this module cannot read (named in AUnsupported);
+// AUtf8 then holds the bytes after any mark, unchanged.
+bool XmlBytesToUtf8(const QByteArray& ABytes, QByteArray& AUtf8, TMetaDataXmlEncoding& AEncoding,
+                    QString& AUnsupported);
+
 // Parses the bytes of a metadata file into ADocument. On failure (also for a second
 // top-level element, top-level text or no element at all) answers false with
 // "<name>: line N: <parser message>" (or the unsupported encoding) in AError.

@@ -3,6 +3,7 @@
 #include "LayoutTestHelpers.h"
 #include "TestHelpers.h"
 
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -258,6 +259,40 @@ TEST_F(ArchiveListTest, TheSameMissingFileNamedTwiceGivesOneNode) {
   Project.Layout().FInputNode->Child(0)->Child(0)->SetFileSource(fsArchiveListEdited);
   ReadArchiveLists(Project);
   EXPECT_EQ(Project.Layout().FInputNode->Child(0)->ChildCount(), 1);
+}
+
+TEST_F(ArchiveListTest, ListsInSingleByteAndUtf16EncodingsFindTheirFiles) {
+  // A list written by a Windows program declares its code page; its names must match the
+  // files on disk, not turn into replacement characters and missing nodes.
+  Touch(QStringLiteral("run/Müller €.dis"));
+  const QString Groups = QStringLiteral(
+      "<G FileType=\"Model input\" Model_Name=\"Süd\"><FileName>Müller €.dis</FileName></G>\n");
+  struct TCase {
+    const char* Name;
+    QByteArray Bytes;
+  };
+  const auto Declared = [&](const char* AEncoding) {
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n<ArchiveList>\n%2</ArchiveList>\n")
+        .arg(QLatin1String(AEncoding), Groups);
+  };
+  // The euro sign is 0x80 in windows-1252; every other character here is the same in Latin-1.
+  const QByteArray Cp1252 = Declared("windows-1252").replace(QChar(0x20AC), QChar(0x80)).toLatin1();
+  QStringEncoder Utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+  const std::vector<TCase> Cases = {
+      {"windows-1252", Cp1252},
+      {"no declaration, not UTF-8", QByteArray(Cp1252).replace("<?xml version=\"1.0\" encoding=\"windows-1252\"?>", "")},
+      {"UTF-16 with its mark", Utf16(Declared("utf-16"))},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + Declared("utf-8").toUtf8()},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    WriteTestFile(Path(QStringLiteral("run/l.axml")), C.Bytes);
+    TArchiveProject Project;
+    AddArchiveLists(Project, {Path(QStringLiteral("run/l.axml"))});
+    EXPECT_EQ(DumpCategory(Project.Layout(), QStringLiteral("model"), Root()),
+              (QStringList{QStringLiteral("Süd\tntModel\tfsArchiveList"),
+                           QStringLiteral("  $/run/Müller €.dis\tntFile\tfsArchiveList")}));
+  }
 }
 
 }  // namespace
