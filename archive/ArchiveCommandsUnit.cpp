@@ -52,6 +52,7 @@ void SetUpSaver(TArchiveSaver& ASaver, const QList<IArchiveNodeInterface*>& ARoo
   if (ACallbacks.FreeSpace) {
     ASaver.FreeSpaceQuery = ACallbacks.FreeSpace;
   }
+  ASaver.ZipOptions.ShouldCancel = ACallbacks.ShouldCancel;
   if (ACallbacks.ConfigureSaver) {
     ACallbacks.ConfigureSaver(ASaver);
   }

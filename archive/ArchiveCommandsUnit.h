@@ -19,6 +19,9 @@ struct TCommandCallbacks {
   std::function<void(double AFraction)> OnProgress;  // the builder's progress
   // Free bytes on the volume of a directory; QStorageInfo when unset.
   std::function<std::int64_t(const QString& ADirectory)> FreeSpace;
+  // Asked between files and while packing; true stops the command with EZipCancelled
+  // (no zip is left half written).
+  std::function<bool()> ShouldCancel;
   // Set up the builder further before it runs (zip options, hooks).
   std::function<void(TArchiveSaver& ASaver)> ConfigureSaver;
 };

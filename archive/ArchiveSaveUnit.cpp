@@ -212,6 +212,9 @@ void TArchiveSaver::ResetProgress() {
 }
 
 void TArchiveSaver::ProgressStep(IArchiveNodeInterface* ANode) {
+  if (ZipOptions.ShouldCancel && ZipOptions.ShouldCancel()) {
+    throw EZipCancelled();
+  }
   if (!OnProgress || FMaxProgress == 0) {
     return;
   }

@@ -84,7 +84,8 @@ class TArchiveSaver {
   // The metadata file found in webrelease by CreateArchive; empty when there was none.
   const QString& MetadataFileName() const { return FMetadataFileName; }
 
-  // Threads and cancelling of the packing stage.
+  // Threads and cancelling of the packing stage; ShouldCancel is also asked before each node
+  // of a walk (copying included).
   TZipWriteOptions ZipOptions;
   // Free bytes on the volume of a directory; QStorageInfo unless replaced (tests).
   std::function<std::int64_t(const QString& ADirectory)> FreeSpaceQuery;

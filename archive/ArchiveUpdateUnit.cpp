@@ -804,6 +804,7 @@ TArchiveUpdateResult UpdateAndCloseCommand(TArchiveProject& AProject, const TArc
                                            const std::function<void(const TArchiveUpdateResult&)>& AOnFilesUpdated) {
   TZipWriteOptions Options;
   Options.OnProgress = ACallbacks.OnProgress;
+  Options.ShouldCancel = ACallbacks.ShouldCancel;
   TArchiveUpdateResult Result = ApplyArchiveUpdate(AComparison, Options);
   if (AOnFilesUpdated) {
     AOnFilesUpdated(Result);

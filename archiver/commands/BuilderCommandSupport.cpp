@@ -3,6 +3,21 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <csignal>
+
+namespace {
+
+volatile std::sig_atomic_t Interrupted = 0;
+
+// The first Ctrl-C asks the running command to stop at its next file or zip block, so
+// that no half-written zip is left; a second one ends the program at once.
+extern "C" void OnInterrupt(int) {
+  Interrupted = 1;
+  std::signal(SIGINT, SIG_DFL);
+}
+
+}  // namespace
+
 void SetUpBuilderConsole(TBuilderConsole& AConsole, const QString& AProgressLabel) {
   TBuilderConsole* Console = &AConsole;
   AConsole.Callbacks.Ask = [Console](const QString& AQuestion) {
@@ -31,6 +46,8 @@ void SetUpBuilderConsole(TBuilderConsole& AConsole, const QString& AProgressLabe
       Console->Progress->Report(AFraction);
     }
   };
+  std::signal(SIGINT, OnInterrupt);
+  AConsole.Callbacks.ShouldCancel = [] { return Interrupted != 0; };
   AConsole.Callbacks.ConfigureSaver = [Console](TArchiveSaver& ASaver) {
     ASaver.BeforeZipFolder = [Console](const QString& AFolder) {
       Console->Progress = std::make_unique<TConsoleProgress>(QStringLiteral("Packing ") + QFileInfo(AFolder).fileName());

@@ -253,6 +253,42 @@ TEST_F(TSaverFixture, UnreadableFilesStayUnpackedAndAreListed) {
                               .arg(Locked, QDir::toNativeSeparators(FArchive + QStringLiteral("/bin.zip")))}));
 }
 
+TEST_F(TSaverFixture, CancellingWhileCopyingOrPackingLeavesNoPartialZip) {
+  FillLayout();
+  // A full run counts the questions, and those asked before the first zip is begun.
+  int Asked = 0;
+  int AskedBeforePacking = -1;
+  {
+    TArchiveSaver Saver;
+    Configure(Saver);
+    Saver.ZipOptions.ShouldCancel = [&] { return ++Asked < 0; };
+    Saver.BeforeZipFolder = [&](const QString&) {
+      if (AskedBeforePacking < 0) {
+        AskedBeforePacking = Asked;
+      }
+    };
+    Saver.CreateArchive(FArchive);
+  }
+  ASSERT_GT(AskedBeforePacking, 2);
+  ASSERT_GT(Asked, AskedBeforePacking);
+  for (const int StopAt : {2, AskedBeforePacking + 1}) {
+    SCOPED_TRACE(StopAt);
+    QDir(FArchive).removeRecursively();
+    QDir().mkpath(FArchive);
+    TArchiveSaver Saver;
+    Configure(Saver);
+    int Calls = 0;
+    Saver.ZipOptions.ShouldCancel = [&] { return ++Calls >= StopAt; };
+    EXPECT_THROW(Saver.CreateArchive(FArchive), EZipCancelled);
+    EXPECT_EQ(Calls, StopAt);  // stopped at once
+    for (const QString& Entry : Tree(FArchive)) {
+      EXPECT_FALSE(Entry.endsWith(QLatin1String(".zip"))) << S(Entry);
+      EXPECT_FALSE(Entry.contains(QLatin1String(".zip."))) << S(Entry);
+      EXPECT_FALSE(Entry.contains(QLatin1String(".ravelstow-part"))) << S(Entry);
+    }
+  }
+}
+
 TEST_F(TSaverFixture, ArchivePathsFollowTheNamesAndModelDirectories) {
   TArchiveObject* Ext = FLayout.AddNode(FLayout.FInputNode, QStringLiteral("externalfiles"), ntFolder, fsManual);
   TArchiveObject* Regional = Model(FLayout.FInputNode, QStringLiteral("Regional"), QStringLiteral("m/"));
