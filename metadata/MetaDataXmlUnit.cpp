@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <algorithm>
 #include <cstring>
@@ -73,38 +74,158 @@ int SingleByteOf(char32_t ACode, TMetaDataEncodingKind AKind) {
   return -1;
 }
 
-// UTF-8 to a single-byte encoding; characters it cannot hold become character references.
-QByteArray Utf8ToSingleByte(const QByteArray& AText, TMetaDataEncodingKind AKind) {
-  QByteArray Out;
-  Out.reserve(AText.size());
-  const unsigned char* P = reinterpret_cast<const unsigned char*>(AText.constData());
-  const unsigned char* End = P + AText.size();
-  while (P < End) {
-    const unsigned char C = *P;
-    if (C < 0x80) {
-      Out += static_cast<char>(C);
-      ++P;
-      continue;
+// The final pass over pugixml's UTF-8 output. pugixml leaves a carriage return in text as it
+// is, which a reader takes for a line break: it becomes &#13;. For a single-byte encoding
+// the text is converted, a character it cannot hold becoming a character reference where
+// the markup allows one (text, attribute values). False when such a character stands
+// elsewhere (a name, a comment, a processing instruction, CDATA, the doctype).
+//
+// Every line break pugixml writes is "\n" and TCrLfWriter has made it "\r\n", while a
+// carriage return of the content is never followed by "\n" (a following line feed of the
+// content became "\r\n" itself): a "\r" before "\n" is a line end, any other one content.
+bool FinishOutput(const QByteArray& AText, TMetaDataEncodingKind AKind, QByteArray& AOut) {
+  const bool SingleByte = AKind == mekLatin1 || AKind == mekWindows1252 || AKind == mekAscii;
+  if (!SingleByte) {
+    // Most documents hold no carriage return of their own: they are kept as they are.
+    const char* Return = AText.constData();
+    const char* Last = Return + AText.size();
+    while ((Return = static_cast<const char*>(std::memchr(Return, '\r', static_cast<size_t>(Last - Return)))) &&
+           Return + 1 < Last && Return[1] == '\n') {
+      Return += 2;
     }
-    int Length = C >= 0xF0 ? 4 : C >= 0xE0 ? 3 : C >= 0xC0 ? 2 : 1;
-    if (P + Length > End) {
-      Length = static_cast<int>(End - P);
-    }
-    char32_t Code = Length == 1 ? C : C & (0xFF >> (Length + 1));
-    for (int I = 1; I < Length; ++I) {
-      Code = (Code << 6) | (P[I] & 0x3F);
-    }
-    P += Length;
-    const int Byte = SingleByteOf(Code, AKind);
-    if (Byte >= 0) {
-      Out += static_cast<char>(Byte);
-    } else {
-      Out += "&#";
-      Out += QByteArray::number(static_cast<unsigned>(Code));
-      Out += ';';
+    if (Return == nullptr) {
+      AOut = AText;
+      return true;
     }
   }
-  return Out;
+  AOut.clear();
+  AOut.reserve(AText.size() + 16);
+  enum TContext { cText, cTag, cValue, cComment, cCData, cPi, cDoctype };
+  TContext Context = cText;
+  char Quote = 0;
+  int Depth = 0;  // of the doctype's internal subset
+  const char* Begin = AText.constData();
+  const unsigned char* P = reinterpret_cast<const unsigned char*>(Begin);
+  const unsigned char* End = P + AText.size();
+  const auto At = [&](const char* AWhat) {
+    const size_t N = std::strlen(AWhat);
+    return static_cast<size_t>(End - P) >= N && std::memcmp(P, AWhat, N) == 0;
+  };
+  // Bytes kept as they are are appended in runs, from Kept up to P.
+  const unsigned char* Kept = P;
+  const auto Copy = [&](size_t N) { P += N; };
+  const auto Replace = [&](size_t AConsumed, const QByteArray& AWith) {
+    AOut.append(reinterpret_cast<const char*>(Kept), static_cast<qsizetype>(P - Kept));
+    AOut += AWith;
+    P += AConsumed;
+    Kept = P;
+  };
+  while (P < End) {
+    const unsigned char C = *P;
+    if (C >= 0x80) {
+      int Length = C >= 0xF0 ? 4 : C >= 0xE0 ? 3 : C >= 0xC0 ? 2 : 1;
+      if (P + Length > End) {
+        Length = static_cast<int>(End - P);
+      }
+      if (!SingleByte) {
+        Copy(static_cast<size_t>(Length));
+        continue;
+      }
+      char32_t Code = Length == 1 ? C : C & (0xFF >> (Length + 1));
+      for (int I = 1; I < Length; ++I) {
+        Code = (Code << 6) | (P[I] & 0x3F);
+      }
+      const int Byte = SingleByteOf(Code, AKind);
+      if (Byte >= 0) {
+        Replace(static_cast<size_t>(Length), QByteArray(1, static_cast<char>(Byte)));
+      } else if (Context == cText || Context == cValue) {
+        Replace(static_cast<size_t>(Length), "&#" + QByteArray::number(static_cast<unsigned>(Code)) + ';');
+      } else {
+        return false;
+      }
+      continue;
+    }
+    switch (Context) {
+      case cText:
+        if (C == '\r' && !(P + 1 < End && P[1] == '\n')) {
+          Replace(1, QByteArrayLiteral("&#13;"));
+          continue;
+        }
+        if (C == '<') {
+          if (At("<!--")) {
+            Context = cComment;
+            Copy(4);
+          } else if (At("<![CDATA[")) {
+            Context = cCData;
+            Copy(9);
+          } else if (At("<?")) {
+            Context = cPi;
+            Copy(2);
+          } else if (At("<!")) {
+            Context = cDoctype;
+            Copy(2);
+          } else {
+            Context = cTag;
+            Copy(1);
+          }
+          continue;
+        }
+        break;
+      case cTag:
+        if (C == '"' || C == '\'') {
+          Context = cValue;
+          Quote = static_cast<char>(C);
+        } else if (C == '>') {
+          Context = cText;
+        }
+        break;
+      case cValue:
+        if (C == static_cast<unsigned char>(Quote)) {
+          Context = cTag;
+        }
+        break;
+      case cComment:
+        if (At("-->")) {
+          Context = cText;
+          Copy(3);
+          continue;
+        }
+        break;
+      case cCData:
+        if (At("]]>")) {
+          Context = cText;
+          Copy(3);
+          continue;
+        }
+        break;
+      case cPi:
+        if (At("?>")) {
+          Context = cText;
+          Copy(2);
+          continue;
+        }
+        break;
+      case cDoctype:
+        if (Quote != 0) {
+          if (C == static_cast<unsigned char>(Quote)) {
+            Quote = 0;
+          }
+        } else if (C == '"' || C == '\'') {
+          Quote = static_cast<char>(C);
+        } else if (C == '[') {
+          ++Depth;
+        } else if (C == ']') {
+          --Depth;
+        } else if (C == '>' && Depth <= 0) {
+          Context = cText;
+          Depth = 0;
+        }
+        break;
+    }
+    Copy(1);
+  }
+  AOut.append(reinterpret_cast<const char*>(Kept), static_cast<qsizetype>(P - Kept));
+  return true;
 }
 
 // Collects pugixml's output with every line break as CR LF.
@@ -121,10 +242,7 @@ class TCrLfWriter final : public pugi::xml_writer {
         return;
       }
       Bytes.append(Data, NewLine - Data);
-      if (!Bytes.endsWith('\r')) {
-        Bytes.append('\r');
-      }
-      Bytes.append('\n');
+      Bytes.append("\r\n", 2);
       Data = NewLine + 1;
     }
   }
@@ -148,7 +266,8 @@ QString SniffDeclaredEncoding(const char* AData, qsizetype ASize, bool& AHasDecl
     return QString();
   }
   qsizetype I = Key + 8;
-  while (I < Declaration.size() && (Declaration[I] == ' ' || Declaration[I] == '=' || Declaration[I] == '\t')) {
+  while (I < Declaration.size() && (Declaration[I] == ' ' || Declaration[I] == '=' || Declaration[I] == '\t' ||
+                                     Declaration[I] == '\r' || Declaration[I] == '\n')) {
     ++I;
   }
   if (I >= Declaration.size() || (Declaration[I] != '"' && Declaration[I] != '\'')) {
@@ -299,12 +418,27 @@ bool XmlBytesToUtf8(const QByteArray& ABytes, QByteArray& AUtf8, TMetaDataXmlEnc
   qsizetype Size = ABytes.size();
   const auto Byte = [&](qsizetype I) { return static_cast<unsigned char>(Data[I]); };
 
-  if (Size >= 2 && ((Byte(0) == 0xFF && Byte(1) == 0xFE) || (Byte(0) == 0xFE && Byte(1) == 0xFF))) {
-    // UTF-16 with its mark: read it as such whatever the declaration says.
+  // UTF-16, told by its mark or, without one, by the "<?" it begins with; read as such
+  // whatever the declaration says, but a declaration naming an encoding this module cannot
+  // write is refused as in the other encodings.
+  const bool MarkLE = Size >= 2 && Byte(0) == 0xFF && Byte(1) == 0xFE;
+  const bool MarkBE = Size >= 2 && Byte(0) == 0xFE && Byte(1) == 0xFF;
+  const bool BareLE = Size >= 4 && Byte(0) == '<' && Byte(1) == 0 && Byte(2) == '?' && Byte(3) == 0;
+  const bool BareBE = Size >= 4 && Byte(0) == 0 && Byte(1) == '<' && Byte(2) == 0 && Byte(3) == '?';
+  if (MarkLE || MarkBE || BareLE || BareBE) {
     AEncoding.Kind = mekUtf16;
-    AEncoding.HadByteOrderMark = true;
-    QStringDecoder Decoder(Byte(0) == 0xFE ? QStringConverter::Utf16BE : QStringConverter::Utf16LE);
-    AUtf8 = QString(Decoder(QByteArrayView(Data + 2, Size - 2))).toUtf8();
+    AEncoding.HadByteOrderMark = MarkLE || MarkBE;
+    AEncoding.BigEndian = MarkBE || BareBE;
+    const qsizetype Skip = AEncoding.HadByteOrderMark ? 2 : 0;
+    QStringDecoder Decoder(AEncoding.BigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE);
+    AUtf8 = QString(Decoder(QByteArrayView(Data + Skip, Size - Skip))).toUtf8();
+    bool HasDeclaration = false;
+    const QString Declared = SniffDeclaredEncoding(AUtf8.constData(), AUtf8.size(), HasDeclaration);
+    TMetaDataEncodingKind DeclaredKind = mekUtf16;
+    if (!Declared.isEmpty() && !MetaDataEncodingFromName(Declared, DeclaredKind)) {
+      AUnsupported = Declared;
+      return false;
+    }
     return true;
   }
   if (Size >= 3 && Byte(0) == 0xEF && Byte(1) == 0xBB && Byte(2) == 0xBF) {
@@ -329,11 +463,9 @@ bool XmlBytesToUtf8(const QByteArray& ABytes, QByteArray& AUtf8, TMetaDataXmlEnc
   AEncoding.Kind = Kind;
   if (Kind == mekLatin1 || Kind == mekWindows1252 || Kind == mekAscii) {
     AUtf8 = SingleByteToUtf8(Data, Size, Kind == mekAscii ? mekWindows1252 : Kind);
-  } else if (Kind == mekUtf16) {
-    // Declared utf-16 without a mark: little-endian.
-    QStringDecoder Decoder(QStringConverter::Utf16LE);
-    AUtf8 = QString(Decoder(QByteArrayView(Data, Size))).toUtf8();
   } else {
+    // UTF-8, or bytes declared utf-16 that are not (their declaration was read in single
+    // bytes): read as UTF-8; saving writes what the declaration names.
     AUtf8 = ABytes.mid(ABytes.size() - Size);  // shares ABytes when it has no mark
   }
   return true;
@@ -389,29 +521,40 @@ QByteArray MetaDataXmlBytes(const pugi::xml_document& ADocument, const TMetaData
   }
   TCrLfWriter Writer;
   ADocument.save(Writer, "\t", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+  QByteArray Out;
+  if (!FinishOutput(Writer.Bytes, Kind, Out)) {
+    // The declared encoding cannot hold a character of a name or a comment: UTF-8 can.
+    pugi::xml_document Copy;
+    Copy.reset(ADocument);
+    for (pugi::xml_node Node = Copy.first_child(); Node; Node = Node.next_sibling()) {
+      if (Node.type() == pugi::node_declaration) {
+        Node.attribute("encoding").set_value("utf-8");
+        break;
+      }
+    }
+    return MetaDataXmlBytes(Copy, AEncoding);
+  }
   switch (Kind) {
     case mekUtf8:
       if (ByteOrderMark) {
-        Writer.Bytes.prepend("\xEF\xBB\xBF");
-      }
-      return Writer.Bytes;
-    case mekUtf16: {
-      const QString Text = QString::fromUtf8(Writer.Bytes);
-      QByteArray Out("\xFF\xFE", 2);
-      Out.append(reinterpret_cast<const char*>(Text.utf16()), Text.size() * 2);
-      if (QSysInfo::ByteOrder == QSysInfo::BigEndian) {
-        for (qsizetype I = 2; I + 1 < Out.size(); I += 2) {
-          std::swap(Out[I], Out[I + 1]);
-        }
+        Out.prepend("\xEF\xBB\xBF");
       }
       return Out;
+    case mekUtf16: {
+      const QString Name = Declared.trimmed().toLower();
+      const bool BigEndian =
+          Name == QLatin1String("utf-16be") || (Name != QLatin1String("utf-16le") && AEncoding.BigEndian);
+      QStringEncoder Encoder(BigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE);
+      QByteArray Utf16 = BigEndian ? QByteArray("\xFE\xFF", 2) : QByteArray("\xFF\xFE", 2);
+      Utf16 += Encoder(QString::fromUtf8(Out));
+      return Utf16;
     }
     case mekLatin1:
     case mekWindows1252:
     case mekAscii:
-      return Utf8ToSingleByte(Writer.Bytes, Kind);
+      return Out;
   }
-  return Writer.Bytes;
+  return Out;
 }
 
 bool SaveMetaDataXml(const pugi::xml_document& ADocument, const TMetaDataXmlEncoding& AEncoding,

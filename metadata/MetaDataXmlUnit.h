@@ -3,9 +3,12 @@
 // instructions, the doctype and the declaration. Saving writes the declaration the file
 // was read with, one tab per nesting level, CR LF line ends, and:
 //   - declared utf-8 (any letter case): UTF-8 with a byte-order mark;
-//   - declared utf-16: UTF-16 little-endian with a byte-order mark;
+//   - declared utf-16: UTF-16 with a byte-order mark, in the byte order read (utf-16be and
+//     utf-16le: the one they name);
 //   - declared ISO-8859-1, windows-1252 or US-ASCII: that encoding, with every character it
-//     cannot hold written as a character reference (&#N;);
+//     cannot hold written as a character reference (&#N;) in text and attribute values;
+//     when such a character stands where no reference can (a name, a comment), the file
+//     is written as UTF-8 with a byte-order mark and its declaration says so;
 //   - no declaration, or one without encoding: UTF-8, with a byte-order mark when the file
 //     had one.
 // The metadata editor and the archive builder's metadata update both use it.
@@ -36,6 +39,9 @@ struct TMetaDataXmlEncoding {
   // The file read began with a byte-order mark (decides the mark of a file without
   // declaration).
   bool HadByteOrderMark = false;
+  // A UTF-16 file read was big-endian (it is written back so unless its declaration names
+  // utf-16le).
+  bool BigEndian = false;
 };
 
 // Recognises an encoding name of a declaration; false for names this module cannot write.
@@ -44,7 +50,7 @@ bool MetaDataEncodingFromName(const QString& AName, TMetaDataEncodingKind& AKind
 // The bytes of an XML file as UTF-8 without a byte-order mark, decoded as their mark, their
 // declaration or (neither given and not valid UTF-8) windows-1252 say; AEncoding tells
 // which. False for a declared encoding this module cannot read (named in AUnsupported);
-// AUtf8 then holds the bytes after any mark, unchanged.
+// AUtf8 then holds the bytes as read (UTF-16 decoded, a UTF-8 mark dropped).
 bool XmlBytesToUtf8(const QByteArray& ABytes, QByteArray& AUtf8, TMetaDataXmlEncoding& AEncoding,
                     QString& AUnsupported);
 
@@ -61,7 +67,8 @@ bool LoadMetaDataXml(pugi::xml_document& ADocument, const QString& AFileName,
 void StartMetaDataXml(pugi::xml_document& ADocument);
 
 // The bytes of ADocument in the metadata style; the encoding follows the document's
-// current declaration (AEncoding supplies the byte-order mark of one without).
+// current declaration (AEncoding supplies the byte-order mark of one without). A carriage
+// return in text is written as &#13;, so that it reads back as itself.
 QByteArray MetaDataXmlBytes(const pugi::xml_document& ADocument, const TMetaDataXmlEncoding& AEncoding);
 // Writes the bytes atomically: on failure answers false with the file system's message and
 // leaves any old file intact.

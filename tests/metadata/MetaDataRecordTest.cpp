@@ -3,6 +3,7 @@
 #include "TestCatalog.h"
 #include "TestHelpers.h"
 
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -453,6 +454,69 @@ TEST(MetaDataXml, ByteOrderMarkFollowsTheDeclaration) {
   // Undeclared bytes that are not UTF-8 are read as windows-1252, so nothing is lost.
   ASSERT_TRUE(ParseMetaDataXml(Document, "<metadata>\x93q\x94</metadata>", QStringLiteral("x.xml"), Encoding, Error));
   EXPECT_EQ(QString::fromUtf8(Document.child("metadata").text().get()), QString::fromUtf8("\xE2\x80\x9Cq\xE2\x80\x9D"));
+}
+
+// What a document holds below its declaration: names, texts and comments, in order.
+std::string Content(const pugi::xml_node& ANode) {
+  std::string Out;
+  for (const pugi::xml_node& Child : ANode.children()) {
+    if (Child.type() == pugi::node_declaration) {
+      continue;
+    }
+    Out += std::to_string(Child.type()) + ':' + Child.name() + '=' + Child.value() + '{' + Content(Child) + '}';
+  }
+  return Out;
+}
+
+TEST(MetaDataXml, EncodingsByteOrderAndCarriageReturnsSurviveSaving) {
+  QStringEncoder ToBE(QStringConverter::Utf16BE);
+  const auto Utf16BE = [&](const char* AText, bool AMark) {
+    return (AMark ? QByteArray("\xFE\xFF", 2) : QByteArray()) + QByteArray(ToBE(QString::fromUtf8(AText)));
+  };
+  const struct {
+    const char* Name;
+    QByteArray Input;
+    const char* Expected;    // the content read, as Content gives it
+    QByteArray OutputStart;  // how the saved bytes begin
+  } Cases[] = {
+      {"UTF-16BE with its mark is written big-endian",
+       Utf16BE("<?xml version=\"1.0\" encoding=\"UTF-16BE\"?><metadata><title>\xE6\x97\xA5</title></metadata>", true),
+       "2:metadata={2:title={3:=\xE6\x97\xA5{}}}", QByteArray("\xFE\xFF\0<", 4)},
+      {"UTF-16BE without a mark is read and keeps its byte order",
+       Utf16BE("<?xml version=\"1.0\" encoding=\"UTF-16\"?><metadata><title>\xE6\x97\xA5</title></metadata>", false),
+       "2:metadata={2:title={3:=\xE6\x97\xA5{}}}", QByteArray("\xFE\xFF\0<", 4)},
+      {"a carriage return in text reads back as itself",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><metadata><purpose>a&#13;b&#13;&#10;c</purpose></metadata>",
+       "2:metadata={2:purpose={3:=a\rb\r\nc{}}}", "\xEF\xBB\xBF<?xml"},
+      {"a name and a comment Latin-1 cannot hold: written as UTF-8",
+       "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><metadata><!-- 5 \xE2\x82\xAC --><\xCE\xB1>\xC3\xA9"
+       "</\xCE\xB1></metadata>",
+       "2:metadata={5:= 5 \xE2\x82\xAC {}2:\xCE\xB1={3:=\xC3\xA9{}}}", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\""},
+      {"a line break inside the declaration hides no encoding",
+       "<?xml version=\"1.0\" encoding\n=\"ISO-8859-1\"?><metadata><title>x\x80\xE9</title></metadata>",
+       "2:metadata={2:title={3:=x\xC2\x80\xC3\xA9{}}}", "<?xml"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    pugi::xml_document Document;
+    TMetaDataXmlEncoding Encoding;
+    QString Error;
+    ASSERT_TRUE(ParseMetaDataXml(Document, Case.Input, QStringLiteral("x.xml"), Encoding, Error)) << Error.toStdString();
+    EXPECT_EQ(Content(Document), Case.Expected);
+    const QByteArray Saved = MetaDataXmlBytes(Document, Encoding);
+    EXPECT_TRUE(Saved.startsWith(Case.OutputStart)) << Saved.left(60).toHex().toStdString();
+    pugi::xml_document Again;
+    ASSERT_TRUE(ParseMetaDataXml(Again, Saved, QStringLiteral("saved.xml"), Encoding, Error)) << Error.toStdString();
+    EXPECT_EQ(Content(Again), Case.Expected);
+    EXPECT_EQ(MetaDataXmlBytes(Again, Encoding), Saved);
+  }
+  // A UTF-16 file declaring an encoding that cannot be written is refused, as in UTF-8.
+  pugi::xml_document Document;
+  TMetaDataXmlEncoding Encoding;
+  QString Error;
+  EXPECT_FALSE(ParseMetaDataXml(Document, Utf16BE("<?xml version=\"1.0\" encoding=\"unicode\"?><metadata/>", true),
+                                QStringLiteral("x.xml"), Encoding, Error));
+  EXPECT_TRUE(Error.contains(QStringLiteral("\"unicode\""))) << Error.toStdString();
 }
 
 TEST_F(MetaDataRecord, FindChildForNodeMatchesAsReadingDoes) {
