@@ -314,20 +314,9 @@ void TArchiveSaver::MoveFile(IArchiveNodeInterface* ANode) {
         QStringLiteral("Cannot move %1 to %2 because a file by that name is already exists in that location")
             .arg(Native(Source), Native(Destination)));
   }
-  std::error_code Error;
-  const auto From = FsPath(Source);
-  const auto To = FsPath(Destination);
-  if (!std::filesystem::copy_file(From, To, std::filesystem::copy_options::none, Error)) {
-    throw EArchiveException(QStringLiteral("Cannot copy %1 to %2: %3")
-                                .arg(Native(Source), Native(Destination), QString::fromLocal8Bit(Error.message())));
-  }
-  const auto Time = std::filesystem::last_write_time(From, Error);
-  if (!Error) {
-    std::filesystem::last_write_time(To, Time, Error);
-  }
-  if (Error) {
-    throw EArchiveException(QStringLiteral("Cannot set the time of %1: %2")
-                                .arg(Native(Destination), QString::fromLocal8Bit(Error.message())));
+  QString Error;
+  if (!CopyFileKeepingTime(Source, Destination, Error)) {
+    throw EArchiveException(QStringLiteral("Cannot copy %1 to %2: %3").arg(Native(Source), Native(Destination), Error));
   }
 }
 

@@ -391,6 +391,13 @@ void TArchiveComparison::AddLayoutFile(const TFileUpdateInfo& AInfo, const QDate
   }
   bool Made = false;
   TExistingArchiveItem* Item = FileItem(Parent, Parts.last(), Parent ? NoHint : QString(), Made);
+  if (!Item->FOriginalFileFullFileName.isEmpty()) {
+    // Two files of the layout for one place: refused, as creating the archive refuses them.
+    throw EArchiveException(
+        QStringLiteral("Cannot move %1 to %2 because a file by that name is already exists in that location")
+            .arg(QDir::toNativeSeparators(AInfo.FullFileName),
+                 QDir::toNativeSeparators(FArchiveDirectory + AInfo.ArchiveFileName)));
+  }
   // A place that is not a plain relative path is shown and never acted on.
   Item->FUnsafe = Item->FUnsafe || IsUnsafeZipEntryName(AInfo.ArchiveFileName) ||
                   std::any_of(Parts.begin(), Parts.end(), [](const QString& P) { return P == QLatin1String("."); });
@@ -476,11 +483,23 @@ namespace {
 
 QString Native(const QString& APath) { return QDir::toNativeSeparators(APath); }
 
-// A path that lies inside the archive directory ARoot (which ends with "/").
+// A path that lies inside the archive directory ARoot (which ends with "/"), by its text and,
+// links resolved, by where its nearest existing part really is: a linked folder in the
+// archive never leads a write or a delete outside it.
 bool LiesInside(const QString& ARoot, const QString& APath) {
   const QString Clean = QDir::cleanPath(APath);
-  return Clean.startsWith(ARoot, FileSystemCaseSensitivity()) && Clean.size() > ARoot.size() &&
-         !Clean.split(QLatin1Char('/')).contains(QStringLiteral(".."));
+  if (!Clean.startsWith(ARoot, FileSystemCaseSensitivity()) || Clean.size() <= ARoot.size() ||
+      Clean.split(QLatin1Char('/')).contains(QStringLiteral(".."))) {
+    return false;
+  }
+  QString Existing = Clean;
+  while (Existing.size() > ARoot.size() && !QFileInfo::exists(Existing)) {
+    Existing = QFileInfo(Existing).absolutePath();
+  }
+  const QString Real = QFileInfo(Existing).canonicalFilePath();
+  const QString RealRoot = QFileInfo(ARoot).canonicalFilePath();
+  return !Real.isEmpty() && !RealRoot.isEmpty() &&
+         (SamePath(Real, RealRoot) || PathStartsWith(Real, IncludeTrailingDelimiter(RealRoot)));
 }
 
 void RequireInside(const QString& ARoot, const QString& APath) {
@@ -527,24 +546,21 @@ void DeleteArchiveFile(const QString& ARoot, const QString& APath) {
   RemoveEmptyFolders(ARoot, QFileInfo(APath).absolutePath());
 }
 
-// Copies ASource to ATarget, which must not exist, keeping the modification time.
-void CopyIntoArchive(const QString& ARoot, const QString& ASource, const QString& ATarget) {
+// Copies ASource to ATarget keeping the modification time. A new file's place must be free;
+// a replaced file (AReplace) stays as it was until its new copy is complete.
+void CopyIntoArchive(const QString& ARoot, const QString& ASource, const QString& ATarget, bool AReplace) {
   RequireInside(ARoot, ATarget);
   const QString Folder = QFileInfo(ATarget).absolutePath();
   if (!QDir().mkpath(Folder)) {
     Fail(QStringLiteral("Cannot create the folder %1").arg(Native(Folder)));
   }
-  if (QFileInfo::exists(ATarget)) {
+  if (!AReplace && (QFileInfo::exists(ATarget) || QFileInfo(ATarget).isSymLink())) {
     Fail(QStringLiteral("Cannot move %1 to %2 because a file by that name is already exists in that location")
              .arg(Native(ASource), Native(ATarget)));
   }
-  QFile Source(ASource);
-  if (!Source.copy(ATarget)) {
-    Fail(QStringLiteral("Cannot copy %1 to %2: %3").arg(Native(ASource), Native(ATarget), Source.errorString()));
-  }
-  QFile Target(ATarget);
-  if (Target.open(QIODevice::ReadWrite)) {
-    Target.setFileTime(QFileInfo(ASource).lastModified(), QFileDevice::FileModificationTime);
+  QString Error;
+  if (!CopyFileKeepingTime(ASource, ATarget, Error)) {
+    Fail(QStringLiteral("Cannot copy %1 to %2: %3").arg(Native(ASource), Native(ATarget), Error));
   }
 }
 
@@ -578,6 +594,8 @@ struct TDiskCopy {
 // it does not hold stay and are reported, so their folders stay too.
 void PackFolder(const QString& ARoot, const QString& AFolder, const QString& AZipFile,
                 const TZipWriteOptions& AOptions, TArchiveUpdateResult& AResult) {
+  RequireInside(ARoot, AFolder);
+  RequireInside(ARoot, AZipFile);
   const QList<TZipFileItem> Items = ListFolderItems(AFolder);
   const TZipWriteResult Written = WriteZipFile(AZipFile, Items, AOptions);
   std::set<QString> Stored;
@@ -670,9 +688,8 @@ TArchiveUpdateResult ApplyArchiveUpdate(const TArchiveComparison& AComparison, c
       }
       Work.Adds.append(Add);
     } else {
-      if (Replaces) {
-        DiskDeletes.append({Leaf->ArchiveFullFileName(), QString()});
-      }
+      // The old copy is where the new one goes (PathInZip is its archive path): replaced
+      // in place, never deleted first.
       DiskCopies.append({Source, Root + Leaf->PathInZip(), Display, Replaces});
     }
   }
@@ -722,7 +739,7 @@ TArchiveUpdateResult ApplyArchiveUpdate(const TArchiveComparison& AComparison, c
     }
   }
   for (const TDiskCopy& Copy : DiskCopies) {
-    CopyIntoArchive(Root, Copy.Source, Copy.Target);
+    CopyIntoArchive(Root, Copy.Source, Copy.Target, Copy.Replaces);
     Result.Actions.append({Copy.Replaces ? uaReplaced : uaAdded, Copy.Display, QString()});
   }
 

@@ -2,6 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <system_error>
 
 Qt::CaseSensitivity FileSystemCaseSensitivity() {
 #if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
@@ -47,4 +51,42 @@ std::filesystem::path FsPath(const QString& APath) {
 #else
   return std::filesystem::path(QFile::encodeName(APath).toStdString());
 #endif
+}
+
+bool CopyFileKeepingTime(const QString& ASource, const QString& ATarget, QString& AError) {
+  namespace fs = std::filesystem;
+  const QFileInfo Target(ATarget);
+  const fs::path From = FsPath(ASource);
+  std::error_code Error;
+  fs::path Temporary;
+  for (int Attempt = 0;; ++Attempt) {
+    Temporary = FsPath(Target.absolutePath() + QStringLiteral("/.") + Target.fileName() +
+                       QStringLiteral(".%1.part").arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16,
+                                                      QLatin1Char('0')));
+    if (fs::copy_file(From, Temporary, fs::copy_options::none, Error)) {
+      break;
+    }
+    if (Error != std::errc::file_exists || Attempt >= 100) {
+      if (Error != std::errc::file_exists) {
+        std::error_code Ignored;
+        fs::remove(Temporary, Ignored);
+      }
+      AError = QString::fromLocal8Bit(Error.message());
+      return false;
+    }
+  }
+  const auto Time = fs::last_write_time(From, Error);
+  if (!Error) {
+    fs::last_write_time(Temporary, Time, Error);
+  }
+  if (!Error) {
+    fs::rename(Temporary, FsPath(ATarget), Error);
+  }
+  if (Error) {
+    std::error_code Ignored;
+    fs::remove(Temporary, Ignored);
+    AError = QString::fromLocal8Bit(Error.message());
+    return false;
+  }
+  return true;
 }

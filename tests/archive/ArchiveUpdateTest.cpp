@@ -13,6 +13,10 @@
 
 #include <zip.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 // Readable failure messages.
@@ -271,4 +275,62 @@ TEST_F(ArchiveUpdateTest, UnsafeEntriesCauseNoWriteOrDeleteAnywhere) {
 TEST_F(ArchiveUpdateTest, AMissingArchiveDirectoryIsRefused) {
   TArchiveComparison Tree(Temp.filePath(QStringLiteral("none")));
   EXPECT_THROW(Tree.Build(Layout), std::exception);
+}
+
+TEST_F(ArchiveUpdateTest, AReplacedFileOnDiskKeepsItsOldCopyUntilTheNewOneIsComplete) {
+  const QString Readme = Source(QStringLiteral("readme.txt"), "old readme");
+  Put(QStringLiteral("readme.txt"), Readme);
+  Source(QStringLiteral("readme.txt"), QByteArray(64 * 1024, 'n'), 600, false);
+  QFile(Readme).setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+  const QString Copy = Archive + QStringLiteral("/readme.txt");
+
+  // A copy that fails on the way (here: a file size limit, as a full disk would) leaves the
+  // old copy as it was and no part file.
+  rlimit Old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &Old), 0);
+  const auto OldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit Small = Old;
+  Small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Small), 0);
+  EXPECT_THROW(Update(), EArchiveException);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Old), 0);
+  std::signal(SIGXFSZ, OldHandler);
+  EXPECT_EQ(ReadTestFile(Copy), QByteArray("old readme"));
+  EXPECT_EQ(QDir(Archive).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"readme.txt"});
+
+  // The replaced copy takes the source's time though the source is read-only, so the
+  // archive is in line afterwards.
+  EXPECT_EQ(Update(), QStringList{"replaced readme.txt"});
+  EXPECT_EQ(ReadTestFile(Copy), QByteArray(64 * 1024, 'n'));
+  EXPECT_EQ(QFileInfo(Copy).lastModified(), T0.addSecs(600));
+  EXPECT_EQ(Differences(), QStringList());
+}
+
+TEST_F(ArchiveUpdateTest, ALinkedFolderInTheArchiveLeadsNoWriteOrDeleteOutside) {
+  const QString Outside = Temp.filePath(QStringLiteral("outside"));
+  WriteTestFile(Outside + QStringLiteral("/precious.txt"), "precious");
+  ASSERT_TRUE(QFile::link(Outside, Archive + QStringLiteral("/bin")));
+  Source(QStringLiteral("bin/run.bat"), "run");
+
+  EXPECT_THROW(Update(), EArchiveException);
+  EXPECT_EQ(QDir(Outside).entryList(QDir::Files | QDir::Hidden), QStringList{"precious.txt"});
+  EXPECT_EQ(ReadTestFile(Outside + QStringLiteral("/precious.txt")), QByteArray("precious"));
+  EXPECT_FALSE(QFileInfo::exists(Archive + QStringLiteral("/bin.zip")));
+}
+
+TEST_F(ArchiveUpdateTest, TwoFilesOfTheLayoutForOnePlaceAreRefused) {
+  const QString One = Src + QStringLiteral("/x1/notes.txt");
+  const QString Two = Src + QStringLiteral("/x2/notes.txt");
+  WriteTestFile(One, "ONE");
+  WriteTestFile(Two, "TWO");
+  Layout = {{One, QStringLiteral("ancillary/notes.txt")}, {Two, QStringLiteral("ancillary/notes.txt")}};
+  TArchiveComparison Tree(Archive);
+  try {
+    Tree.Build(Layout);
+    FAIL() << "the second file was taken";
+  } catch (const EArchiveException& E) {
+    EXPECT_TRUE(E.Message().contains(QStringLiteral("already exists in that location"))) << E.Message().toStdString();
+    EXPECT_TRUE(E.Message().contains(QDir::toNativeSeparators(Two))) << E.Message().toStdString();
+  }
 }
