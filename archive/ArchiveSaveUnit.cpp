@@ -258,7 +258,10 @@ void TArchiveSaver::ProcessNode(IArchiveNodeInterface* ANode, const QString& AIn
           const QString FolderText = Folder.isEmpty() ? QStringLiteral("\\")
                                                       : QString(Folder).replace(QLatin1Char('/'), QLatin1Char('\\')) +
                                                             QLatin1Char('\\');
-          Block.append(AIndentation + FolderText + NameOf(ANode) + QLatin1Char('\\'));
+          // The folder's own name as NodeFolderPath writes it for what lies below (blanks as "_"),
+          // so that the heading names the folder the archive really has.
+          Block.append(AIndentation + FolderText + NameOf(ANode).replace(QLatin1Char(' '), QLatin1Char('_')) +
+                       QLatin1Char('\\'));
           Block.append(AIndentation + FourBlanks + QStringLiteral("Description:"));
           Block.append(AIndentation + FourBlanks + QStringLiteral("-----------"));
         }
@@ -399,6 +402,39 @@ void TArchiveSaver::AppendFileDescriptionsToReadmeFileInArchive(const QString& A
   if (!WriteTextFile(Readme, File, Error)) {
     throw EArchiveException(Error);
   }
+}
+
+QString TArchiveSaver::ChooseMetadataFile(const QStringList& ACandidates, const QString& APreferredName) const {
+  QStringList Preferred;
+  if (!APreferredName.isEmpty()) {
+    Preferred.append(APreferredName);
+  }
+  for (const IArchiveNodeInterface* Root : FRootNodes) {
+    if (!Root || NameOf(Root) != QLatin1String("webrelease")) {
+      continue;
+    }
+    for (std::int32_t I = 0; I < Root->GetChildCount(); ++I) {
+      const IArchiveNodeInterface* Child = ChildOf(Root, I);
+      if (Child && Child->GetNodeType() == ntFile) {
+        const QString Name = QFileInfo(SourceFileName(Child)).fileName();
+        if (AsciiUpper(LastExtension(Name)) == QLatin1String("XML")) {
+          Preferred.append(Name);
+          break;
+        }
+      }
+    }
+    break;
+  }
+  // Several XML files (another record, a style file) must not take the download entries
+  // meant for the metadata file.
+  for (const QString& Name : Preferred) {
+    for (const QString& Candidate : ACandidates) {
+      if (SamePath(QFileInfo(Candidate).fileName(), Name)) {
+        return Candidate;
+      }
+    }
+  }
+  return ACandidates.isEmpty() ? QString() : ACandidates.last();
 }
 
 QString TArchiveSaver::FindDescription(const QString& AParentName, const QString& AName) const {
@@ -545,12 +581,14 @@ void TArchiveSaver::CreateArchive(const QString& ADirectoryName) {
   for (const QString& Name : Root.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
     const QString Folder = FRootDirectory + Name;
     if (Name == QLatin1String("webrelease")) {
+      QStringList XmlFiles;
       for (const QString& File : QDir(Folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
         AddFileRecord(Folder + QLatin1Char('/') + File, FindDescription(Name, File), Name + QLatin1Char('/'), false);
         if (AsciiUpper(LastExtension(File)) == QLatin1String("XML") && File.contains(QLatin1Char('.'))) {
-          FMetadataFileName = Folder + QLatin1Char('/') + File;
+          XmlFiles.append(Folder + QLatin1Char('/') + File);
         }
       }
+      FMetadataFileName = ChooseMetadataFile(XmlFiles);
     } else if (Name == QLatin1String("model") || Name == QLatin1String("output")) {
       std::uint64_t Total = 0;
       QDirIterator It(Folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);

@@ -114,6 +114,10 @@ class TArchiveSaver {
   // Where each file of the layout belongs in the archive, in walk order. In ArchiveUpdateUnit.cpp.
   QList<TFileUpdateInfo> GetUpdateInfo(const QString& ADirectoryName);
 
+  // Of the XML files of the archive's webrelease folder (full paths, in listing order), the
+  // metadata file: the one named APreferredName when there is one, else the first XML file
+  // of the layout's webrelease node, else the last listed. Empty when there is none.
+  QString ChooseMetadataFile(const QStringList& ACandidates, const QString& APreferredName = QString()) const;
   // The description of a file of the finished archive, found in the layout.
   QString FindDescription(const QString& AParentName, const QString& AName) const;
   // The download address of AFileName in AFolderPart ("", "webrelease/", "model/", ...).

@@ -136,6 +136,7 @@ void TArchiveSaver::UpdateMetaData(const QString& ADirectoryName, const QString&
   FRootDirectory = IncludeTrailingDelimiter(QFileInfo(ADirectoryName).absoluteFilePath());
   FFileDataList.clear();
   FMetadataFileName.clear();
+  QStringList XmlFiles;
   for (const QString& Relative : ListArchiveFiles(FRootDirectory)) {
     const QString FullFileName = FRootDirectory + Relative;
     const QString Name = QFileInfo(Relative).fileName();
@@ -143,9 +144,12 @@ void TArchiveSaver::UpdateMetaData(const QString& ADirectoryName, const QString&
     const bool InWebRelease = Parts.size() > 1 && Parts[Parts.size() - 2] == QLatin1String("webrelease");
     AddFileRecord(FullFileName, ArchiveFileDescription(Relative), FolderPartOf(FullFileName), false);
     if (InWebRelease && LowerExtension(Name) == QLatin1String("xml")) {
-      FMetadataFileName = FullFileName;
+      XmlFiles.append(FullFileName);
     }
   }
+  // The copy of the input file, when it is there, is the one to fill.
+  FMetadataFileName = ChooseMetadataFile(
+      XmlFiles, AInputMetaDataFileName.isEmpty() ? QString() : QFileInfo(AInputMetaDataFileName).fileName());
   if (FMetadataFileName.isEmpty()) {
     throw EArchiveException(QStringLiteral("No metadata file present in webrelease directory."));
   }

@@ -75,7 +75,10 @@ bool CopyFileKeepingTime(const QString& ASource, const QString& ATarget, QString
       return false;
     }
   }
-  const auto Time = fs::last_write_time(From, Error);
+  // The copy is the archive's own: writable by its owner even when the source is not, so
+  // that its readme and metadata can be completed.
+  fs::permissions(Temporary, fs::perms::owner_write, fs::perm_options::add, Error);
+  const auto Time = Error ? fs::file_time_type() : fs::last_write_time(From, Error);
   if (!Error) {
     fs::last_write_time(Temporary, Time, Error);
   }

@@ -19,8 +19,8 @@ QString ExcludeTrailingDelimiter(const QString& ADirectory);
 // The path for std::filesystem, in the file system's own encoding.
 std::filesystem::path FsPath(const QString& APath);
 
-// Copies ASource to ATarget with the source's modification time, replacing any ATarget. The
-// copy is made beside the target under a passing name and renamed when complete, so a
-// failed copy leaves neither a part file nor a damaged target. False with the system's
-// reason in AError.
+// Copies ASource to ATarget with the source's modification time, replacing any ATarget; the
+// copy is writable by its owner. It is made beside the target under a passing name and
+// renamed when complete, so a failed copy leaves neither a part file nor a damaged target.
+// False with the system's reason in AError.
 bool CopyFileKeepingTime(const QString& ASource, const QString& ATarget, QString& AError);

@@ -192,6 +192,8 @@ TEST_F(TSaverFixture, CreateArchiveBuildsTheLayoutZipsAndRecords) {
   EXPECT_TRUE(Readme.startsWith(QStringLiteral("Lake model archive\r\n    Files:\r\n    -----\r\n")));
   EXPECT_EQ(Readme.count(QStringLiteral("    Files:\r\n    -----\r\n")), 2);
   EXPECT_TRUE(Readme.contains(QStringLiteral("            model\\model.Regional\\run.nam:\r\n                Name file\r\n")));
+  // A heading names the folder as the archive has it (blanks as "_").
+  EXPECT_TRUE(Readme.contains(QStringLiteral("        output\\output.Big_Model\\\r\n            Description:")));
 
   if (!QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) {
     for (const QString& Zip : {QStringLiteral("bin.zip"), QStringLiteral("model.zip"), QStringLiteral("output.zip")}) {
@@ -201,6 +203,35 @@ TEST_F(TSaverFixture, CreateArchiveBuildsTheLayoutZipsAndRecords) {
       EXPECT_EQ(P.exitCode(), 0) << S(Zip);
     }
   }
+}
+
+TEST_F(TSaverFixture, TheDownloadEntriesGoIntoTheMetadataFileAmongSeveralXmlFiles) {
+  FillLayout();
+  // A second XML file that sorts after the record, and a read-only source record.
+  File(FLayout.FWebReleaseNode, Source(QStringLiteral("web/symbology.xml"), "<styles><style name=\"a\"/></styles>\r\n"));
+  QFile(FSources + QStringLiteral("web/metadata.xml")).setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadOther);
+  TArchiveSaver Saver;
+  Configure(Saver);
+  Saver.SetAppendMetadataFileDescriptions(true);
+  Saver.CreateArchive(FArchive);
+  const QString Web = FArchive + QStringLiteral("/webrelease/");
+  EXPECT_EQ(Saver.MetadataFileName(), Web + QStringLiteral("metadata.xml"));
+  EXPECT_EQ(QString::fromUtf8(ReadTestFile(Web + QStringLiteral("metadata.xml"))).count(QStringLiteral("<digform>")), 9);
+  EXPECT_EQ(ReadTestFile(Web + QStringLiteral("symbology.xml")), QByteArray("<styles><style name=\"a\"/></styles>\r\n"));
+  EXPECT_TRUE(QFileInfo(Web + QStringLiteral("metadata.xml")).permissions() & QFileDevice::WriteOwner);
+
+  // Updating from a record of another name fills that record's copy, not the old one.
+  const QByteArray Old = ReadTestFile(Web + QStringLiteral("metadata.xml"));
+  const QString Other = Source(QStringLiteral("new/aa_release.xml"),
+                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<metadata><distinfo/></metadata>\r\n");
+  ASSERT_TRUE(QFile::copy(Other, Web + QStringLiteral("aa_release.xml")));
+  TArchiveSaver Update;
+  Configure(Update);
+  Update.UpdateMetaData(FArchive, Other);
+  EXPECT_EQ(Update.MetadataFileName(), Web + QStringLiteral("aa_release.xml"));
+  EXPECT_EQ(QString::fromUtf8(ReadTestFile(Web + QStringLiteral("aa_release.xml"))).count(QStringLiteral("<digform>")),
+            10);
+  EXPECT_EQ(ReadTestFile(Web + QStringLiteral("metadata.xml")), Old);
 }
 
 TEST_F(TSaverFixture, ModelsGetTheirOwnZipsAboveThePackingLimit) {
