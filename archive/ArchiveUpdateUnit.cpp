@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -419,9 +420,14 @@ void TArchiveComparison::Build(const QList<TFileUpdateInfo>& AUpdateItems) {
   if (!QFileInfo(Directory).isDir()) {
     throw EArchiveException(QStringLiteral("The archive directory does not exist"));
   }
+  // A zip the layout itself places (a file of the user's) is a file like any other.
+  QSet<QString> LayoutPlaces;
+  for (const TFileUpdateInfo& Info : AUpdateItems) {
+    LayoutPlaces.insert(PathKey(InternalPath(Info.ArchiveFileName)));
+  }
   for (const QString& Relative : ListArchiveFiles(Directory)) {
     const QFileInfo Info(FArchiveDirectory + Relative);
-    if (IsArchiveZip(Relative)) {
+    if (IsArchiveZip(Relative) && !LayoutPlaces.contains(PathKey(Relative))) {
       AddArchiveZip(Relative, Info.lastModified(), ReadZipEntries(Info.filePath()));
     } else {
       AddArchiveFile(Relative, Info.lastModified());

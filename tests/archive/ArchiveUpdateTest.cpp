@@ -334,3 +334,14 @@ TEST_F(ArchiveUpdateTest, TwoFilesOfTheLayoutForOnePlaceAreRefused) {
     EXPECT_TRUE(E.Message().contains(QDir::toNativeSeparators(Two))) << E.Message().toStdString();
   }
 }
+
+TEST_F(ArchiveUpdateTest, AZipFileOfTheLayoutIsAFileNotOneOfTheBuildersZips) {
+  // The user's own file at the top that only has a zip's extension (here not even a zip).
+  const QString Extra = Source(QStringLiteral("extra.zip"), "not a zip");
+  Put(QStringLiteral("extra.zip"), Extra);
+  EXPECT_EQ(Differences(), QStringList());
+  Source(QStringLiteral("extra.zip"), "still not a zip", 600, false);
+  EXPECT_EQ(Update(), QStringList{"replaced extra.zip"});
+  EXPECT_EQ(ReadTestFile(Archive + QStringLiteral("/extra.zip")), QByteArray("still not a zip"));
+  EXPECT_EQ(Differences(), QStringList());
+}
