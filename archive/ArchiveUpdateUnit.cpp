@@ -630,6 +630,29 @@ void PackFolder(const QString& ARoot, const QString& AFolder, const QString& AZi
   RemoveEmptyFolderTree(ARoot, AFolder);
 }
 
+// Refuses an archive directory that holds the layout's own files where packing would delete
+// them (the layout's source folder chosen as the archive directory, say). The folders are
+// those ApplyArchiveUpdate packs.
+void RequireNoSourcesInPackedFolders(const TArchiveComparison& AComparison) {
+  const QString Root = AComparison.ArchiveDirectory();
+  const QString RealRoot = IncludeTrailingDelimiter(QFileInfo(Root).canonicalFilePath());
+  for (const TExistingArchiveItem* Leaf : AComparison.Leaves()) {
+    const QString Source = Leaf->OriginalFileFullFileName();
+    const QString RealSource = Source.isEmpty() ? QString() : QFileInfo(Source).canonicalFilePath();
+    if (RealSource.isEmpty() || RealRoot.size() <= 1 || !PathStartsWith(RealSource, RealRoot)) {
+      continue;
+    }
+    const QString Top = RealSource.mid(RealRoot.size()).section(QLatin1Char('/'), 0, 0);
+    for (const char* Folder : {"bin", "ancillary", "georef", "source", "model", "output"}) {
+      if (SamePath(Top, QLatin1String(Folder))) {
+        Fail(QStringLiteral("The archive directory %1 holds the layout's own file %2, which updating would pack "
+                            "away; choose the archive's own directory")
+                 .arg(Native(ExcludeTrailingDelimiter(Root)), Native(Source)));
+      }
+    }
+  }
+}
+
 bool HoldsZipFile(const QString& AFolder) {
   const QStringList Files = QDir(AFolder).entryList(QDir::Files | QDir::Hidden | QDir::System);
   return std::any_of(Files.begin(), Files.end(), [](const QString& F) { return HasZipExtension(F); });
@@ -640,6 +663,7 @@ bool HoldsZipFile(const QString& AFolder) {
 TArchiveUpdateResult ApplyArchiveUpdate(const TArchiveComparison& AComparison, const TZipWriteOptions& AZipOptions) {
   const QString Root = AComparison.ArchiveDirectory();
   TArchiveUpdateResult Result;
+  RequireNoSourcesInPackedFolders(AComparison);
 
   // Plan: zip changes grouped by zip (one rewrite each), then deletions and copies on disk.
   std::vector<TZipWork> ZipWork;

@@ -345,3 +345,17 @@ TEST_F(ArchiveUpdateTest, AZipFileOfTheLayoutIsAFileNotOneOfTheBuildersZips) {
   EXPECT_EQ(ReadTestFile(Archive + QStringLiteral("/extra.zip")), QByteArray("still not a zip"));
   EXPECT_EQ(Differences(), QStringList());
 }
+
+TEST_F(ArchiveUpdateTest, AnArchiveDirectoryHoldingTheLayoutsSourcesIsRefusedBeforeAnythingChanges) {
+  // The layout's source folder given as the archive directory: packing georef would delete
+  // the shapefiles themselves.
+  Archive = Src;
+  Source(QStringLiteral("georef/outline.shp"), "shp");
+  Source(QStringLiteral("georef/outline.dbf"), "dbf");
+  Source(QStringLiteral("readme.txt"), "readme");
+  TArchiveComparison Tree(Archive);
+  Tree.Build(Layout);
+  EXPECT_THROW(ApplyArchiveUpdate(Tree), EArchiveException);
+  EXPECT_EQ(ReadTestFile(Src + QStringLiteral("/georef/outline.shp")), QByteArray("shp"));
+  EXPECT_FALSE(QFileInfo::exists(Src + QStringLiteral("/georef.zip")));
+}
