@@ -36,10 +36,20 @@ QString DisplacedKey(const QString& AName, bool AContainer) {
   return AName + (AContainer ? QStringLiteral("/") : QStringLiteral("//"));
 }
 
-// The files of AFolder (APrefix its path relative to the archive) in archive order.
-void ListFolder(const QString& AFolder, const QString& APrefix, bool ATop, QStringList& AFiles) {
+// The files of AFolder (APrefix its path relative to the archive) in archive order; the
+// leftovers of an interrupted run go to ALeftovers instead.
+void ListFolder(const QString& AFolder, const QString& APrefix, bool ATop, QStringList& AFiles,
+                QStringList* ALeftovers) {
   const QDir Dir(AFolder);
   QStringList Files = Dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+  for (qsizetype I = Files.size() - 1; I >= 0; --I) {
+    if (IsTemporaryFileName(Files[I])) {
+      if (ALeftovers) {
+        ALeftovers->append(APrefix + Files[I]);
+      }
+      Files.removeAt(I);
+    }
+  }
   QStringList Folders =
       Dir.entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::NoSort);
   std::sort(Files.begin(), Files.end());
@@ -50,7 +60,7 @@ void ListFolder(const QString& AFolder, const QString& APrefix, bool ATop, QStri
     }
     std::sort(Folders.begin(), Folders.end());
     for (const QString& F : Folders) {
-      ListFolder(Dir.filePath(F), APrefix + F + QLatin1Char('/'), false, AFiles);
+      ListFolder(Dir.filePath(F), APrefix + F + QLatin1Char('/'), false, AFiles, ALeftovers);
     }
     return;
   }
@@ -74,16 +84,19 @@ void ListFolder(const QString& AFolder, const QString& APrefix, bool ATop, QStri
       AFiles.append(APrefix + Group.first);
     }
     if (Group.second) {
-      ListFolder(Dir.filePath(Name), APrefix + Name + QLatin1Char('/'), false, AFiles);
+      ListFolder(Dir.filePath(Name), APrefix + Name + QLatin1Char('/'), false, AFiles, ALeftovers);
     }
   }
 }
 
 }  // namespace
 
-QStringList ListArchiveFiles(const QString& ADirectory) {
+QStringList ListArchiveFiles(const QString& ADirectory, QStringList* ALeftovers) {
   QStringList Files;
-  ListFolder(ADirectory, QString(), true, Files);
+  ListFolder(ADirectory, QString(), true, Files, ALeftovers);
+  if (ALeftovers) {
+    std::sort(ALeftovers->begin(), ALeftovers->end());
+  }
   return Files;
 }
 
@@ -425,7 +438,8 @@ void TArchiveComparison::Build(const QList<TFileUpdateInfo>& AUpdateItems) {
   for (const TFileUpdateInfo& Info : AUpdateItems) {
     LayoutPlaces.insert(PathKey(InternalPath(Info.ArchiveFileName)));
   }
-  for (const QString& Relative : ListArchiveFiles(Directory)) {
+  FLeftovers.clear();
+  for (const QString& Relative : ListArchiveFiles(Directory, &FLeftovers)) {
     const QFileInfo Info(FArchiveDirectory + Relative);
     if (IsArchiveZip(Relative) && !LayoutPlaces.contains(PathKey(Relative))) {
       AddArchiveZip(Relative, Info.lastModified(), ReadZipEntries(Info.filePath()));
@@ -761,7 +775,12 @@ TArchiveUpdateResult ApplyArchiveUpdate(const TArchiveComparison& AComparison, c
     }
   }
 
-  // Files on disk.
+  // Files on disk; what an interrupted run left goes first.
+  QList<QPair<QString, QString>> Leftovers;
+  for (const QString& Leftover : AComparison.Leftovers()) {
+    Leftovers.append({Root + Leftover, Native(Leftover)});
+  }
+  DiskDeletes = Leftovers + DiskDeletes;
   for (const auto& Delete : DiskDeletes) {
     DeleteArchiveFile(Root, Delete.first);
     if (!Delete.second.isEmpty()) {

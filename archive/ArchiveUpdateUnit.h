@@ -169,6 +169,8 @@ class TArchiveComparison {
   TExistingArchiveItem* FindItem(const QString& AKeyPath) const;
   // Every leaf, depth first in the order the items were made.
   QList<TExistingArchiveItem*> Leaves() const;
+  // Temporary files an interrupted run left (relative paths); the update deletes them.
+  const QStringList& Leftovers() const { return FLeftovers; }
 
   // The user changed an item's check mark: every item below it takes the same state.
   // Unsafe entries stay unchecked.
@@ -189,6 +191,7 @@ class TArchiveComparison {
   void FillFromZip(TExistingArchiveItem* AZipItem, const QList<TZipEntryInfo>& AEntries);
 
   QString FArchiveDirectory;
+  QStringList FLeftovers;
   TItemList FTopItems;
   TItemMap FTopLevelItems;
 };
@@ -197,8 +200,9 @@ class TArchiveComparison {
 // shows them: the files at the top that are not zips, by name; then each folder and the zip
 // of its name, by name, the zip first, then the folder's files by name and its sub-folders
 // in the same way. For an archive just made this is the order in which it was made.
-// Symbolic links to folders are not followed.
-QStringList ListArchiveFiles(const QString& ADirectory);
+// Symbolic links to folders are not followed. The temporary files an interrupted run left
+// (IsTemporaryFileName) are not listed; they go to ALeftovers, sorted, when it is given.
+QStringList ListArchiveFiles(const QString& ADirectory, QStringList* ALeftovers = nullptr);
 
 // What one step of the update did.
 enum TUpdateActionKind : std::uint8_t {

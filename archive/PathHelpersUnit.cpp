@@ -53,16 +53,21 @@ std::filesystem::path FsPath(const QString& APath) {
 #endif
 }
 
+bool IsTemporaryFileName(const QString& AFileName) { return AFileName.startsWith(QLatin1String(".ravelstow-")); }
+
+QString TemporaryFileNameFor(const QString& APath) {
+  const QFileInfo Info(APath);
+  return Info.absolutePath() + QStringLiteral("/.ravelstow-") + Info.fileName() +
+         QStringLiteral(".%1.part").arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16, QLatin1Char('0'));
+}
+
 bool CopyFileKeepingTime(const QString& ASource, const QString& ATarget, QString& AError) {
   namespace fs = std::filesystem;
-  const QFileInfo Target(ATarget);
   const fs::path From = FsPath(ASource);
   std::error_code Error;
   fs::path Temporary;
   for (int Attempt = 0;; ++Attempt) {
-    Temporary = FsPath(Target.absolutePath() + QStringLiteral("/.") + Target.fileName() +
-                       QStringLiteral(".%1.part").arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16,
-                                                      QLatin1Char('0')));
+    Temporary = FsPath(TemporaryFileNameFor(ATarget));
     if (fs::copy_file(From, Temporary, fs::copy_options::none, Error)) {
       break;
     }

@@ -19,6 +19,12 @@ QString ExcludeTrailingDelimiter(const QString& ADirectory);
 // The path for std::filesystem, in the file system's own encoding.
 std::filesystem::path FsPath(const QString& APath);
 
+// Files the builder writes while it works (copies, zips) begin with ".ravelstow-" and are
+// renamed when complete, so that what an interrupted run left behind is known by its name.
+bool IsTemporaryFileName(const QString& AFileName);
+// A fresh temporary name in APath's folder for writing APath.
+QString TemporaryFileNameFor(const QString& APath);
+
 // Copies ASource to ATarget with the source's modification time, replacing any ATarget; the
 // copy is writable by its owner. It is made beside the target under a passing name and
 // renamed when complete, so a failed copy leaves neither a part file nor a damaged target.

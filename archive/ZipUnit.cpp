@@ -6,7 +6,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QTemporaryFile>
 #include <QThread>
 
@@ -75,8 +74,7 @@ struct TZipFileSource {
 
   zip_int64_t BeginWrite() {
     for (int Attempt = 0; Attempt < 100; ++Attempt) {
-      Out.setFileName(Path + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16,
-                                                       QLatin1Char('0')));
+      Out.setFileName(TemporaryFileNameFor(Path));
       if (Out.open(QIODevice::ReadWrite | QIODevice::NewOnly)) {
         return 0;
       }
@@ -324,6 +322,7 @@ void CompressOne(const TAddJob& AJob, int ALevel, const QString& ATempDir, const
   if (AJob.Size <= InMemoryLimit) {
     Out = zip_source_buffer_create(nullptr, 0, 0, &Error);
   } else {
+    // A temporary name by IsTemporaryFileName, so that a leftover is known.
     QTemporaryFile Temp(ATempDir + QStringLiteral("/.ravelstow-part-XXXXXX.zip"));
     Temp.setAutoRemove(false);
     if (!Temp.open()) {

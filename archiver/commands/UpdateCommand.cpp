@@ -54,6 +54,9 @@ int Run(const QStringList& AArgs) {
                 (Leaf->Checked() ? QStringLiteral("checked") : QStringLiteral("unchecked")) + QLatin1Char('\t') +
                 Leaf->DisplayPath());
     }
+    for (const QString& Leftover : Comparison->Leftovers()) {
+      PrintLine(QStringLiteral("removed\tchecked\t") + Leftover);  // a temporary file of an interrupted run
+    }
     return ecSuccess;
   }
 

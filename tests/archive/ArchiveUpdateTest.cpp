@@ -3,6 +3,7 @@
 // did not store, and leaving unsafe zip entries alone.
 #include "ArchiveUpdateUnit.h"
 
+#include "PathHelpersUnit.h"
 #include "TestHelpers.h"
 
 #include <QDir>
@@ -358,4 +359,17 @@ TEST_F(ArchiveUpdateTest, AnArchiveDirectoryHoldingTheLayoutsSourcesIsRefusedBef
   EXPECT_THROW(ApplyArchiveUpdate(Tree), EArchiveException);
   EXPECT_EQ(ReadTestFile(Src + QStringLiteral("/georef/outline.shp")), QByteArray("shp"));
   EXPECT_FALSE(QFileInfo::exists(Src + QStringLiteral("/georef.zip")));
+}
+
+TEST_F(ArchiveUpdateTest, TemporaryFilesOfAnInterruptedRunAreNotListedAndTheUpdateDeletesThem) {
+  Source(QStringLiteral("readme.txt"), "readme");
+  Put(QStringLiteral("readme.txt"), Src + QStringLiteral("/readme.txt"));
+  WriteTestFile(Archive + QStringLiteral("/.ravelstow-bin.zip.0a1b2c.part"), "half a zip");
+  WriteTestFile(Archive + QStringLiteral("/model/.ravelstow-part-Xy12Ab.zip"), "half an entry");
+  EXPECT_EQ(ListArchiveFiles(Archive), QStringList{"readme.txt"});
+  EXPECT_EQ(Differences(), QStringList());
+  EXPECT_EQ(Update().join(QLatin1Char('|')),
+            QStringLiteral("deleted .ravelstow-bin.zip.0a1b2c.part|deleted model/.ravelstow-part-Xy12Ab.zip"));
+  EXPECT_EQ(QDir(Archive).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"readme.txt"});
+  EXPECT_TRUE(IsTemporaryFileName(QFileInfo(TemporaryFileNameFor(Archive + QStringLiteral("/bin.zip"))).fileName()));
 }
