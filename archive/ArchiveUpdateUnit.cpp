@@ -334,6 +334,11 @@ void TArchiveComparison::AddArchiveFile(const QString& ARelativePath, const QDat
   }
   bool Made = false;
   TExistingArchiveItem* Item = FileItem(Parent, Parts.last(), NoHint, Made);
+  if (!Made && !Item->FZipFileName.isEmpty()) {
+    // A copy on disk beside the zip entry of its place (none of the builder's making): an
+    // item of its own, which the layout does not place, instead of hiding the entry.
+    Item = MakeItem(Parent, Parts.last() + QStringLiteral("///"), Parts.last(), akFile, NoHint);
+  }
   Item->FArchiveFullFileName = FArchiveDirectory + ARelativePath;
   Item->FArchiveLastModified = AModified;
 }

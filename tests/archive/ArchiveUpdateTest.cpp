@@ -373,3 +373,23 @@ TEST_F(ArchiveUpdateTest, TemporaryFilesOfAnInterruptedRunAreNotListedAndTheUpda
   EXPECT_EQ(QDir(Archive).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"readme.txt"});
   EXPECT_TRUE(IsTemporaryFileName(QFileInfo(TemporaryFileNameFor(Archive + QStringLiteral("/bin.zip"))).fileName()));
 }
+
+TEST_F(ArchiveUpdateTest, AStrayCopyBesideAZipEntryIsAFileOfItsOwn) {
+  Source(QStringLiteral("bin/solver.exe"), "exe");
+  Zip(QStringLiteral("bin"), QStringLiteral("bin.zip"));
+  WriteTestFile(Archive + QStringLiteral("/bin/solver.exe"), "stale");
+  SetTime(Archive + QStringLiteral("/bin/solver.exe"), T0.addSecs(-6000));
+  // The entry is in line with the layout; the stray copy is a file the layout does not place.
+  EXPECT_EQ(Differences(), QStringList{"removed bin/solver.exe"});
+  TArchiveComparison Tree(Archive);
+  Tree.Build(Layout);
+  for (TExistingArchiveItem* Leaf : Tree.Leaves()) {
+    if (Leaf->State() == usRemoved) {
+      Tree.SetChecked(Leaf, true);
+    }
+  }
+  ApplyArchiveUpdate(Tree);
+  EXPECT_FALSE(QFileInfo::exists(Archive + QStringLiteral("/bin")));
+  EXPECT_EQ(EntryNames(Archive + QStringLiteral("/bin.zip")), QStringList{"solver.exe"});
+  EXPECT_EQ(Differences(), QStringList());
+}
