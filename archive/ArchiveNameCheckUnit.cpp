@@ -5,7 +5,10 @@ bool IsSafeArchiveName(const QString& AName) {
     return false;
   }
   for (const QChar C : AName) {
-    if (C == QLatin1Char('/') || C == QLatin1Char('\\') || C == QLatin1Char(':')) {
+    // Control characters (a line break or a tab from an archive list) make names that other
+    // systems cannot hold or show.
+    if (C == QLatin1Char('/') || C == QLatin1Char('\\') || C == QLatin1Char(':') || C.unicode() < 0x20 ||
+        C.unicode() == 0x7F) {
       return false;
     }
   }
@@ -15,5 +18,5 @@ bool IsSafeArchiveName(const QString& AName) {
 QString UnsafeArchiveNameReason() {
   return QStringLiteral(
       "a name that becomes a folder of the archive must not be empty, \".\" or \"..\", "
-      "nor hold \"/\", \"\\\" or \":\"");
+      "nor hold \"/\", \"\\\", \":\" or a control character");
 }

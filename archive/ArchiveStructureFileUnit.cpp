@@ -401,14 +401,14 @@ void ReadArchiveStructure(TArchiveLayout& ALayout, const QString& AFileName) {
     throw EArchiveLayoutError(
         QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(FileName), File.errorString()));
   }
-  const QByteArray Bytes = File.readAll();
   pugi::xml_document Document;
   QString Error;
-  if (!ParseXmlBytes(Document, Bytes, FileName, Error)) {
+  QByteArray Parsed;
+  if (!ParseXmlBytes(Document, File.readAll(), FileName, Error, pugi::parse_default, &Parsed)) {
     throw EArchiveLayoutError(Error);
   }
   const pugi::xml_node Root = Document.document_element();
-  TStructureReader Reader(ALayout, FileName, Bytes);
+  TStructureReader Reader(ALayout, FileName, Parsed);
   Reader.Check(Root);
 
   TLayoutUpdate Update(ALayout);

@@ -240,9 +240,9 @@ bool ReadExtensionsFile(TExtensionList& AList, const QString& AFileName, QString
     AError = QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(AFileName), File.errorString());
     return false;
   }
-  const QByteArray Bytes = File.readAll();
   pugi::xml_document Document;
-  if (!ParseXmlBytes(Document, Bytes, AFileName, AError)) {
+  QByteArray Bytes;  // as parsed, for the line numbers of the messages
+  if (!ParseXmlBytes(Document, File.readAll(), AFileName, AError, pugi::parse_default, &Bytes)) {
     return false;
   }
 

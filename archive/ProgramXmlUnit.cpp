@@ -100,13 +100,16 @@ bool SaveProgramXml(const pugi::xml_document& ADocument, const QString& AFileNam
 }
 
 bool ParseXmlBytes(pugi::xml_document& ADocument, const QByteArray& ABytes, const QString& AName,
-                   QString& AError, unsigned AParseOptions) {
+                   QString& AError, unsigned AParseOptions, QByteArray* AParsed) {
   // Files of other programs (archive lists) may be declared windows-1252 or ISO-8859-1, or be
   // UTF-16; what cannot be decoded is parsed as UTF-8.
   QByteArray Utf8;
   TMetaDataXmlEncoding Encoding;
   QString Unsupported;
   XmlBytesToUtf8(ABytes, Utf8, Encoding, Unsupported);
+  if (AParsed) {
+    *AParsed = Utf8;
+  }
   const pugi::xml_parse_result Result =
       ADocument.load_buffer(Utf8.constData(), static_cast<size_t>(Utf8.size()), AParseOptions, pugi::encoding_utf8);
   if (Result) {

@@ -23,9 +23,10 @@ bool SaveProgramXml(const pugi::xml_document& ADocument, const QString& AFileNam
 // with "<file>: line <n>: <parser message>" or the file system's message in AError.
 bool LoadXmlFile(pugi::xml_document& ADocument, const QString& AFileName, QString& AError,
                  unsigned AParseOptions = pugi::parse_default);
-// The same for bytes already read; AName names the source in the message.
+// The same for bytes already read; AName names the source in the message. AParsed, when
+// given, receives the UTF-8 text that was parsed, to which the nodes' offsets refer.
 bool ParseXmlBytes(pugi::xml_document& ADocument, const QByteArray& ABytes, const QString& AName,
-                   QString& AError, unsigned AParseOptions = pugi::parse_default);
+                   QString& AError, unsigned AParseOptions = pugi::parse_default, QByteArray* AParsed = nullptr);
 
 // pugixml strings to and from QString.
 inline QString XmlText(const pugi::char_t* AText) { return QString::fromUtf8(AText); }

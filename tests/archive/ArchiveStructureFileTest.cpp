@@ -4,6 +4,7 @@
 #include "LayoutTestHelpers.h"
 #include "TestHelpers.h"
 
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -194,6 +195,12 @@ TEST(ArchiveStructureFile, BadFilesLeaveTheProjectAsItWas) {
       {Structure("  <Category>../out</Category>\r\n"), QStringLiteral("the name \"../out\"")},
       {Structure("  <Category>model<Model>m<Folder>C:</Folder></Model></Category>\r\n"), QStringLiteral("the name \"C:\"")},
       {"<Archive_Structure><Category>model</Archive_Structure>", QStringLiteral("p.asxml: line 1: ")},
+      {Structure("  <Category>model<Model>m<Folder>a&#10;b</Folder></Model></Category>\r\n"),
+       QStringLiteral("control character")},
+      // The line of a file in another encoding is counted in its own text.
+      {QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom)(
+           QString::fromUtf8(Structure("  <Category>model<Modle>\xC3\xA9</Modle></Category>\r\n"))),
+       QStringLiteral("p.asxml: line 3: the element \"Modle\" is not a node element")},
   };
   QTemporaryDir Dir;
   const QString FileName = Dir.filePath(QStringLiteral("p.asxml"));
