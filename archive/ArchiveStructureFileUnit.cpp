@@ -83,7 +83,7 @@ const char* FileSourceValue(TFileSource ASource) {
 void AddNodeElement(pugi::xml_node& AParent, const TArchiveObject* ANode, const QString& ABase) {
   pugi::xml_node Element = AParent.append_child(ElementNameOf(ANode->FNodeType));
   const QString Text =
-      ANode->GetNodeType() == ntFile ? ExtractRelativePath(ABase, ANode->Text()) : ANode->Text();
+      ANode->FNodeType == ntFile ? ExtractRelativePath(ABase, ANode->Text()) : ANode->Text();
   Element.append_attribute("File_Source") = FileSourceValue(ANode->FFileSource);
   if (!ANode->FOriginalModelName.isEmpty()) {
     Element.append_attribute("Model_Name") = XmlBytes(ANode->FOriginalModelName).constData();

@@ -122,6 +122,13 @@ TEST(ArchiveStructureFile, SaveAndOpenGiveTheSameTree) {
   EXPECT_FALSE(Project.ShouldSaveFile());
   // Saving also saves the extension rules.
   EXPECT_TRUE(QFileInfo::exists(qEnvironmentVariable("RAVELSTOW_CONFIG_DIR") + QStringLiteral("/Extensions.xml")));
+  // Every path is stored relative, a deleted file's too, so the layout folder can move with
+  // its deletions.
+  const QByteArray Saved = ReadTestFile(FileName);
+  EXPECT_TRUE(Saved.contains("File_Source=\"ArchiveListDeleted\" Model_Name=\"m\" Description=\"Flow model "
+                             "discretization file\" ModelDirectory=\"../run/\">../run/b.dis<"))
+      << Saved.toStdString();
+  EXPECT_FALSE(Saved.contains(Folder.toUtf8()));
 
   TArchiveProject Reopened;
   Reopened.Open(FileName);
