@@ -2,13 +2,34 @@
 
 #include "CsdgmValuesUnit.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <limits>
 
 namespace {
 
-// A value kept as the file's text that its class cannot read ("Unknown" in a number or a
-// date): it is written back as it is, so it is an invalid value.
+// The standard's written forms of dates and times, as its XML schema gives them.
+bool IsStandardDate(const QString& AText) {
+  static const QRegularExpression Form(
+      QStringLiteral("^(bc)?[0-9]{4}([0-9]{2}([0-9]{2})?)?$|^c[cd][0-9]{5,}$"));
+  return Form.match(AText.trimmed()).hasMatch();
+}
+
+bool IsStandardTime(const QString& AText) {
+  static const QRegularExpression Form(QStringLiteral("^[0-9]{2}([0-9]{2}([0-9]{2,})?)?([+-][0-9]{4}|Z)?$"));
+  return Form.match(AText.trimmed()).hasMatch();
+}
+
+bool IsChoiceOf(const TCustomMetaDataItem& AItem, const QString& AText) {
+  return AItem.Definition().Choices.contains(AText.trimmed());
+}
+
+// A value kept as the file's text that is not one the standard allows for the element
+// ("Unknown" in a number, a date in another form, a value outside a closed list): it is
+// written back as it is, so it is an invalid value. Kept texts are judged by the standard's
+// forms rather than by how far this program can read them, so that "1230" (a time without
+// seconds) is a valid time and "200" is not a date.
 bool UnreadableFileText(const TCustomMetaDataItem& AItem) {
   if (!AItem.KeepsFileText()) {
     return false;
@@ -18,18 +39,28 @@ bool UnreadableFileText(const TCustomMetaDataItem& AItem) {
     case mkNumber:
       return std::isnan(ParseCsdgmNumber(Text, std::numeric_limits<double>::quiet_NaN()));
     case mkInteger: {
-      bool Ok = false;
-      Text.trimmed().toInt(&Ok, 10);
-      return !Ok;
+      static const QRegularExpression Form(QStringLiteral("^[+-]?[0-9]+$"));
+      // Cloud Cover's domain holds the text "Unknown" besides the percentages.
+      const bool Unknown = Text.trimmed() == QLatin1String("Unknown") &&
+                           AItem.Definition().ShortName.compare(QLatin1String("cloud"), Qt::CaseInsensitive) == 0;
+      return !Form.match(Text.trimmed()).hasMatch() && !Unknown;
     }
-    case mkDate: {
-      TDateMetaDataItem Scratch;
-      return !ParseCsdgmDate(Scratch, Text);
-    }
-    case mkTime: {
-      TTimeMetaDataItem Scratch;
-      return !ParseCsdgmTime(Scratch, Text);
-    }
+    case mkDate:
+      return !IsStandardDate(Text);
+    case mkTime:
+      return !IsStandardTime(Text);
+    case mkChoicePlusDate:
+      // Metadata Standard Version offers its versions in a date-or-choice element, but its
+      // values are free text (a profile's name, say).
+      if (AItem.Definition().ShortName.compare(QLatin1String("metstdv"), Qt::CaseInsensitive) == 0) {
+        return false;
+      }
+      return !IsChoiceOf(AItem, Text) && !IsStandardDate(Text);
+    case mkChoicePlusTime:
+      return !IsChoiceOf(AItem, Text) && !IsStandardTime(Text);
+    case mkChoice:
+      // A closed list; the lists rebuilt from the sources' abbreviations are not judged here.
+      return !AItem.Definition().OnUpdateChoices && !IsChoiceOf(AItem, Text);
     default:
       return false;
   }

@@ -80,9 +80,31 @@ TEST(MetaDataValidity, RulesByClassAndRadioGroup) {
        "dataqual/lineage/srcinfo/srcscale", vmInvalidValue},
       {"date that is not one", Record("", "<metainfo><metd>Unknown</metd></metainfo>"), "metainfo/metd", vmInvalidValue},
       {"date", Record("", "<metainfo><metd>199907</metd></metainfo>"), "metainfo/metd", vmNone},
-      {"time that is not one", Record("", "<dataqual><lineage><procstep><proctime>1430</proctime></procstep>"
+      {"time that is not one", Record("", "<dataqual><lineage><procstep><proctime>14:30</proctime></procstep>"
                                           "</lineage></dataqual>"),
        "dataqual/lineage/procstep/proctime", vmInvalidValue},
+      // Kept texts are judged by the standard's forms: hours and minutes are a time, a
+      // three-digit year or a date with dashes is not a date.
+      {"time without seconds", Record("", "<dataqual><lineage><procstep><proctime>1430+0100</proctime></procstep>"
+                                          "</lineage></dataqual>"),
+       "dataqual/lineage/procstep/proctime", vmNone},
+      {"date of another form", Record("", "<metainfo><metd>2001-01-01</metd></metainfo>"), "metainfo/metd",
+       vmInvalidValue},
+      {"date with a century", Record("", "<metainfo><metd>cd12345</metd></metainfo>"), "metainfo/metd", vmNone},
+      {"date-or-choice that is neither",
+       Record("", "<dataqual><lineage><procstep><procdate>last year</procdate></procstep></lineage></dataqual>"),
+       "dataqual/lineage/procstep/procdate", vmInvalidValue},
+      {"date-or-choice that is a choice",
+       Record("", "<dataqual><lineage><procstep><procdate>Unknown</procdate></procstep></lineage></dataqual>"),
+       "dataqual/lineage/procstep/procdate", vmNone},
+      {"value outside a closed list", Record("<status><progress>Finished</progress></status>", ""),
+       "idinfo/status/progress", vmInvalidValue},
+      {"value of a closed list", Record("<status><progress>Complete</progress></status>", ""),
+       "idinfo/status/progress", vmNone},
+      {"cloud cover unknown", Record("", "<dataqual><cloud>Unknown</cloud></dataqual>"), "dataqual/cloud", vmNone},
+      {"integer beyond 32 bits", Record("", "<dataqual><lineage><srcinfo><srcscale>99999999999</srcscale></srcinfo>"
+                                            "</lineage></dataqual>"),
+       "dataqual/lineage/srcinfo/srcscale", vmNone},
       {"free text in a date-or-choice", Record("", "<metainfo><metstdv>local profile</metstdv></metainfo>"),
        "metainfo/metstdv", vmNone},
       {"side that is not a number", Record("<spdom><bounding><westbc>-1</westbc><eastbc>1</eastbc><northbc>1</northbc>"

@@ -212,15 +212,31 @@ TEST(CatalogSchema, ClosedChoiceListsOfferOnlyWhatTheSchemaAccepts) {
     for (const pugi::xpath_node& Value : Type.select_nodes(".//xsd:enumeration")) {
       Enumerations << QString::fromUtf8(Value.node().attribute("value").value());
     }
-    // Every value offered is one the schema accepts (Geographic Coordinate Units offers six
-    // of the schema's seven units, leaving out grads).
-    for (const QString& Choice : Def.Choices) {
-      EXPECT_TRUE(Enumerations.contains(Choice)) << Tag.constData() << ": " << Choice.toStdString();
-    }
-    if (Def.Tag != QLatin1String("geogunit")) {
-      EXPECT_EQ(Def.Choices.join(u'|'), Enumerations.join(u'|')) << Tag.constData();
-    }
+    // A closed list offers exactly what the schema accepts, in its order (a value outside
+    // the list is marked invalid).
+    EXPECT_EQ(Def.Choices.join(u'|'), Enumerations.join(u'|')) << Tag.constData();
     ++Checked;
   }
   EXPECT_EQ(Checked, 16);
+}
+
+TEST(CatalogSchema, ObliqueLinePointsStayInPairsAfterFormat) {
+  SKIP_WITHOUT_SCHEMA();
+  // The standard pairs each latitude with its longitude; writing both latitudes first would
+  // make a valid record invalid.
+  QByteArray Record = RichRecord();
+  const qsizetype Begin = Record.indexOf("<gridsys>");
+  const qsizetype End = Record.indexOf("</gridsys>") + int(sizeof("</gridsys>") - 1);
+  ASSERT_GT(Begin, 0);
+  Record.replace(Begin, End - Begin,
+                 "<mapproj><mapprojn>Oblique Mercator</mapprojn><obqmerc><sfctrlin>0.9996</sfctrlin><obqlpt>"
+                 "<obqllat>10</obqllat><obqllong>20</obqllong><obqllat>30</obqllat><obqllong>40</obqllong></obqlpt>"
+                 "<latprjo>0</latprjo><feast>0</feast><fnorth>0</fnorth></obqmerc></mapproj>");
+  QTemporaryDir Dir;
+  const QString File = Dir.filePath(QStringLiteral("oblique.xml"));
+  WriteTestFile(File, Record);
+  ASSERT_EQ(SchemaErrors(File), QString()) << "the fixture itself must validate";
+  ASSERT_EQ(RunQuenmark({QStringLiteral("format"), File}).ExitCode, 0);
+  EXPECT_EQ(SchemaErrors(File), QString());
+  EXPECT_TRUE(ReadTestFile(File).contains("<obqllat>10</obqllat>\r\n\t\t\t\t\t\t\t<obqllong>20</obqllong>"));
 }
