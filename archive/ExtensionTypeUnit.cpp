@@ -261,7 +261,9 @@ bool ReadExtensionsFile(TExtensionList& AList, const QString& AFileName, QString
     if (Child.type() != pugi::node_element) {
       continue;
     }
-    const QString Text = XmlText(Child.child_value());
+    // A hand-edited file may put the extension on a line of its own: the blanks around it
+    // are no part of it.
+    const QString Text = XmlText(Child.child_value()).trimmed();
     TExtensionObject* Target = Index.value(AsciiLower(Text), nullptr);
     if (!Target) {
       Target = AList.Add(Text, etModelInput, QString());

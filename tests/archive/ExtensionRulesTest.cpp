@@ -181,14 +181,18 @@ TEST(ExtensionsFile, OverlaysTheDefaults) {
       "  <Extension_Item FileType=\"ancillary\" Description=\"\">.lst</Extension_Item>\r\n"
       "  <Extension_Item FileType=\"SOLUTEX_OUTPUT\">.Mine</Extension_Item>\r\n"
       "  <Extension_Item FileType=\"Other_Input\" Description=\"Twice\">.twice</Extension_Item>\r\n"
-      "  <Other FileType=\"Other_Input\" Description=\"Twice again\">.twice</Other>\r\n"));
+      "  <Other FileType=\"Other_Input\" Description=\"Twice again\">.twice</Other>\r\n"
+      "  <Extension_Item FileType=\"Other_Input\" Description=\"Padded\">\r\n    .txt\r\n  </Extension_Item>\r\n"));
   TExtensionList List;
   List.SetDefaultExtensions();
   const QString WelDescription = FindExact(List, QStringLiteral(".wel"))->Description;
   QString Error;
   ASSERT_TRUE(ReadExtensionsFile(List, FileName, Error)) << Error.toStdString();
 
-  EXPECT_EQ(List.Count(), 369 + 3);
+  EXPECT_EQ(List.Count(), 369 + 4);
+  // The blanks around an extension written on a line of its own are dropped.
+  ASSERT_NE(FindExact(List, QStringLiteral(".txt")), nullptr);
+  EXPECT_EQ(FindExact(List, QStringLiteral(".txt"))->Description, QStringLiteral("Padded"));
   // A default matched ignoring case keeps its own letter case and takes type and description.
   EXPECT_EQ(FindExact(List, QStringLiteral(".DIS")), nullptr);
   const TExtensionObject* Dis = FindExact(List, QStringLiteral(".dis"));
