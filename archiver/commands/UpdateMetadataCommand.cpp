@@ -27,6 +27,9 @@ int Run(const QStringList& AArgs) {
     if (MetadataFile.trimmed().isEmpty()) {
       return ReportUsage(QStringLiteral("update-metadata"), QStringLiteral("--metadata needs a file name"));
     }
+    if (!QFileInfo(MetadataFile).isFile()) {
+      return ReportError(QStringLiteral("The metadata file %1 does not exist").arg(QDir::toNativeSeparators(MetadataFile)));
+    }
     Project.SetMetadataFileName(QDir::cleanPath(QFileInfo(MetadataFile).absoluteFilePath()));
   }
   TBuilderConsole Console;

@@ -1,8 +1,16 @@
 // The program's XML style and atomic writes.
+#include "FileWriteUnit.h"
 #include "ProgramXmlUnit.h"
 #include "TestHelpers.h"
 
+#include <QDir>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -36,3 +44,27 @@ TEST(ProgramXml, ParseErrorNamesFileAndLineAndFailedWriteKeepsOldFile) {
   EXPECT_FALSE(SaveFileAtomically(Missing, "x", Error));
   EXPECT_TRUE(Error.startsWith(QStringLiteral("Cannot write "))) << Error.toStdString();
 }
+
+TEST(FileWrite, AFullDiskFailsTheSaveAndKeepsTheOldFile) {
+  // A file size limit fails writes as a full disk does, also for root.
+  QTemporaryDir Dir;
+  const QString File = Dir.filePath(QStringLiteral("record.xml"));
+  WriteTestFile(File, "the old content");
+  for (const qsizetype Size : {qsizetype(6000), qsizetype(40000)}) {  // below and above Qt's write buffer
+    rlimit Old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &Old), 0);
+    const auto OldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit Small = Old;
+    Small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Small), 0);
+    QString Error;
+    const bool Saved = SaveFileAtomically(File, QByteArray(Size, 'x'), Error);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Old), 0);
+    std::signal(SIGXFSZ, OldHandler);
+    EXPECT_FALSE(Saved) << Size;
+    EXPECT_TRUE(Error.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << Error.toStdString();
+    EXPECT_EQ(ReadTestFile(File), QByteArray("the old content"));
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("record.xml")});
+  }
+}
+

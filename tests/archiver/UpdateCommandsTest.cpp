@@ -296,11 +296,11 @@ TEST_F(UpdateCommands, UpdateMetadataChecksCopiesAndWritesOneEntryPerFile) {
   const TProgramRun NoFile = RunRavelstow({QStringLiteral("update-metadata"), Layout, QStringLiteral("--metadata"),
                                            Dir.filePath(QStringLiteral("missing.xml"))});
   EXPECT_EQ(NoFile.ExitCode, 1);
-  EXPECT_EQ(NoFile.Err,
-            QStringLiteral("warning: The metadata file has not been specified so the metadata will not be updated.\n"));
+  EXPECT_EQ(NoFile.Err, QStringLiteral("error: The metadata file %1 does not exist\n")
+                            .arg(QDir::toNativeSeparators(Dir.filePath(QStringLiteral("missing.xml")))));
 
-  // Another metadata file: copied into webrelease under its own name, which is listed last
-  // and so receives the entries, one per file of the archive.
+  // Another metadata file: copied into webrelease under its own name; that copy receives
+  // the entries, one per file of the archive.
   WriteTestFile(Dir.filePath(QStringLiteral("other/zz.xml")), SourceMetadata);
   const TProgramRun Other = RunRavelstow({QStringLiteral("update-metadata"), Layout, QStringLiteral("--metadata"),
                                           Dir.filePath(QStringLiteral("other/zz.xml")), QStringLiteral("--url-root"),
