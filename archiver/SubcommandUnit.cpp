@@ -1,6 +1,7 @@
 #include "SubcommandUnit.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstdio>
@@ -142,6 +143,10 @@ int RunSubcommand(int argc, char** argv, const TProgramInfo& AInfo) {
   if (Found == Table.end()) {
     if (First.startsWith(QLatin1Char('-'))) {
       PrintErrorLine(QStringLiteral("error: unknown option %1; see '%2 --help'").arg(First, AInfo.Executable));
+      return ecUsage;
+    }
+    if (!QFileInfo::exists(First)) {
+      PrintErrorLine(QStringLiteral("error: unknown subcommand %1; see '%2 --help'").arg(First, AInfo.Executable));
       return ecUsage;
     }
     return -1;  // a file to open in the window

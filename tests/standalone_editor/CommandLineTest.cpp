@@ -10,3 +10,12 @@ TEST(QuenmarkCommandLine, VersionAndHelp) {
   EXPECT_EQ(Help.ExitCode, 0);
   EXPECT_TRUE(Help.Out.startsWith(QStringLiteral("Quenmark 1.0")));
 }
+
+TEST(QuenmarkCommandLine, UnknownSubcommandsAndOptionsAreUsageErrors) {
+  const TProgramRun Unknown = RunQuenmark({QStringLiteral("frobnicate")});
+  EXPECT_EQ(Unknown.ExitCode, 2);
+  EXPECT_EQ(Unknown.Err, QStringLiteral("error: unknown subcommand frobnicate; see 'quenmark --help'\n"));
+  const TProgramRun Option = RunQuenmark({QStringLiteral("--frobnicate")});
+  EXPECT_EQ(Option.ExitCode, 2);
+  EXPECT_TRUE(Option.Err.startsWith(QStringLiteral("error: unknown option --frobnicate"))) << Option.Err.toStdString();
+}
