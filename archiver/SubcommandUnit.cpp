@@ -123,6 +123,11 @@ void TConsoleProgress::Report(double AFraction) {
   std::fflush(stderr);
 }
 
+bool IsSameFile(const QString& A, const QString& B) {
+  const QString RealA = QFileInfo(A).canonicalFilePath();
+  return !RealA.isEmpty() && RealA == QFileInfo(B).canonicalFilePath();
+}
+
 int RunSubcommand(int argc, char** argv, const TProgramInfo& AInfo) {
   CurrentProgram = &AInfo;
   if (argc < 2) {

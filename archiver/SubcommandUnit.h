@@ -39,6 +39,9 @@ void PrintErrorLine(const QString& AText);   // standard error, UTF-8, "\n"
 int ReportError(const QString& AMessage);    // "error: <message>" on standard error; returns 1
 int ReportUsage(const QString& ACommand, const QString& AMessage);  // returns 2
 bool StandardErrorIsTerminal();
+// Whether two paths name one existing file (links followed), so that an output would
+// overwrite an input.
+bool IsSameFile(const QString& A, const QString& B);
 
 // Parses AArgs (the arguments after the subcommand name) with AParser. On failure prints the
 // parser's message and the command's synopsis and returns false; the caller returns ecUsage.

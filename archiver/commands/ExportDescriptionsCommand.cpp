@@ -20,6 +20,9 @@ int Run(const QStringList& AArgs) {
   if (All == Parser.isSet(QStringLiteral("models"))) {
     return ReportUsage(QStringLiteral("export-descriptions"), QStringLiteral("give either --all or --models"));
   }
+  if (IsSameFile(Positional[1], Positional[0])) {
+    return ReportError(QStringLiteral("%1 is the structure file; the listing would overwrite it").arg(Positional[1]));
+  }
   TArchiveProject Project;
   Project.Open(Positional[0]);
   ExportDescriptionsCommand(Project, FileUrlRoot(), Positional[1], All ? dwAll : dwModel);

@@ -24,6 +24,9 @@ int Run(const QStringList& AArgs) {
     if (!QFileInfo(Positional[I]).isFile()) {
       return ReportError(QStringLiteral("the archive list %1 does not exist").arg(Positional[I]));
     }
+    if (IsSameFile(Positional[I], Positional[0])) {
+      return ReportError(QStringLiteral("%1 is an archive list to read; the layout would overwrite it").arg(Positional[0]));
+    }
     Lists.append(QFileInfo(Positional[I]).absoluteFilePath());
   }
   AddArchiveLists(Project, Lists);

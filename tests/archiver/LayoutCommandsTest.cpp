@@ -107,6 +107,21 @@ TEST_F(LayoutCommandsTest, UnsafeNamesAndBadUsage) {
   const TProgramRun Missing = RunRavelstow({QStringLiteral("check"), Path(QStringLiteral("none.asxml"))});
   EXPECT_EQ(Missing.ExitCode, 1);
   EXPECT_TRUE(Missing.Err.startsWith(QStringLiteral("error: Cannot read "))) << Missing.Err.toStdString();
+
+  // An output named like an input is refused before it overwrites it.
+  const QByteArray List = ReadTestFile(Path(QStringLiteral("runs/run.axml")));
+  EXPECT_EQ(RunRavelstow({QStringLiteral("import-lists"), Path(QStringLiteral("runs/run.axml")),
+                          Path(QStringLiteral("runs/run.axml"))})
+                .ExitCode,
+            1);
+  EXPECT_EQ(ReadTestFile(Path(QStringLiteral("runs/run.axml"))), List);
+  ASSERT_EQ(Import().ExitCode, 0);
+  const QByteArray Layout = ReadTestFile(Path(QStringLiteral("p.asxml")));
+  EXPECT_EQ(RunRavelstow({QStringLiteral("export-descriptions"), Path(QStringLiteral("p.asxml")), QStringLiteral("--all"),
+                          Path(QStringLiteral("p.asxml"))})
+                .ExitCode,
+            1);
+  EXPECT_EQ(ReadTestFile(Path(QStringLiteral("p.asxml"))), Layout);
 }
 
 TEST(LayoutCommandsExample, TheExampleLayoutOpensAndPassesTheChecks) {
