@@ -295,7 +295,7 @@ void TArchiveSaver::CheckSourceExists(IArchiveNodeInterface* ANode, const QStrin
   }
 }
 
-void TArchiveSaver::MoveFile(IArchiveNodeInterface* ANode) {
+QString TArchiveSaver::CheckedArchivePath(IArchiveNodeInterface* ANode) const {
   const QString Source = SourceFileName(ANode);
   CheckSourceExists(ANode, Source);
   const QString Relative = FileArchivePath(ANode);
@@ -307,6 +307,31 @@ void TArchiveSaver::MoveFile(IArchiveNodeInterface* ANode) {
                                   .arg(Native(Source), Native(Relative), Part, UnsafeArchiveNameReason()));
     }
   }
+  return Relative;
+}
+
+void TArchiveSaver::CheckMoves(IArchiveNodeInterface* ANode, QSet<QString>& APlaces) const {
+  if (!ANode || ANode->GetNodeType() == ntSkip) {
+    return;
+  }
+  if (ANode->GetNodeType() == ntFile) {
+    const QString Relative = CheckedArchivePath(ANode);
+    if (!APlaces.contains(PathKey(Relative))) {
+      APlaces.insert(PathKey(Relative));
+      return;
+    }
+    throw EArchiveException(
+        QStringLiteral("Cannot move %1 to %2 because a file by that name is already exists in that location")
+            .arg(Native(SourceFileName(ANode)), Native(FRootDirectory + Relative)));
+  }
+  for (std::int32_t I = 0; I < ANode->GetChildCount(); ++I) {
+    CheckMoves(ChildOf(ANode, I), APlaces);
+  }
+}
+
+void TArchiveSaver::MoveFile(IArchiveNodeInterface* ANode) {
+  const QString Source = SourceFileName(ANode);
+  const QString Relative = CheckedArchivePath(ANode);
   const QString Destination = FRootDirectory + Relative;
   const QString Folder = QFileInfo(Destination).absolutePath();
   if (!QDir().mkpath(Folder)) {
@@ -471,6 +496,12 @@ void TArchiveSaver::MoveFilesToArchive(const QString& ADirectoryName) {
   }
   if (!Directory.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty()) {
     throw EArchiveException(QStringLiteral("The archive directory must be empty"));
+  }
+  // A missing file, a bad name or two files for one place stop the move before the first
+  // copy, so the archive directory stays empty and the move can be run again.
+  QSet<QString> Places;
+  for (IArchiveNodeInterface* Root : FRootNodes) {
+    CheckMoves(Root, Places);
   }
   ResetProgress();
   const std::int64_t Free = FreeSpaceQuery ? FreeSpaceQuery(FRootDirectory) : -1;

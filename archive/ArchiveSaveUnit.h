@@ -8,6 +8,7 @@
 #include "ZipUnit.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -138,6 +139,11 @@ class TArchiveSaver {
   void ResetProgress();
   void ProgressStep(IArchiveNodeInterface* ANode);
   void MoveFile(IArchiveNodeInterface* ANode);
+  // Where a file node's file goes, after checking that its source exists and its place holds
+  // only safe names (EArchiveError, EArchiveException).
+  QString CheckedArchivePath(IArchiveNodeInterface* ANode) const;
+  // CheckedArchivePath for every file below ANode, and no two files for one place.
+  void CheckMoves(IArchiveNodeInterface* ANode, QSet<QString>& APlaces) const;
   void WriteFileLines(IArchiveNodeInterface* ANode, const QString& AIndentation);
   void CheckSourceExists(IArchiveNodeInterface* ANode, const QString& ASource) const;
   void ZipFolder(const QString& AFolder);

@@ -365,7 +365,8 @@ TEST_F(TSaverFixture, BuilderErrorsCarryTheirMessages) {
   }
   Saver.FreeSpaceQuery = [](const QString&) { return std::int64_t(100); };
 
-  // Two files of one name in one folder: the second stops the copy, the first stays.
+  // Two files of one name in one folder: refused before anything is copied, so the
+  // archive directory stays empty and the move can be run again.
   File(FLayout.FBinNode, Source(QStringLiteral("two/solver.exe"), "2"));
   try {
     Saver.MoveFilesToArchive(FArchive);
@@ -376,7 +377,7 @@ TEST_F(TSaverFixture, BuilderErrorsCarryTheirMessages) {
                                     .arg(QDir::toNativeSeparators(FSources + QStringLiteral("two/solver.exe")),
                                          QDir::toNativeSeparators(FArchive + QStringLiteral("/bin/solver.exe")))));
   }
-  EXPECT_EQ(ReadTestFile(FArchive + QStringLiteral("/bin/solver.exe")), QByteArray("1234567"));
+  EXPECT_TRUE(QDir(FArchive).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 
   QDir(FArchive).removeRecursively();
   QDir().mkpath(FArchive);
@@ -392,6 +393,7 @@ TEST_F(TSaverFixture, BuilderErrorsCarryTheirMessages) {
   } catch (const EArchiveError& E) {
     EXPECT_EQ(S(E.Message()), S(Expected));
   }
+  EXPECT_TRUE(QDir(FArchive).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));  // bin was not copied
   try {
     Saver.BuildDescriptions(dwModel);
     ADD_FAILURE();
