@@ -2,6 +2,7 @@
 
 #include "ArchiveListUnit.h"
 #include "ArchiveProjectUnit.h"
+#include "ArchiveSaveUnit.h"
 #include "PathHelpersUnit.h"
 
 #include <QDirIterator>
@@ -75,6 +76,28 @@ QString ArchiveDirectoryProblem(const QString& AArchiveDirectory) {
     return QStringLiteral("The archive directory must be empty");
   }
   return QString();
+}
+
+QStringList MissingLayoutFiles(const TArchiveLayout& ALayout) {
+  QStringList Missing;
+  const std::function<void(const TArchiveObject*)> Visit = [&](const TArchiveObject* ANode) {
+    if (ANode->GetNodeType() == ntSkip) {
+      return;
+    }
+    if (ANode->GetNodeType() == ntFile) {
+      const QString Message = TArchiveSaver::MissingSourceMessage(ANode);
+      if (!Message.isEmpty()) {
+        Missing.append(Message);
+      }
+    }
+    for (int I = 0; I < ANode->ChildCount(); ++I) {
+      Visit(ANode->Child(I));
+    }
+  };
+  for (int I = 0; I < ALayout.TopLevelCount(); ++I) {
+    Visit(ALayout.TopLevel(I));
+  }
+  return Missing;
 }
 
 std::int64_t UncompressedArchiveSize(const TArchiveLayout& ALayout) {

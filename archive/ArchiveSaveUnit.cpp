@@ -287,11 +287,19 @@ void TArchiveSaver::ProcessNode(IArchiveNodeInterface* ANode, const QString& AIn
   ProgressStep(ANode);
 }
 
+QString TArchiveSaver::MissingSourceMessage(const IArchiveNodeInterface* ANode) {
+  const QString Source = SourceFileName(ANode);
+  if (QFileInfo(Source).isFile()) {
+    return QString();
+  }
+  const QString Folder = NodeFolderPath(ANode);
+  return QStringLiteral("The file %1 under %2 does not exist")
+      .arg(Native(Source), Folder.isEmpty() ? QString() : Native(Folder + QLatin1Char('/')));
+}
+
 void TArchiveSaver::CheckSourceExists(IArchiveNodeInterface* ANode, const QString& ASource) const {
   if (!QFileInfo(ASource).isFile()) {
-    const QString Folder = NodeFolderPath(ANode);
-    throw EArchiveError(QStringLiteral("The file %1 under %2 does not exist")
-                            .arg(Native(ASource), Folder.isEmpty() ? QString() : Native(Folder + QLatin1Char('/'))));
+    throw EArchiveError(MissingSourceMessage(ANode));
   }
 }
 

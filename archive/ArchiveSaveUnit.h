@@ -132,6 +132,8 @@ class TArchiveSaver {
   static QString FileArchivePath(const IArchiveNodeInterface* ANode);
   // The source path of a file node (its text).
   static QString SourceFileName(const IArchiveNodeInterface* ANode);
+  // "The file ... under ... does not exist" when a file node's source is missing, else empty.
+  static QString MissingSourceMessage(const IArchiveNodeInterface* ANode);
 
  private:
   void ProcessNode(IArchiveNodeInterface* ANode, const QString& AIndentation);

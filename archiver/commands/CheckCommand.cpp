@@ -1,4 +1,5 @@
-// ravelstow check LAYOUT.asxml: the layout checks made before an archive is written.
+// ravelstow check LAYOUT.asxml: the layout checks made before an archive is written, and
+// the files of the layout that do not exist (which would stop the builder).
 #include "ArchiveChecksUnit.h"
 #include "ArchiveProjectUnit.h"
 #include "SubcommandUnit.h"
@@ -17,6 +18,7 @@ int Run(const QStringList& AArgs) {
   TArchiveProject Project;
   Project.Open(Parser.positionalArguments().first());
   QStringList Problems = LayoutProblems(Project.Layout());
+  Problems.append(MissingLayoutFiles(Project.Layout()));
   if (!Project.ArchiveDirectory().isEmpty()) {
     const QString DirectoryProblem = ArchiveDirectoryProblem(Project.ArchiveDirectory());
     if (!DirectoryProblem.isEmpty()) {
@@ -31,8 +33,8 @@ int Run(const QStringList& AArgs) {
 
 const bool Registered = RegisterSubcommand(
     {QStringLiteral("check"), QStringLiteral("LAYOUT.asxml"),
-     QStringLiteral("print the problems of the required files and folders and of the archive directory; "
-                    "exit 1 when there is any"),
+     QStringLiteral("print the problems of the required files and folders, the layout's files that do not "
+                    "exist and the problems of the archive directory; exit 1 when there is any"),
      Run});
 
 }  // namespace

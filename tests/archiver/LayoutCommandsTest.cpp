@@ -70,6 +70,15 @@ TEST_F(LayoutCommandsTest, CheckAndSize) {
   EXPECT_EQ(Check.ExitCode, 1);
   EXPECT_EQ(Check.Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 5);
   EXPECT_TRUE(Check.Out.startsWith(QStringLiteral("The file \"readme.txt\" is required but has not been specified.\n")));
+  // A file of the layout that went away is named, as the builder would name it.
+  ASSERT_TRUE(QFile::remove(Path(QStringLiteral("runs/a.nam"))));
+  const TProgramRun Missing = RunRavelstow({QStringLiteral("check"), Path(QStringLiteral("p.asxml"))});
+  EXPECT_EQ(Missing.ExitCode, 1);
+  EXPECT_TRUE(Missing.Out.contains(
+      QStringLiteral("The file %1 under %2 does not exist\n")
+          .arg(QDir::toNativeSeparators(Path(QStringLiteral("runs/a.nam"))), QStringLiteral("model/model.Big_model/"))))
+      << Missing.Out.toStdString();
+  WriteTestFile(Path(QStringLiteral("runs/a.nam")), "name file");
 
   const TProgramRun Size = RunRavelstow({QStringLiteral("size"), Path(QStringLiteral("p.asxml"))});
   EXPECT_EQ(Size.ExitCode, 0);
