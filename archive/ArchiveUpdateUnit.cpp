@@ -509,15 +509,16 @@ namespace {
 QString Native(const QString& APath) { return QDir::toNativeSeparators(APath); }
 
 // A path that lies inside the archive directory ARoot (which ends with "/"), by its text and,
-// links resolved, by where its nearest existing part really is: a linked folder in the
-// archive never leads a write or a delete outside it.
+// links resolved, by where the folder that holds it really is: a linked folder in the
+// archive never leads a write or a delete outside it. The entry itself may be a link: a
+// delete or a rename acts on the link, not on what it points to.
 bool LiesInside(const QString& ARoot, const QString& APath) {
   const QString Clean = QDir::cleanPath(APath);
   if (!Clean.startsWith(ARoot, FileSystemCaseSensitivity()) || Clean.size() <= ARoot.size() ||
       Clean.split(QLatin1Char('/')).contains(QStringLiteral(".."))) {
     return false;
   }
-  QString Existing = Clean;
+  QString Existing = QFileInfo(Clean).absolutePath();
   while (Existing.size() > ARoot.size() && !QFileInfo::exists(Existing)) {
     Existing = QFileInfo(Existing).absolutePath();
   }
@@ -619,7 +620,8 @@ struct TDiskCopy {
 // it does not hold stay and are reported, so their folders stay too.
 void PackFolder(const QString& ARoot, const QString& AFolder, const QString& AZipFile,
                 const TZipWriteOptions& AOptions, TArchiveUpdateResult& AResult) {
-  RequireInside(ARoot, AFolder);
+  // The folder is entered, so it must not itself be a link that leads out.
+  RequireInside(ARoot, AFolder + QStringLiteral("/x"));
   RequireInside(ARoot, AZipFile);
   const QList<TZipFileItem> Items = ListFolderItems(AFolder);
   const TZipWriteResult Written = WriteZipFile(AZipFile, Items, AOptions);
@@ -793,6 +795,9 @@ TArchiveUpdateResult ApplyArchiveUpdate(const TArchiveComparison& AComparison, c
     }
   }
   for (const TDiskCopy& Copy : DiskCopies) {
+    if (AZipOptions.ShouldCancel && AZipOptions.ShouldCancel()) {
+      throw EZipCancelled();
+    }
     CopyIntoArchive(Root, Copy.Source, Copy.Target, Copy.Replaces);
     Result.Actions.append({Copy.Replaces ? uaReplaced : uaAdded, Copy.Display, QString()});
   }

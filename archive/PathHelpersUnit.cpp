@@ -56,9 +56,9 @@ std::filesystem::path FsPath(const QString& APath) {
 bool IsTemporaryFileName(const QString& AFileName) { return AFileName.startsWith(QLatin1String(".ravelstow-")); }
 
 QString TemporaryFileNameFor(const QString& APath) {
-  const QFileInfo Info(APath);
-  return Info.absolutePath() + QStringLiteral("/.ravelstow-") + Info.fileName() +
-         QStringLiteral(".%1.part").arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16, QLatin1Char('0'));
+  // Short and of fixed length, so that it fits wherever the final name fits.
+  return QFileInfo(APath).absolutePath() +
+         QStringLiteral("/.ravelstow-%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
 }
 
 bool CopyFileKeepingTime(const QString& ASource, const QString& ATarget, QString& AError) {

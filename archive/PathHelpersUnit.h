@@ -22,7 +22,7 @@ std::filesystem::path FsPath(const QString& APath);
 // Files the builder writes while it works (copies, zips) begin with ".ravelstow-" and are
 // renamed when complete, so that what an interrupted run left behind is known by its name.
 bool IsTemporaryFileName(const QString& AFileName);
-// A fresh temporary name in APath's folder for writing APath.
+// A fresh temporary name in APath's folder for writing APath (".ravelstow-<8 hex>.part").
 QString TemporaryFileNameFor(const QString& APath);
 
 // Copies ASource to ATarget with the source's modification time, replacing any ATarget; the

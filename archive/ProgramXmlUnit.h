@@ -19,7 +19,7 @@ QByteArray ProgramXmlBytes(const pugi::xml_document& ADocument);
 bool SaveProgramXml(const pugi::xml_document& ADocument, const QString& AFileName, QString& AError);
 
 // Reads and parses a whole XML file, decoded by its byte-order mark or declared encoding
-// (UTF-8, UTF-16, ISO-8859-1, windows-1252, US-ASCII). On failure returns false
+// (UTF-8, UTF-16, UTF-32, ISO-8859-1, windows-1252, US-ASCII). On failure returns false
 // with "<file>: line <n>: <parser message>" or the file system's message in AError.
 bool LoadXmlFile(pugi::xml_document& ADocument, const QString& AFileName, QString& AError,
                  unsigned AParseOptions = pugi::parse_default);

@@ -100,7 +100,7 @@ bool FinishOutput(const QByteArray& AText, TMetaDataEncodingKind AKind, QByteArr
   }
   AOut.clear();
   AOut.reserve(AText.size() + 16);
-  enum TContext { cText, cTag, cValue, cComment, cCData, cPi, cDoctype };
+  enum TContext { cText, cTag, cValue, cComment, cCData, cPi, cDoctype, cDoctypeComment };
   TContext Context = cText;
   char Quote = 0;
   int Depth = 0;  // of the doctype's internal subset
@@ -210,6 +210,10 @@ bool FinishOutput(const QByteArray& AText, TMetaDataEncodingKind AKind, QByteArr
           if (C == static_cast<unsigned char>(Quote)) {
             Quote = 0;
           }
+        } else if (At("<!--")) {
+          Context = cDoctypeComment;  // its text may hold quotes and brackets
+          Copy(4);
+          continue;
         } else if (C == '"' || C == '\'') {
           Quote = static_cast<char>(C);
         } else if (C == '[') {
@@ -219,6 +223,13 @@ bool FinishOutput(const QByteArray& AText, TMetaDataEncodingKind AKind, QByteArr
         } else if (C == '>' && Depth <= 0) {
           Context = cText;
           Depth = 0;
+        }
+        break;
+      case cDoctypeComment:
+        if (At("-->")) {
+          Context = cDoctype;
+          Copy(3);
+          continue;
         }
         break;
     }
@@ -421,6 +432,18 @@ bool XmlBytesToUtf8(const QByteArray& ABytes, QByteArray& AUtf8, TMetaDataXmlEnc
   // UTF-16, told by its mark or, without one, by the "<?" it begins with; read as such
   // whatever the declaration says, but a declaration naming an encoding this module cannot
   // write is refused as in the other encodings.
+  // UTF-32 (its mark begins like UTF-16's): decoded, but not an encoding this module writes.
+  const bool Mark32LE = Size >= 4 && Byte(0) == 0xFF && Byte(1) == 0xFE && Byte(2) == 0 && Byte(3) == 0;
+  const bool Mark32BE = Size >= 4 && Byte(0) == 0 && Byte(1) == 0 && Byte(2) == 0xFE && Byte(3) == 0xFF;
+  const bool Bare32LE = Size >= 4 && Byte(0) == '<' && Byte(1) == 0 && Byte(2) == 0 && Byte(3) == 0;
+  const bool Bare32BE = Size >= 4 && Byte(0) == 0 && Byte(1) == 0 && Byte(2) == 0 && Byte(3) == '<';
+  if (Mark32LE || Mark32BE || Bare32LE || Bare32BE) {
+    const qsizetype Skip = Mark32LE || Mark32BE ? 4 : 0;
+    QStringDecoder Decoder(Mark32BE || Bare32BE ? QStringConverter::Utf32BE : QStringConverter::Utf32LE);
+    AUtf8 = QString(Decoder(QByteArrayView(Data + Skip, Size - Skip))).toUtf8();
+    AUnsupported = QStringLiteral("UTF-32");
+    return false;
+  }
   const bool MarkLE = Size >= 2 && Byte(0) == 0xFF && Byte(1) == 0xFE;
   const bool MarkBE = Size >= 2 && Byte(0) == 0xFE && Byte(1) == 0xFF;
   const bool BareLE = Size >= 4 && Byte(0) == '<' && Byte(1) == 0 && Byte(2) == '?' && Byte(3) == 0;
@@ -477,7 +500,7 @@ bool ParseMetaDataXml(pugi::xml_document& ADocument, const QByteArray& ABytes, c
   QByteArray Utf8;
   QString Unsupported;
   if (!XmlBytesToUtf8(ABytes, Utf8, AEncoding, Unsupported)) {
-    AError = QStringLiteral("%1: the declared encoding \"%2\" is not supported")
+    AError = QStringLiteral("%1: the encoding \"%2\" is not supported")
                  .arg(QDir::toNativeSeparators(AName), Unsupported);
     return false;
   }

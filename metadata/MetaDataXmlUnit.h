@@ -49,8 +49,9 @@ bool MetaDataEncodingFromName(const QString& AName, TMetaDataEncodingKind& AKind
 
 // The bytes of an XML file as UTF-8 without a byte-order mark, decoded as their mark, their
 // declaration or (neither given and not valid UTF-8) windows-1252 say; AEncoding tells
-// which. False for a declared encoding this module cannot read (named in AUnsupported);
-// AUtf8 then holds the bytes as read (UTF-16 decoded, a UTF-8 mark dropped).
+// which. False for an encoding this module cannot write (UTF-32) or a declared one it
+// cannot read, named in AUnsupported; AUtf8 then holds the bytes as read (UTF-16 and
+// UTF-32 decoded, a UTF-8 mark dropped).
 bool XmlBytesToUtf8(const QByteArray& ABytes, QByteArray& AUtf8, TMetaDataXmlEncoding& AEncoding,
                     QString& AUnsupported);
 

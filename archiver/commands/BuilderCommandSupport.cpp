@@ -46,7 +46,12 @@ void SetUpBuilderConsole(TBuilderConsole& AConsole, const QString& AProgressLabe
       Console->Progress->Report(AFraction);
     }
   };
-  std::signal(SIGINT, OnInterrupt);
+  // Once: a command that sets up its console twice must not undo a first Ctrl-C.
+  static bool Installed = false;
+  if (!Installed) {
+    std::signal(SIGINT, OnInterrupt);
+    Installed = true;
+  }
   AConsole.Callbacks.ShouldCancel = [] { return Interrupted != 0; };
   AConsole.Callbacks.ConfigureSaver = [Console](TArchiveSaver& ASaver) {
     ASaver.BeforeZipFolder = [Console](const QString& AFolder) {

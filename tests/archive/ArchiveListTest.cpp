@@ -261,7 +261,7 @@ TEST_F(ArchiveListTest, TheSameMissingFileNamedTwiceGivesOneNode) {
   EXPECT_EQ(Project.Layout().FInputNode->Child(0)->ChildCount(), 1);
 }
 
-TEST_F(ArchiveListTest, ListsInSingleByteAndUtf16EncodingsFindTheirFiles) {
+TEST_F(ArchiveListTest, ListsInSingleByteAndUnicodeEncodingsFindTheirFiles) {
   // A list written by a Windows program declares its code page; its names must match the
   // files on disk, not turn into replacement characters and missing nodes.
   Touch(QStringLiteral("run/Müller €.dis"));
@@ -282,6 +282,8 @@ TEST_F(ArchiveListTest, ListsInSingleByteAndUtf16EncodingsFindTheirFiles) {
       {"windows-1252", Cp1252},
       {"no declaration, not UTF-8", QByteArray(Cp1252).replace("<?xml version=\"1.0\" encoding=\"windows-1252\"?>", "")},
       {"UTF-16 with its mark", Utf16(Declared("utf-16"))},
+      {"UTF-32 with its mark", QStringEncoder(QStringConverter::Utf32LE, QStringConverter::Flag::WriteBom)(
+                                   Declared("utf-32"))},
       {"UTF-8 with its mark", "\xEF\xBB\xBF" + Declared("utf-8").toUtf8()},
   };
   for (const TCase& C : Cases) {

@@ -318,6 +318,17 @@ TEST_F(ArchiveUpdateTest, ALinkedFolderInTheArchiveLeadsNoWriteOrDeleteOutside) 
   EXPECT_EQ(QDir(Outside).entryList(QDir::Files | QDir::Hidden), QStringList{"precious.txt"});
   EXPECT_EQ(ReadTestFile(Outside + QStringLiteral("/precious.txt")), QByteArray("precious"));
   EXPECT_FALSE(QFileInfo::exists(Archive + QStringLiteral("/bin.zip")));
+
+  // A linked file is no way out: replacing it replaces the link, not the file it points to.
+  QFile::remove(Archive + QStringLiteral("/bin"));
+  Layout.clear();
+  ASSERT_TRUE(QFile::link(Outside + QStringLiteral("/precious.txt"), Archive + QStringLiteral("/readme.txt")));
+  SetTime(Outside + QStringLiteral("/precious.txt"), T0);
+  Source(QStringLiteral("readme.txt"), "readme", 600);
+  EXPECT_EQ(Update(), QStringList{"replaced readme.txt"});
+  EXPECT_FALSE(QFileInfo(Archive + QStringLiteral("/readme.txt")).isSymLink());
+  EXPECT_EQ(ReadTestFile(Archive + QStringLiteral("/readme.txt")), QByteArray("readme"));
+  EXPECT_EQ(ReadTestFile(Outside + QStringLiteral("/precious.txt")), QByteArray("precious"));
 }
 
 TEST_F(ArchiveUpdateTest, TwoFilesOfTheLayoutForOnePlaceAreRefused) {
@@ -372,6 +383,12 @@ TEST_F(ArchiveUpdateTest, TemporaryFilesOfAnInterruptedRunAreNotListedAndTheUpda
             QStringLiteral("deleted .ravelstow-bin.zip.0a1b2c.part|deleted model/.ravelstow-part-Xy12Ab.zip"));
   EXPECT_EQ(QDir(Archive).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"readme.txt"});
   EXPECT_TRUE(IsTemporaryFileName(QFileInfo(TemporaryFileNameFor(Archive + QStringLiteral("/bin.zip"))).fileName()));
+  // The temporary name fits wherever the final one does: a name of 250 characters is copied.
+  const QString Long = QString(246, QLatin1Char('n')) + QStringLiteral(".txt");
+  WriteTestFile(Src + QLatin1Char('/') + Long, "long");
+  QString Error;
+  EXPECT_TRUE(CopyFileKeepingTime(Src + QLatin1Char('/') + Long, Archive + QLatin1Char('/') + Long, Error))
+      << Error.toStdString();
 }
 
 TEST_F(ArchiveUpdateTest, AStrayCopyBesideAZipEntryIsAFileOfItsOwn) {

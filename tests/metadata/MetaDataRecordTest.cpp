@@ -492,6 +492,10 @@ TEST(MetaDataXml, EncodingsByteOrderAndCarriageReturnsSurviveSaving) {
        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><metadata><!-- 5 \xE2\x82\xAC --><\xCE\xB1>\xC3\xA9"
        "</\xCE\xB1></metadata>",
        "2:metadata={5:= 5 \xE2\x82\xAC {}2:\xCE\xB1={3:=\xC3\xA9{}}}", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\""},
+      {"a quote in a comment of the doctype ends nothing",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><!DOCTYPE metadata [ <!-- it's here --> ]><metadata>"
+       "<title>&#8364;&#13;</title></metadata>",
+       "8:=metadata [ <!-- it's here --> ]{}2:metadata={2:title={3:=\xE2\x82\xAC\r{}}}", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\""},
       {"a line break inside the declaration hides no encoding",
        "<?xml version=\"1.0\" encoding\n=\"ISO-8859-1\"?><metadata><title>x\x80\xE9</title></metadata>",
        "2:metadata={2:title={3:=x\xC2\x80\xC3\xA9{}}}", "<?xml"},
