@@ -13,7 +13,10 @@
 #include <QSet>
 #include <QStorageInfo>
 
+#include <algorithm>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 namespace {
@@ -21,6 +24,17 @@ namespace {
 const QString FourBlanks = QStringLiteral("    ");
 
 QString Native(const QString& APath) { return QDir::toNativeSeparators(APath); }
+
+// Runs an action when its scope is left by an exception.
+struct TOnFailure {
+  std::function<void()> Action;
+  int Exceptions = std::uncaught_exceptions();
+  ~TOnFailure() {
+    if (std::uncaught_exceptions() > Exceptions) {
+      Action();
+    }
+  }
+};
 
 QString NameOf(const IArchiveNodeInterface* ANode) {
   QString Name;
@@ -354,6 +368,7 @@ void TArchiveSaver::MoveFile(IArchiveNodeInterface* ANode) {
   if (!CopyFileKeepingTime(Source, Destination, Error)) {
     throw EArchiveException(QStringLiteral("Cannot copy %1 to %2: %3").arg(Native(Source), Native(Destination), Error));
   }
+  FCreatedFiles.append(Destination);
 }
 
 void TArchiveSaver::WriteFileLines(IArchiveNodeInterface* ANode, const QString& AIndentation) {
@@ -507,6 +522,9 @@ void TArchiveSaver::MoveFilesToArchive(const QString& ADirectoryName) {
   }
   // A missing file, a bad name or two files for one place stop the move before the first
   // copy, so the archive directory stays empty and the move can be run again.
+  FCreatedFiles.clear();
+  FUndoArmed = true;
+  const TOnFailure Undo{[this] { UndoCreatedFiles(); }};
   QSet<QString> Places;
   for (IArchiveNodeInterface* Root : FRootNodes) {
     CheckMoves(Root, Places);
@@ -577,6 +595,7 @@ void TArchiveSaver::ZipFolder(const QString& AFolder) {
   try {
     const TZipWriteResult Result = WriteZipFile(ZipFile, Items, ZipOptions);
     if (Result.ZipWritten) {
+      FCreatedFiles.append(ZipFile);
       for (const TZipEntryInfo& Entry : ReadZipEntries(ZipFile)) {
         Stored.insert(PathKey(Entry.Name));
       }
@@ -606,11 +625,35 @@ void TArchiveSaver::ZipFolder(const QString& AFolder) {
   }
 }
 
+void TArchiveSaver::UndoCreatedFiles() {
+  if (!FUndoArmed) {
+    return;
+  }
+  FUndoArmed = false;
+  for (const QString& File : FCreatedFiles) {
+    QFile::remove(File);
+  }
+  FCreatedFiles.clear();
+  // Every folder below the directory was made by this run: those left empty go, deepest first.
+  QStringList Folders;
+  QDirIterator It(FRootDirectory, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                  QDirIterator::Subdirectories);
+  while (It.hasNext()) {
+    Folders.append(It.next());
+  }
+  std::sort(Folders.begin(), Folders.end(), [](const QString& A, const QString& B) { return A.size() > B.size(); });
+  for (const QString& Folder : Folders) {
+    QDir().rmdir(Folder);  // fails, as it should, while the folder holds anything
+  }
+}
+
 void TArchiveSaver::CreateArchive(const QString& ADirectoryName) {
   FBigFiles.clear();
   FSkipped.clear();
   FFileDataList.clear();
   FMetadataFileName.clear();
+  FUndoArmed = false;  // armed by MoveFilesToArchive once the directory was found empty
+  const TOnFailure Undo{[this] { UndoCreatedFiles(); }};
   MoveFilesToArchive(ADirectoryName);
 
   const QDir Root(FRootDirectory);
@@ -653,6 +696,9 @@ void TArchiveSaver::CreateArchive(const QString& ADirectoryName) {
     }
   }
 
+  // The archive is complete: a metadata file that cannot take the entries leaves it as it is
+  // (Update Metadata can add them once the file is mended).
+  FUndoArmed = false;
   if (!FMetadataFileName.isEmpty() && FAppendMetadataFileDescriptions) {
     QString Error;
     if (!WriteDigitalFormsToFile(FMetadataFileName, QString(), DigitalFormTexts(FFileDataList), Error)) {

@@ -96,7 +96,8 @@ class TArchiveSaver {
   std::function<void(const QString& AFolder)> BeforeZipFolder;
 
   // Copies every file of the layout into ADirectoryName, which must exist and be empty, then
-  // appends the listings to its readme.txt when AppendFileDescriptions is set.
+  // appends the listings to its readme.txt when AppendFileDescriptions is set. A failure or
+  // a cancel after the checks removes what the run made (UndoCreatedFiles).
   void MoveFilesToArchive(const QString& ADirectoryName);
   // MoveFilesToArchive, then packing, the file records and (when
   // AppendMetadataFileDescriptions is set) the download entries of the metadata file.
@@ -149,6 +150,10 @@ class TArchiveSaver {
   void WriteFileLines(IArchiveNodeInterface* ANode, const QString& AIndentation);
   void CheckSourceExists(IArchiveNodeInterface* ANode, const QString& ASource) const;
   void ZipFolder(const QString& AFolder);
+  // Removes the files this run made and the folders left empty, when a move or a create
+  // ends by an exception (a cancel, a full disk): the archive directory, empty when the run
+  // began, is empty again and the run can be repeated.
+  void UndoCreatedFiles();
   void AddFileRecord(const QString& AFullFileName, const QString& ADescription, const QString& AFolderPart,
                      bool AIsPackedZip);
   QString FolderPartOf(const QString& AFullFileName) const;
@@ -171,6 +176,8 @@ class TArchiveSaver {
   TDescriptionWriting FWhatToWrite = dwAll;
   std::vector<TFileData> FFileDataList;
   QString FMetadataFileName;
+  QStringList FCreatedFiles;  // copies and zips made by the current run
+  bool FUndoArmed = false;    // set once the archive directory was found empty
 };
 
 // Free bytes available to the user on the volume of a directory; -1 when unknown.

@@ -284,7 +284,7 @@ TEST_F(TSaverFixture, UnreadableFilesStayUnpackedAndAreListed) {
                               .arg(Locked, QDir::toNativeSeparators(FArchive + QStringLiteral("/bin.zip")))}));
 }
 
-TEST_F(TSaverFixture, CancellingWhileCopyingOrPackingLeavesNoPartialZip) {
+TEST_F(TSaverFixture, CancellingWhileCopyingOrPackingLeavesTheDirectoryEmpty) {
   FillLayout();
   // A full run counts the questions, and those asked before the first zip is begun.
   int Asked = 0;
@@ -317,6 +317,8 @@ TEST_F(TSaverFixture, CancellingWhileCopyingOrPackingLeavesNoPartialZip) {
       EXPECT_FALSE(Entry.contains(QLatin1String(".zip."))) << S(Entry);
       EXPECT_FALSE(Entry.contains(QLatin1String(".ravelstow-part"))) << S(Entry);
     }
+    // What the run made is gone, so it can simply be run again.
+    EXPECT_EQ(S(Tree(FArchive)), S(QStringList()));
   }
 }
 
