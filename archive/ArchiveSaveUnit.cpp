@@ -634,17 +634,8 @@ void TArchiveSaver::UndoCreatedFiles() {
     QFile::remove(File);
   }
   FCreatedFiles.clear();
-  // Every folder below the directory was made by this run: those left empty go, deepest first.
-  QStringList Folders;
-  QDirIterator It(FRootDirectory, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks,
-                  QDirIterator::Subdirectories);
-  while (It.hasNext()) {
-    Folders.append(It.next());
-  }
-  std::sort(Folders.begin(), Folders.end(), [](const QString& A, const QString& B) { return A.size() > B.size(); });
-  for (const QString& Folder : Folders) {
-    QDir().rmdir(Folder);  // fails, as it should, while the folder holds anything
-  }
+  // Every folder below the directory was made by this run: those left empty go.
+  RemoveEmptyFoldersBelow(FRootDirectory);
 }
 
 void TArchiveSaver::CreateArchive(const QString& ADirectoryName) {

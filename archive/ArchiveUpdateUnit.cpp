@@ -550,16 +550,7 @@ void RemoveEmptyFolders(const QString& ARoot, QString AFolder) {
 
 // Removes every empty folder below AFolder, deepest first, then AFolder itself if empty.
 void RemoveEmptyFolderTree(const QString& ARoot, const QString& AFolder) {
-  QStringList Folders;
-  QDirIterator It(AFolder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System | QDir::NoSymLinks,
-                  QDirIterator::Subdirectories);
-  while (It.hasNext()) {
-    Folders.append(It.next());
-  }
-  std::sort(Folders.begin(), Folders.end(), [](const QString& A, const QString& B) { return A.size() > B.size(); });
-  for (const QString& Folder : Folders) {
-    QDir().rmdir(Folder);  // fails, as it should, while the folder holds anything
-  }
+  RemoveEmptyFoldersBelow(AFolder);
   RemoveEmptyFolders(ARoot, AFolder);
 }
 

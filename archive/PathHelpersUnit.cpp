@@ -1,10 +1,12 @@
 #include "PathHelpersUnit.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <system_error>
 
 Qt::CaseSensitivity FileSystemCaseSensitivity() {
@@ -51,6 +53,19 @@ std::filesystem::path FsPath(const QString& APath) {
 #else
   return std::filesystem::path(QFile::encodeName(APath).toStdString());
 #endif
+}
+
+void RemoveEmptyFoldersBelow(const QString& AFolder) {
+  QStringList Folders;
+  QDirIterator It(AFolder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                  QDirIterator::Subdirectories);
+  while (It.hasNext()) {
+    Folders.append(It.next());
+  }
+  std::sort(Folders.begin(), Folders.end(), [](const QString& A, const QString& B) { return A.size() > B.size(); });
+  for (const QString& Folder : Folders) {
+    QDir().rmdir(Folder);  // fails, as it should, while the folder holds anything
+  }
 }
 
 bool IsTemporaryFileName(const QString& AFileName) { return AFileName.startsWith(QLatin1String(".ravelstow-")); }

@@ -19,6 +19,10 @@ QString ExcludeTrailingDelimiter(const QString& ADirectory);
 // The path for std::filesystem, in the file system's own encoding.
 std::filesystem::path FsPath(const QString& APath);
 
+// Removes every empty folder below AFolder (not AFolder), deepest first; links to folders
+// are not entered.
+void RemoveEmptyFoldersBelow(const QString& AFolder);
+
 // Files the builder writes while it works (copies, zips) begin with ".ravelstow-" and are
 // renamed when complete, so that what an interrupted run left behind is known by its name.
 bool IsTemporaryFileName(const QString& AFileName);

@@ -14,10 +14,6 @@
 
 #include <zip.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
-
 #include <gtest/gtest.h>
 
 // Readable failure messages.
@@ -287,15 +283,7 @@ TEST_F(ArchiveUpdateTest, AReplacedFileOnDiskKeepsItsOldCopyUntilTheNewOneIsComp
 
   // A copy that fails on the way (here: a file size limit, as a full disk would) leaves the
   // old copy as it was and no part file.
-  rlimit Old{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &Old), 0);
-  const auto OldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit Small = Old;
-  Small.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Small), 0);
-  EXPECT_THROW(Update(), EArchiveException);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Old), 0);
-  std::signal(SIGXFSZ, OldHandler);
+  WithFileSizeLimit(4096, [&] { EXPECT_THROW(Update(), EArchiveException); });
   EXPECT_EQ(ReadTestFile(Copy), QByteArray("old readme"));
   EXPECT_EQ(QDir(Archive).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{"readme.txt"});

@@ -6,10 +6,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -51,16 +48,9 @@ TEST(FileWrite, AFullDiskFailsTheSaveAndKeepsTheOldFile) {
   const QString File = Dir.filePath(QStringLiteral("record.xml"));
   WriteTestFile(File, "the old content");
   for (const qsizetype Size : {qsizetype(6000), qsizetype(40000)}) {  // below and above Qt's write buffer
-    rlimit Old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &Old), 0);
-    const auto OldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit Small = Old;
-    Small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Small), 0);
     QString Error;
-    const bool Saved = SaveFileAtomically(File, QByteArray(Size, 'x'), Error);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Old), 0);
-    std::signal(SIGXFSZ, OldHandler);
+    bool Saved = true;
+    WithFileSizeLimit(4096, [&] { Saved = SaveFileAtomically(File, QByteArray(Size, 'x'), Error); });
     EXPECT_FALSE(Saved) << Size;
     EXPECT_TRUE(Error.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << Error.toStdString();
     EXPECT_EQ(ReadTestFile(File), QByteArray("the old content"));

@@ -5,6 +5,10 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 void WriteTestFile(const QString& APath, const QByteArray& AContent) {
@@ -49,4 +53,16 @@ TProgramRun RunProgram(const QString& AProgram, const QStringList& AArgs,
   Run.Out = QString::fromUtf8(Process.readAllStandardOutput());
   Run.Err = QString::fromUtf8(Process.readAllStandardError());
   return Run;
+}
+
+void WithFileSizeLimit(std::uint64_t ABytes, const std::function<void()>& AAction) {
+  rlimit Old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &Old), 0);
+  const auto OldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit Small = Old;
+  Small.rlim_cur = static_cast<rlim_t>(ABytes);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Small), 0);
+  AAction();
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Old), 0);
+  std::signal(SIGXFSZ, OldHandler);
 }

@@ -5,9 +5,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <functional>
+
 // Writes AContent to APath, making its folders; fails the test on error.
 void WriteTestFile(const QString& APath, const QByteArray& AContent);
 QByteArray ReadTestFile(const QString& APath);
+// Runs AAction with writes limited to ABytes per file, as a full disk would fail them (also
+// for root, whom permissions do not stop).
+void WithFileSizeLimit(std::uint64_t ABytes, const std::function<void()>& AAction);
 
 // The folder of the read-only shared data, or an empty string when it is absent.
 QString SharedDataDir();
