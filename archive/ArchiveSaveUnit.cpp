@@ -13,7 +13,6 @@
 #include <QSet>
 #include <QStorageInfo>
 
-#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <functional>

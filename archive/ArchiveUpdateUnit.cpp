@@ -5,7 +5,6 @@
 #include "PathHelpersUnit.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
