@@ -5,6 +5,7 @@
 #include "ArchiveSaveUnit.h"
 #include "PathHelpersUnit.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QHash>
@@ -80,6 +81,11 @@ QString ArchiveDirectoryProblem(const QString& AArchiveDirectory) {
 
 QStringList MissingLayoutFiles(const TArchiveLayout& ALayout) {
   QStringList Missing;
+  for (const QString& List : ALayout.FArchiveLists) {
+    if (!QFileInfo(List).isFile()) {
+      Missing.append(QStringLiteral("The archive list %1 does not exist").arg(QDir::toNativeSeparators(List)));
+    }
+  }
   const std::function<void(const TArchiveObject*)> Visit = [&](const TArchiveObject* ANode) {
     if (ANode->GetNodeType() == ntSkip) {
       return;

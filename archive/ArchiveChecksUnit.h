@@ -21,8 +21,10 @@ QString LayoutProblemsQuestion(const QStringList& AProblems);
 // directory must be empty" (only empty sub-folders allowed), or empty when it passes.
 QString ArchiveDirectoryProblem(const QString& AArchiveDirectory);
 
-// "The file ... under ... does not exist" for every file the builder would copy (deleted
-// nodes and what lies below them left out) whose source is missing, in tree order.
+// "The archive list ... does not exist" for every archive list of the layout that is gone
+// (reading skips it without a word, so its files silently drop out), then "The file ...
+// under ... does not exist" for every file the builder would copy (deleted nodes and what
+// lies below them left out) whose source is missing, in tree order.
 QStringList MissingLayoutFiles(const TArchiveLayout& ALayout);
 
 // The bytes of every existing file of the layout; a deleted archive-list node is not counted

@@ -1,5 +1,6 @@
 // ravelstow check LAYOUT.asxml: the layout checks made before an archive is written, and
-// the files of the layout that do not exist (which would stop the builder).
+// the archive lists and files of the layout that do not exist (a missing file would stop
+// the builder; a missing list silently takes its files out of the layout).
 #include "ArchiveChecksUnit.h"
 #include "ArchiveProjectUnit.h"
 #include "SubcommandUnit.h"
@@ -33,8 +34,8 @@ int Run(const QStringList& AArgs) {
 
 const bool Registered = RegisterSubcommand(
     {QStringLiteral("check"), QStringLiteral("LAYOUT.asxml"),
-     QStringLiteral("print the problems of the required files and folders, the layout's files that do not "
-                    "exist and the problems of the archive directory; exit 1 when there is any"),
+     QStringLiteral("print the problems of the required files and folders, the layout's archive lists and "
+                    "files that do not exist and the problems of the archive directory; exit 1 when there is any"),
      Run});
 
 }  // namespace

@@ -79,6 +79,14 @@ TEST_F(LayoutCommandsTest, CheckAndSize) {
           .arg(QDir::toNativeSeparators(Path(QStringLiteral("runs/a.nam"))), QStringLiteral("model/model.Big_model/"))))
       << Missing.Out.toStdString();
   WriteTestFile(Path(QStringLiteral("runs/a.nam")), "name file");
+  // So is an archive list that went away (reading skips it, and its files drop out).
+  ASSERT_TRUE(QFile::rename(Path(QStringLiteral("runs/run.axml")), Path(QStringLiteral("runs/moved.axml"))));
+  const TProgramRun NoList = RunRavelstow({QStringLiteral("check"), Path(QStringLiteral("p.asxml"))});
+  EXPECT_EQ(NoList.ExitCode, 1);
+  EXPECT_TRUE(NoList.Out.contains(QStringLiteral("The archive list %1 does not exist\n")
+                                      .arg(QDir::toNativeSeparators(Path(QStringLiteral("runs/run.axml"))))))
+      << NoList.Out.toStdString();
+  ASSERT_TRUE(QFile::rename(Path(QStringLiteral("runs/moved.axml")), Path(QStringLiteral("runs/run.axml"))));
 
   const TProgramRun Size = RunRavelstow({QStringLiteral("size"), Path(QStringLiteral("p.asxml"))});
   EXPECT_EQ(Size.ExitCode, 0);
