@@ -444,7 +444,7 @@ void TChoicePlusMetaDataItem::SetFreeContent(const QString& AValue) {
 // Dates
 
 TChoicePlusDateMetaDataItem::TChoicePlusDateMetaDataItem(TMetaDataDefinitionPtr ADefinition)
-    : TChoiceMetaDataItem(std::move(ADefinition)) {
+    : TDateValueItem(std::move(ADefinition)) {
   SetToday(FDate);
 }
 
@@ -455,36 +455,8 @@ QString TChoicePlusDateMetaDataItem::GetStringContent() const {
   return FContent.isEmpty() ? FormatCsdgmDate(*this) : FContent;
 }
 
-void TChoicePlusDateMetaDataItem::SetDateFormat(TDateFormat AValue) {
-  if (AValue != FDate.Format) {
-    FDate.Format = static_cast<unsigned char>(AValue);
-    ValueChanged();
-  }
-}
-
-void TChoicePlusDateMetaDataItem::SetYear(int AValue) {
-  if (AValue != FDate.Year) {
-    FDate.Year = AValue;
-    ValueChanged();
-  }
-}
-
-void TChoicePlusDateMetaDataItem::SetMonth(int AValue) {
-  if (AValue != FDate.Month) {
-    FDate.Month = static_cast<signed char>(AValue);
-    ValueChanged();
-  }
-}
-
-void TChoicePlusDateMetaDataItem::SetDay(int AValue) {
-  if (AValue != FDate.Day) {
-    FDate.Day = static_cast<signed char>(AValue);
-    ValueChanged();
-  }
-}
-
 TDateMetaDataItem::TDateMetaDataItem(TMetaDataDefinitionPtr ADefinition)
-    : TCustomMetaDataItem(std::move(ADefinition)) {
+    : TDateValueItem(std::move(ADefinition)) {
   SetToday(FDate);
 }
 
@@ -502,34 +474,6 @@ QString TDateMetaDataItem::GetStringContent() const {
   return KeepsFileText() ? NodeText() : FormatCsdgmDate(*this);
 }
 
-void TDateMetaDataItem::SetDateFormat(TDateFormat AValue) {
-  if (AValue != FDate.Format) {
-    FDate.Format = static_cast<unsigned char>(AValue);
-    ValueChanged();
-  }
-}
-
-void TDateMetaDataItem::SetYear(int AValue) {
-  if (AValue != FDate.Year) {
-    FDate.Year = AValue;
-    ValueChanged();
-  }
-}
-
-void TDateMetaDataItem::SetMonth(int AValue) {
-  if (AValue != FDate.Month) {
-    FDate.Month = static_cast<signed char>(AValue);
-    ValueChanged();
-  }
-}
-
-void TDateMetaDataItem::SetDay(int AValue) {
-  if (AValue != FDate.Day) {
-    FDate.Day = static_cast<signed char>(AValue);
-    ValueChanged();
-  }
-}
-
 // ---------------------------------------------------------------------------------------
 // TExtentDataItem
 
@@ -544,29 +488,25 @@ void TExtentDataItem::Assign(const TCustomMetaDataItem& ASource) {
 }
 
 void TExtentDataItem::SetEast(double AValue) {
-  if (!(AValue == FEast)) {
-    FEast = AValue;
+  if (StoreChanged(FEast, AValue)) {
     ValueChanged();
   }
 }
 
 void TExtentDataItem::SetNorth(double AValue) {
-  if (!(AValue == FNorth)) {
-    FNorth = AValue;
+  if (StoreChanged(FNorth, AValue)) {
     ValueChanged();
   }
 }
 
 void TExtentDataItem::SetSouth(double AValue) {
-  if (!(AValue == FSouth)) {
-    FSouth = AValue;
+  if (StoreChanged(FSouth, AValue)) {
     ValueChanged();
   }
 }
 
 void TExtentDataItem::SetWest(double AValue) {
-  if (!(AValue == FWest)) {
-    FWest = AValue;
+  if (StoreChanged(FWest, AValue)) {
     ValueChanged();
   }
 }
@@ -595,67 +535,11 @@ QString TTimeMetaDataItem::GetStringContent() const {
   return KeepsFileText() ? NodeText() : FormatCsdgmTime(*this);
 }
 
-void TTimeMetaDataItem::SetDifferentialHours(int AValue) {
-  if (AValue != FTime.DifferentialHours) {
-    FTime.DifferentialHours = static_cast<short>(AValue);
-    ValueChanged();
-  }
-}
-
-void TTimeMetaDataItem::SetDifferentialMinutes(int AValue) {
-  if (AValue != FTime.DifferentialMinutes) {
-    FTime.DifferentialMinutes = static_cast<short>(AValue);
-    ValueChanged();
-  }
-}
-
-void TTimeMetaDataItem::SetFormatChoice(TTimeChoice AValue) {
-  if (AValue != FTime.FormatChoice) {
-    FTime.FormatChoice = static_cast<unsigned char>(AValue);
-    ValueChanged();
-  }
-}
-
-void TTimeMetaDataItem::SetTime(double AValue) {
-  if (!(AValue == FTime.Time)) {
-    FTime.Time = AValue;
-    ValueChanged();
-  }
-}
-
 QString TChoicePlusTimeDataItem::GetStringContent() const {
   if (KeepsFileText()) {
     return NodeText();
   }
   return FContent.isEmpty() ? FormatCsdgmTime(*this) : FContent;
-}
-
-void TChoicePlusTimeDataItem::SetDifferentialHours(int AValue) {
-  if (AValue != FTime.DifferentialHours) {
-    FTime.DifferentialHours = static_cast<short>(AValue);
-    ValueChanged();
-  }
-}
-
-void TChoicePlusTimeDataItem::SetDifferentialMinutes(int AValue) {
-  if (AValue != FTime.DifferentialMinutes) {
-    FTime.DifferentialMinutes = static_cast<short>(AValue);
-    ValueChanged();
-  }
-}
-
-void TChoicePlusTimeDataItem::SetFormatChoice(TTimeChoice AValue) {
-  if (AValue != FTime.FormatChoice) {
-    FTime.FormatChoice = static_cast<unsigned char>(AValue);
-    ValueChanged();
-  }
-}
-
-void TChoicePlusTimeDataItem::SetTime(double AValue) {
-  if (!(AValue == FTime.Time)) {
-    FTime.Time = AValue;
-    ValueChanged();
-  }
 }
 
 // ---------------------------------------------------------------------------------------

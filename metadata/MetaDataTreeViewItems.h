@@ -367,9 +367,44 @@ struct TCsdgmDateValue {
   unsigned char Format = dfYearMonthDay;
 };
 
-class TChoicePlusDateMetaDataItem : public TChoiceMetaDataItem,
-                                    public IDate,
-                                    public IChoicePlusDateMetaDataItem {
+// Stores AValue in AField when it differs (compared before narrowing, doubles by exact
+// equality); answers whether it did, so that the setter reports the change.
+template <typename TField, typename TValue>
+bool StoreChanged(TField& AField, TValue AValue) {
+  if (AValue != AField) {
+    AField = static_cast<TField>(AValue);
+    return true;
+  }
+  return false;
+}
+
+// The date fields with their IDate, for the date and the date-or-choice classes.
+template <typename TBase>
+class TDateValueItem : public TBase, public IDate {
+ public:
+  using TBase::TBase;
+  TDateFormat DateFormat() const override { return static_cast<TDateFormat>(FDate.Format); }
+  void SetDateFormat(TDateFormat AValue) override { Store(FDate.Format, AValue); }
+  int Year() const override { return FDate.Year; }
+  void SetYear(int AValue) override { Store(FDate.Year, AValue); }
+  int Day() const override { return FDate.Day; }
+  int Month() const override { return FDate.Month; }
+  void SetDay(int AValue) override { Store(FDate.Day, AValue); }
+  void SetMonth(int AValue) override { Store(FDate.Month, AValue); }
+
+ protected:
+  TCsdgmDateValue FDate;
+
+ private:
+  template <typename TField, typename TValue>
+  void Store(TField& AField, TValue AValue) {
+    if (StoreChanged(AField, AValue)) {
+      this->ValueChanged();
+    }
+  }
+};
+
+class TChoicePlusDateMetaDataItem : public TDateValueItem<TChoiceMetaDataItem>, public IChoicePlusDateMetaDataItem {
  public:
   // Starts at today's date.
   explicit TChoicePlusDateMetaDataItem(TMetaDataDefinitionPtr ADefinition = {});
@@ -377,22 +412,10 @@ class TChoicePlusDateMetaDataItem : public TChoiceMetaDataItem,
   QString FrameClass() const override { return QStringLiteral("TframeChoicePlusDate"); }
   QString GetStringContent() const override;
   void AssignValuesFromXML(pugi::xml_node ANode) override;
-
-  TDateFormat DateFormat() const override { return static_cast<TDateFormat>(FDate.Format); }
-  void SetDateFormat(TDateFormat AValue) override;
-  int Year() const override { return FDate.Year; }
-  void SetYear(int AValue) override;
-  int Day() const override { return FDate.Day; }
-  int Month() const override { return FDate.Month; }
-  void SetDay(int AValue) override;
-  void SetMonth(int AValue) override;
   IDate* DateIntf() override { return this; }
-
- private:
-  TCsdgmDateValue FDate;
 };
 
-class TDateMetaDataItem : public TCustomMetaDataItem, public IDate, public IDateMetaDataItem {
+class TDateMetaDataItem : public TDateValueItem<TCustomMetaDataItem>, public IDateMetaDataItem {
  public:
   // Starts at today's date.
   explicit TDateMetaDataItem(TMetaDataDefinitionPtr ADefinition = {});
@@ -401,19 +424,7 @@ class TDateMetaDataItem : public TCustomMetaDataItem, public IDate, public IDate
   QString FrameClass() const override { return QStringLiteral("TframeDate"); }
   QString GetStringContent() const override;
   void AssignValuesFromXML(pugi::xml_node ANode) override;
-
-  TDateFormat DateFormat() const override { return static_cast<TDateFormat>(FDate.Format); }
-  void SetDateFormat(TDateFormat AValue) override;
-  int Year() const override { return FDate.Year; }
-  void SetYear(int AValue) override;
-  int Day() const override { return FDate.Day; }
-  int Month() const override { return FDate.Month; }
-  void SetDay(int AValue) override;
-  void SetMonth(int AValue) override;
   IDate* DateIntf() override { return this; }
-
- private:
-  TCsdgmDateValue FDate;
 };
 
 class TExtentDataItem : public TCustomMetaDataItem, public IExtentDataItem {
@@ -468,50 +479,50 @@ struct TCsdgmTimeValue {
   unsigned char FormatChoice = tcLocal;
 };
 
-class TTimeMetaDataItem : public TCustomMetaDataItem, public ITime, public ITimeDataItem {
+// The time fields with their ITime, for the time and the time-or-choice classes.
+template <typename TBase>
+class TTimeValueItem : public TBase, public ITime {
  public:
-  using TCustomMetaDataItem::TCustomMetaDataItem;
+  using TBase::TBase;
+  int DifferentialHours() const override { return FTime.DifferentialHours; }
+  int DifferentialMinutes() const override { return FTime.DifferentialMinutes; }
+  TTimeChoice FormatChoice() const override { return static_cast<TTimeChoice>(FTime.FormatChoice); }
+  double Time() const override { return FTime.Time; }
+  void SetDifferentialHours(int AValue) override { Store(FTime.DifferentialHours, AValue); }
+  void SetDifferentialMinutes(int AValue) override { Store(FTime.DifferentialMinutes, AValue); }
+  void SetFormatChoice(TTimeChoice AValue) override { Store(FTime.FormatChoice, AValue); }
+  void SetTime(double AValue) override { Store(FTime.Time, AValue); }
+
+ protected:
+  TCsdgmTimeValue FTime;
+
+ private:
+  template <typename TField, typename TValue>
+  void Store(TField& AField, TValue AValue) {
+    if (StoreChanged(AField, AValue)) {
+      this->ValueChanged();
+    }
+  }
+};
+
+class TTimeMetaDataItem : public TTimeValueItem<TCustomMetaDataItem>, public ITimeDataItem {
+ public:
+  using TTimeValueItem::TTimeValueItem;
   TMetaDataItemKind Kind() const override { return mkTime; }
   QString FrameClass() const override { return QStringLiteral("TframeTime"); }
   QString GetStringContent() const override;
   void AssignValuesFromXML(pugi::xml_node ANode) override;
-
-  int DifferentialHours() const override { return FTime.DifferentialHours; }
-  int DifferentialMinutes() const override { return FTime.DifferentialMinutes; }
-  TTimeChoice FormatChoice() const override { return static_cast<TTimeChoice>(FTime.FormatChoice); }
-  double Time() const override { return FTime.Time; }
-  void SetDifferentialHours(int AValue) override;
-  void SetDifferentialMinutes(int AValue) override;
-  void SetFormatChoice(TTimeChoice AValue) override;
-  void SetTime(double AValue) override;
   ITime* TimeIntf() override { return this; }
-
- private:
-  TCsdgmTimeValue FTime;
 };
 
-class TChoicePlusTimeDataItem : public TChoiceMetaDataItem,
-                                public ITime,
-                                public IChoicePlusTimeMetaDataItem {
+class TChoicePlusTimeDataItem : public TTimeValueItem<TChoiceMetaDataItem>, public IChoicePlusTimeMetaDataItem {
  public:
-  using TChoiceMetaDataItem::TChoiceMetaDataItem;
+  using TTimeValueItem::TTimeValueItem;
   TMetaDataItemKind Kind() const override { return mkChoicePlusTime; }
   QString FrameClass() const override { return QStringLiteral("TframeChoicePlusTime"); }
   QString GetStringContent() const override;
   void AssignValuesFromXML(pugi::xml_node ANode) override;
-
-  int DifferentialHours() const override { return FTime.DifferentialHours; }
-  int DifferentialMinutes() const override { return FTime.DifferentialMinutes; }
-  TTimeChoice FormatChoice() const override { return static_cast<TTimeChoice>(FTime.FormatChoice); }
-  double Time() const override { return FTime.Time; }
-  void SetDifferentialHours(int AValue) override;
-  void SetDifferentialMinutes(int AValue) override;
-  void SetFormatChoice(TTimeChoice AValue) override;
-  void SetTime(double AValue) override;
   ITime* TimeIntf() override { return this; }
-
- private:
-  TCsdgmTimeValue FTime;
 };
 
 // A new element of the given class, not yet in any tree (the record's CreateItem places it).

@@ -72,6 +72,15 @@ void OpenBuilderProject(TArchiveProject& AProject, const QString& AFileName, con
   }
 }
 
+QCommandLineOption ArchiveDirOption() {
+  return QCommandLineOption(QStringLiteral("archive-dir"), QStringLiteral("archive directory"), QStringLiteral("DIR"));
+}
+
+QCommandLineOption UrlRootOption() {
+  return QCommandLineOption(QStringLiteral("url-root"), QStringLiteral("root of the download addresses"),
+                            QStringLiteral("URL"));
+}
+
 QCommandLineOption DefaultRulesOption() {
   return QCommandLineOption(QStringLiteral("defaults"), QStringLiteral("the built-in rules only, without Extensions.xml"));
 }

@@ -25,6 +25,9 @@ void SetUpBuilderConsole(TBuilderConsole& AConsole, const QString& AProgressLabe
 // Opens the structure file; --archive-dir (when given) replaces its archive directory.
 void OpenBuilderProject(TArchiveProject& AProject, const QString& AFileName, const QString& AArchiveDirectory);
 
+// --archive-dir DIR (read by OpenBuilderProject) and --url-root URL (for FileUrlRoot).
+QCommandLineOption ArchiveDirOption();
+QCommandLineOption UrlRootOption();
 // --defaults: the built-in extension rules only, without Extensions.xml.
 QCommandLineOption DefaultRulesOption();
 // The built-in rules when --defaults is set, else those of Extensions.xml. False, with the

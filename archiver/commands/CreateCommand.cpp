@@ -8,8 +8,8 @@ namespace {
 int Run(const QStringList& AArgs) {
   QCommandLineParser Parser;
   Parser.addPositionalArgument(QStringLiteral("LAYOUT.asxml"), QStringLiteral("structure file"));
-  Parser.addOption({QStringLiteral("archive-dir"), QStringLiteral("archive directory"), QStringLiteral("DIR")});
-  Parser.addOption({QStringLiteral("url-root"), QStringLiteral("root of the download addresses"), QStringLiteral("URL")});
+  Parser.addOption(ArchiveDirOption());
+  Parser.addOption(UrlRootOption());
   Parser.addOption({QStringLiteral("yes"), QStringLiteral("go on despite layout problems")});
   if (!ParseSubcommandArguments(Parser, QStringLiteral("create"), AArgs)) {
     return ecUsage;
@@ -18,11 +18,11 @@ int Run(const QStringList& AArgs) {
     return ReportUsage(QStringLiteral("create"), QStringLiteral("one structure file is needed"));
   }
   TArchiveProject Project;
-  OpenBuilderProject(Project, Parser.positionalArguments().first(), Parser.value(QStringLiteral("archive-dir")));
+  OpenBuilderProject(Project, Parser.positionalArguments().first(), Parser.value(ArchiveDirOption()));
   TBuilderConsole Console;
   Console.AnswerYes = Parser.isSet(QStringLiteral("yes"));
   SetUpBuilderConsole(Console, QStringLiteral("Copying"));
-  if (!CreateArchiveCommand(Project, FileUrlRoot(Parser.value(QStringLiteral("url-root"))), Console.Callbacks)) {
+  if (!CreateArchiveCommand(Project, FileUrlRoot(Parser.value(UrlRootOption())), Console.Callbacks)) {
     return ecFailure;
   }
   PrintLine(QStringLiteral("Archive created in %1").arg(QDir::toNativeSeparators(Project.ArchiveDirectory())));

@@ -6,7 +6,7 @@ namespace {
 int Run(const QStringList& AArgs) {
   QCommandLineParser Parser;
   Parser.addPositionalArgument(QStringLiteral("LAYOUT.asxml"), QStringLiteral("structure file"));
-  Parser.addOption({QStringLiteral("archive-dir"), QStringLiteral("archive directory"), QStringLiteral("DIR")});
+  Parser.addOption(ArchiveDirOption());
   Parser.addOption({QStringLiteral("yes"), QStringLiteral("go on despite layout problems")});
   if (!ParseSubcommandArguments(Parser, QStringLiteral("move"), AArgs)) {
     return ecUsage;
@@ -15,7 +15,7 @@ int Run(const QStringList& AArgs) {
     return ReportUsage(QStringLiteral("move"), QStringLiteral("one structure file is needed"));
   }
   TArchiveProject Project;
-  OpenBuilderProject(Project, Parser.positionalArguments().first(), Parser.value(QStringLiteral("archive-dir")));
+  OpenBuilderProject(Project, Parser.positionalArguments().first(), Parser.value(ArchiveDirOption()));
   TBuilderConsole Console;
   Console.AnswerYes = Parser.isSet(QStringLiteral("yes"));
   SetUpBuilderConsole(Console, QStringLiteral("Copying"));

@@ -11,8 +11,8 @@ namespace {
 int Run(const QStringList& AArgs) {
   QCommandLineParser Parser;
   Parser.addPositionalArgument(QStringLiteral("LAYOUT.asxml"), QStringLiteral("structure file"));
-  Parser.addOption({QStringLiteral("archive-dir"), QStringLiteral("archive directory"), QStringLiteral("DIR")});
-  Parser.addOption({QStringLiteral("url-root"), QStringLiteral("root of the download addresses"), QStringLiteral("URL")});
+  Parser.addOption(ArchiveDirOption());
+  Parser.addOption(UrlRootOption());
   Parser.addOption({QStringLiteral("dry-run"), QStringLiteral("only list the files and what would be done")});
   Parser.addOption({QStringLiteral("delete-removed"),
                     QStringLiteral("also check the files no longer in the layout (but SkippedFiles.txt), so that "
@@ -24,11 +24,11 @@ int Run(const QStringList& AArgs) {
     return ReportUsage(QStringLiteral("update"), QStringLiteral("one structure file is needed"));
   }
   TArchiveProject Project;
-  OpenBuilderProject(Project, Parser.positionalArguments().first(), Parser.value(QStringLiteral("archive-dir")));
+  OpenBuilderProject(Project, Parser.positionalArguments().first(), Parser.value(ArchiveDirOption()));
   if (Project.ArchiveDirectory().trimmed().isEmpty()) {
     return ReportUsage(QStringLiteral("update"), QStringLiteral("the layout names no archive directory; give --archive-dir"));
   }
-  const QString UrlRoot = FileUrlRoot(Parser.value(QStringLiteral("url-root")));
+  const QString UrlRoot = FileUrlRoot(Parser.value(UrlRootOption()));
   TBuilderConsole Console;
   SetUpBuilderConsole(Console, QStringLiteral("Comparing"));
   const std::unique_ptr<TArchiveComparison> Comparison = UpdateArchiveCommand(Project, UrlRoot, Console.Callbacks);

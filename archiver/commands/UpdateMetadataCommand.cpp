@@ -11,9 +11,9 @@ namespace {
 int Run(const QStringList& AArgs) {
   QCommandLineParser Parser;
   Parser.addPositionalArgument(QStringLiteral("LAYOUT.asxml"), QStringLiteral("structure file"));
-  Parser.addOption({QStringLiteral("archive-dir"), QStringLiteral("archive directory"), QStringLiteral("DIR")});
+  Parser.addOption(ArchiveDirOption());
   Parser.addOption({QStringLiteral("metadata"), QStringLiteral("metadata file, instead of the layout's"), QStringLiteral("FILE")});
-  Parser.addOption({QStringLiteral("url-root"), QStringLiteral("root of the download addresses"), QStringLiteral("URL")});
+  Parser.addOption(UrlRootOption());
   if (!ParseSubcommandArguments(Parser, QStringLiteral("update-metadata"), AArgs)) {
     return ecUsage;
   }
@@ -21,7 +21,7 @@ int Run(const QStringList& AArgs) {
     return ReportUsage(QStringLiteral("update-metadata"), QStringLiteral("one structure file is needed"));
   }
   TArchiveProject Project;
-  OpenBuilderProject(Project, Parser.positionalArguments().first(), Parser.value(QStringLiteral("archive-dir")));
+  OpenBuilderProject(Project, Parser.positionalArguments().first(), Parser.value(ArchiveDirOption()));
   if (Parser.isSet(QStringLiteral("metadata"))) {
     const QString MetadataFile = Parser.value(QStringLiteral("metadata"));
     if (MetadataFile.trimmed().isEmpty()) {
@@ -34,7 +34,7 @@ int Run(const QStringList& AArgs) {
   }
   TBuilderConsole Console;
   SetUpBuilderConsole(Console, QStringLiteral("Metadata"));
-  return UpdateMetadataCommand(Project, FileUrlRoot(Parser.value(QStringLiteral("url-root"))), Console.Callbacks)
+  return UpdateMetadataCommand(Project, FileUrlRoot(Parser.value(UrlRootOption())), Console.Callbacks)
              ? ecSuccess
              : ecFailure;
 }

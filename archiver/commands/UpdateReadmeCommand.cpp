@@ -6,7 +6,7 @@ namespace {
 int Run(const QStringList& AArgs) {
   QCommandLineParser Parser;
   Parser.addPositionalArgument(QStringLiteral("LAYOUT.asxml"), QStringLiteral("structure file"));
-  Parser.addOption({QStringLiteral("archive-dir"), QStringLiteral("archive directory"), QStringLiteral("DIR")});
+  Parser.addOption(ArchiveDirOption());
   if (!ParseSubcommandArguments(Parser, QStringLiteral("update-readme"), AArgs)) {
     return ecUsage;
   }
@@ -14,7 +14,7 @@ int Run(const QStringList& AArgs) {
     return ReportUsage(QStringLiteral("update-readme"), QStringLiteral("one structure file is needed"));
   }
   TArchiveProject Project;
-  OpenBuilderProject(Project, Parser.positionalArguments().first(), Parser.value(QStringLiteral("archive-dir")));
+  OpenBuilderProject(Project, Parser.positionalArguments().first(), Parser.value(ArchiveDirOption()));
   TBuilderConsole Console;
   Console.AnswerYes = true;
   SetUpBuilderConsole(Console, QStringLiteral("Listing"));
