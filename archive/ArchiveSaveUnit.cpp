@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QStorageInfo>
+#include <QUrl>
 
 #include <exception>
 #include <filesystem>
@@ -137,8 +138,14 @@ QString TArchiveSaver::DownloadURL(const QString& AFolderPart, const QString& AF
   if (!Root.endsWith(QLatin1Char('/'))) {
     Root.append(QLatin1Char('/'));
   }
-  const QString DirectoryName = QFileInfo(ExcludeTrailingDelimiter(FRootDirectory)).fileName();
-  return Root + DirectoryName + QLatin1Char('/') + AFolderPart + AFileName;
+  // Blanks, accents and reserved characters of names are escaped, so that the address is a
+  // URL; the root is the user's and stays as given.
+  const auto Segment = [](const QString& AName) { return QString::fromLatin1(QUrl::toPercentEncoding(AName)); };
+  QString Url = Root + Segment(QFileInfo(ExcludeTrailingDelimiter(FRootDirectory)).fileName()) + QLatin1Char('/');
+  for (const QString& Folder : AFolderPart.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    Url += Segment(Folder) + QLatin1Char('/');
+  }
+  return Url + Segment(AFileName);
 }
 
 // ---- names and paths --------------------------------------------------------------------
@@ -547,16 +554,58 @@ QString TArchiveSaver::FolderPartOf(const QString& AFullFileName) const {
   return Folder.size() > FRootDirectory.size() ? Folder.mid(FRootDirectory.size()) : QString();
 }
 
+void TArchiveSaver::IndexLayoutPlaces() {
+  FFileDescriptions.clear();
+  FFolderDescriptions.clear();
+  const std::function<void(const IArchiveNodeInterface*)> Visit = [&](const IArchiveNodeInterface* ANode) {
+    if (!ANode || ANode->GetNodeType() == ntSkip) {
+      return;
+    }
+    if (ANode->GetNodeType() == ntFile) {
+      FFileDescriptions.insert(PathKey(FileArchivePath(ANode)), DescriptionOf(ANode));
+      return;
+    }
+    if (ANode->GetNodeType() != ntArchiveRoot) {
+      // The folder the node's children go into, as NodeFolderPath writes it for them.
+      QString Name = NameOf(ANode).replace(QLatin1Char(' '), QLatin1Char('_'));
+      if (Name == QLatin1String("model.externalfiles")) {
+        Name = QStringLiteral("externalfiles");
+      }
+      const QString Parent = NodeFolderPath(ANode);
+      FFolderDescriptions.insert(PathKey(Parent.isEmpty() ? Name : Parent + QLatin1Char('/') + Name),
+                                 DescriptionOf(ANode));
+    }
+    for (std::int32_t I = 0; I < ANode->GetChildCount(); ++I) {
+      Visit(ChildOf(ANode, I));
+    }
+  };
+  for (const IArchiveNodeInterface* Root : FRootNodes) {
+    Visit(Root);
+  }
+}
+
 QString TArchiveSaver::ArchiveFileDescription(const QString& ARelativePath) const {
   const QStringList Parts = ARelativePath.split(QLatin1Char('/'));
   const QString Name = Parts.last();
   if (AsciiUpper(LastExtension(Name)) == QLatin1String("ZIP")) {
+    // The zip of a folder has the description of the category or model whose folder it
+    // packs: bin.zip that of "bin", extra_data.zip that of category "extra data",
+    // model/model.Regional.zip that of model Regional.
+    const auto Folder = FFolderDescriptions.constFind(PathKey(WithoutLastExtension(ARelativePath)));
+    if (Folder != FFolderDescriptions.constEnd() && !Folder->isEmpty()) {
+      return *Folder;
+    }
     // model.Regional.zip gets the description of model Regional under "model".
     const QString Base = WithoutLastExtension(Name);
-    return FindDescription(WithoutLastExtension(WithoutLastExtension(Base)), Base);
+    const QString Description = FindDescription(WithoutLastExtension(WithoutLastExtension(Base)), Base);
+    if (!Description.isEmpty()) {
+      return Description;
+    }
+    return FFileDescriptions.value(PathKey(ARelativePath));
   }
   if (Parts.size() > 1 && Parts[Parts.size() - 2] == QLatin1String("webrelease")) {
-    return FindDescription(QStringLiteral("webrelease"), Name);
+    const QString Description = FindDescription(QStringLiteral("webrelease"), Name);
+    return Description.isEmpty() ? FFileDescriptions.value(PathKey(ARelativePath)) : Description;
   }
   if (Parts.size() == 2) {
     // A file left unpacked in a top-level folder (one lying directly in "model" above the
@@ -567,12 +616,33 @@ QString TArchiveSaver::ArchiveFileDescription(const QString& ARelativePath) cons
       return Description;
     }
   }
-  return FindDescription(Name, Name);
+  const QString Description = FindDescription(Name, Name);
+  if (!Description.isEmpty()) {
+    return Description;
+  }
+  // Any other file that lies where the layout puts it (a file left unpacked deeper down, in
+  // a category whose name has a blank) has its file node's description.
+  return FFileDescriptions.value(PathKey(ARelativePath));
 }
+
+namespace {
+
+// Files of the nonpublic folder (and its zip) are kept with the archive but not published:
+// they get no download entry.
+bool IsNonPublicPlace(const QString& ARelativePath) {
+  return ARelativePath == QLatin1String("nonpublic.zip") || ARelativePath == QLatin1String("nonpublic") ||
+         ARelativePath.startsWith(QLatin1String("nonpublic/"));
+}
+
+}  // namespace
 
 void TArchiveSaver::AddFileRecord(const QString& AFullFileName, const QString& ADescription,
                                   const QString& AFolderPart, bool AIsPackedZip) {
+  if (IsNonPublicPlace(AFolderPart + QFileInfo(AFullFileName).fileName())) {
+    return;
+  }
   TFileData Data;
+  Data.FullFileName = AFullFileName;
   Data.FileName = QFileInfo(AFullFileName).fileName();
   Data.FileSize = static_cast<double>(FileSizeOrZero(AFullFileName)) / 1024.0 / 1024.0;
   Data.FileType = AIsPackedZip ? QStringLiteral("ZIP File")
@@ -584,7 +654,6 @@ void TArchiveSaver::AddFileRecord(const QString& AFullFileName, const QString& A
 
 void TArchiveSaver::ZipFolder(const QString& AFolder) {
   const QString Folder = ExcludeTrailingDelimiter(AFolder);
-  const QString FolderName = QFileInfo(Folder).fileName();
   const QString ZipFile = Folder + QStringLiteral(".zip");
   if (BeforeZipFolder) {
     BeforeZipFolder(Folder);
@@ -615,7 +684,8 @@ void TArchiveSaver::ZipFolder(const QString& AFolder) {
     }
   }
   if (QFileInfo::exists(ZipFile)) {
-    AddFileRecord(ZipFile, FindDescription(FolderName, FolderName), FolderPartOf(ZipFile), true);
+    AddFileRecord(ZipFile, ArchiveFileDescription(FolderPartOf(ZipFile) + QFileInfo(ZipFile).fileName()),
+                  FolderPartOf(ZipFile), true);
   }
   QDirIterator Remaining(Folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                          QDirIterator::Subdirectories);
@@ -646,16 +716,18 @@ void TArchiveSaver::CreateArchive(const QString& ADirectoryName) {
   const TOnFailure Undo{[this] { UndoCreatedFiles(); }};
   MoveFilesToArchive(ADirectoryName);
 
+  IndexLayoutPlaces();
   const QDir Root(FRootDirectory);
   for (const QString& Name : Root.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
-    AddFileRecord(FRootDirectory + Name, FindDescription(Name, Name), QString(), false);
+    AddFileRecord(FRootDirectory + Name, ArchiveFileDescription(Name), QString(), false);
   }
   for (const QString& Name : Root.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
     const QString Folder = FRootDirectory + Name;
     if (Name == QLatin1String("webrelease")) {
       QStringList XmlFiles;
       for (const QString& File : QDir(Folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
-        AddFileRecord(Folder + QLatin1Char('/') + File, FindDescription(Name, File), Name + QLatin1Char('/'), false);
+        AddFileRecord(Folder + QLatin1Char('/') + File, ArchiveFileDescription(Name + QLatin1Char('/') + File),
+                      Name + QLatin1Char('/'), false);
         if (AsciiUpper(LastExtension(File)) == QLatin1String("XML") && File.contains(QLatin1Char('.'))) {
           XmlFiles.append(Folder + QLatin1Char('/') + File);
         }

@@ -7,6 +7,7 @@
 #include "ArchiveNodeInterface.h"
 #include "ZipUnit.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -41,6 +42,7 @@ struct TFileData {
   QString FileType;     // "ZIP File", or the extension in upper case and " File"
   QString Description;
   QString URL;
+  QString FullFileName;  // where the file lies in the archive directory
 };
 
 // A file the zip writer did not store: where it lies, where it belongs inside which zip.
@@ -122,7 +124,9 @@ class TArchiveSaver {
   QString ChooseMetadataFile(const QStringList& ACandidates, const QString& APreferredName = QString()) const;
   // The description of a file of the finished archive, found in the layout.
   QString FindDescription(const QString& AParentName, const QString& AName) const;
-  // The download address of AFileName in AFolderPart ("", "webrelease/", "model/", ...).
+  // The download address of AFileName in AFolderPart ("", "webrelease/", "model/", ...): the
+  // root as given, then the archive directory's name, the folders and the file name, each
+  // percent-encoded (UTF-8) as a URL path segment.
   QString DownloadURL(const QString& AFolderPart, const QString& AFileName) const;
 
   // Text broken into lines of at most AWidth characters, each starting with APrefix.
@@ -158,8 +162,13 @@ class TArchiveSaver {
                      bool AIsPackedZip);
   QString FolderPartOf(const QString& AFullFileName) const;
   // The description of a file below the archive directory (path relative to it, "/"
-  // separators), found in the layout by the file's name and folder.
+  // separators), found in the layout by the file's name and folder; a zip gets the
+  // description of the category or model whose folder it packs (names with blanks have
+  // "_" in the archive). Needs IndexLayoutPlaces.
   QString ArchiveFileDescription(const QString& ARelativePath) const;
+  // Where every file and folder node of the layout lies in the archive, for
+  // ArchiveFileDescription.
+  void IndexLayoutPlaces();
 
   QString FBaseURL;
   bool FAppendFileDescriptions = true;
@@ -175,6 +184,10 @@ class TArchiveSaver {
   QString FRootDirectory;  // "/" separators, trailing "/"
   TDescriptionWriting FWhatToWrite = dwAll;
   std::vector<TFileData> FFileDataList;
+  // Descriptions of the layout's file nodes by their place in the archive, and of its
+  // categories, models and folders by their folder (PathKey of the relative path).
+  QHash<QString, QString> FFileDescriptions;
+  QHash<QString, QString> FFolderDescriptions;
   QString FMetadataFileName;
   QStringList FCreatedFiles;  // copies and zips made by the current run
   bool FUndoArmed = false;    // set once the archive directory was found empty

@@ -136,6 +136,7 @@ void TArchiveSaver::UpdateMetaData(const QString& ADirectoryName, const QString&
   FRootDirectory = IncludeTrailingDelimiter(QFileInfo(ADirectoryName).absoluteFilePath());
   FFileDataList.clear();
   FMetadataFileName.clear();
+  IndexLayoutPlaces();
   QStringList XmlFiles;
   for (const QString& Relative : ListArchiveFiles(FRootDirectory)) {
     const QString FullFileName = FRootDirectory + Relative;

@@ -254,7 +254,8 @@ TEST_F(TSaverFixture, ModelsGetTheirOwnZipsAboveThePackingLimit) {
       EXPECT_EQ(S(EntryNames(FArchive + QStringLiteral("/model/model.A.zip"))), "a.nam");
       ASSERT_EQ(Saver.FileDataList().size(), 2u);
       EXPECT_EQ(Saver.FileDataList()[0].URL, QStringLiteral("https://files.example.org/root/Lake_Model/model/model.A.zip"));
-      EXPECT_EQ(Saver.FileDataList()[0].Description, QString());  // a single model's zip
+      EXPECT_EQ(S(Saver.FileDataList()[0].Description), "Model A");  // a single model's zip: the model's
+      EXPECT_EQ(S(Saver.FileDataList()[1].Description), "");          // B has none
     }
   }
 }
@@ -490,8 +491,8 @@ TEST_F(TSaverFixture, FindDescriptionAndDownloadAddresses) {
     QString Base;
     const char* Expected;
   } Cases[] = {
-      {QStringLiteral("https://x.example.org/a"), "https://x.example.org/a/Lake_Model/webrelease/meta data.xml"},
-      {QStringLiteral("https://x.example.org/a/"), "https://x.example.org/a/Lake_Model/webrelease/meta data.xml"},
+      {QStringLiteral("https://x.example.org/a"), "https://x.example.org/a/Lake_Model/webrelease/meta%20data.xml"},
+      {QStringLiteral("https://x.example.org/a/"), "https://x.example.org/a/Lake_Model/webrelease/meta%20data.xml"},
   };
   for (const auto& C : Cases) {
     Saver.SetBaseURL(C.Base);
@@ -500,6 +501,83 @@ TEST_F(TSaverFixture, FindDescriptionAndDownloadAddresses) {
   Saver.SetBaseURL(QString());
   EXPECT_TRUE(Saver.DownloadURL(QString(), QStringLiteral("bin.zip")).endsWith(QStringLiteral("/Lake_Model/bin.zip")));
   EXPECT_TRUE(Saver.DownloadURL(QString(), QStringLiteral("bin.zip")).startsWith(QStringLiteral("https://")));
+}
+
+TEST_F(TSaverFixture, DownloadAddressesEscapeEachNameButNotTheRoot) {
+  // An archive directory whose name has a blank and an accent.
+  const QString Archive = FDir.path() + QStringLiteral("/arch dir \u00e9");
+  QDir().mkpath(Archive);
+  TArchiveSaver Saver;
+  Configure(Saver);
+  Saver.MoveFilesToArchive(Archive);  // sets the archive directory; no files to copy
+  const struct {
+    QString Root, Folder, Name;
+    const char* Expected;
+  } Cases[] = {
+      {QStringLiteral("https://x.example.org/a"), QStringLiteral("webrelease/"), QStringLiteral("meta data \u00e9.xml"),
+       "https://x.example.org/a/arch%20dir%20%C3%A9/webrelease/meta%20data%20%C3%A9.xml"},
+      {QStringLiteral("https://x.example.org/a"), QString(), QStringLiteral("a#b%c?d&e+f.txt"),
+       "https://x.example.org/a/arch%20dir%20%C3%A9/a%23b%25c%3Fd%26e%2Bf.txt"},
+      {QStringLiteral("https://x.example.org/a"), QStringLiteral("output/output.Big Model/"), QStringLiteral("x~y_z-1.zip"),
+       "https://x.example.org/a/arch%20dir%20%C3%A9/output/output.Big%20Model/x~y_z-1.zip"},
+      // The root is the user's: it stays as given.
+      {QStringLiteral("https://x.example.org/my%20releases/"), QString(), QStringLiteral("bin.zip"),
+       "https://x.example.org/my%20releases/arch%20dir%20%C3%A9/bin.zip"},
+  };
+  for (const auto& C : Cases) {
+    Saver.SetBaseURL(C.Root);
+    EXPECT_EQ(S(Saver.DownloadURL(C.Folder, C.Name)), C.Expected);
+  }
+}
+
+TEST_F(TSaverFixture, EveryPublicFileGetsItsDescriptionAndNonpublicFilesNoEntry) {
+  FillLayout();
+  File(FLayout.FNonPublicNode, Source(QStringLiteral("np/private.dat"), "secret"), QStringLiteral("Private"));
+  TArchiveObject* Extra = FLayout.CreateCategoryNode(QStringLiteral("extra data"));
+  Extra->SetDescription(QStringLiteral("Extra data of the study."));
+  File(Extra, Source(QStringLiteral("extra/well log.csv"), "1,2"), QStringLiteral("Well log"));
+  FLayout.FOutputNode->Child(0)->SetDescription(QStringLiteral("The big model's output."));
+  TArchiveSaver Saver;
+  Configure(Saver);
+  Saver.PackingLimit = 10;  // every model of "model" and "output" gets its own zip
+  Saver.CreateArchive(FArchive);
+  ASSERT_TRUE(QFileInfo::exists(FArchive + QStringLiteral("/nonpublic.zip")));
+  ASSERT_TRUE(QFileInfo::exists(FArchive + QStringLiteral("/output/output.Big_Model.zip")));
+  ASSERT_TRUE(QFileInfo::exists(FArchive + QStringLiteral("/extra_data.zip")));
+
+  const auto Records = [](const TArchiveSaver& ASaver) {
+    QStringList Lines;
+    for (const TFileData& D : ASaver.FileDataList()) {
+      Lines << D.URL.mid(D.URL.indexOf(QStringLiteral("Lake_Model/"))) + QLatin1Char('|') + D.Description;
+    }
+    Lines.sort();
+    return Lines;
+  };
+  const QStringList Created = Records(Saver);
+  EXPECT_EQ(S(Created),
+            S(QStringList{
+                QStringLiteral("Lake_Model/bin.zip|This directory contains the executables used to do the analysis."),
+                QStringLiteral("Lake_Model/extra_data.zip|Extra data of the study."),
+                QStringLiteral("Lake_Model/georef.zip|This directory contains a shape file defining the active and "
+                               "inactive areas of the model."),
+                QStringLiteral("Lake_Model/model/model.Regional.zip|The regional flow model."),
+                QStringLiteral("Lake_Model/modelgeoref.txt|ASCII file with the four corners of the model domain"),
+                QStringLiteral("Lake_Model/output/output.Big_Model.zip|The big model's output."),
+                QStringLiteral("Lake_Model/readme.txt|A file that documents the structure of the model archive"),
+                QStringLiteral("Lake_Model/webrelease/metadata.xml|Metadata"),
+                QStringLiteral("Lake_Model/webrelease/thumbnail.png|Thumbnail"),
+            }));
+
+  // The metadata update finds the same descriptions in the finished archive, and leaves
+  // out nonpublic also when its files lie unpacked.
+  WriteTestFile(FArchive + QStringLiteral("/nonpublic/loose.dat"), "x");
+  TArchiveSaver Update;
+  Configure(Update);
+  Update.UpdateMetaData(FArchive, QString());
+  EXPECT_EQ(S(Records(Update)), S(Created));
+  const QString Metadata = QString::fromUtf8(ReadTestFile(FArchive + QStringLiteral("/webrelease/metadata.xml")));
+  EXPECT_FALSE(Metadata.contains(QStringLiteral("nonpublic"))) << S(Metadata);
+  EXPECT_FALSE(Metadata.contains(QStringLiteral("<formcont />"))) << S(Metadata);
 }
 
 TEST_F(TSaverFixture, ReadmeKeepsItsEncoding) {
