@@ -32,6 +32,25 @@ QString DecodeWith(QStringConverter::Encoding AEncoding, const QByteArray& AByte
   return Decoder.decode(QByteArrayView(ABytes).sliced(ASkip));
 }
 
+// UTF-32 by hand: a unit that is no character (beyond U+10FFFF, a surrogate) and a cut-off
+// last unit become U+FFFD, so the text holds only characters that write back as themselves.
+QString DecodeUtf32(const QByteArray& ABytes, qsizetype ASkip, bool ABigEndian) {
+  QString Text;
+  Text.reserve((ABytes.size() - ASkip) / 4);
+  qsizetype I = ASkip;
+  for (; I + 4 <= ABytes.size(); I += 4) {
+    const auto B = [&](qsizetype AAt) { return static_cast<char32_t>(static_cast<unsigned char>(ABytes[AAt])); };
+    const char32_t Unit = ABigEndian ? (B(I) << 24 | B(I + 1) << 16 | B(I + 2) << 8 | B(I + 3))
+                                     : (B(I + 3) << 24 | B(I + 2) << 16 | B(I + 1) << 8 | B(I));
+    const bool Valid = Unit <= 0x10FFFF && (Unit < 0xD800 || Unit > 0xDFFF);
+    Text.append(QChar::fromUcs4(Valid ? Unit : char32_t(QChar::ReplacementCharacter)));
+  }
+  if (I < ABytes.size()) {
+    Text.append(QChar(QChar::ReplacementCharacter));
+  }
+  return Text;
+}
+
 }  // namespace
 
 TTextEncoding SystemAnsiEncoding() { return teUtf8; }
@@ -55,11 +74,11 @@ QString DecodeText(const QByteArray& ABytes, TTextEncoding& AEncoding) {
   }
   if (Starts({0xFF, 0xFE, 0x00, 0x00})) {
     AEncoding = teUtf32LE;
-    return DecodeWith(QStringConverter::Utf32LE, ABytes, 4);
+    return DecodeUtf32(ABytes, 4, false);
   }
   if (Starts({0x00, 0x00, 0xFE, 0xFF})) {
     AEncoding = teUtf32BE;
-    return DecodeWith(QStringConverter::Utf32BE, ABytes, 4);
+    return DecodeUtf32(ABytes, 4, true);
   }
   if (Starts({0xFF, 0xFE})) {
     AEncoding = teUtf16LE;

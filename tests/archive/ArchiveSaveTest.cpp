@@ -643,6 +643,23 @@ TEST(TextFile, EveryEncodingReadsAndWritesBackUnchanged) {
     EXPECT_EQ(ReadTestFile(Path), C.Bytes);
   }
   EXPECT_EQ(S(SplitTextLines(QStringLiteral("a\r\nb\rc\n\nd"))), S(QStringList{"a", "b", "c", "", "d"}));
+  // UTF-32 units that are no character (beyond U+10FFFF, a surrogate, a cut-off last unit)
+  // read as U+FFFD, never as stray surrogates that could not be written back.
+  const struct {
+    QByteArray Bytes;
+    QString Text;
+  } Invalid32[] = {
+      {QByteArray("\xFF\xFE\0\0" "A\0\0\0" "\x23\x20\x52\x65" "B\0\0\0", 16), QStringLiteral("A\uFFFDB")},
+      {QByteArray("\0\0\xFE\xFF" "\0\0\xDC\x23" "\0\x01\xF6\x00", 12), QStringLiteral("\uFFFD\U0001F600")},
+      {QByteArray("\xFF\xFE\0\0" "A\0\0\0" "B\0", 10), QStringLiteral("A\uFFFD")},
+  };
+  for (const auto& C : Invalid32) {
+    TTextEncoding Found = teUtf8;
+    const QString Text = DecodeText(C.Bytes, Found);
+    EXPECT_EQ(S(Text), S(C.Text));
+    TTextEncoding Again = teUtf8;
+    EXPECT_EQ(S(DecodeText(EncodeText(Text, Found), Again)), S(Text));
+  }
   TTextFile Missing;
   QString Error;
   EXPECT_FALSE(ReadTextFile(Dir.path() + QStringLiteral("/none.txt"), Missing, Error));

@@ -1,0 +1,39 @@
+// Extensions.xml from any bytes: reading either fails with a message or overlays the rules,
+// and rules that were read save to a file that reads back to the same rules.
+#include "ExtensionTypeUnit.h"
+#include "FuzzSupport.h"
+
+namespace {
+
+QStringList RuleLines(const TExtensionList& AList) {
+  QStringList Lines;
+  for (int I = 0; I < AList.Count(); ++I) {
+    Lines << AList[I]->Extension + u'\t' + QString::number(AList[I]->ExtensionType) + u'\t' +
+                 AList[I]->Description;
+  }
+  return Lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASize) {
+  static const bool Ready = (FuzzInitialise(), true);
+  (void)Ready;
+  const QString Path = FuzzWriteFile(QStringLiteral("Extensions.xml"), AData, ASize);
+  TExtensionList Rules;
+  Rules.SetDefaultExtensions();
+  QString Error;
+  if (!ReadExtensionsFile(Rules, Path, Error)) {
+    FUZZ_REQUIRE(!Error.isEmpty());
+    return 0;
+  }
+  const QString Copy = FuzzScratchFolder().path() + QStringLiteral("/Saved.xml");
+  FUZZ_REQUIRE(WriteExtensionsFile(Rules, Copy, Error));
+  TExtensionList Again;
+  if (!ReadExtensionsFile(Again, Copy, Error)) {
+    fprintf(stderr, "saved rules do not read back: %s\n", qPrintable(Error));
+    std::abort();
+  }
+  FUZZ_REQUIRE(RuleLines(Again) == RuleLines(Rules));
+  return 0;
+}

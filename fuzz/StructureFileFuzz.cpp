@@ -1,0 +1,31 @@
+// A structure file from any bytes: reading either throws the layout error or succeeds, and a
+// layout that was read saves to bytes that read back and save to the same bytes.
+#include "ArchiveLayoutUnit.h"
+#include "ArchiveProjectUnit.h"
+#include "ArchiveStructureFileUnit.h"
+#include "FuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASize) {
+  static const bool Ready = (FuzzInitialise(), true);
+  (void)Ready;
+  const QString Path = FuzzWriteFile(QStringLiteral("layout.asxml"), AData, ASize);
+  TArchiveLayout Layout;
+  try {
+    ReadArchiveStructure(Layout, Path);
+  } catch (const EArchiveLayoutError&) {
+    return 0;
+  }
+  const QByteArray Written = ArchiveStructureBytes(Layout, Path);
+  const QString Copy = FuzzWriteFile(QStringLiteral("copy.asxml"),
+                                     reinterpret_cast<const std::uint8_t*>(Written.constData()),
+                                     static_cast<std::size_t>(Written.size()));
+  TArchiveLayout Again;
+  try {
+    ReadArchiveStructure(Again, Copy);
+  } catch (const EArchiveLayoutError& E) {
+    fprintf(stderr, "saved layout does not read back: %s\n", E.what());
+    std::abort();
+  }
+  FUZZ_REQUIRE(ArchiveStructureBytes(Again, Copy) == Written);
+  return 0;
+}

@@ -1,0 +1,24 @@
+// A zip file from any bytes in an archive folder: reading its entries either throws the zip
+// error or lists them, and the update's listing of the folder takes it the same way.
+#include "ArchiveSaveUnit.h"
+#include "ArchiveUpdateUnit.h"
+#include "FuzzSupport.h"
+#include "ZipUnit.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASize) {
+  static const bool Ready = (FuzzInitialise(), QDir().mkpath(FuzzScratchFolder().path() + QStringLiteral("/archive")));
+  (void)Ready;
+  const QString Zip = FuzzWriteFile(QStringLiteral("archive/model.zip"), AData, ASize);
+  try {
+    (void)ReadZipEntries(Zip);
+  } catch (const EZipError&) {
+  }
+  TArchiveComparison Comparison(FuzzScratchFolder().path() + QStringLiteral("/archive"));
+  try {
+    Comparison.Build({});
+  } catch (const EZipError&) {
+  } catch (const EArchiveException&) {
+  }
+  (void)Comparison.Leaves();
+  return 0;
+}
