@@ -27,8 +27,10 @@ int Cp1252Byte(char16_t ACharacter) {
   return -1;
 }
 
+// The byte-order mark is skipped by the caller; a second one right after it is text (a
+// zero-width no-break space) and stays.
 QString DecodeWith(QStringConverter::Encoding AEncoding, const QByteArray& ABytes, qsizetype ASkip) {
-  QStringDecoder Decoder(AEncoding, QStringConverter::Flag::Stateless);
+  QStringDecoder Decoder(AEncoding, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
   return Decoder.decode(QByteArrayView(ABytes).sliced(ASkip));
 }
 

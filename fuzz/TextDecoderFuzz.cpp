@@ -8,7 +8,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
   TTextEncoding Encoding = teUtf8;
   const QString Text = DecodeText(Bytes, Encoding);
   (void)SplitTextLines(Text);
-  if (!CanEncode(Text, Encoding)) {
+  // UTF-16LE text that begins with U+0000 starts with the bytes of the UTF-32LE mark: the one
+  // text that byte-order marks cannot tell apart.
+  if (!CanEncode(Text, Encoding) || (Encoding == teUtf16LE && Text.startsWith(QChar(0)))) {
     return 0;
   }
   const QByteArray Encoded = EncodeText(Text, Encoding);

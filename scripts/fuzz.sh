@@ -45,10 +45,11 @@ for entry in "${targets[@]}"; do
 done
 
 failed=0
+passed=0
 i=0
 for entry in "${targets[@]}"; do
   read -r name _ <<<"$entry"
-  if wait "${pids[$i]}"; then status=ok; else status=FAILED; failed=1; fi
+  if wait "${pids[$i]}"; then status=ok; passed=$((passed + 1)); else status=FAILED; failed=$((failed + 1)); fi
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$RUN/$name.log" | grep -o '[0-9]*$' || echo "?")
   echo "fuzz_$name: $status, $runs executions in ${SECONDS_EACH} s"
   if [ "$status" = FAILED ]; then
@@ -56,4 +57,5 @@ for entry in "${targets[@]}"; do
   fi
   i=$((i + 1))
 done
-exit $failed
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

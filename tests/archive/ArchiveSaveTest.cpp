@@ -630,6 +630,9 @@ TEST(TextFile, EveryEncodingReadsAndWritesBackUnchanged) {
       {QByteArray("\xEF\xBB\xBF\xe2\x82\xac\r\n"), teUtf8Bom},
       {QByteArray("\xFE\xFF\0A\0\r\0\n", 8), teUtf16BE},
       {QByteArray("\xFF\xFE\0\0" "A\0\0\0\r\0\0\0\n\0\0\0", 16), teUtf32LE},
+      // a zero-width no-break space right after the mark is text, not a second mark
+      {QByteArray("\xFF\xFE\xFF\xFE" "A\0\r\0\n\0", 10), teUtf16LE},
+      {QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "A\r\n", 9), teUtf8Bom},
   };
   QTemporaryDir Dir;
   const QString Path = Dir.path() + QStringLiteral("/t.txt");
