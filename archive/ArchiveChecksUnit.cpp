@@ -79,6 +79,80 @@ QString ArchiveDirectoryProblem(const QString& AArchiveDirectory) {
   return QString();
 }
 
+QSet<QString> ArchiveTopLevelNames(const TArchiveLayout& ALayout) {
+  QSet<QString> Names;
+  const auto AddFolder = [&Names](const QString& AFolder) {
+    Names.insert(PathKey(AFolder));
+    Names.insert(PathKey(AFolder + QStringLiteral(".zip")));
+  };
+  for (const char* Folder : {"bin", "georef", "model", "output", "source", "ancillary", "nonpublic"}) {
+    AddFolder(QLatin1String(Folder));
+  }
+  for (const char* File : {"webrelease", "readme.txt", "modelgeoref.txt", "SkippedFiles.txt"}) {
+    Names.insert(PathKey(QLatin1String(File)));
+  }
+  const std::function<void(const TArchiveObject*)> Visit = [&](const TArchiveObject* ANode) {
+    if (ANode->GetNodeType() == ntSkip) {
+      return;
+    }
+    if (ANode->GetNodeType() == ntFile) {
+      const QString Place = TArchiveSaver::FileArchivePath(ANode);
+      const qsizetype Slash = Place.indexOf(QLatin1Char('/'));
+      if (Slash < 0) {
+        Names.insert(PathKey(Place));
+      } else {
+        AddFolder(Place.left(Slash));
+      }
+    }
+    for (int I = 0; I < ANode->ChildCount(); ++I) {
+      Visit(ANode->Child(I));
+    }
+  };
+  for (int I = 0; I < ALayout.TopLevelCount(); ++I) {
+    const TArchiveObject* Top = ALayout.TopLevel(I);
+    const TNodeType Kind = Top->GetNodeType();
+    if (Kind == ntCategory || Kind == ntCategoryCompressed || Kind == ntCategoryUncompressed) {
+      // A category owns its folder (and the zip made of it) also while it holds nothing.
+      QString Name;
+      Top->GetName(Name);
+      AddFolder(Name.replace(QLatin1Char(' '), QLatin1Char('_')));
+    }
+    Visit(Top);
+  }
+  return Names;
+}
+
+QString NotAnArchiveProblem(const TArchiveLayout& ALayout, const QString& ADirectory) {
+  if (ADirectory.trimmed().isEmpty() || !QFileInfo(ADirectory).isDir()) {
+    return QStringLiteral("The archive directory does not exist");
+  }
+  const QString Shown = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(ADirectory).absoluteFilePath()));
+  if (!QFileInfo(ArchiveReadmeFileName(ADirectory)).isFile()) {
+    return QStringLiteral("The directory %1 is not an archive: it has no readme.txt at its top, so it is left "
+                          "as it is")
+        .arg(Shown);
+  }
+  const QSet<QString> Placed = ArchiveTopLevelNames(ALayout);
+  QStringList Foreign;
+  for (const QString& Name :
+       QDir(ADirectory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+    if (!Placed.contains(PathKey(Name)) && !IsTemporaryFileName(Name)) {
+      Foreign.append(Name);
+    }
+  }
+  if (Foreign.isEmpty()) {
+    return QString();
+  }
+  constexpr qsizetype MostNamed = 10;
+  QString Names = Foreign.mid(0, MostNamed).join(QStringLiteral(", "));
+  if (Foreign.size() > MostNamed) {
+    Names += QStringLiteral(" and %1 more").arg(Foreign.size() - MostNamed);
+  }
+  return QStringLiteral("The directory %1 is not an archive of this layout: it holds %2 at its top, which the "
+                        "layout does not place there, so it is left as it is")
+      .arg(Shown, Names);
+}
+
 QStringList MissingLayoutFiles(const TArchiveLayout& ALayout) {
   QStringList Missing;
   for (const QString& List : ALayout.FArchiveLists) {

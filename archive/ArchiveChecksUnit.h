@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QLocale>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,17 @@ QString LayoutProblemsQuestion(const QStringList& AProblems);
 // The archive directory checks: "The archive directory does not exist", "The archive
 // directory must be empty" (only empty sub-folders allowed), or empty when it passes.
 QString ArchiveDirectoryProblem(const QString& AArchiveDirectory);
+
+// Whether ADirectory is an archive of ALayout, which the update commands may change: it must
+// hold readme.txt at its top, and nothing at its top that the layout does not place there
+// (ArchiveTopLevelNames). Empty when it is; otherwise the refusal, naming what does not belong.
+// A directory that does not exist gives "The archive directory does not exist".
+QString NotAnArchiveProblem(const TArchiveLayout& ALayout, const QString& ADirectory);
+// The names (PathKey) that may lie at the top of an archive of ALayout: the files of the
+// root slots, the folders of the categories and the zips made from them, the skeleton's
+// folders and zips (they belong whether or not they hold files now), webrelease,
+// SkippedFiles.txt. The builder's temporary files are left to IsTemporaryFileName.
+QSet<QString> ArchiveTopLevelNames(const TArchiveLayout& ALayout);
 
 // "The archive list ... does not exist" for every archive list of the layout that is gone
 // (reading skips it without a word, so its files silently drop out), then "The file ...

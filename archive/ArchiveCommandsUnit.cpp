@@ -135,6 +135,19 @@ bool UpdateReadmeCommand(TArchiveProject& AProject, const QString& AUrlRoot, con
     return false;
   }
   const QString Target = ArchiveReadmeFileName(Directory);
+  if (IsSameExistingFile(Readme, Target)) {
+    // Copying it onto itself and appending would grow the user's own readme on every run.
+    Show(ACallbacks, mkError, true,
+         QStringLiteral("The readme.txt of the layout, %1, is the readme.txt of the archive directory; the archive "
+                        "directory must be another folder")
+             .arg(QDir::toNativeSeparators(Readme)));
+    return false;
+  }
+  const QString NotAnArchive = NotAnArchiveProblem(AProject.Layout(), Directory);
+  if (!NotAnArchive.isEmpty()) {
+    Show(ACallbacks, mkError, true, NotAnArchive);
+    return false;
+  }
   if (AShowMessages && QFileInfo::exists(Target) &&
       !Ask(ACallbacks, QStringLiteral("The readme.txt file in the archive directory will be replaced by a new "
                                       "version. Do you want to continue?"))) {

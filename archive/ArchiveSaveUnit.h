@@ -60,6 +60,9 @@ struct TFileUpdateInfo {
   QString ArchiveFileName;
 };
 
+// Above this many bytes the models of "model" and "output" get a zip each (2.5 x 2^30).
+constexpr std::uint64_t DefaultPackingLimit = 1073741824ull / 2 * 5;
+
 class TArchiveSaver;
 // Progress callback: the fraction (0 to 1) of the current walk done.
 using TProgressEvent = std::function<void(TArchiveSaver* Sender, double Fraction)>;
@@ -92,8 +95,8 @@ class TArchiveSaver {
   TZipWriteOptions ZipOptions;
   // Free bytes on the volume of a directory; QStorageInfo unless replaced (tests).
   std::function<std::int64_t(const QString& ADirectory)> FreeSpaceQuery;
-  // Above this many bytes the models of "model" and "output" get a zip each (2.5 x 2^30).
-  std::uint64_t PackingLimit = 1073741824ull / 2 * 5;
+  // Above this many bytes the models of "model" and "output" get a zip each.
+  std::uint64_t PackingLimit = DefaultPackingLimit;
   // Called before each folder is packed (progress reports, tests).
   std::function<void(const QString& AFolder)> BeforeZipFolder;
 

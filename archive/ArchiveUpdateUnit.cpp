@@ -1,10 +1,11 @@
 #include "ArchiveUpdateUnit.h"
 
+#include "ArchiveChecksUnit.h"
 #include "MetadataUpdateUnit.h"
-
 #include "PathHelpersUnit.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -641,9 +642,9 @@ void PackFolder(const QString& ARoot, const QString& AFolder, const QString& AZi
   RemoveEmptyFolderTree(ARoot, AFolder);
 }
 
-// Refuses an archive directory that holds the layout's own files where packing would delete
-// them (the layout's source folder chosen as the archive directory, say). The folders are
-// those ApplyArchiveUpdate packs.
+// Refuses an archive directory that holds the layout's own files where the update would pack
+// them away or write over them (the layout's source folder chosen as the archive directory,
+// say): anywhere but in webrelease, which is never packed.
 void RequireNoSourcesInPackedFolders(const TArchiveComparison& AComparison) {
   const QString Root = AComparison.ArchiveDirectory();
   const QString RealRoot = IncludeTrailingDelimiter(QFileInfo(Root).canonicalFilePath());
@@ -653,15 +654,24 @@ void RequireNoSourcesInPackedFolders(const TArchiveComparison& AComparison) {
     if (RealSource.isEmpty() || RealRoot.size() <= 1 || !PathStartsWith(RealSource, RealRoot)) {
       continue;
     }
-    const QString Top = RealSource.mid(RealRoot.size()).section(QLatin1Char('/'), 0, 0);
-    for (const char* Folder : {"bin", "ancillary", "georef", "source", "model", "output"}) {
-      if (SamePath(Top, QLatin1String(Folder))) {
-        Fail(QStringLiteral("The archive directory %1 holds the layout's own file %2, which updating would pack "
-                            "away; choose the archive's own directory")
-                 .arg(Native(ExcludeTrailingDelimiter(Root)), Native(Source)));
-      }
+    // The metadata file may be taken from the archive's own webrelease folder; it is not packed.
+    const QString Relative = RealSource.mid(RealRoot.size());
+    if (!Relative.contains(QLatin1Char('/')) || Relative.section(QLatin1Char('/'), 0, 0) != QLatin1String("webrelease")) {
+      Fail(QStringLiteral("The archive directory %1 holds the layout's own file %2, which updating would pack "
+                          "away or overwrite; choose the archive's own directory")
+               .arg(Native(ExcludeTrailingDelimiter(Root)), Native(Source)));
     }
   }
+}
+
+std::uint64_t FolderSize(const QString& AFolder) {
+  std::uint64_t Total = 0;
+  QDirIterator It(AFolder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  while (It.hasNext()) {
+    It.next();
+    Total += static_cast<std::uint64_t>(It.fileInfo().size());
+  }
+  return Total;
 }
 
 bool HoldsZipFile(const QString& AFolder) {
@@ -671,7 +681,8 @@ bool HoldsZipFile(const QString& AFolder) {
 
 }  // namespace
 
-TArchiveUpdateResult ApplyArchiveUpdate(const TArchiveComparison& AComparison, const TZipWriteOptions& AZipOptions) {
+TArchiveUpdateResult ApplyArchiveUpdate(const TArchiveComparison& AComparison, const TZipWriteOptions& AZipOptions,
+                                        std::uint64_t APackingLimit) {
   const QString Root = AComparison.ArchiveDirectory();
   TArchiveUpdateResult Result;
   RequireNoSourcesInPackedFolders(AComparison);
@@ -792,19 +803,20 @@ TArchiveUpdateResult ApplyArchiveUpdate(const TArchiveComparison& AComparison, c
     Result.Actions.append({Copy.Replaces ? uaReplaced : uaAdded, Copy.Display, QString()});
   }
 
-  // Folders that have no zip yet are packed: plain categories, then models and outputs.
-  for (const char* Name : {"bin", "ancillary", "georef", "source"}) {
-    const QString Folder = Root + QLatin1String(Name);
-    if (QFileInfo(Folder).isDir() && !QFileInfo::exists(Folder + QStringLiteral(".zip"))) {
-      PackFolder(Root, Folder, Folder + QStringLiteral(".zip"), AZipOptions, Result);
-    }
-  }
-  for (const char* Name : {"model", "output"}) {
-    const QString Folder = Root + QLatin1String(Name);
-    if (!QFileInfo(Folder).isDir()) {
+  // Folders that have no zip yet are packed as creating the archive packs them: every
+  // folder at the top but webrelease, by its name; model and output whole, or each model on
+  // its own when the folder already holds the models' zips or is above the packing limit.
+  QStringList Folders =
+      QDir(Root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+  std::sort(Folders.begin(), Folders.end());
+  for (const QString& Name : Folders) {
+    if (Name == QLatin1String("webrelease")) {
       continue;
     }
-    if (HoldsZipFile(Folder)) {
+    const QString Folder = Root + Name;
+    const bool Models = Name == QLatin1String("model") || Name == QLatin1String("output");
+    if (Models && !QFileInfo::exists(Folder + QStringLiteral(".zip")) &&
+        (HoldsZipFile(Folder) || FolderSize(Folder) > APackingLimit)) {
       QStringList SubFolders =
           QDir(Folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System | QDir::NoSymLinks);
       std::sort(SubFolders.begin(), SubFolders.end());
@@ -855,8 +867,42 @@ QList<TFileUpdateInfo> TArchiveSaver::GetUpdateInfo(const QString& ADirectoryNam
 // ---------------------------------------------------------------------------------------
 // The commands
 
+void RequireArchiveOfLayout(const TArchiveProject& AProject) {
+  const QString Problem = NotAnArchiveProblem(AProject.Layout(), AProject.ArchiveDirectory());
+  if (!Problem.isEmpty()) {
+    throw EArchiveException(Problem);
+  }
+}
+
+void CheckRemovedFilesOfCategories(TArchiveComparison& AComparison, const TArchiveLayout& ALayout) {
+  QSet<QString> Owned;
+  for (int I = 0; I < ALayout.TopLevelCount(); ++I) {
+    const TArchiveObject* Top = ALayout.TopLevel(I);
+    const TNodeType Kind = Top->GetNodeType();
+    if (Kind == ntCategory || Kind == ntCategoryCompressed || Kind == ntCategoryUncompressed) {
+      QString Name;
+      Top->GetName(Name);
+      Owned.insert(PathKey(Name.replace(QLatin1Char(' '), QLatin1Char('_'))));
+    }
+  }
+  for (TExistingArchiveItem* Leaf : AComparison.Leaves()) {
+    if (Leaf->State() != usRemoved) {
+      continue;
+    }
+    // The first part of the path is the top-level folder, or the zip's name without ".zip".
+    const TExistingArchiveItem* Top = Leaf;
+    while (Top->Parent()) {
+      Top = Top->Parent();
+    }
+    if (Top != Leaf && Owned.contains(PathKey(Top->Name()))) {
+      AComparison.SetChecked(Leaf, true);  // stays unchecked when unsafe
+    }
+  }
+}
+
 std::unique_ptr<TArchiveComparison> UpdateArchiveCommand(TArchiveProject& AProject, const QString& AUrlRoot,
                                                          const TCommandCallbacks& ACallbacks) {
+  RequireArchiveOfLayout(AProject);
   TArchiveSaver Saver;
   SetUpSaver(Saver, TopLevelNodes(AProject.Layout()), AUrlRoot, ACallbacks);
   const QList<TFileUpdateInfo> UpdateItems = Saver.GetUpdateInfo(AProject.ArchiveDirectory());
@@ -868,6 +914,7 @@ std::unique_ptr<TArchiveComparison> UpdateArchiveCommand(TArchiveProject& AProje
 TArchiveUpdateResult UpdateAndCloseCommand(TArchiveProject& AProject, const TArchiveComparison& AComparison,
                                            const QString& AUrlRoot, const TCommandCallbacks& ACallbacks,
                                            const std::function<void(const TArchiveUpdateResult&)>& AOnFilesUpdated) {
+  RequireArchiveOfLayout(AProject);  // the directory may have changed since it was compared
   TZipWriteOptions Options;
   Options.OnProgress = ACallbacks.OnProgress;
   Options.ShouldCancel = ACallbacks.ShouldCancel;

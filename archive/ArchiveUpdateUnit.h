@@ -231,22 +231,36 @@ struct TArchiveUpdateResult {
 };
 
 // The update of "Update and Close", without the readme and metadata steps: adds, deletes
-// and replaces the checked leaves (inside their zips where they lie in one), then packs
-// the folders bin, ancillary, georef and source that have no zip of their name, and the
-// model and output folders (each model on its own when the folder holds per-model zips).
+// and replaces the checked leaves (inside their zips where they lie in one), then packs the
+// folders that have no zip of their name as creating the archive does, so that both make one
+// archive: every folder at the top but webrelease (nonpublic and the user's categories
+// included); model and output whole, or each model on its own when the folder holds the
+// models' zips or its files total more than APackingLimit bytes.
 // A folder is deleted after packing only as far as its files were stored; files the zip
 // writer did not store stay where they are and are reported. Unsafe entries are left alone.
 // Errors of the file system and of the zip writer throw EArchiveException or EZipError;
 // steps already done stay done.
 TArchiveUpdateResult ApplyArchiveUpdate(const TArchiveComparison& AComparison,
-                                        const TZipWriteOptions& AZipOptions = {});
+                                        const TZipWriteOptions& AZipOptions = {},
+                                        std::uint64_t APackingLimit = DefaultPackingLimit);
 
-// The "Update Archive" command without its dialog: the saver's pairs for the project's
-// archive directory (every top-level node), then the comparison tree the dialog shows. A
-// missing source file throws EArchiveError, a missing archive directory EArchiveException.
+// Refuses (EArchiveException, NotAnArchiveProblem) a project whose archive directory is not an
+// archive of its layout, before anything is read or changed.
+void RequireArchiveOfLayout(const TArchiveProject& AProject);
+
+// Checks every file no longer in the layout that lies in a place one of the layout's
+// categories owns (inside its folder or its zip: bin.zip!old.exe, model/..., webrelease/...),
+// so that the update deletes it. Files at the archive's top (the slots' files,
+// SkippedFiles.txt) and unsafe entries stay unchecked.
+void CheckRemovedFilesOfCategories(TArchiveComparison& AComparison, const TArchiveLayout& ALayout);
+
+// The "Update Archive" command without its dialog: RequireArchiveOfLayout, the saver's pairs
+// for the project's archive directory (every top-level node), then the comparison tree the
+// dialog shows. A missing source file throws EArchiveError, a missing archive directory or
+// one that is no archive of the layout EArchiveException.
 std::unique_ptr<TArchiveComparison> UpdateArchiveCommand(TArchiveProject& AProject, const QString& AUrlRoot,
                                                          const TCommandCallbacks& ACallbacks);
-// "Update and Close": ApplyArchiveUpdate over the checked leaves (AOnFilesUpdated hears its
+// "Update and Close": RequireArchiveOfLayout again, ApplyArchiveUpdate over the checked leaves (AOnFilesUpdated hears its
 // result), then "Update Readme.txt" without its question and "Done", then "Update Metadata"
 // with its checks and messages.
 TArchiveUpdateResult UpdateAndCloseCommand(TArchiveProject& AProject, const TArchiveComparison& AComparison,

@@ -1,5 +1,6 @@
 #include "MetadataUpdateUnit.h"
 
+#include "ArchiveChecksUnit.h"
 #include "ArchiveProjectUnit.h"
 #include "ArchiveUpdateUnit.h"
 #include "CsdgmValuesUnit.h"
@@ -169,6 +170,11 @@ bool UpdateMetadataCommand(TArchiveProject& AProject, const QString& AUrlRoot, c
   const QString Directory = AProject.ArchiveDirectory();
   if (Directory.trimmed().isEmpty() || !QFileInfo(Directory).isDir()) {
     Show(mkError, QStringLiteral("The archive directory does not exist"));
+    return false;
+  }
+  const QString NotAnArchive = NotAnArchiveProblem(AProject.Layout(), Directory);
+  if (!NotAnArchive.isEmpty()) {
+    Show(mkError, NotAnArchive);
     return false;
   }
   if (!AProject.AppendMetadataDescriptions()) {

@@ -55,6 +55,11 @@ std::filesystem::path FsPath(const QString& APath) {
 #endif
 }
 
+bool IsSameExistingFile(const QString& A, const QString& B) {
+  std::error_code Error;
+  return std::filesystem::equivalent(FsPath(A), FsPath(B), Error) && !Error;
+}
+
 void RemoveEmptyFoldersBelow(const QString& AFolder) {
   QStringList Folders;
   QDirIterator It(AFolder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System | QDir::NoSymLinks,

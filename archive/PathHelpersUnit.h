@@ -19,6 +19,9 @@ QString ExcludeTrailingDelimiter(const QString& ADirectory);
 // The path for std::filesystem, in the file system's own encoding.
 std::filesystem::path FsPath(const QString& APath);
 
+// Whether A and B are one existing file: the same path, a link to it, or a hard link.
+bool IsSameExistingFile(const QString& A, const QString& B);
+
 // Removes every empty folder below AFolder (not AFolder), deepest first; links to folders
 // are not entered.
 void RemoveEmptyFoldersBelow(const QString& AFolder);

@@ -15,8 +15,8 @@ int Run(const QStringList& AArgs) {
   Parser.addOption(UrlRootOption());
   Parser.addOption({QStringLiteral("dry-run"), QStringLiteral("only list the files and what would be done")});
   Parser.addOption({QStringLiteral("delete-removed"),
-                    QStringLiteral("also check the files no longer in the layout (but SkippedFiles.txt), so that "
-                                   "they are deleted")});
+                    QStringLiteral("also check the files no longer in the layout that lie in a category's folder "
+                                   "or zip, so that they are deleted")});
   if (!ParseSubcommandArguments(Parser, QStringLiteral("update"), AArgs)) {
     return ecUsage;
   }
@@ -33,12 +33,10 @@ int Run(const QStringList& AArgs) {
   SetUpBuilderConsole(Console, QStringLiteral("Comparing"));
   const std::unique_ptr<TArchiveComparison> Comparison = UpdateArchiveCommand(Project, UrlRoot, Console.Callbacks);
   Console.Progress.reset();
-  for (TExistingArchiveItem* Leaf : Comparison->Leaves()) {
-    // The list of files the zip writer did not store is the program's own: it stays.
-    if (Parser.isSet(QStringLiteral("delete-removed")) && Leaf->State() == usRemoved &&
-        Leaf->DisplayPath() != QLatin1String("SkippedFiles.txt")) {
-      Comparison->SetChecked(Leaf, true);  // stays unchecked when unsafe
-    }
+  if (Parser.isSet(QStringLiteral("delete-removed"))) {
+    CheckRemovedFilesOfCategories(*Comparison, Project.Layout());
+  }
+  for (const TExistingArchiveItem* Leaf : Comparison->Leaves()) {
     if (Leaf->Unsafe()) {
       PrintErrorLine(QStringLiteral("warning: %1: the name leads out of its folder; it is left alone")
                          .arg(Leaf->DisplayPath()));

@@ -161,19 +161,38 @@ TEST_F(ArchiveUpdateTest, PerModelZipsAndNewModelsGetZipsOfTheirOwn) {
   EXPECT_EQ(Differences(), QStringList());
 }
 
-TEST_F(ArchiveUpdateTest, FoldersWithoutZipArePackedButNonpublicAndWebreleaseStayUnpacked) {
+// Update packs what create packs, so both make one archive: every folder at the top but
+// webrelease, nonpublic and the user's own categories included.
+TEST_F(ArchiveUpdateTest, FoldersWithoutZipArePackedAsCreatePacksThemAndWebreleaseStaysUnpacked) {
   Source(QStringLiteral("bin/solver.exe"), "exe");
   Source(QStringLiteral("nonpublic/secret.txt"), "s");
+  Source(QStringLiteral("extra_data/wells.csv"), "w");
   Source(QStringLiteral("webrelease/thumb.png"), "png");
   Source(QStringLiteral("readme.txt"), "readme");
 
-  EXPECT_EQ(Update(), (QStringList{"added bin/solver.exe", "added nonpublic/secret.txt", "added webrelease/thumb.png",
-                                   "added readme.txt", "packed bin.zip"}));
+  EXPECT_EQ(Update(), (QStringList{"added bin/solver.exe", "added nonpublic/secret.txt", "added extra_data/wells.csv",
+                                   "added webrelease/thumb.png", "added readme.txt", "packed bin.zip",
+                                   "packed extra_data.zip", "packed nonpublic.zip"}));
   EXPECT_EQ(EntryNames(Archive + QStringLiteral("/bin.zip")), QStringList{"solver.exe"});
-  EXPECT_FALSE(QFileInfo::exists(Archive + QStringLiteral("/bin")));
-  EXPECT_TRUE(QFileInfo(Archive + QStringLiteral("/nonpublic/secret.txt")).isFile());
+  EXPECT_EQ(EntryNames(Archive + QStringLiteral("/nonpublic.zip")), QStringList{"secret.txt"});
+  EXPECT_EQ(EntryNames(Archive + QStringLiteral("/extra_data.zip")), QStringList{"wells.csv"});
+  EXPECT_EQ(QDir(Archive).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+            (QStringList{"bin.zip", "extra_data.zip", "nonpublic.zip", "readme.txt", "webrelease"}));
   EXPECT_TRUE(QFileInfo(Archive + QStringLiteral("/webrelease/thumb.png")).isFile());
   EXPECT_EQ(QFileInfo(Archive + QStringLiteral("/readme.txt")).lastModified(), T0);
+  EXPECT_EQ(Differences(), QStringList());
+}
+
+// A new model folder above the packing limit gets a zip per model, as create makes it.
+TEST_F(ArchiveUpdateTest, AModelFolderAboveThePackingLimitGetsAZipPerModel) {
+  Source(QStringLiteral("model/model.A/run.nam"), "a model");
+  Source(QStringLiteral("model/model.B/run.nam"), "b model");
+  TArchiveComparison Tree(Archive);
+  Tree.Build(Layout);
+  ApplyArchiveUpdate(Tree, {}, 10);
+  EXPECT_EQ(QDir(Archive + QStringLiteral("/model")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+            (QStringList{"model.A.zip", "model.B.zip"}));
+  EXPECT_FALSE(QFileInfo::exists(Archive + QStringLiteral("/model.zip")));
   EXPECT_EQ(Differences(), QStringList());
 }
 

@@ -56,6 +56,9 @@ class UpdateCommands : public ::testing::Test {
   QStringList BinFiles{QStringLiteral("bin/solver.exe"), QStringLiteral("bin/old.exe")};
   QStringList ModelFiles{QStringLiteral("models/regional/run.nam"), QStringLiteral("models/regional/run.wel"),
                          QStringLiteral("models/regional/arrays/top.ref")};
+  bool WithModelGeoref = true;
+  QString NonPublic;  // a file of the nonpublic category, when set
+  QString Extra;      // a file of a user category "extra data", when set
 
   void SetUp() override {
     for (const char* File : {"docs/readme.txt", "docs/modelgeoref.txt", "bin/solver.exe", "bin/old.exe",
@@ -105,12 +108,16 @@ class UpdateCommands : public ::testing::Test {
             "Model_Name=\"Regional\" Description=\"Regional model\" ModelDirectory=\"models/regional/\">Regional%5"
             "</Model></Category>\r\n"
             "<Uncompressed_Category File_Source=\"Manual\" ModelDirectory=\"\">webrelease%6</Uncompressed_Category>\r\n"
+            "<Compressed_Category File_Source=\"Manual\" ModelDirectory=\"\">nonpublic%7</Compressed_Category>\r\n"
+            "<Category File_Source=\"Manual\" Description=\"Extra data\" ModelDirectory=\"\">extra data%8</Category>\r\n"
             "<Archive_Directory>archive</Archive_Directory>\r\n<Append_Descriptions>True</Append_Descriptions>\r\n"
             "<Append_Metadata_Descriptions>True</Append_Metadata_Descriptions>\r\n</Archive_Structure>\r\n")
-            .arg(FileNode(QStringLiteral("docs/readme.txt")), FileNode(QStringLiteral("docs/modelgeoref.txt")), Bin,
+            .arg(FileNode(QStringLiteral("docs/readme.txt")),
+                 WithModelGeoref ? FileNode(QStringLiteral("docs/modelgeoref.txt")) : QString(), Bin,
                  FileNode(QStringLiteral("gis/outline.shp")) + FileNode(QStringLiteral("gis/outline.shx")) +
                      FileNode(QStringLiteral("gis/outline.dbf")),
-                 Model, FileNode(QStringLiteral("web/thumb.png")) + FileNode(QStringLiteral("web/meta.xml")));
+                 Model, FileNode(QStringLiteral("web/thumb.png")) + FileNode(QStringLiteral("web/meta.xml")),
+                 NonPublic.isEmpty() ? QString() : FileNode(NonPublic), Extra.isEmpty() ? QString() : FileNode(Extra));
     WriteTestFile(Layout, Xml.toUtf8());
   }
 
@@ -312,4 +319,129 @@ TEST_F(UpdateCommands, UpdateMetadataChecksCopiesAndWritesOneEntryPerFile) {
   EXPECT_TRUE(Written.contains("<networkr>https://data.example.org/releases/archive/webrelease/zz.xml</networkr>"));
   EXPECT_EQ(WithoutDigitalForms(Written), WithoutDigitalForms(SourceMetadata));
   EXPECT_EQ(ReadTestFile(Dir.filePath(QStringLiteral("other/zz.xml"))), QByteArray(SourceMetadata));
+}
+
+namespace {
+
+// Every file below a folder with its content, and every folder, to see that nothing changed.
+QMap<QString, QByteArray> Snapshot(const QString& AFolder) {
+  QMap<QString, QByteArray> Result;
+  QDirIterator It(AFolder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  while (It.hasNext()) {
+    const QString Path = It.next();
+    const QString Relative = QDir(AFolder).relativeFilePath(Path);
+    Result.insert(Relative, It.fileInfo().isDir() ? QByteArray("<folder>") : ReadTestFile(Path));
+  }
+  return Result;
+}
+
+}  // namespace
+
+// A folder that is no archive of the layout (a copy of the project, a folder without
+// readme.txt) is refused by every command that changes an archive, before anything changes.
+TEST_F(UpdateCommands, CommandsThatChangeAnArchiveRefuseAFolderThatIsNotOne) {
+  Create();
+  // A copy of the project with a readme at its top and a georef folder of its own.
+  const QString Copy = Dir.filePath(QStringLiteral("copy"));
+  for (const char* File : {"readme.txt", "layout.asxml", "georef/outline.shp", "bin/solver.exe", "models/regional/run.nam",
+                           "docs/readme.txt"}) {
+    WriteTestFile(Copy + QLatin1Char('/') + QLatin1String(File), QByteArray("copy of ") + File);
+  }
+  const QString NoReadme = Dir.filePath(QStringLiteral("noreadme"));
+  WriteTestFile(NoReadme + QStringLiteral("/bin/solver.exe"), "exe");
+
+  const QList<QStringList> Commands{{QStringLiteral("update")},
+                                    {QStringLiteral("update"), QStringLiteral("--delete-removed")},
+                                    {QStringLiteral("update"), QStringLiteral("--dry-run")},
+                                    {QStringLiteral("update-readme")},
+                                    {QStringLiteral("update-metadata")}};
+  const QList<QPair<QString, QString>> Folders{
+      {Copy, QStringLiteral("error: The directory %1 is not an archive of this layout: it holds docs, layout.asxml, "
+                            "models at its top, which the layout does not place there, so it is left as it is\n")
+                 .arg(QDir::toNativeSeparators(Copy))},
+      {NoReadme, QStringLiteral("error: The directory %1 is not an archive: it has no readme.txt at its top, so it "
+                                "is left as it is\n")
+                     .arg(QDir::toNativeSeparators(NoReadme))}};
+  for (const auto& Folder : Folders) {
+    const QMap<QString, QByteArray> Before = Snapshot(Folder.first);
+    for (const QStringList& Command : Commands) {
+      const TProgramRun Run = RunRavelstow(
+          QStringList{Command.first(), Layout, QStringLiteral("--archive-dir"), Folder.first} + Command.mid(1));
+      EXPECT_EQ(Run.ExitCode, 1) << S(Command.join(' ')) << S(Run.Err);
+      EXPECT_EQ(Run.Err, Folder.second) << S(Command.join(' '));
+      EXPECT_EQ(Snapshot(Folder.first), Before) << S(Command.join(' '));
+    }
+  }
+
+  // The archive itself, with what the builder leaves at its top, is one.
+  WriteTestFile(Archive + QStringLiteral("/SkippedFiles.txt"), "\"Skipped file\" \"Archive location\" \"Zip file\"\r\n");
+  WriteTestFile(Archive + QStringLiteral("/.ravelstow-0a1b2c3d.part"), "half a zip");
+  const TProgramRun DryRun = RunRavelstow({QStringLiteral("update"), Layout, QStringLiteral("--dry-run")});
+  EXPECT_EQ(DryRun.ExitCode, 0) << S(DryRun.Err);
+  EXPECT_EQ(RunRavelstow({QStringLiteral("update-readme"), Layout}).ExitCode, 0);
+}
+
+// --delete-removed deletes inside the places the categories own, never the archive's own
+// files at its top.
+TEST_F(UpdateCommands, DeleteRemovedDeletesOnlyInsideTheCategoriesPlaces) {
+  Create();
+  WithModelGeoref = false;
+  BinFiles = QStringList{QStringLiteral("bin/solver.exe")};
+  WriteLayout();
+  const QByteArray ModelGeoref = ReadTestFile(Archive + QStringLiteral("/modelgeoref.txt"));
+  EXPECT_TRUE(Differences().contains(QStringLiteral("removed\tunchecked\tmodelgeoref.txt")));
+  EXPECT_TRUE(Differences({QStringLiteral("--delete-removed")}).contains(QStringLiteral("removed\tunchecked\tmodelgeoref.txt")));
+  EXPECT_TRUE(Differences({QStringLiteral("--delete-removed")}).contains(QStringLiteral("removed\tchecked\tbin.zip!old.exe")));
+
+  const TProgramRun Update = RunRavelstow({QStringLiteral("update"), Layout, QStringLiteral("--delete-removed")});
+  ASSERT_EQ(Update.ExitCode, 0) << S(Update.Err);
+  EXPECT_TRUE(Update.Out.contains(QStringLiteral("deleted\tbin.zip!old.exe\n"))) << S(Update.Out);
+  EXPECT_EQ(ReadTestFile(Archive + QStringLiteral("/modelgeoref.txt")), ModelGeoref);
+}
+
+// update-readme whose archive directory is the folder of the project's readme: the readme
+// would be copied onto itself and grow by the listings on every run.
+TEST_F(UpdateCommands, TheProjectsOwnReadmeIsNeverTheTarget) {
+  const QString Docs = Project + QStringLiteral("docs");  // holds readme.txt and modelgeoref.txt only
+  const QByteArray Readme = ReadTestFile(Docs + QStringLiteral("/readme.txt"));
+  const QMap<QString, QByteArray> Before = Snapshot(Docs);
+  const TProgramRun Run = RunRavelstow({QStringLiteral("update-readme"), Layout, QStringLiteral("--archive-dir"), Docs});
+  EXPECT_EQ(Run.ExitCode, 1);
+  EXPECT_EQ(Run.Err, QStringLiteral("error: The readme.txt of the layout, %1, is the readme.txt of the archive "
+                                    "directory; the archive directory must be another folder\n")
+                         .arg(QDir::toNativeSeparators(Docs + QStringLiteral("/readme.txt"))));
+  EXPECT_EQ(ReadTestFile(Docs + QStringLiteral("/readme.txt")), Readme);
+
+  // Nor does update write into it.
+  const TProgramRun Update = RunRavelstow({QStringLiteral("update"), Layout, QStringLiteral("--archive-dir"), Docs});
+  EXPECT_EQ(Update.ExitCode, 1);
+  EXPECT_TRUE(Update.Err.contains(QStringLiteral("holds the layout's own file"))) << S(Update.Err);
+  EXPECT_EQ(Snapshot(Docs), Before);
+}
+
+// Files added later to nonpublic and to a user category are packed as create packs them, so
+// update and create make one archive.
+TEST_F(UpdateCommands, UpdatePacksTheFoldersCreatePacks) {
+  Create();
+  Make(QStringLiteral("private/contacts.txt"), "names");
+  Make(QStringLiteral("data/wells.csv"), "wells");
+  NonPublic = QStringLiteral("private/contacts.txt");
+  Extra = QStringLiteral("data/wells.csv");
+  WriteLayout();
+  const TProgramRun Update = RunRavelstow({QStringLiteral("update"), Layout});
+  ASSERT_EQ(Update.ExitCode, 0) << S(Update.Err);
+  EXPECT_EQ(ArchiveFiles(), (QStringList{"bin.zip", "extra_data.zip", "georef.zip", "model.zip", "modelgeoref.txt",
+                                         "nonpublic.zip", "readme.txt", "webrelease/meta.xml", "webrelease/thumb.png"}));
+  ExpectZipsPassUnzipTest();
+
+  // The same layout created afresh gives the same files.
+  const QString Fresh = Dir.filePath(QStringLiteral("fresh"));
+  QDir().mkpath(Fresh);
+  ASSERT_EQ(RunRavelstow({QStringLiteral("create"), Layout, QStringLiteral("--yes"), QStringLiteral("--archive-dir"), Fresh})
+                .ExitCode,
+            0);
+  EXPECT_EQ(Differences(), (QStringList{"changed\tchecked\treadme.txt", "changed\tchecked\twebrelease/meta.xml"}));
+  const QStringList Updated = ArchiveFiles();
+  Archive = Fresh;
+  EXPECT_EQ(ArchiveFiles(), Updated);
 }
