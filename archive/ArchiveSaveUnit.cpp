@@ -762,9 +762,6 @@ void TArchiveSaver::CreateArchive(const QString& ADirectoryName) {
   // (Update Metadata can add them once the file is mended).
   FUndoArmed = false;
   if (!FMetadataFileName.isEmpty() && FAppendMetadataFileDescriptions) {
-    QString Error;
-    if (!WriteDigitalFormsToFile(FMetadataFileName, QString(), DigitalFormTexts(FFileDataList), Error)) {
-      throw EArchiveException(Error);
-    }
+    WriteDigitalForms(FMetadataFileName, QString());
   }
 }

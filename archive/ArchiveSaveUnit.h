@@ -161,6 +161,10 @@ class TArchiveSaver {
   // ends by an exception (a cancel, a full disk): the archive directory, empty when the run
   // began, is empty again and the run can be repeated.
   void UndoCreatedFiles();
+  // Writes the download entries of FFileDataList into AOutputFile, the content taken from
+  // AInputFile (AOutputFile when empty); the entry of AOutputFile itself states the size the
+  // written file has (its record keeps the size before). In MetadataUpdateUnit.cpp.
+  void WriteDigitalForms(const QString& AOutputFile, const QString& AInputFile);
   void AddFileRecord(const QString& AFullFileName, const QString& ADescription, const QString& AFolderPart,
                      bool AIsPackedZip);
   QString FolderPartOf(const QString& AFullFileName) const;

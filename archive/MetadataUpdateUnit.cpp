@@ -14,6 +14,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <array>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -27,10 +31,30 @@ pugi::xml_node FirstChildElement(pugi::xml_node AParent, const char* AName) {
   return {};
 }
 
-pugi::xml_node FirstOrNewChildElement(pugi::xml_node AParent, const char* AName) {
+// The first child element AName of AParent; when there is none, a new one placed where the
+// standard's order of AParent's children (AOrder, which holds AName) puts it: before the
+// first child that comes later in that order, else at the end.
+pugi::xml_node FirstOrNewChildElement(pugi::xml_node AParent, const char* AName,
+                                      std::span<const std::string_view> AOrder) {
   pugi::xml_node Found = FirstChildElement(AParent, AName);
-  return Found ? Found : AParent.append_child(AName);
+  if (Found) {
+    return Found;
+  }
+  const auto Later = std::find(AOrder.begin(), AOrder.end(), std::string_view(AName));
+  for (pugi::xml_node Child = AParent.first_child(); Child; Child = Child.next_sibling()) {
+    if (Child.type() == pugi::node_element && Later != AOrder.end() &&
+        std::find(Later + 1, AOrder.end(), std::string_view(Child.name())) != AOrder.end()) {
+      return AParent.insert_child_before(AName, Child);
+    }
+  }
+  return AParent.append_child(AName);
 }
+
+// The sections of a record and the parts of a distribution section, in the standard's order.
+constexpr std::array<std::string_view, 7> MetadataSections = {"idinfo", "dataqual", "spdoinfo", "spref",
+                                                               "eainfo",  "distinfo", "metainfo"};
+constexpr std::array<std::string_view, 7> DistributionParts = {"distrib", "resdesc",  "distliab", "stdorder",
+                                                                "custom",  "techpreq", "availabl"};
 
 void AppendTextElement(pugi::xml_node AParent, const char* AName, const QString& AText) {
   pugi::xml_node Element = AParent.append_child(AName);
@@ -40,7 +64,7 @@ void AppendTextElement(pugi::xml_node AParent, const char* AName, const QString&
   }
 }
 
-void AppendDigitalForm(pugi::xml_node AStdOrder, const TDigitalFormText& AForm) {
+pugi::xml_node AppendDigitalForm(pugi::xml_node AStdOrder, const TDigitalFormText& AForm) {
   pugi::xml_node DigForm = AStdOrder.append_child("digform");
   pugi::xml_node DigTInfo = DigForm.append_child("digtinfo");
   AppendTextElement(DigTInfo, "formname", AForm.FormName);
@@ -51,6 +75,7 @@ void AppendDigitalForm(pugi::xml_node AStdOrder, const TDigitalFormText& AForm) 
   pugi::xml_node NetworkA =
       DigForm.append_child("digtopt").append_child("onlinopt").append_child("computer").append_child("networka");
   AppendTextElement(NetworkA, "networkr", AForm.NetworkR);
+  return DigForm;
 }
 
 // The extension of a file name without its dot, lower case (A to Z).
@@ -67,7 +92,12 @@ QList<TDigitalFormText> DigitalFormTexts(const std::vector<TFileData>& AFileData
   return Forms;
 }
 
-QString TransferSizeText(double AMegabytes) { return FormatCsdgmNumber(AMegabytes); }
+QString TransferSizeText(double AMegabytes, int ASignificantDigits) {
+  if (ASignificantDigits < 15) {
+    AMegabytes = QString::number(AMegabytes, 'g', ASignificantDigits).toDouble();
+  }
+  return FormatCsdgmNumber(AMegabytes);
+}
 
 QString TrimDescription(const QString& ADescription) {
   qsizetype First = 0;
@@ -81,13 +111,18 @@ QString TrimDescription(const QString& ADescription) {
   return ADescription.mid(First, Last - First);
 }
 
-void WriteDigitalFormsToDocument(pugi::xml_document& ADocument, const QList<TDigitalFormText>& AForms) {
+namespace {
+
+// WriteDigitalFormsToDocument, answering the new digform elements in their order.
+std::vector<pugi::xml_node> ReplaceDigitalForms(pugi::xml_document& ADocument, const QList<TDigitalFormText>& AForms) {
   pugi::xml_node Root = ADocument.document_element();
   if (!Root) {
     Root = ADocument.append_child("metadata");
   }
-  pugi::xml_node DistInfo = FirstOrNewChildElement(Root, "distinfo");
-  pugi::xml_node StdOrder = FirstOrNewChildElement(DistInfo, "stdorder");
+  // A section or part that is missing goes where the standard's order (and the schema)
+  // wants it: distinfo before metainfo, stdorder before custom, techpreq and availabl.
+  pugi::xml_node DistInfo = FirstOrNewChildElement(Root, "distinfo", MetadataSections);
+  pugi::xml_node StdOrder = FirstOrNewChildElement(DistInfo, "stdorder", DistributionParts);
 
   // Set the children aside: old digital forms and text go, nondig comes first, the rest last.
   std::vector<pugi::xml_node> NonDigital;
@@ -113,24 +148,67 @@ void WriteDigitalFormsToDocument(pugi::xml_document& ADocument, const QList<TDig
   for (pugi::xml_node Node : NonDigital) {
     StdOrder.append_move(Node);
   }
+  std::vector<pugi::xml_node> Forms;
   for (const TDigitalFormText& Form : AForms) {
-    AppendDigitalForm(StdOrder, Form);
+    Forms.push_back(AppendDigitalForm(StdOrder, Form));
   }
   for (pugi::xml_node Node : Others) {
     StdOrder.append_move(Node);
   }
+  return Forms;
+}
+
+QByteArray BytesWithOwnSize(pugi::xml_document& ADocument, const TMetaDataXmlEncoding& AEncoding,
+                            pugi::xml_node AOwnForm) {
+  pugi::xml_text Size = AOwnForm.child("digtinfo").child("transize").text();
+  const auto BytesWith = [&](const QString& AText) {
+    Size.set(AText.toLatin1().constData());
+    return MetaDataXmlBytes(ADocument, AEncoding);
+  };
+  // The size text is digits, ".", "E" and "-", each of the same width in the file's
+  // encoding: the file's size is Base + Width x (length of the text).
+  const QByteArray One = BytesWith(QStringLiteral("0"));
+  const qsizetype Width = BytesWith(QStringLiteral("00")).size() - One.size();
+  const qsizetype Base = One.size() - Width;
+  if (Width > 0) {
+    // Writing the number changes the size it states: take the length whose size has a text
+    // of that very length. With 15 significant digits there is not always one; a digit or
+    // two fewer always give one (still far finer than a byte).
+    for (int Digits = 15; Digits >= 1; --Digits) {
+      for (qsizetype Length = 1; Length <= 32; ++Length) {
+        const qsizetype FileSize = Base + Width * Length;
+        const QString Text = TransferSizeText(static_cast<double>(FileSize) / 1048576.0, Digits);
+        if (Text.size() == Length) {
+          QByteArray Bytes = BytesWith(Text);
+          if (Bytes.size() == FileSize) {
+            return Bytes;
+          }
+        }
+      }
+    }
+  }
+  return BytesWith(TransferSizeText(static_cast<double>(One.size()) / 1048576.0));
+}
+
+}  // namespace
+
+void WriteDigitalFormsToDocument(pugi::xml_document& ADocument, const QList<TDigitalFormText>& AForms) {
+  ReplaceDigitalForms(ADocument, AForms);
 }
 
 bool WriteDigitalFormsToFile(const QString& AOutputFile, const QString& AInputFile,
-                             const QList<TDigitalFormText>& AForms, QString& AError) {
+                             const QList<TDigitalFormText>& AForms, QString& AError, qsizetype AOwnForm) {
   const QString Input = AInputFile.isEmpty() ? AOutputFile : AInputFile;
   pugi::xml_document Document;
   TMetaDataXmlEncoding Encoding;
   if (!LoadMetaDataXml(Document, Input, Encoding, AError)) {
     return false;
   }
-  WriteDigitalFormsToDocument(Document, AForms);
-  return SaveMetaDataXml(Document, Encoding, AOutputFile, AError);
+  const std::vector<pugi::xml_node> Forms = ReplaceDigitalForms(Document, AForms);
+  const QByteArray Bytes = AOwnForm >= 0 && AOwnForm < static_cast<qsizetype>(Forms.size())
+                               ? BytesWithOwnSize(Document, Encoding, Forms[static_cast<size_t>(AOwnForm)])
+                               : MetaDataXmlBytes(Document, Encoding);
+  return SaveFileAtomically(AOutputFile, Bytes, AError);
 }
 
 void TArchiveSaver::UpdateMetaData(const QString& ADirectoryName, const QString& AInputMetaDataFileName) {
@@ -155,8 +233,18 @@ void TArchiveSaver::UpdateMetaData(const QString& ADirectoryName, const QString&
   if (FMetadataFileName.isEmpty()) {
     throw EArchiveException(QStringLiteral("No metadata file present in webrelease directory."));
   }
+  WriteDigitalForms(FMetadataFileName, AInputMetaDataFileName);
+}
+
+void TArchiveSaver::WriteDigitalForms(const QString& AOutputFile, const QString& AInputFile) {
+  qsizetype Own = -1;
+  for (size_t I = 0; I < FFileDataList.size(); ++I) {
+    if (SamePath(FFileDataList[I].FullFileName, AOutputFile)) {
+      Own = static_cast<qsizetype>(I);
+    }
+  }
   QString Error;
-  if (!WriteDigitalFormsToFile(FMetadataFileName, AInputMetaDataFileName, DigitalFormTexts(FFileDataList), Error)) {
+  if (!WriteDigitalFormsToFile(AOutputFile, AInputFile, DigitalFormTexts(FFileDataList), Error, Own)) {
     throw EArchiveException(Error);
   }
 }

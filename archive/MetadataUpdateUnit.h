@@ -24,8 +24,9 @@ struct TDigitalFormText {
 };
 
 // The transize text of a size in megabytes: general number format with "." as decimal
-// separator in every locale (1 MB gives "1", an empty file "0").
-QString TransferSizeText(double AMegabytes);
+// separator in every locale (1 MB gives "1", an empty file "0"), with at most
+// ASignificantDigits significant digits (15 at most).
+QString TransferSizeText(double AMegabytes, int ASignificantDigits = 15);
 // A description with leading and trailing blanks and control characters removed.
 QString TrimDescription(const QString& ADescription);
 
@@ -33,17 +34,21 @@ QString TrimDescription(const QString& ADescription);
 QList<TDigitalFormText> DigitalFormTexts(const std::vector<TFileData>& AFileData);
 
 // Replaces the digital forms of the first stdorder of the first distinfo below the document
-// element by AForms, adding distinfo and stdorder at the end of their parents when missing.
-// The other children of stdorder keep their order, nondig before the new entries and the
-// rest after them; the text and attributes of stdorder are dropped.
+// element by AForms, adding distinfo and stdorder where the standard's order of their
+// parents places them when missing (distinfo before metainfo, stdorder before custom,
+// techpreq and availabl; at the end when nothing follows). The other children of stdorder
+// keep their order, nondig before the new entries and the rest after them; the text and
+// attributes of stdorder are dropped.
 void WriteDigitalFormsToDocument(pugi::xml_document& ADocument, const QList<TDigitalFormText>& AForms);
 
 // Loads AInputFile (AOutputFile when AInputFile is empty) in the metadata style, writes the
-// digital forms and saves the result to AOutputFile in the style it was read with. On
-// failure answers false with the loader's or the file system's message in AError; when the
-// input cannot be read nothing is written, and a failed write leaves the old file intact.
+// digital forms and saves the result to AOutputFile in the style it was read with. The form
+// at index AOwnForm (when there is one) describes AOutputFile itself: its transize is the
+// size the written file has. On failure answers false with the loader's or the file
+// system's message in AError; when the input cannot be read nothing is written, and a
+// failed write leaves the old file intact.
 bool WriteDigitalFormsToFile(const QString& AOutputFile, const QString& AInputFile,
-                             const QList<TDigitalFormText>& AForms, QString& AError);
+                             const QList<TDigitalFormText>& AForms, QString& AError, qsizetype AOwnForm = -1);
 
 // The "Update Metadata" command of the main window without its window: the archive directory
 // must exist (error), "Add file URLs to metadata" must be checked and the metadata file must

@@ -15,6 +15,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <pugixml.hpp>
+
+#include <cmath>
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -578,6 +583,71 @@ TEST_F(TSaverFixture, EveryPublicFileGetsItsDescriptionAndNonpublicFilesNoEntry)
   const QString Metadata = QString::fromUtf8(ReadTestFile(FArchive + QStringLiteral("/webrelease/metadata.xml")));
   EXPECT_FALSE(Metadata.contains(QStringLiteral("nonpublic"))) << S(Metadata);
   EXPECT_FALSE(Metadata.contains(QStringLiteral("<formcont />"))) << S(Metadata);
+}
+
+// A record without distinfo gets one where the schema wants it, its own entry states the
+// size the file has, and once the user has added what only the user can write (the
+// distributor, the liability, the fees) the record is valid by the standard's schema.
+TEST_F(TSaverFixture, ARecordWithoutDistributionSectionGetsOneInTheStandardsOrder) {
+  FillLayout();
+  const QByteArray Record =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<metadata><idinfo><citation><citeinfo><origin>Survey</origin>"
+      "<pubdate>2020</pubdate><title>Lake model</title></citeinfo></citation><descript><abstract>Flow model."
+      "</abstract><purpose>Study.</purpose></descript><timeperd><timeinfo><sngdate><caldate>2020</caldate></sngdate>"
+      "</timeinfo><current>ground condition</current></timeperd><status><progress>Complete</progress><update>None "
+      "planned</update></status><spdom><bounding><westbc>-90</westbc><eastbc>-89</eastbc><northbc>45</northbc>"
+      "<southbc>44</southbc></bounding></spdom><keywords><theme><themekt>None</themekt><themekey>groundwater"
+      "</themekey></theme></keywords><accconst>None</accconst><useconst>None</useconst></idinfo><metainfo><metd>"
+      "20200101</metd><metc><cntinfo><cntorgp><cntorg>Survey</cntorg></cntorgp><cntaddr><addrtype>mailing</addrtype>"
+      "<city>Town</city><state>ST</state><postal>00000</postal></cntaddr><cntvoice>555-0100</cntvoice></cntinfo>"
+      "</metc><metstdn>FGDC Content Standard for Digital Geospatial Metadata</metstdn><metstdv>FGDC-STD-001-1998"
+      "</metstdv></metainfo></metadata>\r\n";
+  WriteTestFile(FSources + QStringLiteral("web/metadata.xml"), Record);
+  TArchiveSaver Saver;
+  Configure(Saver);
+  Saver.SetAppendMetadataFileDescriptions(true);
+  Saver.CreateArchive(FArchive);
+  const QString Output = FArchive + QStringLiteral("/webrelease/metadata.xml");
+  const QByteArray Written = ReadTestFile(Output);
+  pugi::xml_document Document;
+  ASSERT_TRUE(Document.load_buffer(Written.constData(), static_cast<size_t>(Written.size())));
+  pugi::xml_node Metadata = Document.child("metadata");
+  QStringList Sections;
+  for (pugi::xml_node Child = Metadata.first_child(); Child; Child = Child.next_sibling()) {
+    Sections << QString::fromUtf8(Child.name());
+  }
+  EXPECT_EQ(S(Sections), "idinfo\ndistinfo\nmetainfo");
+  bool OwnFound = false;
+  for (pugi::xml_node Form : Metadata.child("distinfo").child("stdorder").children("digform")) {
+    if (std::string_view(Form.child("digtinfo").child_value("formname")) == "metadata.xml") {
+      OwnFound = true;
+      const double Megabytes = QString::fromUtf8(Form.child("digtinfo").child_value("transize")).toDouble();
+      EXPECT_EQ(std::llround(Megabytes * 1048576.0), Written.size());
+    }
+  }
+  EXPECT_TRUE(OwnFound);
+
+  const QString Shared = SharedDataDir();
+  const QString Schema = Shared + QStringLiteral("/fgdc/csdgm-schema.xsd");
+  if (Shared.isEmpty() || !QFileInfo(Schema).isFile()) {
+    GTEST_SKIP() << "../shared (the CSDGM schema) is absent";
+  }
+  if (QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty()) {
+    GTEST_SKIP() << "xmllint is not installed";
+  }
+  pugi::xml_node DistInfo = Metadata.child("distinfo");
+  DistInfo.prepend_copy(Metadata.child("metainfo").child("metc").child("cntinfo"));
+  pugi::xml_node Distributor = DistInfo.prepend_child("distrib");
+  Distributor.append_move(Distributor.next_sibling());
+  DistInfo.insert_child_after("distliab", Distributor).text().set("None");
+  DistInfo.child("stdorder").append_child("fees").text().set("None");
+  const QString Completed = FDir.path() + QStringLiteral("/completed.xml");
+  ASSERT_TRUE(Document.save_file(Completed.toLocal8Bit().constData()));
+  QProcess Lint;
+  Lint.setProcessChannelMode(QProcess::MergedChannels);
+  Lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), Schema, Completed});
+  ASSERT_TRUE(Lint.waitForFinished(60000));
+  EXPECT_EQ(Lint.exitCode(), 0) << Lint.readAll().toStdString();
 }
 
 TEST_F(TSaverFixture, ReadmeKeepsItsEncoding) {

@@ -6,9 +6,11 @@
 #include "TestHelpers.h"
 
 #include <QLocale>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <clocale>
+#include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -73,16 +75,26 @@ TEST(MetadataUpdate, NewEntriesFollowNondigAndPrecedeTheOtherChildren) {
   EXPECT_EQ(Transformed(Input, TwoForms), Expected);
 }
 
-TEST(MetadataUpdate, MissingSectionsAreAddedAtTheEndOfTheirParents) {
+TEST(MetadataUpdate, MissingSectionsAreAddedInTheStandardsOrder) {
   const struct {
     const char* Input;
     std::string Expected;
   } Cases[] = {
+      // distinfo comes before metainfo, stdorder before custom, techpreq and availabl.
       {"<metadata><idinfo/><metainfo/></metadata>",
-       std::string("<metadata><idinfo/><metainfo/><distinfo><stdorder>") + TwoFormsXml +
+       std::string("<metadata><idinfo/><distinfo><stdorder>") + TwoFormsXml +
+           "</stdorder></distinfo><metainfo/></metadata>"},
+      {"<metadata><idinfo/><!-- c --><eainfo/><metainfo/><extra/></metadata>",
+       std::string("<metadata><idinfo/><!-- c --><eainfo/><distinfo><stdorder>") + TwoFormsXml +
+           "</stdorder></distinfo><metainfo/><extra/></metadata>"},
+      {"<metadata><idinfo/><eainfo/></metadata>",
+       std::string("<metadata><idinfo/><eainfo/><distinfo><stdorder>") + TwoFormsXml +
            "</stdorder></distinfo></metadata>"},
-      {"<metadata><distinfo><distrib/><custom>x</custom></distinfo></metadata>",
-       std::string("<metadata><distinfo><distrib/><custom>x</custom><stdorder>") + TwoFormsXml +
+      {"<metadata><distinfo><distrib/><distliab>x</distliab><custom>x</custom><availabl/></distinfo></metadata>",
+       std::string("<metadata><distinfo><distrib/><distliab>x</distliab><stdorder>") + TwoFormsXml +
+           "</stdorder><custom>x</custom><availabl/></distinfo></metadata>"},
+      {"<metadata><distinfo><distrib/><other/></distinfo></metadata>",
+       std::string("<metadata><distinfo><distrib/><other/><stdorder>") + TwoFormsXml +
            "</stdorder></distinfo></metadata>"},
       // Letter case counts: DistInfo is another element.
       {"<metadata><DistInfo/></metadata>",
@@ -169,4 +181,46 @@ TEST(MetadataUpdate, InputReplacesTheOutputsContentAndFailuresWriteNothing) {
   EXPECT_FALSE(WriteDigitalFormsToFile(Output, Dir.filePath(QStringLiteral("missing.xml")), TwoForms, Error));
   EXPECT_FALSE(Error.isEmpty());
   EXPECT_EQ(ReadTestFile(Output), Before);
+}
+
+// The metadata file's own entry states the size the written file has, though writing that
+// number changes the size: over many file sizes (some have no 15-digit text of their own
+// length) and in every encoding the file can have.
+TEST(MetadataUpdate, TheFilesOwnEntryStatesTheSizeItHasWhenWritten) {
+  QTemporaryDir Dir;
+  const QString File = Dir.filePath(QStringLiteral("meta.xml"));
+  const QList<TDigitalFormText> Forms = {TwoForms[0], {QStringLiteral("meta.xml"), QStringLiteral("XML File"),
+                                                       QStringLiteral("Metadata"), QStringLiteral("0.001"),
+                                                       QStringLiteral("https://example.org/Lake/meta.xml")}};
+  const struct {
+    const char* Declaration;
+    bool Utf16;
+  } Encodings[] = {{"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", false},
+                   {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", false},
+                   {"<?xml version=\"1.0\" encoding=\"UTF-16\"?>", true}};
+  for (const auto& E : Encodings) {
+    for (int Filler = 0; Filler < 64; ++Filler) {
+      SCOPED_TRACE(std::string(E.Declaration) + " " + std::to_string(Filler));
+      const QString Xml = QString::fromLatin1(E.Declaration) + QStringLiteral("<metadata><idinfo><abstract>") +
+                          QString(Filler * 37, QLatin1Char('a')) + QStringLiteral("</abstract></idinfo></metadata>");
+      QByteArray Bytes = Xml.toUtf8();
+      if (E.Utf16) {
+        QStringEncoder Encoder(QStringConverter::Utf16LE);
+        Bytes = QByteArray("\xFF\xFE", 2) + QByteArray(Encoder(Xml));
+      }
+      WriteTestFile(File, Bytes);
+      QString Error;
+      ASSERT_TRUE(WriteDigitalFormsToFile(File, QString(), Forms, Error, 1)) << Error.toStdString();
+      const QByteArray Written = ReadTestFile(File);
+      pugi::xml_document Document;
+      ASSERT_TRUE(Document.load_buffer(Written.constData(), static_cast<size_t>(Written.size())));
+      pugi::xml_node StdOrder = Document.child("metadata").child("distinfo").child("stdorder");
+      pugi::xml_node Own = StdOrder.first_child().next_sibling();
+      ASSERT_STREQ(Own.child("digtinfo").child_value("formname"), "meta.xml");
+      const double Megabytes = QString::fromUtf8(Own.child("digtinfo").child_value("transize")).toDouble();
+      EXPECT_EQ(std::llround(Megabytes * 1048576.0), Written.size()) << Own.child("digtinfo").child_value("transize");
+      // The other entry keeps its text.
+      EXPECT_STREQ(StdOrder.first_child().child("digtinfo").child_value("transize"), "1.5");
+    }
+  }
 }
