@@ -89,12 +89,42 @@ bool StandardErrorIsTerminal() {
   return RAVELSTOW_ISATTY(RAVELSTOW_FILENO(stderr)) != 0;
 }
 
+QString SubcommandHelpText(QCommandLineParser& AParser, const QString& ACommand) {
+  const QString Program = CurrentProgram ? CurrentProgram->Executable : QString();
+  QStringList Lines;
+  for (const TSubcommand& Command : SubcommandTable()) {
+    if (Command.Name == ACommand) {
+      Lines << QStringLiteral("usage: %1 %2 %3").arg(Program, Command.Name, Command.Synopsis).trimmed();
+      Lines << Command.Summary;
+    }
+  }
+  // The parser's own text, without its usage line (which names the binary, not the command).
+  const QString ParserText = AParser.helpText();
+  const qsizetype Options = ParserText.indexOf(QLatin1String("\nOptions:"));
+  const qsizetype From = Options >= 0 ? Options : ParserText.indexOf(QLatin1String("\nArguments:"));
+  QString Text = Lines.join(u'\n');
+  if (From >= 0) {
+    Text += QStringLiteral("\n\n") + ParserText.mid(From).trimmed();
+  }
+  return Text;
+}
+
 bool ParseSubcommandArguments(QCommandLineParser& AParser, const QString& ACommand,
                               const QStringList& AArgs) {
   AParser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  // The names of Qt's own help option ("-?, -h, --help" also keeps the arguments' names on
+  // one line in the help text's name column).
+  const QCommandLineOption Help(QStringList{QStringLiteral("?"), QStringLiteral("h"), QStringLiteral("help")},
+                                QStringLiteral("show this help and exit"));
+  AParser.addOption(Help);
   QStringList WithProgram = AArgs;
   WithProgram.prepend(ACommand);
-  if (!AParser.parse(WithProgram)) {
+  const bool Parsed = AParser.parse(WithProgram);
+  if (AParser.isSet(Help)) {
+    PrintLine(SubcommandHelpText(AParser, ACommand));
+    throw TSubcommandHelpShown();
+  }
+  if (!Parsed) {
     ReportUsage(ACommand, AParser.errorText());
     return false;
   }
@@ -160,6 +190,8 @@ int RunSubcommand(int argc, char** argv, const TProgramInfo& AInfo) {
   QStringList Args = QCoreApplication::arguments().mid(2);
   try {
     return Found->Run(Args);
+  } catch (const TSubcommandHelpShown&) {
+    return ecSuccess;
   } catch (const std::exception& E) {
     return ReportError(QString::fromUtf8(E.what()));
   }

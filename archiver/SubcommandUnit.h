@@ -45,8 +45,18 @@ bool IsSameFile(const QString& A, const QString& B);
 
 // Parses AArgs (the arguments after the subcommand name) with AParser. On failure prints the
 // parser's message and the command's synopsis and returns false; the caller returns ecUsage.
+// Every command accepts --help (-h, -?): its usage, summary, options and arguments are
+// printed and the command ends there with exit 0 (through TSubcommandHelpShown, which
+// RunSubcommand catches).
 bool ParseSubcommandArguments(QCommandLineParser& AParser, const QString& ACommand,
                               const QStringList& AArgs);
+
+// Ends a subcommand whose --help has been printed; RunSubcommand answers ecSuccess.
+struct TSubcommandHelpShown {};
+
+// The --help text of a command: usage line, summary, and the options and arguments of
+// AParser (which must hold the command's options).
+QString SubcommandHelpText(QCommandLineParser& AParser, const QString& ACommand);
 
 // Progress of a long operation, written on one line of standard error while it is a
 // terminal; silent otherwise.

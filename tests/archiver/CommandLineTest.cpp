@@ -16,3 +16,10 @@ TEST(RavelstowCommandLine, VersionHelpAndUnknownOption) {
   EXPECT_EQ(Bad.ExitCode, 2);
   EXPECT_TRUE(Bad.Err.startsWith(QStringLiteral("error: ")));
 }
+
+TEST(RavelstowCommandLine, EverySubcommandPrintsItsHelp) {
+  const QStringList Names = ExpectEverySubcommandHelps(QStringLiteral(RAVELSTOW_EXE), QStringLiteral("ravelstow"));
+  EXPECT_GE(Names.size(), 13) << Names.join(u' ').toStdString();
+  EXPECT_TRUE(Names.contains(QStringLiteral("create")));
+  EXPECT_TRUE(Names.contains(QStringLiteral("update-metadata")));
+}

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <sys/resource.h>
 
@@ -65,4 +66,43 @@ void WithFileSizeLimit(std::uint64_t ABytes, const std::function<void()>& AActio
   AAction();
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Old), 0);
   std::signal(SIGXFSZ, OldHandler);
+}
+
+QStringList ExpectEverySubcommandHelps(const QString& AProgram, const QString& AExecutable) {
+  const TProgramRun ProgramHelp = RunProgram(AProgram, {QStringLiteral("--help")});
+  EXPECT_EQ(ProgramHelp.ExitCode, 0);
+  // "  name synopsis" lines follow "Subcommands:".
+  QStringList Names;
+  QStringList Synopses;
+  bool InList = false;
+  for (const QString& Line : ProgramHelp.Out.split(u'\n')) {
+    if (Line == QLatin1String("Subcommands:")) {
+      InList = true;
+    } else if (InList && Line.startsWith(QLatin1String("  ")) && !Line.startsWith(QLatin1String("   "))) {
+      const QString Entry = Line.mid(2);
+      Names << Entry.section(u' ', 0, 0);
+      Synopses << Entry.section(u' ', 1);
+    } else if (InList && Line.isEmpty()) {
+      InList = false;
+    }
+  }
+  static const QRegularExpression OptionWord(QStringLiteral("(^|[\\s\\[(|])(--?[a-z][a-z-]*)"));
+  for (qsizetype I = 0; I < Names.size(); ++I) {
+    for (const QString& Flag : {QStringLiteral("--help"), QStringLiteral("-h")}) {
+      SCOPED_TRACE((Names[I] + u' ' + Flag).toStdString());
+      const TProgramRun Run = RunProgram(AProgram, {Names[I], Flag});
+      EXPECT_EQ(Run.ExitCode, 0) << Run.Err.toStdString();
+      EXPECT_TRUE(Run.Err.isEmpty()) << Run.Err.toStdString();
+      EXPECT_TRUE(Run.Out.startsWith(QStringLiteral("usage: %1 %2").arg(AExecutable, Names[I])))
+          << Run.Out.toStdString();
+      EXPECT_TRUE(Run.Out.contains(QStringLiteral("--help"))) << Run.Out.toStdString();
+      for (auto It = OptionWord.globalMatch(Synopses[I]); It.hasNext();) {
+        const QString Option = It.next().captured(2);
+        EXPECT_TRUE(Run.Out.contains(QRegularExpression(QStringLiteral("(^|[\\s,])") +
+                                                        QRegularExpression::escape(Option) + QStringLiteral("\\b"))))
+            << Option.toStdString() << " missing from:\n" << Run.Out.toStdString();
+      }
+    }
+  }
+  return Names;
 }

@@ -33,3 +33,7 @@ inline TProgramRun RunRavelstow(const QStringList& AArgs, const QString& AWorkDi
 inline TProgramRun RunQuenmark(const QStringList& AArgs, const QString& AWorkDir = QString()) {
   return RunProgram(QStringLiteral(QUENMARK_EXE), AArgs, QByteArray(), AWorkDir);
 }
+
+// Checks that every subcommand that AProgram's --help lists answers its own --help (and -h)
+// with exit 0, its usage line and every option its synopsis names; answers the names found.
+QStringList ExpectEverySubcommandHelps(const QString& AProgram, const QString& AExecutable);

@@ -19,3 +19,14 @@ TEST(QuenmarkCommandLine, UnknownSubcommandsAndOptionsAreUsageErrors) {
   EXPECT_EQ(Option.ExitCode, 2);
   EXPECT_TRUE(Option.Err.startsWith(QStringLiteral("error: unknown option --frobnicate"))) << Option.Err.toStdString();
 }
+
+TEST(QuenmarkCommandLine, EverySubcommandPrintsItsHelp) {
+  const QStringList Names = ExpectEverySubcommandHelps(QStringLiteral(QUENMARK_EXE), QStringLiteral("quenmark"));
+  EXPECT_EQ(Names, (QStringList{QStringLiteral("check"), QStringLiteral("format"), QStringLiteral("search"),
+                                QStringLiteral("tree")}));
+  // Help ends the command before anything else: no file is read or written.
+  const TProgramRun Format = RunQuenmark({QStringLiteral("format"), QStringLiteral("/nonexistent/in.xml"),
+                                          QStringLiteral("--help")});
+  EXPECT_EQ(Format.ExitCode, 0);
+  EXPECT_TRUE(Format.Out.contains(QStringLiteral("-o, --output <OUT.xml>"))) << Format.Out.toStdString();
+}
