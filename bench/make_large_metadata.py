@@ -4,7 +4,12 @@ required sections of a groundwater model release, then an entity and attribute s
 many attributes, each with an enumerated domain of many values.
 
 Usage: make_large_metadata.py OUTPUT.xml [ATTRIBUTES] [VALUES_PER_ATTRIBUTE]
-Defaults: 4200 attributes with 25 values each (about 20 MB).
+                              [--per-entity N] [--marks]
+Defaults: 4200 attributes with 25 values each (about 20 MB), 200 attributes per entity.
+--per-entity N puts N attributes in each entity (0: all in one), so that N elements are
+siblings. --marks leaves the definition source of every attribute and of every enumerated
+value empty, as in a record not yet finished: elements that `quenmark check` marks as
+missing values (the record is then no longer schema-valid).
 """
 import sys
 from xml.sax.saxutils import escape
@@ -84,12 +89,22 @@ TAIL = """\t</eainfo>
 
 
 def main():
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    attributes = int(sys.argv[2]) if len(sys.argv) > 2 else 4200
-    values = int(sys.argv[3]) if len(sys.argv) > 3 else 25
+    args = sys.argv[1:]
+    marks = "--marks" in args
+    args = [a for a in args if a != "--marks"]
     per_entity = 200
-    with open(sys.argv[1], "w", encoding="utf-8", newline="\r\n") as out:
+    if "--per-entity" in args:
+        at = args.index("--per-entity")
+        per_entity = int(args[at + 1])
+        del args[at:at + 2]
+    if not args:
+        sys.exit(__doc__)
+    attributes = int(args[1]) if len(args) > 1 else 4200
+    values = int(args[2]) if len(args) > 2 else 25
+    if per_entity <= 0:
+        per_entity = max(attributes, 1)
+    definition_source = "" if marks else "Producer defined"
+    with open(args[0], "w", encoding="utf-8", newline="\r\n") as out:
         out.write(HEAD)
         for first in range(0, attributes, per_entity):
             entity = first // per_entity + 1
@@ -101,14 +116,14 @@ def main():
                 out.write("\t\t\t<attr>\n")
                 out.write(f"\t\t\t\t<attrlabl>ZONE_{a:05d}</attrlabl>\n")
                 out.write(f"\t\t\t\t<attrdef>Hydraulic property zone code number {a} of the model grid &amp; its meaning</attrdef>\n")
-                out.write("\t\t\t\t<attrdefs>Producer defined</attrdefs>\n")
+                out.write(f"\t\t\t\t<attrdefs>{definition_source}</attrdefs>\n")
                 out.write("\t\t\t\t<attrdomv>\n")
                 for v in range(values):
                     text = escape(f"Zone {v} of attribute {a}: hydraulic conductivity class {v % 7} (\u00b5m/s)")
                     out.write("\t\t\t\t\t<edom>\n")
                     out.write(f"\t\t\t\t\t\t<edomv>{v}</edomv>\n")
                     out.write(f"\t\t\t\t\t\t<edomvd>{text}</edomvd>\n")
-                    out.write("\t\t\t\t\t\t<edomvds>Producer defined</edomvds>\n")
+                    out.write(f"\t\t\t\t\t\t<edomvds>{definition_source}</edomvds>\n")
                     out.write("\t\t\t\t\t</edom>\n")
                 out.write("\t\t\t\t</attrdomv>\n")
                 out.write("\t\t\t</attr>\n")

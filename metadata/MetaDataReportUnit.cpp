@@ -3,7 +3,10 @@
 #include "CatalogDataUnit.h"
 #include "CsdgmValuesUnit.h"
 
+#include <QHash>
 #include <QStringList>
+
+#include <vector>
 
 int ElementDepth(const TCustomMetaDataItem& AItem) {
   int Depth = 0;
@@ -36,6 +39,111 @@ QString ElementTagPath(const TCustomMetaDataItem& AItem) {
     Parts.prepend(Part);
   }
   return Parts.join(u'/');
+}
+
+namespace {
+
+// The children of one parent while their subtrees are walked: the child being visited, the
+// parent's radio groups, and, once a row below it is marked, the parent's tag path and each
+// child's position among the siblings of its tag (0 when the tag is not repeated).
+struct TMarkFrame {
+  const TCustomMetaDataItem* Parent;
+  int Next;
+  TSiblingAlternatives Alternatives;
+  std::vector<int> Positions;
+  QString Path;
+  bool Named;  // Path holds the parent's path
+};
+
+std::vector<int> SiblingPositions(const TCustomMetaDataItem& AParent) {
+  const int Count = AParent.ChildCount();
+  std::vector<int> Positions(static_cast<size_t>(Count), 0);
+  if (Count <= 16) {
+    // A few children: compared directly, cheaper than hashing.
+    for (int I = 0; I < Count; ++I) {
+      const QString& Tag = AParent.Child(I)->Definition().ShortName;
+      int Before = 0;
+      bool Repeated = false;
+      for (int J = 0; J < Count; ++J) {
+        if (J != I && AParent.Child(J)->Definition().ShortName == Tag) {
+          Repeated = true;
+          Before += J < I ? 1 : 0;
+        }
+      }
+      Positions[static_cast<size_t>(I)] = Repeated ? Before + 1 : 0;
+    }
+    return Positions;
+  }
+  QHash<QString, int> Totals;
+  for (int I = 0; I < Count; ++I) {
+    ++Totals[AParent.Child(I)->Definition().ShortName];
+  }
+  QHash<QString, int> Seen;
+  for (int I = 0; I < Count; ++I) {
+    const QString& Tag = AParent.Child(I)->Definition().ShortName;
+    if (Totals.value(Tag) > 1) {
+      Positions[static_cast<size_t>(I)] = ++Seen[Tag];
+    }
+  }
+  return Positions;
+}
+
+}  // namespace
+
+namespace {
+
+// AFrame's path, then "/" and the part of the child it is visiting.
+void AppendChildPart(TMarkFrame& AFrame, QString& APath) {
+  if (AFrame.Positions.empty()) {
+    AFrame.Positions = SiblingPositions(*AFrame.Parent);
+  }
+  const int Index = AFrame.Next - 1;
+  APath += u'/';
+  APath += AFrame.Parent->Child(Index)->Definition().ShortName;
+  if (const int Position = AFrame.Positions[static_cast<size_t>(Index)]; Position > 0) {
+    APath += u'[';
+    APath += QString::number(Position);
+    APath += u']';
+  }
+}
+
+}  // namespace
+
+void ForEachMarkedRow(const TCustomMetaDataItem& ARoot, const TMarkedRowVisit& AVisit) {
+  const QString RootPath = ElementTagPath(ARoot);
+  if (const TValidityMark Mark = ItemValidity(ARoot); Mark != vmNone) {
+    AVisit(ARoot, Mark, RootPath);
+  }
+  // Depth-first with an explicit stack: nested attributes can make deep trees.
+  std::vector<TMarkFrame> Stack;
+  Stack.push_back({&ARoot, 0, TSiblingAlternatives(ARoot, ARoot.FullUsed()), {}, RootPath, true});
+  while (!Stack.empty()) {
+    TMarkFrame& Frame = Stack.back();
+    if (Frame.Next >= Frame.Parent->ChildCount()) {
+      Stack.pop_back();
+      continue;
+    }
+    const TCustomMetaDataItem& Child = *Frame.Parent->Child(Frame.Next++);
+    if (const TValidityMark Mark = ItemValidity(Child, Frame.Alternatives); Mark != vmNone) {
+      // The paths of the levels not yet named, from the deepest one that is.
+      size_t Named = Stack.size() - 1;
+      while (!Stack[Named].Named) {
+        --Named;
+      }
+      for (size_t Level = Named + 1; Level < Stack.size(); ++Level) {
+        Stack[Level].Path = Stack[Level - 1].Path;
+        AppendChildPart(Stack[Level - 1], Stack[Level].Path);
+        Stack[Level].Named = true;
+      }
+      QString Path = Frame.Path;
+      AppendChildPart(Frame, Path);
+      AVisit(Child, Mark, Path);
+    }
+    if (Child.ChildCount() > 0) {
+      const bool FullUsed = Frame.Alternatives.ParentFullUsed() && Child.Used();
+      Stack.push_back({&Child, 0, TSiblingAlternatives(Child, FullUsed), {}, QString(), false});
+    }
+  }
 }
 
 QString EscapeLineText(const QString& AText) {

@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -171,6 +172,12 @@ TValidityMark ClassValidity(const TCustomMetaDataItem& AItem) {
       return ExtentValidity(static_cast<const TExtentDataItem&>(AItem));
     case mkPolygon:
       return PolygonValidity(static_cast<const TPolygonMetaDataItem&>(AItem));
+    case mkText:
+      // A text is never unreadable; kept as read, it is empty when its node's text is.
+      if (AItem.KeepsFileText()) {
+        return *AItem.XmlNode().text().get() == 0 ? vmMissingValue : vmNone;
+      }
+      return AItem.GetStringContent().isEmpty() ? vmMissingValue : vmNone;
     default:
       if (AItem.GetStringContent().isEmpty()) {
         return vmMissingValue;
@@ -179,20 +186,12 @@ TValidityMark ClassValidity(const TCustomMetaDataItem& AItem) {
   }
 }
 
-// Used alternatives of AItem's full radio group among its parent's children (AItem
-// included), counting up to two.
-int UsedAlternatives(const TCustomMetaDataItem& AItem) {
-  const TCustomMetaDataItem* Parent = AItem.ParentItem();
-  const QString Group = AItem.FullRadioGroupName();
-  int Count = 0;
-  for (int I = 0; I < Parent->ChildCount() && Count < 2; ++I) {
-    const TCustomMetaDataItem* Sibling = Parent->Child(I);
-    if (Sibling->CheckType() == ctRadioButton && Sibling->Used() &&
-        Sibling->FullRadioGroupName() == Group) {
-      ++Count;
-    }
+// The radio-group rule, given the used alternatives of AItem's group among its siblings.
+TValidityMark RadioGroupValidity(const TCustomMetaDataItem& AItem, int AUsedAlternatives) {
+  if (!AItem.Used()) {
+    return AUsedAlternatives == 0 ? vmNoAlternativeChosen : vmNone;
   }
-  return Count;
+  return AUsedAlternatives >= 2 ? vmConflictingAlternatives : vmNone;
 }
 
 }  // namespace
@@ -206,16 +205,60 @@ bool HasRadioGroupRule(const TCustomMetaDataItem& AItem) {
          (AItem.Kind() == mkCompound || AItem.CheckType() == ctRadioButton);
 }
 
+// Siblings share every ancestor, so two of them are in one full radio group when their group
+// names and copy numbers are equal.
+TSiblingAlternatives::TSiblingAlternatives(const TCustomMetaDataItem& AParent)
+    : TSiblingAlternatives(AParent, AParent.FullUsed()) {}
+
+TSiblingAlternatives::TSiblingAlternatives(const TCustomMetaDataItem& AParent, bool AParentFullUsed)
+    : FParentFullUsed(AParentFullUsed) {
+  if (!FParentFullUsed) {
+    return;  // no rule marks a child of an unused parent
+  }
+  for (int I = 0; I < AParent.ChildCount(); ++I) {
+    const TCustomMetaDataItem* Child = AParent.Child(I);
+    if (Child->CheckType() != ctRadioButton || !Child->Used()) {
+      continue;
+    }
+    const QString Name = Child->RadioGroupName();
+    const int Index = Child->RadioIndex();
+    auto Found = std::find_if(FGroups.begin(), FGroups.end(),
+                              [&](const TGroup& G) { return G.Index == Index && G.Name == Name; });
+    if (Found == FGroups.end()) {
+      FGroups.push_back({Name, Index, 1});
+    } else if (Found->Used < 2) {
+      ++Found->Used;
+    }
+  }
+}
+
+int TSiblingAlternatives::UsedInGroupOf(const TCustomMetaDataItem& AChild) const {
+  const QString Name = AChild.RadioGroupName();
+  const int Index = AChild.RadioIndex();
+  for (const TGroup& Group : FGroups) {
+    if (Group.Index == Index && Group.Name == Name) {
+      return Group.Used;
+    }
+  }
+  return 0;
+}
+
+TValidityMark ItemValidity(const TCustomMetaDataItem& AItem, const TSiblingAlternatives& ASiblings) {
+  if (!ASiblings.ParentFullUsed()) {
+    return vmNone;
+  }
+  if (HasRadioGroupRule(AItem)) {
+    return RadioGroupValidity(AItem, ASiblings.UsedInGroupOf(AItem));
+  }
+  return AItem.Used() ? ClassValidity(AItem) : vmNone;
+}
+
 TValidityMark ItemValidity(const TCustomMetaDataItem& AItem) {
   if (HasRadioGroupRule(AItem)) {
     if (!AItem.ParentItem()->FullUsed()) {
       return vmNone;
     }
-    const int Used = UsedAlternatives(AItem);
-    if (!AItem.Used()) {
-      return Used == 0 ? vmNoAlternativeChosen : vmNone;
-    }
-    return Used >= 2 ? vmConflictingAlternatives : vmNone;
+    return RadioGroupValidity(AItem, TSiblingAlternatives(*AItem.ParentItem()).UsedInGroupOf(AItem));
   }
   return AItem.FullUsed() ? ClassValidity(AItem) : vmNone;
 }

@@ -20,6 +20,8 @@
 
 #include <QString>
 
+#include <vector>
+
 enum TValidityMark {
   vmNone,
   vmMissingValue,             // blue
@@ -29,6 +31,32 @@ enum TValidityMark {
 };
 
 TValidityMark ItemValidity(const TCustomMetaDataItem& AItem);
+
+// The used radio alternatives of each group among the children of one parent, counted once,
+// so that marking all the children costs time linear in their number.
+class TSiblingAlternatives {
+ public:
+  explicit TSiblingAlternatives(const TCustomMetaDataItem& AParent);
+  // The same when it is known whether AParent is FullUsed.
+  TSiblingAlternatives(const TCustomMetaDataItem& AParent, bool AParentFullUsed);
+  // Used alternatives among the parent's children in AChild's radio group (AChild included
+  // when it is a used radio button), up to two.
+  int UsedInGroupOf(const TCustomMetaDataItem& AChild) const;
+  // The parent and all its ancestors are used.
+  bool ParentFullUsed() const { return FParentFullUsed; }
+
+ private:
+  struct TGroup {
+    QString Name;
+    int Index;
+    int Used;
+  };
+  std::vector<TGroup> FGroups;
+  bool FParentFullUsed;
+};
+
+// ItemValidity of a child of the parent that ASiblings counted.
+TValidityMark ItemValidity(const TCustomMetaDataItem& AItem, const TSiblingAlternatives& ASiblings);
 // "missing value", "invalid value", "no alternative chosen", "conflicting alternatives".
 QString ValidityMarkText(TValidityMark AMark);
 // The element gets the radio-group rule rather than its class rule.

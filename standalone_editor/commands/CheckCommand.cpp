@@ -1,7 +1,6 @@
 // quenmark check: the rows of a record that the validity rules mark.
 #include "CatalogBuilderUnit.h"
 #include "MetaDataReportUnit.h"
-#include "MetaDataSearchUnit.h"
 #include "MetaDataValidityUnit.h"
 #include "SubcommandUnit.h"
 
@@ -23,14 +22,11 @@ int RunCheck(const QStringList& AArgs) {
     return ReportError(Error);
   }
   int Marked = 0;
-  for (const TCustomMetaDataItem* Item : CollectRows(Record.RootItem())) {
-    const TValidityMark Mark = ItemValidity(*Item);
-    if (Mark != vmNone) {
-      ++Marked;
-      PrintLine(Item->ID() + u'\t' + Item->ShortName() + u'\t' + ValidityMarkText(Mark) + u'\t' +
-                ElementTagPath(*Item));
-    }
-  }
+  ForEachMarkedRow(*Record.RootItem(), [&](const TCustomMetaDataItem& AItem, TValidityMark AMark,
+                                           const QString& APath) {
+    ++Marked;
+    PrintLine(AItem.ID() + u'\t' + AItem.ShortName() + u'\t' + ValidityMarkText(AMark) + u'\t' + APath);
+  });
   return Marked == 0 ? ecSuccess : ecFailure;
 }
 

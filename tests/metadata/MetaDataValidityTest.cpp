@@ -1,6 +1,9 @@
 // The validity rules of rows in catalog trees read from small records.
 #include "CatalogTestHelpers.h"
+#include "MetaDataReportUnit.h"
 #include "MetaDataValidityUnit.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -138,4 +141,54 @@ TEST(MetaDataValidity, CopiesOfAlternativesKeepTheRadioRuleOnlyWhenCompound) {
   EXPECT_TRUE(HasRadioGroupRule(*Unrepresentable));
   EXPECT_FALSE(HasRadioGroupRule(*Copy));
   EXPECT_EQ(ValidityMarkText(vmConflictingAlternatives), QStringLiteral("conflicting alternatives"));
+}
+
+// The one-pass walk that check uses gives every mark and path that the rules give row by row.
+TEST(MetaDataValidity, MarkedRowsInOnePassMatchTheRowByRowRules) {
+  struct TCase {
+    const char* Name;
+    QByteArray Xml;
+    const char* ExpectedPath;  // one of the marked rows
+  };
+  const TCase Cases[] = {
+      {"empty record", "<metadata/>", "metadata/idinfo/descript/abstract"},
+      {"repeated siblings", "<metadata><eainfo><detailed><attr><attrlabl>a</attrlabl></attr><attr><attrlabl>b</attrlabl>"
+                            "</attr><attr><attrdefs/></attr></detailed></eainfo></metadata>",
+       "metadata/eainfo/detailed/attr[3]/attrdefs"},
+      {"radio groups in copies", "<metadata><idinfo><timeperd><timeinfo><sngdate/><rngdates/></timeinfo></timeperd>"
+                                 "</idinfo><eainfo><detailed><attr><attrdomv><edom/><edom/><rdom/></attrdomv></attr>"
+                                 "</detailed></eainfo></metadata>",
+       "metadata/idinfo/timeperd/timeinfo/rngdates"},
+      {"copies of a section", "<metadata><dataqual><lineage><procstep><procdesc/></procstep><procstep><procdesc>p"
+                              "</procdesc></procstep><procstep/></lineage></dataqual></metadata>",
+       "metadata/dataqual/lineage/procstep[1]/procdesc"},
+      {"unknown elements", "<metadata><idinfo><extra>1</extra><extra/></idinfo></metadata>",
+       "metadata/idinfo/extra[2]"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TCatalogRecord R;
+    R.Open(Case.Xml);
+    QStringList RowByRow;
+    std::vector<const TCustomMetaDataItem*> Stack{R.Root()};
+    while (!Stack.empty()) {
+      const TCustomMetaDataItem* Item = Stack.back();
+      Stack.pop_back();
+      if (const TValidityMark Mark = ItemValidity(*Item); Mark != vmNone) {
+        RowByRow << ValidityMarkText(Mark) + u' ' + ElementTagPath(*Item);
+      }
+      for (int I = Item->ChildCount() - 1; I >= 0; --I) {
+        Stack.push_back(Item->Child(I));
+      }
+    }
+    QStringList OnePass;
+    ForEachMarkedRow(*R.Root(), [&](const TCustomMetaDataItem& AItem, TValidityMark AMark, const QString& APath) {
+      EXPECT_EQ(AMark, ItemValidity(AItem));
+      OnePass << ValidityMarkText(AMark) + u' ' + APath;
+    });
+    EXPECT_EQ(OnePass, RowByRow);
+    const QString Expected = QString::fromLatin1(Case.ExpectedPath);
+    EXPECT_TRUE(std::any_of(OnePass.cbegin(), OnePass.cend(), [&](const QString& L) { return L.endsWith(u' ' + Expected); }))
+        << OnePass.join(u'\n').toStdString();
+  }
 }
