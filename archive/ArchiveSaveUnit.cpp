@@ -362,8 +362,9 @@ void TArchiveSaver::MoveFile(IArchiveNodeInterface* ANode) {
   const QString Relative = CheckedArchivePath(ANode);
   const QString Destination = FRootDirectory + Relative;
   const QString Folder = QFileInfo(Destination).absolutePath();
-  if (!QDir().mkpath(Folder)) {
-    throw EArchiveException(QStringLiteral("Cannot create the folder %1").arg(Native(Folder)));
+  QString FolderError;
+  if (!MakeFolder(Folder, FolderError)) {
+    throw EArchiveException(FolderError);
   }
   if (QFileInfo::exists(Destination) || QFileInfo(Destination).isSymLink()) {
     throw EArchiveException(

@@ -502,6 +502,28 @@ QString UpdateActionName(TUpdateActionKind AKind) {
   return QString();
 }
 
+QStringList NotInLineWithLayout(const TArchiveUpdateResult& AResult) {
+  QStringList Files;
+  for (const TUpdateAction& Action : AResult.Actions) {
+    if (Action.Kind == uaNotStored || Action.Kind == uaSourceMissing) {
+      const QString Reason = Action.Kind == uaSourceMissing ? QStringLiteral("its source %1 is gone").arg(Action.Detail)
+                                                              : Action.Detail;
+      Files.append(Reason.isEmpty() ? Action.Path : Action.Path + QStringLiteral(" (") + Reason + QLatin1Char(')'));
+    }
+  }
+  return Files;
+}
+
+QString NotInLineMessage(const TArchiveUpdateResult& AResult) {
+  const QStringList Files = NotInLineWithLayout(AResult);
+  if (Files.isEmpty()) {
+    return QString();
+  }
+  return QStringLiteral("The archive is not in line with the layout: %1 %2 not stored or not replaced: %3")
+      .arg(Files.size())
+      .arg(Files.size() == 1 ? QStringLiteral("file was") : QStringLiteral("files were"), Files.join(QStringLiteral("; ")));
+}
+
 namespace {
 
 [[noreturn]] void Fail(const QString& AMessage) { throw EArchiveException(AMessage); }
@@ -568,8 +590,9 @@ void DeleteArchiveFile(const QString& ARoot, const QString& APath) {
 void CopyIntoArchive(const QString& ARoot, const QString& ASource, const QString& ATarget, bool AReplace) {
   RequireInside(ARoot, ATarget);
   const QString Folder = QFileInfo(ATarget).absolutePath();
-  if (!QDir().mkpath(Folder)) {
-    Fail(QStringLiteral("Cannot create the folder %1").arg(Native(Folder)));
+  QString FolderError;
+  if (!MakeFolder(Folder, FolderError)) {
+    Fail(FolderError);
   }
   if (!AReplace && (QFileInfo::exists(ATarget) || QFileInfo(ATarget).isSymLink())) {
     Fail(QStringLiteral("Cannot move %1 to %2 because a file by that name is already exists in that location")

@@ -230,6 +230,13 @@ struct TArchiveUpdateResult {
   bool MetadataUpdated = false;
 };
 
+// What the update left out of line with the layout: every file not stored (with its reason)
+// or not replaced because its source went away, as "path (reason)"; empty when none.
+QStringList NotInLineWithLayout(const TArchiveUpdateResult& AResult);
+// The message for them: "The archive is not in line with the layout: N files were not
+// stored or not replaced: ...". Empty when there is none.
+QString NotInLineMessage(const TArchiveUpdateResult& AResult);
+
 // The update of "Update and Close", without the readme and metadata steps: adds, deletes
 // and replaces the checked leaves (inside their zips where they lie in one), then packs the
 // folders that have no zip of their name as creating the archive does, so that both make one

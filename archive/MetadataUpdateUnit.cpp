@@ -280,8 +280,9 @@ bool UpdateMetadataCommand(TArchiveProject& AProject, const QString& AUrlRoot, c
       IncludeTrailingDelimiter(QFileInfo(Directory).absoluteFilePath()) + QStringLiteral("webrelease");
   const QString Copy = WebRelease + QLatin1Char('/') + QFileInfo(MetadataFile).fileName();
   if (!QFileInfo::exists(Copy) || QFileInfo(Copy).canonicalFilePath() != QFileInfo(MetadataFile).canonicalFilePath()) {
-    if (!QDir().mkpath(WebRelease)) {
-      throw EArchiveException(QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(WebRelease)));
+    QString FolderError;
+    if (!MakeFolder(WebRelease, FolderError)) {
+      throw EArchiveException(FolderError);
     }
     QFile Source(MetadataFile);
     if (!Source.open(QIODevice::ReadOnly)) {

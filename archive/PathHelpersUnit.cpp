@@ -60,6 +60,19 @@ bool IsSameExistingFile(const QString& A, const QString& B) {
   return std::filesystem::equivalent(FsPath(A), FsPath(B), Error) && !Error;
 }
 
+bool MakeFolder(const QString& AFolder, QString& AError) {
+  std::error_code Error;
+  std::filesystem::create_directories(FsPath(AFolder), Error);
+  if (!Error && QFileInfo(AFolder).isDir()) {
+    return true;
+  }
+  // A file in the way is no error of the system's, but leaves no folder.
+  const QString Reason = Error ? QString::fromLocal8Bit(Error.message())
+                               : QString::fromLocal8Bit(std::make_error_code(std::errc::not_a_directory).message());
+  AError = QStringLiteral("Cannot create the folder %1: %2").arg(QDir::toNativeSeparators(AFolder), Reason);
+  return false;
+}
+
 void RemoveEmptyFoldersBelow(const QString& AFolder) {
   QStringList Folders;
   QDirIterator It(AFolder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System | QDir::NoSymLinks,

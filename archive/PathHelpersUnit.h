@@ -22,6 +22,10 @@ std::filesystem::path FsPath(const QString& APath);
 // Whether A and B are one existing file: the same path, a link to it, or a hard link.
 bool IsSameExistingFile(const QString& A, const QString& B);
 
+// Makes AFolder with its missing parents. False with "Cannot create the folder ...: <the
+// system's reason>" in AError.
+bool MakeFolder(const QString& AFolder, QString& AError);
+
 // Removes every empty folder below AFolder (not AFolder), deepest first; links to folders
 // are not entered.
 void RemoveEmptyFoldersBelow(const QString& AFolder);

@@ -1,5 +1,7 @@
 #include "UserConfigUnit.h"
 
+#include "PathHelpersUnit.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -15,8 +17,7 @@ bool GetUserConfigFolder(QString& AFolder, QString& AError) {
     Folder = Base + QStringLiteral("/Ravelstow");
   }
   Folder = QDir::cleanPath(QDir::fromNativeSeparators(Folder));
-  if (!QDir().mkpath(Folder)) {
-    AError = QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(Folder));
+  if (!MakeFolder(Folder, AError)) {
     return false;
   }
   AFolder = Folder;

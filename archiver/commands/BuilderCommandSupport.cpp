@@ -3,17 +3,29 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <atomic>
 #include <csignal>
 
 namespace {
 
-volatile std::sig_atomic_t Interrupted = 0;
+// Set from a signal handler and read from the zip writer's threads: lock-free, so safe for both.
+std::atomic<bool> Interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
-// The first Ctrl-C asks the running command to stop at its next file or zip block, so
-// that no half-written zip is left; a second one ends the program at once.
-extern "C" void OnInterrupt(int) {
-  Interrupted = 1;
-  std::signal(SIGINT, SIG_DFL);
+// The signals that stop a command: Ctrl-C, a polite kill, the terminal closed.
+constexpr int StopSignals[] = {
+    SIGINT, SIGTERM,
+#ifdef SIGHUP
+    SIGHUP,
+#endif
+};
+
+// The first stop signal asks the running command to stop at its next file or zip block, so
+// that no half-written zip is left and what the run made is removed; a second one of the
+// same kind ends the program at once.
+extern "C" void OnStopSignal(int ASignal) {
+  Interrupted.store(true);
+  std::signal(ASignal, SIG_DFL);
 }
 
 }  // namespace
@@ -49,10 +61,15 @@ void SetUpBuilderConsole(TBuilderConsole& AConsole, const QString& AProgressLabe
   // Once: a command that sets up its console twice must not undo a first Ctrl-C.
   static bool Installed = false;
   if (!Installed) {
-    std::signal(SIGINT, OnInterrupt);
+    for (const int Signal : StopSignals) {
+      // A signal ignored from the start (nohup) stays ignored.
+      if (std::signal(Signal, OnStopSignal) == SIG_IGN) {
+        std::signal(Signal, SIG_IGN);
+      }
+    }
     Installed = true;
   }
-  AConsole.Callbacks.ShouldCancel = [] { return Interrupted != 0; };
+  AConsole.Callbacks.ShouldCancel = [] { return Interrupted.load(); };
   AConsole.Callbacks.ConfigureSaver = [Console](TArchiveSaver& ASaver) {
     ASaver.BeforeZipFolder = [Console](const QString& AFolder) {
       Console->Progress = std::make_unique<TConsoleProgress>(QStringLiteral("Packing ") + QFileInfo(AFolder).fileName());

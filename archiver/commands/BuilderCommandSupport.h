@@ -18,8 +18,9 @@ struct TBuilderConsole {
 // Prints questions and messages: information on standard output, warnings as "warning: ..."
 // and errors as "error: ..." on standard error. A question is printed and answered with
 // AnswerYes. Progress goes to standard error when it is a terminal, one line per stage.
-// Ctrl-C stops the command cleanly at its next file or zip block ("The operation was
-// cancelled"); a second Ctrl-C ends the program at once.
+// Ctrl-C, SIGTERM and SIGHUP (a closed terminal) stop the command cleanly at its next file or
+// zip block ("The operation was cancelled"), removing what a create or move made; a second
+// one ends the program at once.
 void SetUpBuilderConsole(TBuilderConsole& AConsole, const QString& AProgressLabel);
 
 // Opens the structure file; --archive-dir (when given) replaces its archive directory.

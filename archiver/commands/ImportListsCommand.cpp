@@ -3,6 +3,7 @@
 #include "ArchiveProjectUnit.h"
 #include "SubcommandUnit.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -11,6 +12,7 @@ int Run(const QStringList& AArgs) {
   QCommandLineParser Parser;
   Parser.addPositionalArgument(QStringLiteral("OUT.asxml"), QStringLiteral("structure file to write"));
   Parser.addPositionalArgument(QStringLiteral("LIST.axml"), QStringLiteral("archive lists, in order"));
+  Parser.addOption({QStringLiteral("force"), QStringLiteral("replace an existing structure file")});
   if (!ParseSubcommandArguments(Parser, QStringLiteral("import-lists"), AArgs)) {
     return ecUsage;
   }
@@ -29,13 +31,19 @@ int Run(const QStringList& AArgs) {
     }
     Lists.append(QFileInfo(Positional[I]).absoluteFilePath());
   }
+  if (QFileInfo::exists(Positional[0]) && !Parser.isSet(QStringLiteral("force"))) {
+    return ReportError(QStringLiteral("The structure file %1 exists already; --force replaces it")
+                           .arg(QDir::toNativeSeparators(Positional[0])));
+  }
   AddArchiveLists(Project, Lists);
   Project.Save(Positional[0]);
   return ecSuccess;
 }
 
 const bool Registered = RegisterSubcommand(
-    {QStringLiteral("import-lists"), QStringLiteral("OUT.asxml LIST.axml..."),
-     QStringLiteral("make a layout from archive lists (read in order) and save it with the extension rules"), Run});
+    {QStringLiteral("import-lists"), QStringLiteral("OUT.asxml LIST.axml... [--force]"),
+     QStringLiteral("make a layout from archive lists (read in order) and save it with the extension rules; an "
+                    "existing OUT.asxml is replaced only with --force"),
+     Run});
 
 }  // namespace

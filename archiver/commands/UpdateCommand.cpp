@@ -59,8 +59,7 @@ int Run(const QStringList& AArgs) {
   }
 
   SetUpBuilderConsole(Console, QStringLiteral("Updating"));
-  bool NotStored = false;
-  const auto PrintActions = [&NotStored, &Console](const TArchiveUpdateResult& AResult) {
+  const auto PrintActions = [&Console](const TArchiveUpdateResult& AResult) {
     Console.Progress.reset();
     for (const TUpdateAction& Action : AResult.Actions) {
       QString Line = UpdateActionName(Action.Kind) + QLatin1Char('\t') + Action.Path;
@@ -68,16 +67,17 @@ int Run(const QStringList& AArgs) {
         Line += QLatin1Char('\t') + Action.Detail;
       }
       PrintLine(Line);
-      NotStored = NotStored || Action.Kind == uaNotStored || Action.Kind == uaSourceMissing;
     }
   };
   const TArchiveUpdateResult Result =
       UpdateAndCloseCommand(Project, *Comparison, UrlRoot, Console.Callbacks, PrintActions);
-  if (NotStored) {
-    PrintErrorLine(QStringLiteral("warning: some files were not stored or not replaced (lines \"not stored\" and "
-                                  "\"source missing\")"));
+  // A file left out is a failure, also when everything else was done.
+  const QString NotInLine = NotInLineMessage(Result);
+  if (!NotInLine.isEmpty()) {
+    PrintErrorLine(QStringLiteral("error: ") + NotInLine);
   }
-  return Console.Failed || !Result.ReadmeUpdated || !Result.MetadataUpdated ? ecFailure : ecSuccess;
+  return Console.Failed || !NotInLine.isEmpty() || !Result.ReadmeUpdated || !Result.MetadataUpdated ? ecFailure
+                                                                                                  : ecSuccess;
 }
 
 const bool Registered = RegisterSubcommand(

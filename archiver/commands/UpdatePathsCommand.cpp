@@ -31,13 +31,26 @@ int Run(const QStringList& AArgs) {
     return ReportError(Error);
   }
   Project.Save(Positional[0]);
-  return ecSuccess;
+  // Paths written inside the archive lists are the lists' own and are not rewritten: what
+  // is still missing is named, so that the layout is not taken for complete.
+  const QStringList Missing = MissingLayoutFiles(Project.Layout());
+  if (Missing.isEmpty()) {
+    return ecSuccess;
+  }
+  for (const QString& Line : Missing) {
+    PrintErrorLine(QStringLiteral("error: ") + Line);
+  }
+  PrintErrorLine(QStringLiteral("error: The layout was saved, but %1 of its files and archive lists %2 still missing "
+                                "after the rewrite (paths written in the archive lists themselves are not rewritten)")
+                     .arg(Missing.size())
+                     .arg(Missing.size() == 1 ? QStringLiteral("is") : QStringLiteral("are")));
+  return ecFailure;
 }
 
 const bool Registered = RegisterSubcommand(
     {QStringLiteral("update-paths"), QStringLiteral("LAYOUT.asxml OLD NEW"),
      QStringLiteral("replace the folder OLD by NEW at the start of every archive list, model directory and "
-                    "file path, read the archive lists again and save"),
+                    "file path, read the archive lists again and save; exit 1 naming the files still missing"),
      Run});
 
 }  // namespace

@@ -6,6 +6,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <signal.h>
 
 #include <gtest/gtest.h>
 
@@ -178,4 +182,74 @@ TEST_F(TBuilderCommands, AReadmeNamedInCapitalsGetsTheListingsAndIsReplacedInPla
   const QByteArray Readme = ReadTestFile(FArchive + QStringLiteral("/README.TXT"));
   EXPECT_TRUE(Readme.startsWith("Our archive\r\n    Files:\r\n"));
   EXPECT_EQ(Readme.count("    Files:\r\n    -----\r\n"), 2);
+}
+
+namespace {
+
+// A layout whose bin holds AFiles small files, so that copying them takes a while.
+QString WriteManyFilesLayout(const QString& AFolder, int AFiles) {
+  QString Bin;
+  for (int I = 0; I < AFiles; ++I) {
+    const QString File = AFolder + QStringLiteral("/src/file%1.dat").arg(I);
+    WriteTestFile(File, QByteArray(8192, static_cast<char>('a' + I % 26)));
+    Bin += QStringLiteral("<Model_FileName File_Source=\"Manual\" Description=\"Data\" ModelDirectory=\"\">%1"
+                          "</Model_FileName>")
+               .arg(File);
+  }
+  const QString Readme = AFolder + QStringLiteral("/src/readme.txt");
+  WriteTestFile(Readme, "readme\r\n");
+  const QString Layout = AFolder + QStringLiteral("/many.asxml");
+  WriteTestFile(Layout, QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Archive_Structure>\r\n<ArchiveLists/>\r\n"
+                                       "<Archive_Root File_Source=\"Manual\" ModelDirectory=\"\">readme.txt"
+                                       "<Model_FileName File_Source=\"Manual\" ModelDirectory=\"\">%1</Model_FileName>"
+                                       "</Archive_Root>\r\n"
+                                       "<Compressed_Category File_Source=\"Manual\" ModelDirectory=\"\">bin%2"
+                                       "</Compressed_Category>\r\n</Archive_Structure>\r\n")
+                            .arg(Readme, Bin)
+                            .toUtf8());
+  return Layout;
+}
+
+bool HoldsAnything(const QString& AFolder) {
+  return !QDir(AFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
+}
+
+}  // namespace
+
+// SIGTERM and SIGHUP (a closed terminal) stop a create as Ctrl-C does: at the next file,
+// with what it made removed, so that it can be run again.
+TEST(BuilderCommandSignals, AStopSignalDuringCreateLeavesTheArchiveDirectoryEmpty) {
+  for (const int Signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(Signal);
+    bool Stopped = false;
+    // Doubled until the signal comes while the copy is still running.
+    for (int Files = 1000; Files <= 16000 && !Stopped; Files *= 2) {
+      QTemporaryDir Dir;
+      const QString Layout = WriteManyFilesLayout(Dir.path(), Files);
+      const QString Archive = Dir.filePath(QStringLiteral("archive"));
+      QDir().mkpath(Archive);
+      QProcess Create;
+      Create.start(QStringLiteral(RAVELSTOW_EXE),
+                   {QStringLiteral("create"), Layout, QStringLiteral("--yes"), QStringLiteral("--archive-dir"), Archive});
+      ASSERT_TRUE(Create.waitForStarted());
+      while (Create.state() == QProcess::Running && !HoldsAnything(Archive)) {
+        QThread::usleep(200);
+      }
+      if (Create.state() != QProcess::Running) {
+        Create.waitForFinished();
+        continue;  // done before the copy could be caught: more files
+      }
+      ASSERT_EQ(kill(static_cast<pid_t>(Create.processId()), Signal), 0);
+      ASSERT_TRUE(Create.waitForFinished(60000));
+      if (Create.exitStatus() == QProcess::NormalExit && Create.exitCode() == 0) {
+        continue;  // the signal came after the last copy
+      }
+      Stopped = true;
+      EXPECT_EQ(Create.exitStatus(), QProcess::NormalExit);
+      EXPECT_EQ(Create.exitCode(), 1);
+      EXPECT_TRUE(QString::fromUtf8(Create.readAllStandardError()).contains(QStringLiteral("The operation was cancelled")));
+      EXPECT_FALSE(HoldsAnything(Archive)) << S(QDir(Archive).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' '));
+    }
+    EXPECT_TRUE(Stopped) << "every create ended before the signal";
+  }
 }

@@ -109,6 +109,62 @@ TEST_F(LayoutCommandsTest, UpdatePathsMovesTheLayoutAndSaves) {
   EXPECT_FALSE(Tree.Out.contains(QStringLiteral("/runs/")));
 }
 
+// A path written absolute inside an archive list cannot be rewritten: the files still missing
+// are named and the command fails, the rest of the rewrite saved.
+TEST_F(LayoutCommandsTest, UpdatePathsNamesTheFilesStillMissing) {
+  WriteTestFile(Path(QStringLiteral("runs/run.axml")),
+                QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ArchiveList>\r\n"
+                               "  <In FileType=\"Model input\" Model_Name=\"Big model\"><FileName>a.nam</FileName></In>\r\n"
+                               "  <Out FileType=\"Model output\" Model_Name=\"Big model\"><FileName>%1</FileName></Out>\r\n"
+                               "</ArchiveList>\r\n")
+                    .arg(Path(QStringLiteral("runs/a.hds")))
+                    .toUtf8());
+  ASSERT_EQ(Import().ExitCode, 0);
+  QDir().rename(Path(QStringLiteral("runs")), Path(QStringLiteral("moved")));
+  const TProgramRun Moved = RunRavelstow({QStringLiteral("update-paths"), Path(QStringLiteral("p.asxml")),
+                                          Path(QStringLiteral("runs")), Path(QStringLiteral("moved"))});
+  EXPECT_EQ(Moved.ExitCode, 1);
+  const QStringList Lines = Moved.Err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  ASSERT_EQ(Lines.size(), 2) << Moved.Err.toStdString();
+  EXPECT_TRUE(Lines[0].startsWith(QStringLiteral("error: The file %1 under ")
+                                      .arg(QDir::toNativeSeparators(Path(QStringLiteral("runs/a.hds"))))))
+      << Lines[0].toStdString();
+  EXPECT_TRUE(Lines[0].endsWith(QStringLiteral(" does not exist"))) << Lines[0].toStdString();
+  EXPECT_EQ(Lines[1], QStringLiteral("error: The layout was saved, but 1 of its files and archive lists is still missing "
+                                     "after the rewrite (paths written in the archive lists themselves are not "
+                                     "rewritten)"));
+  const TProgramRun Tree = RunRavelstow({QStringLiteral("tree"), Path(QStringLiteral("p.asxml"))});
+  EXPECT_TRUE(NodeLines(Tree.Out).contains(QStringLiteral("    $/moved/a.nam\tntFile\tfsArchiveList")));
+}
+
+// An existing structure file is replaced only with --force.
+TEST_F(LayoutCommandsTest, ImportListsReplacesAStructureFileOnlyWithForce) {
+  WriteTestFile(Path(QStringLiteral("p.asxml")), "my own layout");
+  const TProgramRun Refused = Import();
+  EXPECT_EQ(Refused.ExitCode, 1);
+  EXPECT_EQ(Refused.Err, QStringLiteral("error: The structure file %1 exists already; --force replaces it\n")
+                             .arg(QDir::toNativeSeparators(Path(QStringLiteral("p.asxml")))));
+  EXPECT_EQ(ReadTestFile(Path(QStringLiteral("p.asxml"))), QByteArray("my own layout"));
+
+  const TProgramRun Forced = RunRavelstow({QStringLiteral("import-lists"), Path(QStringLiteral("p.asxml")),
+                                           Path(QStringLiteral("runs/run.axml")), QStringLiteral("--force")});
+  EXPECT_EQ(Forced.ExitCode, 0) << Forced.Err.toStdString();
+  EXPECT_TRUE(ReadTestFile(Path(QStringLiteral("p.asxml"))).contains("a.nam"));
+}
+
+// A folder that cannot be made is reported with the system's reason.
+TEST_F(LayoutCommandsTest, AFolderThatCannotBeMadeIsReportedWithTheSystemsReason) {
+  const QString Old = qEnvironmentVariable("RAVELSTOW_CONFIG_DIR");
+  const QString TooLong = Path(QString(300, QLatin1Char('c')));
+  qputenv("RAVELSTOW_CONFIG_DIR", TooLong.toUtf8());
+  const TProgramRun Run = Import();
+  qputenv("RAVELSTOW_CONFIG_DIR", Old.toUtf8());
+  EXPECT_EQ(Run.ExitCode, 1);
+  EXPECT_TRUE(Run.Err.endsWith(QStringLiteral("Cannot create the folder %1: File name too long\n")
+                                   .arg(QDir::toNativeSeparators(TooLong))))
+      << Run.Err.toStdString();
+}
+
 TEST_F(LayoutCommandsTest, UnsafeNamesAndBadUsage) {
   WriteTestFile(Path(QStringLiteral("evil.axml")),
                 "<L><G FileType=\"Model input\" Model_Name=\"../../escape\"><FileName>a.nam</FileName></G></L>");

@@ -445,3 +445,32 @@ TEST_F(UpdateCommands, UpdatePacksTheFoldersCreatePacks) {
   Archive = Fresh;
   EXPECT_EQ(ArchiveFiles(), Updated);
 }
+
+// A changed source that cannot be read is not stored: the rest is done, and the update says
+// what was left out and fails.
+TEST_F(UpdateCommands, AFileThatCouldNotBeStoredFailsTheUpdate) {
+  if (!CanRunBoundByFileModes()) {
+    GTEST_SKIP() << "runs as root without setpriv, whom file modes do not stop";
+  }
+  Create();
+  SetTime(QStringLiteral("models/regional/run.wel"), Past.addSecs(60));
+  SetTime(QStringLiteral("bin/solver.exe"), Past.addSecs(60));
+  const QString Config = Dir.filePath(QStringLiteral("config"));
+  QDir().mkpath(Config);
+  OpenToEveryone(Dir.path());
+  ASSERT_TRUE(QFile::setPermissions(Project + QStringLiteral("models/regional/run.wel"), QFileDevice::Permissions()));
+
+  const TProgramRun Update = RunRavelstowBoundByFileModes({QStringLiteral("update"), Layout}, Config);
+  EXPECT_EQ(Update.ExitCode, 1) << S(Update.Out) << S(Update.Err);
+  EXPECT_TRUE(Update.Out.contains(QStringLiteral("replaced\tbin.zip!solver.exe\n"))) << S(Update.Out);
+  EXPECT_TRUE(Update.Out.contains(QStringLiteral("not stored\tmodel.zip!model.Regional/run.wel\tPermission denied\n")))
+      << S(Update.Out);
+  EXPECT_TRUE(Update.Err.endsWith(QStringLiteral("error: The archive is not in line with the layout: 1 file was not "
+                                                 "stored or not replaced: model.zip!model.Regional/run.wel "
+                                                 "(Permission denied)\n")))
+      << S(Update.Err);
+  QFile::setPermissions(Project + QStringLiteral("models/regional/run.wel"),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  EXPECT_EQ(Differences(), (QStringList{"changed\tchecked\treadme.txt", "changed\tchecked\tmodel.zip!model.Regional/run.wel",
+                                        "changed\tchecked\twebrelease/meta.xml"}));
+}

@@ -3,10 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDirIterator>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -33,27 +36,36 @@ QString SharedDataDir() {
   return QFileInfo(Dir).isDir() ? QDir(Dir).absolutePath() : QString();
 }
 
+namespace {
+
+// Starts the program in AProcess and runs it to its end.
+TProgramRun RunToEnd(QProcess& AProcess, const QString& AProgram, const QStringList& AArgs, const QByteArray& AInput) {
+  AProcess.start(AProgram, AArgs);
+  TProgramRun Run;
+  if (!AProcess.waitForStarted()) {
+    ADD_FAILURE() << "cannot start " << AProgram.toStdString();
+    return Run;
+  }
+  if (!AInput.isEmpty()) {
+    AProcess.write(AInput);
+  }
+  AProcess.closeWriteChannel();
+  AProcess.waitForFinished(600000);
+  Run.ExitCode = AProcess.exitStatus() == QProcess::NormalExit ? AProcess.exitCode() : -1;
+  Run.Out = QString::fromUtf8(AProcess.readAllStandardOutput());
+  Run.Err = QString::fromUtf8(AProcess.readAllStandardError());
+  return Run;
+}
+
+}  // namespace
+
 TProgramRun RunProgram(const QString& AProgram, const QStringList& AArgs,
                        const QByteArray& AInput, const QString& AWorkDir) {
   QProcess Process;
   if (!AWorkDir.isEmpty()) {
     Process.setWorkingDirectory(AWorkDir);
   }
-  Process.start(AProgram, AArgs);
-  TProgramRun Run;
-  if (!Process.waitForStarted()) {
-    ADD_FAILURE() << "cannot start " << AProgram.toStdString();
-    return Run;
-  }
-  if (!AInput.isEmpty()) {
-    Process.write(AInput);
-  }
-  Process.closeWriteChannel();
-  Process.waitForFinished(600000);
-  Run.ExitCode = Process.exitStatus() == QProcess::NormalExit ? Process.exitCode() : -1;
-  Run.Out = QString::fromUtf8(Process.readAllStandardOutput());
-  Run.Err = QString::fromUtf8(Process.readAllStandardError());
-  return Run;
+  return RunToEnd(Process, AProgram, AArgs, AInput);
 }
 
 void WithFileSizeLimit(std::uint64_t ABytes, const std::function<void()>& AAction) {
@@ -105,4 +117,42 @@ QStringList ExpectEverySubcommandHelps(const QString& AProgram, const QString& A
     }
   }
   return Names;
+}
+
+namespace {
+
+QString SetprivProgram() { return QStandardPaths::findExecutable(QStringLiteral("setpriv")); }
+
+}  // namespace
+
+bool CanRunBoundByFileModes() { return geteuid() != 0 || !SetprivProgram().isEmpty(); }
+
+TProgramRun RunRavelstowBoundByFileModes(const QStringList& AArgs, const QString& AConfigDir) {
+  QProcess Process;
+  QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+  Environment.insert(QStringLiteral("RAVELSTOW_CONFIG_DIR"), AConfigDir);
+  Process.setProcessEnvironment(Environment);
+  if (geteuid() != 0) {
+    return RunToEnd(Process, QStringLiteral(RAVELSTOW_EXE), AArgs, QByteArray());
+  }
+  return RunToEnd(Process, SetprivProgram(),
+                  QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                              QStringLiteral("--clear-groups"), QStringLiteral(RAVELSTOW_EXE)} +
+                      AArgs,
+                  QByteArray());
+}
+
+void OpenToEveryone(const QString& APath) {
+  const QFileDevice::Permissions All = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                       QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                       QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+  const QFileDevice::Permissions Files = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                         QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+  QFile::setPermissions(APath, QFileInfo(APath).isDir() ? All : Files);
+  QDirIterator It(APath, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                  QDirIterator::Subdirectories);
+  while (It.hasNext()) {
+    const QString Path = It.next();
+    QFile::setPermissions(Path, It.fileInfo().isDir() ? All : Files);
+  }
 }

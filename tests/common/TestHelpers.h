@@ -37,3 +37,12 @@ inline TProgramRun RunQuenmark(const QStringList& AArgs, const QString& AWorkDir
 // Checks that every subcommand that AProgram's --help lists answers its own --help (and -h)
 // with exit 0, its usage line and every option its synopsis names; answers the names found.
 QStringList ExpectEverySubcommandHelps(const QString& AProgram, const QString& AExecutable);
+
+// File modes bind everyone but root. These run ravelstow as a user they bind: as the test's
+// own user when it is not root, else as nobody (uid 65534) through setpriv. AConfigDir is the
+// run's RAVELSTOW_CONFIG_DIR. CanRunBoundByFileModes is false when neither is possible.
+bool CanRunBoundByFileModes();
+TProgramRun RunRavelstowBoundByFileModes(const QStringList& AArgs, const QString& AConfigDir);
+// Makes every folder and file below APath (APath too) readable and writable by everyone,
+// so that a run as nobody can work on fixtures made by root.
+void OpenToEveryone(const QString& APath);
