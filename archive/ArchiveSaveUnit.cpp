@@ -459,11 +459,7 @@ void TArchiveSaver::AppendFileDescriptionsToReadmeFileInArchive(const QString& A
   }
 }
 
-QString TArchiveSaver::ChooseMetadataFile(const QStringList& ACandidates, const QString& APreferredName) const {
-  QStringList Preferred;
-  if (!APreferredName.isEmpty()) {
-    Preferred.append(APreferredName);
-  }
+QString TArchiveSaver::LayoutMetadataFileName() const {
   for (const IArchiveNodeInterface* Root : FRootNodes) {
     if (!Root || NameOf(Root) != QLatin1String("webrelease")) {
       continue;
@@ -471,14 +467,25 @@ QString TArchiveSaver::ChooseMetadataFile(const QStringList& ACandidates, const 
     for (std::int32_t I = 0; I < Root->GetChildCount(); ++I) {
       const IArchiveNodeInterface* Child = ChildOf(Root, I);
       if (Child && Child->GetNodeType() == ntFile) {
-        const QString Name = QFileInfo(SourceFileName(Child)).fileName();
-        if (AsciiUpper(LastExtension(Name)) == QLatin1String("XML")) {
-          Preferred.append(Name);
-          break;
+        const QString Source = SourceFileName(Child);
+        if (AsciiUpper(LastExtension(QFileInfo(Source).fileName())) == QLatin1String("XML")) {
+          return Source;
         }
       }
     }
     break;
+  }
+  return QString();
+}
+
+QString TArchiveSaver::ChooseMetadataFile(const QStringList& ACandidates, const QString& APreferredName) const {
+  QStringList Preferred;
+  if (!APreferredName.isEmpty()) {
+    Preferred.append(APreferredName);
+  }
+  const QString LayoutRecord = LayoutMetadataFileName();
+  if (!LayoutRecord.isEmpty()) {
+    Preferred.append(QFileInfo(LayoutRecord).fileName());
   }
   // Several XML files (another record, a style file) must not take the download entries
   // meant for the metadata file.
@@ -715,6 +722,16 @@ void TArchiveSaver::CreateArchive(const QString& ADirectoryName) {
   FMetadataFileName.clear();
   FUndoArmed = false;  // armed by MoveFilesToArchive once the directory was found empty
   const TOnFailure Undo{[this] { UndoCreatedFiles(); }};
+  if (FAppendMetadataFileDescriptions) {
+    // What would stop the download entries at the end stops the run before the first copy.
+    const QString Record = LayoutMetadataFileName();
+    if (!Record.isEmpty()) {
+      CheckDownloadRoot();
+      if (QFileInfo(Record).isFile()) {
+        CheckMetadataRecord(Record);
+      }
+    }
+  }
   MoveFilesToArchive(ADirectoryName);
 
   IndexLayoutPlaces();
@@ -759,10 +776,10 @@ void TArchiveSaver::CreateArchive(const QString& ADirectoryName) {
     }
   }
 
-  // The archive is complete: a metadata file that cannot take the entries leaves it as it is
-  // (Update Metadata can add them once the file is mended).
-  FUndoArmed = false;
+  // The record was read before the first copy; should writing the entries still fail (a full
+  // disk), what the run made goes like after any other failure, so that it can be repeated.
   if (!FMetadataFileName.isEmpty() && FAppendMetadataFileDescriptions) {
     WriteDigitalForms(FMetadataFileName, QString());
   }
+  FUndoArmed = false;
 }

@@ -125,6 +125,14 @@ class TArchiveSaver {
   // metadata file: the one named APreferredName when there is one, else the first XML file
   // of the layout's webrelease node, else the last listed. Empty when there is none.
   QString ChooseMetadataFile(const QStringList& ACandidates, const QString& APreferredName = QString()) const;
+  // The source of the metadata file of the layout: the first XML file of its webrelease
+  // node; empty when there is none.
+  QString LayoutMetadataFileName() const;
+  // Refuses (EArchiveException) to write download entries with the placeholder root, and a
+  // metadata record that does not read, with the reader's message and line. In
+  // MetadataUpdateUnit.cpp.
+  void CheckDownloadRoot() const;
+  static void CheckMetadataRecord(const QString& AFileName);
   // The description of a file of the finished archive, found in the layout.
   QString FindDescription(const QString& AParentName, const QString& AName) const;
   // The download address of AFileName in AFolderPart ("", "webrelease/", "model/", ...): the

@@ -7,6 +7,7 @@
 #include "ExtensionTypeUnit.h"
 #include "MetaDataXmlUnit.h"
 #include "PathHelpersUnit.h"
+#include "RavelstowSettingsUnit.h"
 #include "ProgramXmlUnit.h"
 #include "StringHelpersUnit.h"
 
@@ -211,7 +212,23 @@ bool WriteDigitalFormsToFile(const QString& AOutputFile, const QString& AInputFi
   return SaveFileAtomically(AOutputFile, Bytes, AError);
 }
 
+void TArchiveSaver::CheckDownloadRoot() const {
+  if (IsPlaceholderFileUrlRoot(FBaseURL)) {
+    throw EArchiveException(PlaceholderFileUrlRootMessage());
+  }
+}
+
+void TArchiveSaver::CheckMetadataRecord(const QString& AFileName) {
+  pugi::xml_document Document;
+  TMetaDataXmlEncoding Encoding;
+  QString Error;
+  if (!LoadMetaDataXml(Document, AFileName, Encoding, Error)) {
+    throw EArchiveException(Error);
+  }
+}
+
 void TArchiveSaver::UpdateMetaData(const QString& ADirectoryName, const QString& AInputMetaDataFileName) {
+  CheckDownloadRoot();
   FRootDirectory = IncludeTrailingDelimiter(QFileInfo(ADirectoryName).absoluteFilePath());
   FFileDataList.clear();
   FMetadataFileName.clear();
@@ -249,6 +266,30 @@ void TArchiveSaver::WriteDigitalForms(const QString& AOutputFile, const QString&
   }
 }
 
+void CheckMetadataUpdate(TArchiveProject& AProject, const QString& AUrlRoot) {
+  const QString MetadataFile = AProject.MetadataFileName();
+  if (!AProject.AppendMetadataDescriptions() || MetadataFile.isEmpty() || !QFileInfo(MetadataFile).isFile()) {
+    return;  // no entries are written
+  }
+  TArchiveSaver Saver;
+  Saver.SetBaseURL(AUrlRoot);
+  Saver.CheckDownloadRoot();
+  TArchiveSaver::CheckMetadataRecord(MetadataFile);
+}
+
+QString MetadataRecordProblem(const TArchiveProject& AProject) {
+  const QString MetadataFile = AProject.MetadataFileName();
+  if (MetadataFile.isEmpty() || !QFileInfo(MetadataFile).isFile()) {
+    return QString();  // a missing file is named with the other missing files
+  }
+  try {
+    TArchiveSaver::CheckMetadataRecord(MetadataFile);
+  } catch (const EArchiveException& E) {
+    return E.Message();
+  }
+  return QString();
+}
+
 bool UpdateMetadataCommand(TArchiveProject& AProject, const QString& AUrlRoot, const TCommandCallbacks& ACallbacks) {
   auto Show = [&ACallbacks](TMessageKind AKind, const QString& AText) {
     if (ACallbacks.Show) {
@@ -275,6 +316,7 @@ bool UpdateMetadataCommand(TArchiveProject& AProject, const QString& AUrlRoot, c
     Show(mkWarning, QStringLiteral("The metadata file has not been specified so the metadata will not be updated."));
     return false;
   }
+  CheckMetadataUpdate(AProject, AUrlRoot);
   // The user's file goes into webrelease under its own name, replacing a file of that name.
   const QString WebRelease =
       IncludeTrailingDelimiter(QFileInfo(Directory).absoluteFilePath()) + QStringLiteral("webrelease");

@@ -2,6 +2,7 @@
 
 #include "UserConfigUnit.h"
 
+#include <QDir>
 #include <QSettings>
 
 namespace {
@@ -13,6 +14,24 @@ const QString FileUrlRootKey = QStringLiteral("FileUrlRoot");
 QString DefaultDoiCreateUrl() { return QStringLiteral("https://doi.example.org/reserve"); }
 
 QString DefaultFileUrlRoot() { return QStringLiteral("https://data.example.org/groundwater-model-archives/"); }
+
+bool IsPlaceholderFileUrlRoot(const QString& ARoot) {
+  const auto WithSlash = [](QString AText) {
+    AText = AText.trimmed();
+    return AText.endsWith(QLatin1Char('/')) ? AText : AText + QLatin1Char('/');
+  };
+  return ARoot.trimmed().isEmpty() || WithSlash(ARoot) == WithSlash(DefaultFileUrlRoot());
+}
+
+QString PlaceholderFileUrlRootMessage() {
+  QString Error;
+  const QString FileName = SettingsFileName(Error);
+  return QStringLiteral("The download addresses in the metadata would begin with the placeholder %1, under which "
+                        "nothing is published. Give the address under which the archive will be published with "
+                        "--url-root URL, or as %2 in section [%3] of %4.")
+      .arg(DefaultFileUrlRoot(), FileUrlRootKey, UrlSection,
+           FileName.isEmpty() ? QStringLiteral("Ravelstow.ini") : QDir::toNativeSeparators(FileName));
+}
 
 QString SettingsFileName(QString& AError) {
   QString Folder;

@@ -9,6 +9,14 @@
 QString DefaultDoiCreateUrl();
 QString DefaultFileUrlRoot();
 
+// The built-in FileUrlRoot is a placeholder under which nothing is published: download
+// entries are not written with it. True for it (with or without its final "/") and for an
+// empty root, which stands for it.
+bool IsPlaceholderFileUrlRoot(const QString& ARoot);
+// Why download entries are not written with the placeholder root, and where to give a real
+// one (--url-root, or FileUrlRoot in section URLs of Ravelstow.ini).
+QString PlaceholderFileUrlRootMessage();
+
 struct TRavelstowSettings {
   QString DoiCreate;
   QString FileUrlRoot;

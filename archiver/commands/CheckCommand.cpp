@@ -3,6 +3,7 @@
 // the builder; a missing list silently takes its files out of the layout).
 #include "ArchiveChecksUnit.h"
 #include "ArchiveProjectUnit.h"
+#include "MetadataUpdateUnit.h"
 #include "SubcommandUnit.h"
 
 namespace {
@@ -20,6 +21,10 @@ int Run(const QStringList& AArgs) {
   Project.Open(Parser.positionalArguments().first());
   QStringList Problems = LayoutProblems(Project.Layout());
   Problems.append(MissingLayoutFiles(Project.Layout()));
+  const QString RecordProblem = MetadataRecordProblem(Project);
+  if (!RecordProblem.isEmpty()) {
+    Problems.append(RecordProblem);  // create would stop at it
+  }
   if (!Project.ArchiveDirectory().isEmpty()) {
     const QString DirectoryProblem = ArchiveDirectoryProblem(Project.ArchiveDirectory());
     if (!DirectoryProblem.isEmpty()) {

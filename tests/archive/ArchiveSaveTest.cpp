@@ -2,6 +2,7 @@
 // readme and the builder's errors, on layouts built in memory.
 #include "ArchiveLayoutUnit.h"
 #include "ArchiveSaveUnit.h"
+#include "RavelstowSettingsUnit.h"
 #include "TextFileUnit.h"
 #include "ZipUnit.h"
 
@@ -648,6 +649,88 @@ TEST_F(TSaverFixture, ARecordWithoutDistributionSectionGetsOneInTheStandardsOrde
   Lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), Schema, Completed});
   ASSERT_TRUE(Lint.waitForFinished(60000));
   EXPECT_EQ(Lint.exitCode(), 0) << Lint.readAll().toStdString();
+}
+
+TEST_F(TSaverFixture, ThePlaceholderRootIsRefusedBeforeAnythingIsWritten) {
+  FillLayout();
+  const QByteArray Record = ReadTestFile(FSources + QStringLiteral("web/metadata.xml"));
+  const QString Message = PlaceholderFileUrlRootMessage();
+  for (const QString& Placeholder : {QString(), DefaultFileUrlRoot(), DefaultFileUrlRoot().chopped(1)}) {
+    SCOPED_TRACE(S(Placeholder));
+    TArchiveSaver Saver;
+    Saver.SetRootNodes(TopLevel());
+    Saver.SetBaseURL(Placeholder);
+    Saver.SetAppendMetadataFileDescriptions(true);
+    try {
+      Saver.CreateArchive(FArchive);
+      ADD_FAILURE();
+    } catch (const EArchiveException& E) {
+      EXPECT_EQ(S(E.Message()), S(Message));
+    }
+    EXPECT_EQ(S(Tree(FArchive)), "");  // refused before the first copy
+  }
+  // The message says where a real root is given.
+  for (const char* Part : {"--url-root", "FileUrlRoot", "[URLs]", "Ravelstow.ini", "example.org"}) {
+    EXPECT_TRUE(Message.contains(QLatin1String(Part))) << Part << " in " << S(Message);
+  }
+
+  // Without download entries the root does not matter; the metadata update refuses it too
+  // and leaves the record as it was.
+  TArchiveSaver Saver;
+  Saver.SetRootNodes(TopLevel());
+  Saver.CreateArchive(FArchive);
+  const QString Copy = FArchive + QStringLiteral("/webrelease/metadata.xml");
+  EXPECT_EQ(ReadTestFile(Copy), Record);
+  try {
+    Saver.UpdateMetaData(FArchive, QString());
+    ADD_FAILURE();
+  } catch (const EArchiveException& E) {
+    EXPECT_EQ(S(E.Message()), S(Message));
+  }
+  EXPECT_EQ(ReadTestFile(Copy), Record);
+}
+
+TEST_F(TSaverFixture, AMalformedRecordStopsCreateBeforeTheFirstCopy) {
+  FillLayout();
+  const QString Source = FSources + QStringLiteral("web/metadata.xml");
+  const QByteArray Good = ReadTestFile(Source);
+  WriteTestFile(Source, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<metadata>\r\n<idinfo>\r\n</metadata>\r\n");
+  {
+    TArchiveSaver Saver;
+    Configure(Saver);
+    Saver.SetAppendMetadataFileDescriptions(true);
+    try {
+      Saver.CreateArchive(FArchive);
+      ADD_FAILURE();
+    } catch (const EArchiveException& E) {
+      EXPECT_TRUE(E.Message().startsWith(QDir::toNativeSeparators(Source) + QStringLiteral(": line 4: ")))
+          << S(E.Message());
+    }
+    EXPECT_EQ(S(Tree(FArchive)), "");
+  }
+  // Mended, the record lets the next create through.
+  WriteTestFile(Source, Good);
+  {
+    TArchiveSaver Saver;
+    Configure(Saver);
+    Saver.SetAppendMetadataFileDescriptions(true);
+    // Writing the entries can still fail at the end (here the copy is spoilt while the last
+    // folder is packed): what the run made goes, so that the next create is not blocked.
+    Saver.BeforeZipFolder = [this](const QString& AFolder) {
+      if (QFileInfo(AFolder).fileName() == QLatin1String("output")) {
+        WriteTestFile(FArchive + QStringLiteral("/webrelease/metadata.xml"), "<metadata>");
+      }
+    };
+    EXPECT_THROW(Saver.CreateArchive(FArchive), EArchiveException);
+    EXPECT_EQ(S(Tree(FArchive)), "");
+  }
+  TArchiveSaver Saver;
+  Configure(Saver);
+  Saver.SetAppendMetadataFileDescriptions(true);
+  Saver.CreateArchive(FArchive);
+  EXPECT_EQ(QString::fromUtf8(ReadTestFile(FArchive + QStringLiteral("/webrelease/metadata.xml"))).count(
+                QStringLiteral("<digform>")),
+            8);
 }
 
 TEST_F(TSaverFixture, ReadmeKeepsItsEncoding) {

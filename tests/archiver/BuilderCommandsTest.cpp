@@ -136,6 +136,40 @@ TEST_F(TBuilderCommands, CreateWritesZipsReadmeAndDownloadEntriesFromTheSetting)
                   .contains(QStringLiteral("https://mirror.example.org/third/bin.zip")));
 }
 
+TEST_F(TBuilderCommands, CreateRefusesThePlaceholderRootAndAMalformedRecordBeforeTheFirstCopy) {
+  WriteLayout(true, true);
+  // No --url-root and no FileUrlRoot setting: the entries would carry the placeholder root.
+  const TProgramRun Placeholder = RunRavelstow({QStringLiteral("create"), FLayout});
+  EXPECT_EQ(Placeholder.ExitCode, 1);
+  EXPECT_TRUE(Placeholder.Err.startsWith(QStringLiteral("error: The download addresses in the metadata would begin "
+                                                        "with the placeholder")))
+      << S(Placeholder.Err);
+  EXPECT_TRUE(Placeholder.Err.contains(QStringLiteral("--url-root"))) << S(Placeholder.Err);
+  EXPECT_TRUE(Placeholder.Err.contains(QStringLiteral("FileUrlRoot in section [URLs] of"))) << S(Placeholder.Err);
+  EXPECT_TRUE(Top().isEmpty());
+
+  // A malformed record: check names it with its line, create refuses it before copying.
+  const QString Record = FDir.path() + QStringLiteral("/proj/web/meta.xml");
+  WriteTestFile(Record, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<metadata>\r\n<idinfo>\r\n</metadata>\r\n");
+  const QString Expected = QDir::toNativeSeparators(Record) + QStringLiteral(": line 4: ");
+  const TProgramRun Check = RunRavelstow({QStringLiteral("check"), FLayout});
+  EXPECT_EQ(Check.ExitCode, 1);
+  EXPECT_TRUE(Check.Out.contains(QLatin1Char('\n') + Expected) || Check.Out.startsWith(Expected)) << S(Check.Out);
+  const TProgramRun Malformed =
+      RunRavelstow({QStringLiteral("create"), FLayout, QStringLiteral("--url-root"), QStringLiteral("https://files.example.org/r")});
+  EXPECT_EQ(Malformed.ExitCode, 1);
+  EXPECT_TRUE(Malformed.Err.startsWith(QStringLiteral("error: ") + Expected)) << S(Malformed.Err);
+  EXPECT_TRUE(Top().isEmpty());
+
+  // Mended, check passes and a create runs through.
+  WriteTestFile(Record, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<metadata><idinfo/></metadata>\r\n");
+  const TProgramRun Passed = RunRavelstow({QStringLiteral("check"), FLayout});
+  EXPECT_EQ(Passed.ExitCode, 0) << S(Passed.Out);
+  const TProgramRun Created =
+      RunRavelstow({QStringLiteral("create"), FLayout, QStringLiteral("--url-root"), QStringLiteral("https://files.example.org/r")});
+  EXPECT_EQ(Created.ExitCode, 0) << S(Created.Err);
+}
+
 TEST_F(TBuilderCommands, MoveExportAndUpdateReadme) {
   WriteLayout(true);
   const TProgramRun Move = RunRavelstow({QStringLiteral("move"), FLayout});

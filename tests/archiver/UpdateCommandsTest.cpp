@@ -69,7 +69,13 @@ class UpdateCommands : public ::testing::Test {
     Make(QStringLiteral("web/meta.xml"), SourceMetadata);
     WriteLayout();
     QDir().mkpath(Archive);
+    // The download root the entries are written with (the built-in one is refused).
+    WriteTestFile(Settings, "[URLs]\nFileUrlRoot=https://files.example.org/releases\n");
   }
+
+  void TearDown() override { QFile::remove(Settings); }
+
+  const QString Settings = qEnvironmentVariable("RAVELSTOW_CONFIG_DIR") + QStringLiteral("/Ravelstow.ini");
 
   void Make(const QString& ARelative, const QByteArray& AContent, const QDateTime& ATime = Past) {
     WriteTestFile(Project + ARelative, AContent);
@@ -336,6 +342,33 @@ QMap<QString, QByteArray> Snapshot(const QString& AFolder) {
 }
 
 }  // namespace
+
+// Without a real download root, or with a record that does not read, update and
+// update-metadata stop before they change anything.
+TEST_F(UpdateCommands, ThePlaceholderRootAndAMalformedRecordStopTheUpdatesFirst) {
+  Create();
+  Make(QStringLiteral("bin/solver.exe"), "changed\r\n", QDateTime::currentDateTimeUtc());
+  const QMap<QString, QByteArray> Before = Snapshot(Archive);
+  QFile::remove(Settings);
+  for (const QStringList& Command : {QStringList{QStringLiteral("update"), Layout},
+                                     QStringList{QStringLiteral("update-metadata"), Layout}}) {
+    const TProgramRun Run = RunRavelstow(Command);
+    EXPECT_EQ(Run.ExitCode, 1) << S(Command.join(' '));
+    EXPECT_TRUE(Run.Err.contains(QStringLiteral("placeholder"))) << S(Run.Err);
+    EXPECT_TRUE(Run.Err.contains(QStringLiteral("--url-root"))) << S(Run.Err);
+    EXPECT_EQ(Snapshot(Archive), Before) << S(Command.join(' '));
+  }
+  Make(QStringLiteral("web/meta.xml"), "<metadata>\r\n<idinfo>\r\n</metadata>\r\n");
+  for (const QStringList& Command :
+       {QStringList{QStringLiteral("update"), Layout, QStringLiteral("--url-root"), QStringLiteral("https://a.example.org")},
+        QStringList{QStringLiteral("update-metadata"), Layout, QStringLiteral("--url-root"),
+                    QStringLiteral("https://a.example.org")}}) {
+    const TProgramRun Run = RunRavelstow(Command);
+    EXPECT_EQ(Run.ExitCode, 1) << S(Command.join(' '));
+    EXPECT_TRUE(Run.Err.contains(QStringLiteral("meta.xml: line 3: "))) << S(Run.Err);
+    EXPECT_EQ(Snapshot(Archive), Before) << S(Command.join(' '));
+  }
+}
 
 // A folder that is no archive of the layout (a copy of the project, a folder without
 // readme.txt) is refused by every command that changes an archive, before anything changes.
