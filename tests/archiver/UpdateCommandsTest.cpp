@@ -493,7 +493,9 @@ TEST_F(UpdateCommands, AFileThatCouldNotBeStoredFailsTheUpdate) {
   OpenToEveryone(Dir.path());
   ASSERT_TRUE(QFile::setPermissions(Project + QStringLiteral("models/regional/run.wel"), QFileDevice::Permissions()));
 
-  const TProgramRun Update = RunRavelstowBoundByFileModes({QStringLiteral("update"), Layout}, Config);
+  const TProgramRun Update = RunRavelstowBoundByFileModes(
+      {QStringLiteral("update"), Layout, QStringLiteral("--url-root"), QStringLiteral("https://files.example.org/releases")},
+      Config);
   EXPECT_EQ(Update.ExitCode, 1) << S(Update.Out) << S(Update.Err);
   EXPECT_TRUE(Update.Out.contains(QStringLiteral("replaced\tbin.zip!solver.exe\n"))) << S(Update.Out);
   EXPECT_TRUE(Update.Out.contains(QStringLiteral("not stored\tmodel.zip!model.Regional/run.wel\tPermission denied\n")))
