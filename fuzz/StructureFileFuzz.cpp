@@ -5,6 +5,24 @@
 #include "ArchiveStructureFileUnit.h"
 #include "FuzzSupport.h"
 
+namespace {
+
+// A node name that ends in blanks, on a node with children, loses them: the file puts the
+// children on the following lines, and the line break with the indentation before the first
+// child is not part of the name, nor are the blanks before it. Such layouts are left out of
+// the round trip.
+bool HasNameEndingInBlanks(const TArchiveObject* ANode) {
+  if (ANode->ChildCount() > 0 && !ANode->Text().isEmpty() && ANode->Text().back().isSpace()) {
+    return true;
+  }
+  for (int I = 0; I < ANode->ChildCount(); ++I) {
+    if (HasNameEndingInBlanks(ANode->Child(I))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASize) {
   static const bool Ready = (FuzzInitialise(), true);
   (void)Ready;
@@ -14,6 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
     ReadArchiveStructure(Layout, Path);
   } catch (const EArchiveLayoutError&) {
     return 0;
+  }
+  for (int I = 0; I < Layout.TopLevelCount(); ++I) {
+    if (HasNameEndingInBlanks(Layout.TopLevel(I))) return 0;
   }
   const QByteArray Written = ArchiveStructureBytes(Layout, Path);
   const QString Copy = FuzzWriteFile(QStringLiteral("copy.asxml"),
