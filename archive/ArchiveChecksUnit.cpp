@@ -180,6 +180,57 @@ QStringList MissingLayoutFiles(const TArchiveLayout& ALayout) {
   return Missing;
 }
 
+QStringList FilesWithoutDescription(const TArchiveLayout& ALayout) {
+  QStringList Files;
+  const std::function<void(const TArchiveObject*)> Visit = [&](const TArchiveObject* ANode) {
+    if (ANode->GetNodeType() == ntSkip) {
+      return;
+    }
+    if (ANode->GetNodeType() == ntFile) {
+      QString Description;
+      ANode->GetDescription(Description);
+      if (Description.trimmed().isEmpty()) {
+        const QString Folder = TArchiveSaver::NodeFolderPath(ANode);
+        Files.append(QStringLiteral("The file %1 under %2 has no description")
+                         .arg(QDir::toNativeSeparators(TArchiveSaver::SourceFileName(ANode)),
+                              Folder.isEmpty() ? QString() : QDir::toNativeSeparators(Folder + QLatin1Char('/'))));
+      }
+    }
+    for (int I = 0; I < ANode->ChildCount(); ++I) {
+      Visit(ANode->Child(I));
+    }
+  };
+  for (int I = 0; I < ALayout.TopLevelCount(); ++I) {
+    Visit(ALayout.TopLevel(I));
+  }
+  return Files;
+}
+
+QStringList LayoutCheckProblems(const TArchiveLayout& ALayout, const QString& AArchiveDirectory) {
+  QStringList Problems = LayoutProblems(ALayout);
+  Problems.append(MissingLayoutFiles(ALayout));
+  TArchiveSaver Saver;
+  QList<IArchiveNodeInterface*> Roots;
+  for (int I = 0; I < ALayout.TopLevelCount(); ++I) {
+    Roots.append(ALayout.TopLevel(I));
+  }
+  Saver.SetRootNodes(Roots);
+  for (const TMoveProblem& Problem : Saver.MoveProblems(AArchiveDirectory)) {
+    if (!Problem.MissingSource) {  // named by MissingLayoutFiles
+      Problems.append(Problem.Message);
+    }
+  }
+  Problems.append(FilesWithoutDescription(ALayout));
+  return Problems;
+}
+
+QString ArchiveDirectoryCheckProblem(const QString& AArchiveDirectory) {
+  if (AArchiveDirectory.trimmed().isEmpty()) {
+    return QStringLiteral("The archive directory has not been specified.");
+  }
+  return ArchiveDirectoryProblem(AArchiveDirectory);
+}
+
 std::int64_t UncompressedArchiveSize(const TArchiveLayout& ALayout) {
   std::int64_t Total = 0;
   const std::function<void(const TArchiveObject*)> Visit = [&](const TArchiveObject* ANode) {

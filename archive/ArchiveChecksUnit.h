@@ -39,6 +39,20 @@ QSet<QString> ArchiveTopLevelNames(const TArchiveLayout& ALayout);
 // lies below them left out) whose source is missing, in tree order.
 QStringList MissingLayoutFiles(const TArchiveLayout& ALayout);
 
+// "The file ... under ... has no description" for every file the builder would copy whose
+// own description is empty (the readme listings and the download entries would show none),
+// in tree order.
+QStringList FilesWithoutDescription(const TArchiveLayout& ALayout);
+
+// What "check" reports of the layout, in this order: LayoutProblems, MissingLayoutFiles, the
+// other reasons the copy refuses the layout before it begins (TArchiveSaver::MoveProblems:
+// unreadable sources, unsafe places, two files for one place, named under AArchiveDirectory),
+// then FilesWithoutDescription.
+QStringList LayoutCheckProblems(const TArchiveLayout& ALayout, const QString& AArchiveDirectory);
+// What "check" reports of the archive directory: "The archive directory has not been
+// specified." when it is empty, else ArchiveDirectoryProblem.
+QString ArchiveDirectoryCheckProblem(const QString& AArchiveDirectory);
+
 // The bytes of every existing file of the layout; a deleted archive-list node is not counted
 // itself, but the files below it are.
 std::int64_t UncompressedArchiveSize(const TArchiveLayout& ALayout);

@@ -323,38 +323,76 @@ void TArchiveSaver::CheckSourceExists(IArchiveNodeInterface* ANode, const QStrin
   }
 }
 
+QString TArchiveSaver::UnsafePlaceMessage(const QString& ASource, const QString& ARelative) {
+  // Names become folders: refuse any that would lead out of the archive directory.
+  for (const QString& Part : ARelative.split(QLatin1Char('/'))) {
+    if (!IsSafeArchiveName(Part)) {
+      return QStringLiteral("Cannot move %1 to the archive because its place %2 holds the name \"%3\"; %4")
+          .arg(Native(ASource), Native(ARelative), Part, UnsafeArchiveNameReason());
+    }
+  }
+  return QString();
+}
+
 QString TArchiveSaver::CheckedArchivePath(IArchiveNodeInterface* ANode) const {
   const QString Source = SourceFileName(ANode);
   CheckSourceExists(ANode, Source);
   const QString Relative = FileArchivePath(ANode);
-  // Names become folders: refuse any that would lead out of the archive directory.
-  for (const QString& Part : Relative.split(QLatin1Char('/'))) {
-    if (!IsSafeArchiveName(Part)) {
-      throw EArchiveException(QStringLiteral("Cannot move %1 to the archive because its place %2 holds the name "
-                                             "\"%3\"; %4")
-                                  .arg(Native(Source), Native(Relative), Part, UnsafeArchiveNameReason()));
-    }
+  const QString Unsafe = UnsafePlaceMessage(Source, Relative);
+  if (!Unsafe.isEmpty()) {
+    throw EArchiveException(Unsafe);
   }
   return Relative;
 }
 
-void TArchiveSaver::CheckMoves(IArchiveNodeInterface* ANode, QSet<QString>& APlaces) const {
+void TArchiveSaver::CollectMoveProblems(IArchiveNodeInterface* ANode, const QString& ARoot, QSet<QString>& APlaces,
+                                        QList<TMoveProblem>& AProblems) const {
   if (!ANode || ANode->GetNodeType() == ntSkip) {
     return;
   }
-  if (ANode->GetNodeType() == ntFile) {
-    const QString Relative = CheckedArchivePath(ANode);
-    if (!APlaces.contains(PathKey(Relative))) {
-      APlaces.insert(PathKey(Relative));
-      return;
+  if (ANode->GetNodeType() != ntFile) {
+    for (std::int32_t I = 0; I < ANode->GetChildCount(); ++I) {
+      CollectMoveProblems(ChildOf(ANode, I), ARoot, APlaces, AProblems);
     }
-    throw EArchiveException(
-        QStringLiteral("Cannot move %1 to %2 because a file by that name is already exists in that location")
-            .arg(Native(SourceFileName(ANode)), Native(FRootDirectory + Relative)));
+    return;
   }
-  for (std::int32_t I = 0; I < ANode->GetChildCount(); ++I) {
-    CheckMoves(ChildOf(ANode, I), APlaces);
+  const QString Source = SourceFileName(ANode);
+  const QFileInfo Info(Source);
+  if (!Info.isFile()) {
+    AProblems.append({true, MissingSourceMessage(ANode)});
+    return;
   }
+  if (!Info.isReadable()) {
+    // Opened only then, for the system's reason (and in case the quick test was wrong).
+    QFile File(Source);
+    if (!File.open(QIODevice::ReadOnly)) {
+      AProblems.append({false, QStringLiteral("The file %1 cannot be read: %2").arg(Native(Source), File.errorString())});
+    }
+  }
+  const QString Relative = FileArchivePath(ANode);
+  const QString Unsafe = UnsafePlaceMessage(Source, Relative);
+  if (!Unsafe.isEmpty()) {
+    AProblems.append({false, Unsafe});
+    return;
+  }
+  if (APlaces.contains(PathKey(Relative))) {
+    AProblems.append(
+        {false, QStringLiteral("Cannot move %1 to %2 because a file by that name is already exists in that location")
+                    .arg(Native(Source), Native(ARoot + Relative))});
+    return;
+  }
+  APlaces.insert(PathKey(Relative));
+}
+
+QList<TMoveProblem> TArchiveSaver::MoveProblems(const QString& ADirectoryName) const {
+  const QString Root =
+      ADirectoryName.isEmpty() ? QString() : IncludeTrailingDelimiter(QFileInfo(ADirectoryName).absoluteFilePath());
+  QSet<QString> Places;
+  QList<TMoveProblem> Problems;
+  for (IArchiveNodeInterface* Node : FRootNodes) {
+    CollectMoveProblems(Node, Root, Places, Problems);
+  }
+  return Problems;
 }
 
 void TArchiveSaver::MoveFile(IArchiveNodeInterface* ANode) {
@@ -534,14 +572,17 @@ void TArchiveSaver::MoveFilesToArchive(const QString& ADirectoryName) {
   if (!Directory.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty()) {
     throw EArchiveException(QStringLiteral("The archive directory must be empty"));
   }
-  // A missing file, a bad name or two files for one place stop the move before the first
-  // copy, so the archive directory stays empty and the move can be run again.
+  // A missing or unreadable file, a bad name or two files for one place stop the move before
+  // the first copy, so the archive directory stays empty and the move can be run again.
   FCreatedFiles.clear();
   FUndoArmed = true;
   const TOnFailure Undo{[this] { UndoCreatedFiles(); }};
-  QSet<QString> Places;
-  for (IArchiveNodeInterface* Root : FRootNodes) {
-    CheckMoves(Root, Places);
+  const QList<TMoveProblem> Problems = MoveProblems(FRootDirectory);
+  if (!Problems.isEmpty()) {
+    if (Problems.first().MissingSource) {
+      throw EArchiveError(Problems.first().Message);
+    }
+    throw EArchiveException(Problems.first().Message);
   }
   ResetProgress();
   const std::int64_t Free = FreeSpaceQuery ? FreeSpaceQuery(FRootDirectory) : -1;

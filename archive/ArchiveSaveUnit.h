@@ -63,6 +63,12 @@ struct TFileUpdateInfo {
 // Above this many bytes the models of "model" and "output" get a zip each (2.5 x 2^30).
 constexpr std::uint64_t DefaultPackingLimit = 1073741824ull / 2 * 5;
 
+// A reason the copy refuses a file of the layout before it begins.
+struct TMoveProblem {
+  bool MissingSource = false;  // raised as EArchiveError; the others as EArchiveException
+  QString Message;
+};
+
 class TArchiveSaver;
 // Progress callback: the fraction (0 to 1) of the current walk done.
 using TProgressEvent = std::function<void(TArchiveSaver* Sender, double Fraction)>;
@@ -100,6 +106,10 @@ class TArchiveSaver {
   // Called before each folder is packed (progress reports, tests).
   std::function<void(const QString& AFolder)> BeforeZipFolder;
 
+  // Every reason MoveFilesToArchive refuses the layout before its first copy, in walk order: a
+  // source that is missing or cannot be read, a place holding a name that is not safe, a
+  // second file for one place (named under ADirectoryName, relative when it is empty).
+  QList<TMoveProblem> MoveProblems(const QString& ADirectoryName) const;
   // Copies every file of the layout into ADirectoryName, which must exist and be empty, then
   // appends the listings to its readme.txt when AppendFileDescriptions is set. A failure or
   // a cancel after the checks removes what the run made (UndoCreatedFiles).
@@ -160,8 +170,11 @@ class TArchiveSaver {
   // Where a file node's file goes, after checking that its source exists and its place holds
   // only safe names (EArchiveError, EArchiveException).
   QString CheckedArchivePath(IArchiveNodeInterface* ANode) const;
-  // CheckedArchivePath for every file below ANode, and no two files for one place.
-  void CheckMoves(IArchiveNodeInterface* ANode, QSet<QString>& APlaces) const;
+  // The refusal of a place (ARelative) holding a name that is not safe; empty when it is.
+  static QString UnsafePlaceMessage(const QString& ASource, const QString& ARelative);
+  // MoveProblems for the files below ANode; APlaces holds the places taken so far.
+  void CollectMoveProblems(IArchiveNodeInterface* ANode, const QString& ARoot, QSet<QString>& APlaces,
+                           QList<TMoveProblem>& AProblems) const;
   void WriteFileLines(IArchiveNodeInterface* ANode, const QString& AIndentation);
   void CheckSourceExists(IArchiveNodeInterface* ANode, const QString& ASource) const;
   void ZipFolder(const QString& AFolder);

@@ -1,16 +1,18 @@
-// ravelstow check LAYOUT.asxml: the layout checks made before an archive is written, and
-// the archive lists and files of the layout that do not exist (a missing file would stop
-// the builder; a missing list silently takes its files out of the layout).
+// ravelstow check LAYOUT.asxml: what would stop create or leave its archive incomplete,
+// found before anything is written: the layout checks, the archive lists and files that do
+// not exist (a missing list silently takes its files out of the layout), the files the copy
+// would refuse, the files without a description, a metadata record that does not read, and
+// the archive directory.
 #include "ArchiveChecksUnit.h"
-#include "ArchiveProjectUnit.h"
+#include "BuilderCommandSupport.h"
 #include "MetadataUpdateUnit.h"
-#include "SubcommandUnit.h"
 
 namespace {
 
 int Run(const QStringList& AArgs) {
   QCommandLineParser Parser;
   Parser.addPositionalArgument(QStringLiteral("LAYOUT.asxml"), QStringLiteral("structure file"));
+  Parser.addOption(ArchiveDirOption());
   if (!ParseSubcommandArguments(Parser, QStringLiteral("check"), AArgs)) {
     return ecUsage;
   }
@@ -18,17 +20,11 @@ int Run(const QStringList& AArgs) {
     return ReportUsage(QStringLiteral("check"), QStringLiteral("one structure file is needed"));
   }
   TArchiveProject Project;
-  Project.Open(Parser.positionalArguments().first());
-  QStringList Problems = LayoutProblems(Project.Layout());
-  Problems.append(MissingLayoutFiles(Project.Layout()));
-  const QString RecordProblem = MetadataRecordProblem(Project);
-  if (!RecordProblem.isEmpty()) {
-    Problems.append(RecordProblem);  // create would stop at it
-  }
-  if (!Project.ArchiveDirectory().isEmpty()) {
-    const QString DirectoryProblem = ArchiveDirectoryProblem(Project.ArchiveDirectory());
-    if (!DirectoryProblem.isEmpty()) {
-      Problems.append(DirectoryProblem);
+  OpenBuilderProject(Project, Parser.positionalArguments().first(), Parser.value(ArchiveDirOption()));
+  QStringList Problems = LayoutCheckProblems(Project.Layout(), Project.ArchiveDirectory());
+  for (const QString& Problem : {MetadataRecordProblem(Project), ArchiveDirectoryCheckProblem(Project.ArchiveDirectory())}) {
+    if (!Problem.isEmpty()) {
+      Problems.append(Problem);  // create would stop at it
     }
   }
   for (const QString& Problem : Problems) {
@@ -38,9 +34,12 @@ int Run(const QStringList& AArgs) {
 }
 
 const bool Registered = RegisterSubcommand(
-    {QStringLiteral("check"), QStringLiteral("LAYOUT.asxml"),
-     QStringLiteral("print the problems of the required files and folders, the layout's archive lists and "
-                    "files that do not exist and the problems of the archive directory; exit 1 when there is any"),
+    {QStringLiteral("check"), QStringLiteral("LAYOUT.asxml [--archive-dir DIR]"),
+     QStringLiteral("print what would stop create or leave its archive incomplete: the problems of the required "
+                    "files and folders, archive lists and files that do not exist or cannot be read, files that "
+                    "would land on one place or on an unsafe name, files without a description, a metadata record "
+                    "that does not read, and the problems of the archive directory (none named, not there, not "
+                    "empty); exit 1 when there is any"),
      Run});
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "TestHelpers.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -68,8 +69,9 @@ TEST_F(LayoutCommandsTest, CheckAndSize) {
   ASSERT_EQ(Import().ExitCode, 0);
   const TProgramRun Check = RunRavelstow({QStringLiteral("check"), Path(QStringLiteral("p.asxml"))});
   EXPECT_EQ(Check.ExitCode, 1);
-  EXPECT_EQ(Check.Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 5);
+  EXPECT_EQ(Check.Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 6);
   EXPECT_TRUE(Check.Out.startsWith(QStringLiteral("The file \"readme.txt\" is required but has not been specified.\n")));
+  EXPECT_TRUE(Check.Out.endsWith(QStringLiteral("\nThe archive directory has not been specified.\n")));
   // A file of the layout that went away is named, as the builder would name it.
   ASSERT_TRUE(QFile::remove(Path(QStringLiteral("runs/a.nam"))));
   const TProgramRun Missing = RunRavelstow({QStringLiteral("check"), Path(QStringLiteral("p.asxml"))});
@@ -165,6 +167,88 @@ TEST_F(LayoutCommandsTest, AFolderThatCannotBeMadeIsReportedWithTheSystemsReason
       << Run.Err.toStdString();
 }
 
+// check finds what would make create fail, with create's own messages: two files for one
+// place, a source that cannot be read; and what it would leave incomplete: a file without a
+// description, no archive directory.
+TEST_F(LayoutCommandsTest, CheckFindsWhatWouldStopCreate) {
+  const auto Node = [this](const QString& ARelative, const QString& ADescription) {
+    WriteTestFile(Path(ARelative), "content");
+    return QStringLiteral("<Model_FileName File_Source=\"Manual\" Description=\"%2\" ModelDirectory=\"\">%1"
+                          "</Model_FileName>")
+        .arg(Path(ARelative), ADescription);
+  };
+  const QString Xml =
+      QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Archive_Structure>\r\n<ArchiveLists/>\r\n"
+                     "<Archive_Root File_Source=\"Manual\" ModelDirectory=\"\">readme.txt%1</Archive_Root>\r\n"
+                     "<Archive_Root File_Source=\"Manual\" ModelDirectory=\"\">modelgeoref.txt%2</Archive_Root>\r\n"
+                     "<Compressed_Category File_Source=\"Manual\" ModelDirectory=\"\">bin%3</Compressed_Category>\r\n"
+                     "<Compressed_Category File_Source=\"Manual\" ModelDirectory=\"\">georef%4</Compressed_Category>\r\n"
+                     "<Uncompressed_Category File_Source=\"Manual\" ModelDirectory=\"\">webrelease%5"
+                     "</Uncompressed_Category>\r\n"
+                     "<Compressed_Category File_Source=\"Manual\" ModelDirectory=\"\">ancillary%6</Compressed_Category>\r\n"
+                     "</Archive_Structure>\r\n")
+          .arg(Node(QStringLiteral("docs/readme.txt"), QStringLiteral("Readme")),
+               Node(QStringLiteral("docs/modelgeoref.txt"), QStringLiteral("Corners")),
+               Node(QStringLiteral("bin/solver.exe"), QStringLiteral("Solver")) +
+                   Node(QStringLiteral("bin2/solver.exe"), QStringLiteral("Other solver")),
+               Node(QStringLiteral("gis/a.shp"), QStringLiteral("Shapes")) + Node(QStringLiteral("gis/a.shx"), QStringLiteral("Index")) +
+                   Node(QStringLiteral("gis/a.dbf"), QStringLiteral("Table")),
+               Node(QStringLiteral("web/thumb.png"), QStringLiteral("Thumbnail")) +
+                   Node(QStringLiteral("web/meta.xml"), QStringLiteral("Metadata")),
+               Node(QStringLiteral("anc/locked.dat"), QStringLiteral("Locked")) + Node(QStringLiteral("anc/notes.txt"), QString()));
+  WriteTestFile(Path(QStringLiteral("c.asxml")), Xml.toUtf8());
+  const QString Duplicate = QStringLiteral("Cannot move %1 to %2 because a file by that name is already exists in that "
+                                           "location")
+                                .arg(QDir::toNativeSeparators(Path(QStringLiteral("bin2/solver.exe"))));
+  const QString NoDescription = QStringLiteral("The file %1 under %2 has no description")
+                                    .arg(QDir::toNativeSeparators(Path(QStringLiteral("anc/notes.txt"))),
+                                         QDir::toNativeSeparators(QStringLiteral("ancillary/")));
+
+  const TProgramRun NoDirectory = RunRavelstow({QStringLiteral("check"), Path(QStringLiteral("c.asxml"))});
+  EXPECT_EQ(NoDirectory.ExitCode, 1);
+  EXPECT_EQ(NoDirectory.Out, Duplicate.arg(QDir::toNativeSeparators(QStringLiteral("bin/solver.exe"))) + u'\n' +
+                                 NoDescription + QStringLiteral("\nThe archive directory has not been specified.\n"));
+
+  const QString Archive = Path(QStringLiteral("archive"));
+  QDir().mkpath(Archive);
+  const TProgramRun WithDirectory = RunRavelstow(
+      {QStringLiteral("check"), Path(QStringLiteral("c.asxml")), QStringLiteral("--archive-dir"), Archive});
+  EXPECT_EQ(WithDirectory.ExitCode, 1);
+  const QString InArchive = Duplicate.arg(QDir::toNativeSeparators(Archive + QStringLiteral("/bin/solver.exe")));
+  EXPECT_EQ(WithDirectory.Out, InArchive + u'\n' + NoDescription + u'\n');
+  // create stops at the first of them, before the first copy.
+  const TProgramRun Create = RunRavelstow(
+      {QStringLiteral("create"), Path(QStringLiteral("c.asxml")), QStringLiteral("--archive-dir"), Archive});
+  EXPECT_EQ(Create.ExitCode, 1);
+  EXPECT_EQ(Create.Err, QStringLiteral("error: ") + InArchive + u'\n');
+  EXPECT_TRUE(QDir(Archive).isEmpty());
+
+  if (!CanRunBoundByFileModes()) {
+    GTEST_SKIP() << "runs as root without setpriv, whom file modes do not stop";
+  }
+  const QString Config = Path(QStringLiteral("config"));
+  QDir().mkpath(Config);
+  OpenToEveryone(Dir.path());
+  ASSERT_TRUE(QFile::setPermissions(Path(QStringLiteral("anc/locked.dat")), QFileDevice::Permissions()));
+  const QString Unreadable = QStringLiteral("The file %1 cannot be read: Permission denied")
+                                 .arg(QDir::toNativeSeparators(Path(QStringLiteral("anc/locked.dat"))));
+  const TProgramRun Locked = RunRavelstowBoundByFileModes(
+      {QStringLiteral("check"), Path(QStringLiteral("c.asxml")), QStringLiteral("--archive-dir"), Archive}, Config);
+  EXPECT_EQ(Locked.ExitCode, 1);
+  EXPECT_EQ(Locked.Out, InArchive + u'\n' + Unreadable + u'\n' + NoDescription + u'\n');
+  // Without the duplicate, create stops at the unreadable file, before the first copy.
+  WriteTestFile(Path(QStringLiteral("c.asxml")),
+                QString(Xml).replace(QStringLiteral("bin2/solver.exe"), QStringLiteral("bin2/other.exe")).toUtf8());
+  WriteTestFile(Path(QStringLiteral("bin2/other.exe")), "other");
+  OpenToEveryone(Path(QStringLiteral("c.asxml")));
+  OpenToEveryone(Path(QStringLiteral("bin2")));
+  const TProgramRun LockedCreate = RunRavelstowBoundByFileModes(
+      {QStringLiteral("create"), Path(QStringLiteral("c.asxml")), QStringLiteral("--archive-dir"), Archive}, Config);
+  EXPECT_EQ(LockedCreate.ExitCode, 1);
+  EXPECT_EQ(LockedCreate.Err, QStringLiteral("error: ") + Unreadable + u'\n');
+  EXPECT_TRUE(QDir(Archive).isEmpty());
+}
+
 TEST_F(LayoutCommandsTest, UnsafeNamesAndBadUsage) {
   WriteTestFile(Path(QStringLiteral("evil.axml")),
                 "<L><G FileType=\"Model input\" Model_Name=\"../../escape\"><FileName>a.nam</FileName></G></L>");
@@ -199,7 +283,8 @@ TEST_F(LayoutCommandsTest, UnsafeNamesAndBadUsage) {
 
 TEST(LayoutCommandsExample, TheExampleLayoutOpensAndPassesTheChecks) {
   const QString Example = QStringLiteral(RAVELSTOW_SOURCE_DIR) + QStringLiteral("/examples/example.asxml");
-  const TProgramRun Check = RunRavelstow({QStringLiteral("check"), Example});
+  const QTemporaryDir Archive;  // the example names no archive directory: create is given one
+  const TProgramRun Check = RunRavelstow({QStringLiteral("check"), Example, QStringLiteral("--archive-dir"), Archive.path()});
   EXPECT_EQ(Check.ExitCode, 0) << Check.Out.toStdString() << Check.Err.toStdString();
   const TProgramRun Tree = RunRavelstow({QStringLiteral("tree"), Example});
   ASSERT_EQ(Tree.ExitCode, 0) << Tree.Err.toStdString();
