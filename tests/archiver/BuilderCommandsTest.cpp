@@ -37,11 +37,11 @@ class TBuilderCommands : public ::testing::Test {
   void WriteLayout(bool AComplete, bool AMetadata = false, const QString& AReadmeName = QStringLiteral("readme.txt")) {
     QString Bin, Georef, Web;
     const QString Readme = FileNode(Make(QStringLiteral("docs/") + AReadmeName, "Our archive\r\n"), QStringLiteral("Readme"));
-    const QString ModelGeoref = FileNode(Make(QStringLiteral("docs/modelgeoref.txt"), "corners\r\n"), QString());
+    const QString ModelGeoref = FileNode(Make(QStringLiteral("docs/modelgeoref.txt"), "corners\r\n"), QStringLiteral("Corners"));
     if (AComplete) {
       Bin = FileNode(Make(QStringLiteral("bin/solver.exe"), "MZ"), QStringLiteral("Solver"));
       for (const char* Ext : {".shp", ".shx", ".dbf"}) {
-        Georef += FileNode(Make(QStringLiteral("gis/outline") + QLatin1String(Ext), "g"), QString());
+        Georef += FileNode(Make(QStringLiteral("gis/outline") + QLatin1String(Ext), "g"), QStringLiteral("Outline"));
       }
       Web = FileNode(Make(QStringLiteral("web/thumb.png"), "png"), QStringLiteral("Thumbnail")) +
             FileNode(Make(QStringLiteral("web/meta.xml"),

@@ -172,7 +172,9 @@ TEST_F(LayoutCommandsTest, AFolderThatCannotBeMadeIsReportedWithTheSystemsReason
 // description, no archive directory.
 TEST_F(LayoutCommandsTest, CheckFindsWhatWouldStopCreate) {
   const auto Node = [this](const QString& ARelative, const QString& ADescription) {
-    WriteTestFile(Path(ARelative), "content");
+    WriteTestFile(Path(ARelative), ARelative.endsWith(QLatin1String(".xml"))
+                                       ? QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<metadata/>\r\n")
+                                       : QByteArray("content"));
     return QStringLiteral("<Model_FileName File_Source=\"Manual\" Description=\"%2\" ModelDirectory=\"\">%1"
                           "</Model_FileName>")
         .arg(Path(ARelative), ADescription);
@@ -217,8 +219,9 @@ TEST_F(LayoutCommandsTest, CheckFindsWhatWouldStopCreate) {
   const QString InArchive = Duplicate.arg(QDir::toNativeSeparators(Archive + QStringLiteral("/bin/solver.exe")));
   EXPECT_EQ(WithDirectory.Out, InArchive + u'\n' + NoDescription + u'\n');
   // create stops at the first of them, before the first copy.
+  const QStringList UrlRoot{QStringLiteral("--url-root"), QStringLiteral("https://files.example.org/r")};
   const TProgramRun Create = RunRavelstow(
-      {QStringLiteral("create"), Path(QStringLiteral("c.asxml")), QStringLiteral("--archive-dir"), Archive});
+      QStringList{QStringLiteral("create"), Path(QStringLiteral("c.asxml")), QStringLiteral("--archive-dir"), Archive} + UrlRoot);
   EXPECT_EQ(Create.ExitCode, 1);
   EXPECT_EQ(Create.Err, QStringLiteral("error: ") + InArchive + u'\n');
   EXPECT_TRUE(QDir(Archive).isEmpty());
@@ -243,7 +246,8 @@ TEST_F(LayoutCommandsTest, CheckFindsWhatWouldStopCreate) {
   OpenToEveryone(Path(QStringLiteral("c.asxml")));
   OpenToEveryone(Path(QStringLiteral("bin2")));
   const TProgramRun LockedCreate = RunRavelstowBoundByFileModes(
-      {QStringLiteral("create"), Path(QStringLiteral("c.asxml")), QStringLiteral("--archive-dir"), Archive}, Config);
+      QStringList{QStringLiteral("create"), Path(QStringLiteral("c.asxml")), QStringLiteral("--archive-dir"), Archive} + UrlRoot,
+      Config);
   EXPECT_EQ(LockedCreate.ExitCode, 1);
   EXPECT_EQ(LockedCreate.Err, QStringLiteral("error: ") + Unreadable + u'\n');
   EXPECT_TRUE(QDir(Archive).isEmpty());
