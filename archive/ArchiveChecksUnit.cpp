@@ -155,7 +155,7 @@ QString NotAnArchiveProblem(const TArchiveLayout& ALayout, const QString& ADirec
 
 QStringList MissingLayoutFiles(const TArchiveLayout& ALayout) {
   QStringList Missing;
-  for (const QString& List : ALayout.FArchiveLists) {
+  for (const QString& List : ALayout.ArchiveLists()) {
     if (!QFileInfo(List).isFile()) {
       Missing.append(QStringLiteral("The archive list %1 does not exist").arg(QDir::toNativeSeparators(List)));
     }
@@ -298,11 +298,13 @@ QString UpdatePaths(TArchiveProject& AProject, const QString& APrevious, const Q
   TArchiveLayout& Layout = AProject.Layout();
   {
     TLayoutUpdate Update(Layout);
-    for (QString& List : Layout.FArchiveLists) {
+    QStringList Lists = Layout.ArchiveLists();
+    for (QString& List : Lists) {
       if (PathStartsWith(InternalPath(List), Previous)) {
         List = New + InternalPath(List).mid(Previous.size());
       }
     }
+    Layout.SetArchiveLists(Lists);
     const std::function<void(TArchiveObject*)> Visit = [&](TArchiveObject* ANode) {
       if (PathStartsWith(ANode->FModelDirectory, Previous)) {
         ANode->SetModelDirectory(New + ANode->FModelDirectory.mid(Previous.size()));

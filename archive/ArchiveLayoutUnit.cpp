@@ -1,77 +1,42 @@
 #include "ArchiveLayoutUnit.h"
 
+#include "PathHelpersUnit.h"
+
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <algorithm>
 
-TArchiveLayout::TArchiveLayout() = default;
+TArchiveLayout::TArchiveLayout() : FRoot(new TArchiveObject(this, TArchiveObject::TRootTag())) {}
 
 TArchiveLayout::~TArchiveLayout() {
   OnNodeDestroyed = nullptr;
   FObservers.clear();
   FBaseNodes.clear();
-  FTopNodes.clear();
+  FRoot.reset();
 }
 
-int TArchiveLayout::IndexOfTopLevel(const TArchiveObject* ANode) const {
-  const auto Found = std::find_if(FTopNodes.begin(), FTopNodes.end(),
-                                  [ANode](const auto& N) { return N.get() == ANode; });
-  return Found == FTopNodes.end() ? -1 : static_cast<int>(Found - FTopNodes.begin());
-}
-
-TArchiveObject* TArchiveLayout::InsertTopLevel(std::unique_ptr<TArchiveObject> ANode, int AIndex) {
-  if (AIndex < 0 || AIndex > TopLevelCount()) {
-    AIndex = TopLevelCount();
+void TArchiveLayout::SetShouldSaveFile(bool AValue) {
+  if (FShouldSaveFile != AValue) {
+    FShouldSaveFile = AValue;
+    NotifyState(lsShouldSaveFile);
   }
-  TArchiveObject* Node = ANode.get();
-  NotifyAboutToInsert(nullptr, AIndex, AIndex);
-  Node->FParent = nullptr;
-  FTopNodes.insert(FTopNodes.begin() + AIndex, std::move(ANode));
-  NotifyInserted(nullptr, AIndex, AIndex);
-  return Node;
 }
 
-std::unique_ptr<TArchiveObject> TArchiveLayout::TakeTopLevel(int AIndex) {
-  NotifyAboutToRemove(nullptr, AIndex, AIndex);
-  std::unique_ptr<TArchiveObject> Node = std::move(FTopNodes[static_cast<size_t>(AIndex)]);
-  FTopNodes.erase(FTopNodes.begin() + AIndex);
-  NotifyRemoved(nullptr, AIndex, AIndex);
-  return Node;
-}
+int TArchiveLayout::TopLevelCount() const { return FRoot->ChildCount(); }
 
-void TArchiveLayout::DeleteTopLevel(int AIndex) { TakeTopLevel(AIndex).reset(); }
+TArchiveObject* TArchiveLayout::TopLevel(int AIndex) const { return FRoot->Child(AIndex); }
 
-int TArchiveLayout::ChildCountOf(const TArchiveObject* AParent) const {
-  return AParent ? AParent->ChildCount() : TopLevelCount();
-}
-
-TArchiveObject* TArchiveLayout::ChildOf(const TArchiveObject* AParent, int AIndex) const {
-  return AParent ? AParent->Child(AIndex) : TopLevel(AIndex);
-}
-
-int TArchiveLayout::IndexOf(const TArchiveObject* ANode) const {
-  return ANode->Parent() ? ANode->Parent()->IndexOfChild(ANode) : IndexOfTopLevel(ANode);
-}
-
-TArchiveObject* TArchiveLayout::InsertNode(TArchiveObject* AParent,
-                                           std::unique_ptr<TArchiveObject> ANode, int AIndex) {
-  return AParent ? AParent->InsertChild(std::move(ANode), AIndex)
-                 : InsertTopLevel(std::move(ANode), AIndex);
+TArchiveObject* TArchiveLayout::InsertNode(TArchiveObject* AParent, std::unique_ptr<TArchiveObject> ANode,
+                                           int AIndex) {
+  return ParentOrRoot(AParent)->InsertChild(std::move(ANode), AIndex);
 }
 
 std::unique_ptr<TArchiveObject> TArchiveLayout::TakeNode(TArchiveObject* ANode) {
-  TArchiveObject* Parent = ANode->Parent();
-  return Parent ? Parent->TakeChild(Parent->IndexOfChild(ANode))
-                : TakeTopLevel(IndexOfTopLevel(ANode));
+  return ANode->Parent()->TakeChild(ANode->Row());
 }
 
-void TArchiveLayout::DeleteNode(TArchiveObject* ANode) {
-  if (!ANode->Parent()) {
-    DeleteTopLevel(IndexOfTopLevel(ANode));
-  } else {
-    TakeNode(ANode).reset();
-  }
-}
+void TArchiveLayout::DeleteNode(TArchiveObject* ANode) { TakeNode(ANode).reset(); }
 
 TArchiveObject* TArchiveLayout::AddNode(TArchiveObject* AParent, const QString& AText,
                                         TNodeType AKind, TFileSource ASource) {
@@ -80,6 +45,35 @@ TArchiveObject* TArchiveLayout::AddNode(TArchiveObject* AParent, const QString& 
   Node->FNodeType = AKind;
   Node->FFileSource = ASource;
   return InsertNode(AParent, std::move(Node));
+}
+
+bool TArchiveLayout::MoveNode(TArchiveObject* ANode, TArchiveObject* ANewParent, int AIndex) {
+  TArchiveObject* Destination = ParentOrRoot(ANewParent);
+  TArchiveObject* Source = ANode->Parent();
+  if (!Source || Destination == ANode || ANode->IsAncestorOf(Destination)) {
+    return false;
+  }
+  const int From = ANode->Row();
+  const int Last = Source == Destination ? Destination->ChildCount() - 1 : Destination->ChildCount();
+  if (AIndex < 0 || AIndex > Last) {
+    AIndex = Last;
+  }
+  if (Source == Destination && AIndex == From) {
+    return true;  // already there
+  }
+  // Views number the destination as before the move.
+  const int DestinationRow = Source == Destination && AIndex > From ? AIndex + 1 : AIndex;
+  if (FResetDepth == 0) {
+    for (IArchiveLayoutObserver* O : FObservers) O->NodesAboutToBeMoved(Source, From, From, Destination, DestinationRow);
+  }
+  std::unique_ptr<TArchiveObject> Moving = std::move(Source->FChildren[static_cast<size_t>(From)]);
+  Source->FChildren.erase(Source->FChildren.begin() + From);
+  Moving->FParent = Destination;
+  Destination->FChildren.insert(Destination->FChildren.begin() + AIndex, std::move(Moving));
+  if (FResetDepth == 0) {
+    for (IArchiveLayoutObserver* O : FObservers) O->NodesMoved(Source, From, From, Destination, DestinationRow);
+  }
+  return true;
 }
 
 TArchiveObject* TArchiveLayout::CreateCategoryNode(const QString& AName) {
@@ -153,13 +147,57 @@ void TArchiveLayout::NodeDestroyed(const TArchiveObject* ANode) {
 }
 
 void TArchiveLayout::Clear() {
-  TLayoutUpdate Update(*this);
+  TLayoutReset Reset(*this);
   FBaseNodes.clear();
   for (TArchiveObject** Field : BaseNodeFields) {
     *Field = nullptr;
   }
-  FTopNodes.clear();
-  FArchiveLists.clear();
+  while (FRoot->ChildCount() > 0) {
+    FRoot->DeleteChild(FRoot->ChildCount() - 1);
+  }
+  SetArchiveLists(QStringList());
+}
+
+void TArchiveLayout::SetArchiveLists(const QStringList& ALists) {
+  if (FArchiveLists != ALists) {
+    FArchiveLists = ALists;
+    NotifyState(lsArchiveLists);
+  }
+}
+
+void TArchiveLayout::SetArchiveDirectory(const QString& ADirectory) {
+  if (FArchiveDirectory != ADirectory) {
+    FArchiveDirectory = ADirectory;
+    NotifyState(lsArchiveDirectory);
+  }
+}
+
+void TArchiveLayout::SetAppendDescriptions(bool AValue) {
+  if (FAppendDescriptions != AValue) {
+    FAppendDescriptions = AValue;
+    NotifyState(lsAppendDescriptions);
+  }
+}
+
+void TArchiveLayout::SetAppendMetadataDescriptions(bool AValue) {
+  if (FAppendMetadataDescriptions != AValue) {
+    FAppendMetadataDescriptions = AValue;
+    NotifyState(lsAppendMetadataDescriptions);
+  }
+}
+
+void TArchiveLayout::SetLastOpenDialogFileName(const QString& AFileName) {
+  if (FLastOpenDialogFileName != AFileName) {
+    FLastOpenDialogFileName = AFileName;
+    NotifyState(lsLastOpenDialogFileName);
+  }
+}
+
+QString TArchiveLayout::LastDialogFolder() const {
+  if (FLastOpenDialogFileName.isEmpty()) {
+    return QString();
+  }
+  return IncludeTrailingDelimiter(QFileInfo(InternalPath(FLastOpenDialogFileName)).path());
 }
 
 void TArchiveLayout::AddObserver(IArchiveLayoutObserver* AObserver) { FObservers.push_back(AObserver); }
@@ -169,43 +207,71 @@ void TArchiveLayout::RemoveObserver(IArchiveLayoutObserver* AObserver) {
 }
 
 void TArchiveLayout::BeginUpdate() {
-  if (FUpdateDepth++ == 0) {
-    for (IArchiveLayoutObserver* O : FObservers) O->LayoutAboutToBeReset();
+  if (FUpdateDepth++ == 0 && FResetDepth == 0) {
+    for (IArchiveLayoutObserver* O : FObservers) O->UpdateBegun();
   }
 }
 
 void TArchiveLayout::EndUpdate() {
-  if (--FUpdateDepth == 0) {
+  if (--FUpdateDepth == 0 && FResetDepth == 0) {
+    for (IArchiveLayoutObserver* O : FObservers) O->UpdateEnded();
+  }
+}
+
+void TArchiveLayout::BeginReset() {
+  if (FResetDepth++ == 0) {
+    for (IArchiveLayoutObserver* O : FObservers) O->LayoutAboutToBeReset();
+  }
+}
+
+void TArchiveLayout::EndReset() {
+  if (--FResetDepth == 0) {
     for (IArchiveLayoutObserver* O : FObservers) O->LayoutReset();
   }
 }
 
 void TArchiveLayout::NotifyAboutToInsert(TArchiveObject* AParent, int AFirst, int ALast) {
-  if (FUpdateDepth == 0) {
+  if (FResetDepth == 0) {
     for (IArchiveLayoutObserver* O : FObservers) O->NodesAboutToBeInserted(AParent, AFirst, ALast);
   }
 }
 
 void TArchiveLayout::NotifyInserted(TArchiveObject* AParent, int AFirst, int ALast) {
-  if (FUpdateDepth == 0) {
+  if (FResetDepth == 0) {
     for (IArchiveLayoutObserver* O : FObservers) O->NodesInserted(AParent, AFirst, ALast);
   }
 }
 
 void TArchiveLayout::NotifyAboutToRemove(TArchiveObject* AParent, int AFirst, int ALast) {
-  if (FUpdateDepth == 0) {
+  if (FResetDepth == 0) {
     for (IArchiveLayoutObserver* O : FObservers) O->NodesAboutToBeRemoved(AParent, AFirst, ALast);
   }
 }
 
 void TArchiveLayout::NotifyRemoved(TArchiveObject* AParent, int AFirst, int ALast) {
-  if (FUpdateDepth == 0) {
+  if (FResetDepth == 0) {
     for (IArchiveLayoutObserver* O : FObservers) O->NodesRemoved(AParent, AFirst, ALast);
   }
 }
 
+void TArchiveLayout::NotifyAboutToReorder(TArchiveObject* AParent) {
+  if (FResetDepth == 0) {
+    for (IArchiveLayoutObserver* O : FObservers) O->LayoutAboutToBeReordered(AParent);
+  }
+}
+
+void TArchiveLayout::NotifyReordered(TArchiveObject* AParent) {
+  if (FResetDepth == 0) {
+    for (IArchiveLayoutObserver* O : FObservers) O->LayoutReordered(AParent);
+  }
+}
+
 void TArchiveLayout::NotifyChanged(TArchiveObject* ANode) {
-  if (FUpdateDepth == 0) {
+  if (FResetDepth == 0) {
     for (IArchiveLayoutObserver* O : FObservers) O->NodeChanged(ANode);
   }
+}
+
+void TArchiveLayout::NotifyState(TLayoutState AState) {
+  for (IArchiveLayoutObserver* O : FObservers) O->LayoutStateChanged(AState);
 }

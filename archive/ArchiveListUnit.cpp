@@ -259,7 +259,7 @@ void SortSubtree(TArchiveObject* ANode) {
 
 void ReadArchiveLists(TArchiveProject& AProject) {
   TArchiveLayout& Layout = AProject.Layout();
-  const QStringList Lists = Layout.FArchiveLists;
+  const QStringList Lists = Layout.ArchiveLists();
   QSet<QString> Listed;
   for (const QString& List : Lists) {
     Listed.insert(PathKey(InternalPath(List)));
@@ -288,9 +288,11 @@ void ReadArchiveList(TArchiveProject& AProject, const QString& AFileName) {
 
 void AddArchiveLists(TArchiveProject& AProject, const QStringList& AFileNames) {
   if (!AFileNames.isEmpty()) {
+    QStringList Lists = AProject.Layout().ArchiveLists();
     for (const QString& Name : AFileNames) {
-      AProject.Layout().FArchiveLists.append(InternalPath(Name));
+      Lists.append(InternalPath(Name));
     }
+    AProject.Layout().SetArchiveLists(Lists);
     AProject.Layout().MarkChanged();
   }
   ReadArchiveLists(AProject);
@@ -304,7 +306,7 @@ void AddArchiveListDirectory(TArchiveProject& AProject, const QString& AFolder) 
       Found.append(InternalPath(It.next()));
     }
     std::sort(Found.begin(), Found.end());
-    AProject.Layout().FArchiveLists.append(Found);
+    AProject.Layout().SetArchiveLists(AProject.Layout().ArchiveLists() + Found);
   }
   ReadArchiveLists(AProject);
 }
@@ -318,7 +320,7 @@ bool DropArchiveLists(TArchiveProject& AProject, const QStringList& ADropped) {
       Merged.append(AName);
     }
   };
-  for (const QString& Entry : AProject.Layout().FArchiveLists) {
+  for (const QString& Entry : AProject.Layout().ArchiveLists()) {
     Add(Entry);
   }
   for (const QString& Dropped : ADropped) {
@@ -327,22 +329,23 @@ bool DropArchiveLists(TArchiveProject& AProject, const QStringList& ADropped) {
       Add(QFileInfo(Name).absoluteFilePath());
     }
   }
-  if (Merged.size() == AProject.Layout().FArchiveLists.size()) {
+  if (Merged.size() == AProject.Layout().ArchiveLists().size()) {
     return false;
   }
   SortIgnoringCase(Merged);
-  AProject.Layout().FArchiveLists = Merged;
+  AProject.Layout().SetArchiveLists(Merged);
   AProject.Layout().MarkChanged();
   ReadArchiveLists(AProject);
   return true;
 }
 
 bool MoveArchiveList(TArchiveProject& AProject, int AFrom, int ATo) {
-  QStringList& Lists = AProject.Layout().FArchiveLists;
+  QStringList Lists = AProject.Layout().ArchiveLists();
   if (AFrom == ATo || AFrom < 0 || ATo < 0 || AFrom >= Lists.size() || ATo >= Lists.size()) {
     return false;
   }
   Lists.move(AFrom, ATo);
+  AProject.Layout().SetArchiveLists(Lists);
   AProject.Layout().MarkChanged();  // also when reading the lists fails
   ReadArchiveLists(AProject);
   return true;
@@ -362,7 +365,7 @@ QString DeleteArchiveListsQuestion(const QStringList& ANames) {
 
 bool DeleteArchiveLists(TArchiveProject& AProject, const QList<int>& ASelected,
                         const TAskQuestion& AAskQuestion, const TShowMessage& AShowMessage) {
-  QStringList& Lists = AProject.Layout().FArchiveLists;
+  QStringList Lists = AProject.Layout().ArchiveLists();
   QList<int> Selected;
   for (const int Index : ASelected) {
     if (Index >= 0 && Index < Lists.size() && !Selected.contains(Index)) {
@@ -385,6 +388,7 @@ bool DeleteArchiveLists(TArchiveProject& AProject, const QList<int>& ASelected,
     for (auto It = Selected.crbegin(); It != Selected.crend(); ++It) {
       Lists.removeAt(*It);
     }
+    AProject.Layout().SetArchiveLists(Lists);
     AProject.Layout().MarkChanged();
   }
   ReadArchiveLists(AProject);

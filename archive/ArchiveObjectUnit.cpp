@@ -19,9 +19,14 @@ QString FileSourceName(TFileSource ASource) {
 
 TArchiveObject::TArchiveObject(TArchiveLayout* ALayout) : FLayout(ALayout) { MarkChanged(); }
 
+TArchiveObject::TArchiveObject(TArchiveLayout* ALayout, TRootTag) : FLayout(ALayout), FIsRoot(true) {}
+
 TArchiveObject::~TArchiveObject() {
   // Children go first, each marking the project changed as it is destroyed.
   FChildren.clear();
+  if (FIsRoot) {
+    return;
+  }
   if (FLayout) {
     FLayout->NodeDestroyed(this);
     if (FLayout->OnNodeDestroyed) {
@@ -76,6 +81,8 @@ void TArchiveObject::SetDescription(const QString& AValue) {
   NotifyChanged();
 }
 
+int TArchiveObject::Row() const { return FParent ? FParent->IndexOfChild(this) : -1; }
+
 int TArchiveObject::IndexOfChild(const TArchiveObject* AChild) const {
   const auto Found = std::find_if(FChildren.begin(), FChildren.end(),
                                   [AChild](const auto& C) { return C.get() == AChild; });
@@ -124,16 +131,16 @@ bool TArchiveObject::IsAncestorOf(const TArchiveObject* ANode) const {
 
 void TArchiveObject::SortChildren(
     const std::function<bool(const TArchiveObject*, const TArchiveObject*)>& ALess) {
-  if (FChildren.size() < 2) {
-    return;
+  const auto Less = [&ALess](const auto& A, const auto& B) { return ALess(A.get(), B.get()); };
+  if (std::is_sorted(FChildren.begin(), FChildren.end(), Less)) {
+    return;  // a stable sort would keep this order
   }
   if (FLayout) {
-    FLayout->BeginUpdate();
+    FLayout->NotifyAboutToReorder(this);
   }
-  std::stable_sort(FChildren.begin(), FChildren.end(),
-                   [&ALess](const auto& A, const auto& B) { return ALess(A.get(), B.get()); });
+  std::stable_sort(FChildren.begin(), FChildren.end(), Less);
   if (FLayout) {
-    FLayout->EndUpdate();
+    FLayout->NotifyReordered(this);
   }
 }
 
@@ -146,11 +153,13 @@ TArchiveObject* TArchiveObject::GetChildByName(const QString& AName) const {
   return nullptr;
 }
 
-void TArchiveObject::GetParentNode(IArchiveNodeInterface*& AParent) const { AParent = FParent; }
+void TArchiveObject::GetParentNode(IArchiveNodeInterface*& AParent) const {
+  AParent = FParent && !FParent->FIsRoot ? FParent : nullptr;
+}
 
 QString TArchiveObject::ArchiveName() const {
   QString Name = FText;
-  if (FParent) {
+  if (FParent && !FParent->FIsRoot) {
     const QString ParentName = FParent->ArchiveName();
     if (ParentName == QLatin1String("model") || ParentName == QLatin1String("output")) {
       const QString Prefix = ParentName + QLatin1Char('.');

@@ -1,5 +1,6 @@
 // One node of the archive layout. A node owns its children and knows its parent; its text
-// (what its row shows) is a field of the node. Top-level nodes are owned by the layout.
+// (what its row shows) is a field of the node. Top-level nodes are the children of the
+// layout's invisible root.
 #pragma once
 
 #include "ArchiveNodeInterface.h"
@@ -46,9 +47,13 @@ class TArchiveObject final : public IArchiveNodeInterface {
   QString FDescription;
   QString FArchiveList;
 
-  // Tree structure.
+  // Tree structure. A top-level node's parent is the layout's root; only the root (and a
+  // node taken out of the tree) has none.
   TArchiveLayout* Layout() const { return FLayout; }
   TArchiveObject* Parent() const { return FParent; }
+  bool IsRoot() const { return FIsRoot; }
+  bool IsTopLevel() const { return FParent && FParent->FIsRoot; }
+  int Row() const;  // the index among the parent's children; -1 without a parent
   int ChildCount() const { return static_cast<int>(FChildren.size()); }
   TArchiveObject* Child(int AIndex) const { return FChildren[static_cast<size_t>(AIndex)].get(); }
   int IndexOfChild(const TArchiveObject* AChild) const;  // -1 when not a child
@@ -57,13 +62,14 @@ class TArchiveObject final : public IArchiveNodeInterface {
   std::unique_ptr<TArchiveObject> TakeChild(int AIndex);
   void DeleteChild(int AIndex);
   bool IsAncestorOf(const TArchiveObject* ANode) const;
-  // Reorders the children by ALess, keeping the order of equal ones; views are reset.
+  // Reorders the children by ALess, keeping the order of equal ones; views are told of a
+  // reorder of this node's children when the order changes.
   void SortChildren(const std::function<bool(const TArchiveObject*, const TArchiveObject*)>& ALess);
 
   // The direct child whose text equals AName exactly; the last of several wins.
   TArchiveObject* GetChildByName(const QString& AName) const;
 
-  // IArchiveNodeInterface.
+  // IArchiveNodeInterface. A top-level node's parent node is nil.
   void GetParentNode(IArchiveNodeInterface*& AParent) const override;
   void GetName(QString& AName) const override;
   void GetModelDirectory(QString& ADirectory) const override;
@@ -77,11 +83,14 @@ class TArchiveObject final : public IArchiveNodeInterface {
 
  private:
   friend class TArchiveLayout;
+  struct TRootTag {};
+  TArchiveObject(TArchiveLayout* ALayout, TRootTag);  // the layout's root: marks nothing
   void MarkChanged() const;
   void NotifyChanged() const;
 
   TArchiveLayout* FLayout;
   TArchiveObject* FParent = nullptr;
+  bool FIsRoot = false;
   QString FText;
   std::vector<std::unique_ptr<TArchiveObject>> FChildren;
 };

@@ -17,7 +17,7 @@ TArchiveProject::TArchiveProject() {
   };
   FExtensionRules.LoadExtensions(FExtensionsLoadError);
   FLayout.CreateBaseNodes();
-  FLayout.FShouldSaveFile = false;
+  FLayout.SetShouldSaveFile(false);
 }
 
 TArchiveProject::~TArchiveProject() { FLayout.OnNodeDestroyed = nullptr; }
@@ -38,7 +38,7 @@ void TArchiveProject::Open(const QString& AFileName) {
   FStructureFileName = FileName;
   FLayout.MarkChanged();  // stays so if the archive lists fail
   ::ReadArchiveLists(*this);
-  FLayout.FShouldSaveFile = false;
+  FLayout.SetShouldSaveFile(false);
 }
 
 void TArchiveProject::Save(const QString& AFileName) {
@@ -55,7 +55,7 @@ void TArchiveProject::Save(const QString& AFileName) {
   if (!FExtensionRules.SaveExtensions(Error)) {
     throw EArchiveLayoutError(Error);
   }
-  FLayout.FShouldSaveFile = false;
+  FLayout.SetShouldSaveFile(false);
 }
 
 void TArchiveProject::ReadArchiveLists() { ::ReadArchiveLists(*this); }

@@ -56,8 +56,8 @@ class TArchiveProject {
   const QString& ExtensionsLoadError() const { return FExtensionsLoadError; }
 
   // The project changed since it was last opened or saved.
-  bool ShouldSaveFile() const { return FLayout.FShouldSaveFile; }
-  void SetShouldSaveFile(bool AValue) { FLayout.FShouldSaveFile = AValue; }
+  bool ShouldSaveFile() const { return FLayout.ShouldSaveFile(); }
+  void SetShouldSaveFile(bool AValue) { FLayout.SetShouldSaveFile(AValue); }
 
   // The structure file last opened or saved (what the save dialog proposes); empty at first.
   const QString& StructureFileName() const { return FStructureFileName; }
@@ -76,17 +76,17 @@ class TArchiveProject {
   // the old file is kept, the rules are not saved and the project stays changed.
   void Save(const QString& AFileName);
 
-  // Rebuilds the archive-list part of the tree from Layout().FArchiveLists. Throws
+  // Rebuilds the archive-list part of the tree from Layout().ArchiveLists(). Throws
   // EArchiveLayoutError (a missing attribute, an unsafe name, malformed XML).
   void ReadArchiveLists();
 
   // The archive directory box and the two check boxes.
-  const QString& ArchiveDirectory() const { return FLayout.FArchiveDirectory; }
-  void SetArchiveDirectory(const QString& ADirectory) { FLayout.FArchiveDirectory = ADirectory; }
-  bool AppendDescriptions() const { return FLayout.FAppendDescriptions; }
-  void SetAppendDescriptions(bool AValue) { FLayout.FAppendDescriptions = AValue; }
-  bool AppendMetadataDescriptions() const { return FLayout.FAppendMetadataDescriptions; }
-  void SetAppendMetadataDescriptions(bool AValue) { FLayout.FAppendMetadataDescriptions = AValue; }
+  const QString& ArchiveDirectory() const { return FLayout.ArchiveDirectory(); }
+  void SetArchiveDirectory(const QString& ADirectory) { FLayout.SetArchiveDirectory(ADirectory); }
+  bool AppendDescriptions() const { return FLayout.AppendDescriptions(); }
+  void SetAppendDescriptions(bool AValue) { FLayout.SetAppendDescriptions(AValue); }
+  bool AppendMetadataDescriptions() const { return FLayout.AppendMetadataDescriptions(); }
+  void SetAppendMetadataDescriptions(bool AValue) { FLayout.SetAppendMetadataDescriptions(AValue); }
 
   // The file boxes of the main window's pages. Each getter is what the box shows when its
   // page is shown; each setter is the box's text changing (an empty text changes nothing).
@@ -109,7 +109,9 @@ class TArchiveProject {
 
   // The file last chosen in the shared open dialog ("Add File", "Edit Name" of a file); its
   // folder is the directory proposed for a new model or folder. Empty until used.
-  QString FLastOpenDialogFileName;
+  const QString& LastOpenDialogFileName() const { return FLayout.LastOpenDialogFileName(); }
+  void SetLastOpenDialogFileName(const QString& AFileName) { FLayout.SetLastOpenDialogFileName(AFileName); }
+  QString LastDialogFolder() const { return FLayout.LastDialogFolder(); }
 
   // The nodes marked by "Cut", waiting for "Paste". A node freed meanwhile leaves the list.
   const QList<TArchiveObject*>& CopiedNodes() const { return FCopiedNodes; }

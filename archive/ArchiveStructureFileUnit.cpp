@@ -198,19 +198,21 @@ class TStructureReader {
       }
       const QString Name = XmlText(Child.name());
       if (Name == QLatin1String("ArchiveLists")) {
+        QStringList Lists = FLayout.ArchiveLists();
         for (const pugi::xml_node& Entry : Child.children()) {
           if (Entry.type() == pugi::node_element) {
-            FLayout.FArchiveLists.append(ExpandStoredPath(FBase, ElementText(Entry)));
+            Lists.append(ExpandStoredPath(FBase, ElementText(Entry)));
           }
         }
+        FLayout.SetArchiveLists(Lists);
       } else if (IsTopLevelNodeElement(Child.name())) {
         ReadNode(Child, nullptr);
       } else if (Name == QLatin1String("Archive_Directory")) {
-        FLayout.FArchiveDirectory = ExpandStoredPath(FBase, ElementText(Child));
+        FLayout.SetArchiveDirectory(ExpandStoredPath(FBase, ElementText(Child)));
       } else if (Name == QLatin1String("Append_Descriptions")) {
-        FLayout.FAppendDescriptions = ElementText(Child).toLower() == QLatin1String("true");
+        FLayout.SetAppendDescriptions(ElementText(Child).toLower() == QLatin1String("true"));
       } else if (Name == QLatin1String("Append_Metadata_Descriptions")) {
-        FLayout.FAppendMetadataDescriptions = ElementText(Child).toLower() == QLatin1String("true");
+        FLayout.SetAppendMetadataDescriptions(ElementText(Child).toLower() == QLatin1String("true"));
       }
     }
   }
@@ -366,7 +368,7 @@ QByteArray ArchiveStructureBytes(const TArchiveLayout& ALayout, const QString& A
   pugi::xml_document Document;
   pugi::xml_node Root = Document.append_child("Archive_Structure");
   pugi::xml_node Lists = Root.append_child("ArchiveLists");
-  for (const QString& List : ALayout.FArchiveLists) {
+  for (const QString& List : ALayout.ArchiveLists()) {
     pugi::xml_node Entry = Lists.append_child("ArchiveList_File_Name");
     Entry.append_attribute("File_Source") = "Manual";
     Entry.append_child(pugi::node_pcdata).set_value(XmlBytes(ExtractRelativePath(Base, List)).constData());
@@ -374,15 +376,15 @@ QByteArray ArchiveStructureBytes(const TArchiveLayout& ALayout, const QString& A
   for (int I = 0; I < ALayout.TopLevelCount(); ++I) {
     AddNodeElement(Root, ALayout.TopLevel(I), Base);
   }
-  if (!ALayout.FArchiveDirectory.isEmpty()) {
+  if (!ALayout.ArchiveDirectory().isEmpty()) {
     Root.append_child("Archive_Directory")
         .append_child(pugi::node_pcdata)
-        .set_value(XmlBytes(ExtractRelativePath(Base, ALayout.FArchiveDirectory)).constData());
+        .set_value(XmlBytes(ExtractRelativePath(Base, ALayout.ArchiveDirectory())).constData());
   }
   Root.append_child("Append_Descriptions").append_child(pugi::node_pcdata).set_value(
-      ALayout.FAppendDescriptions ? "True" : "False");
+      ALayout.AppendDescriptions() ? "True" : "False");
   Root.append_child("Append_Metadata_Descriptions").append_child(pugi::node_pcdata).set_value(
-      ALayout.FAppendMetadataDescriptions ? "True" : "False");
+      ALayout.AppendMetadataDescriptions() ? "True" : "False");
 
   return ProgramXmlBytes(Document);
 }
@@ -411,7 +413,7 @@ void ReadArchiveStructure(TArchiveLayout& ALayout, const QString& AFileName) {
   TStructureReader Reader(ALayout, FileName, Parsed);
   Reader.Check(Root);
 
-  TLayoutUpdate Update(ALayout);
+  TLayoutReset Reset(ALayout);
   ALayout.Clear();
   ALayout.CreateBaseNodes();
   Reader.Read(Root);

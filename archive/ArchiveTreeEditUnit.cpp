@@ -41,9 +41,12 @@ QString FileNamePart(const QString& AText) {
   return Path.mid(Path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+// The parent of ANode, nil for a top-level node.
+TArchiveObject* ParentNode(const TArchiveObject* ANode) { return ANode->IsTopLevel() ? nullptr : ANode->Parent(); }
+
 TArchiveObject* NonFileAtOrAbove(TArchiveObject* ANode) {
   while (ANode && ANode->GetNodeType() == ntFile) {
-    ANode = ANode->Parent();
+    ANode = ParentNode(ANode);
   }
   return ANode;
 }
@@ -148,12 +151,12 @@ bool AddFile(TArchiveProject& AProject, TArchiveObject* ASelected, const QString
   if (AChosen.isEmpty()) {
     return false;
   }
-  AProject.FLastOpenDialogFileName = AChosen.first();
+  AProject.SetLastOpenDialogFileName(AChosen.first());
   if (!ASelected) {
     Show(ADialogs, mkWarning, true, QStringLiteral("You need to select a parent node."));
     return false;
   }
-  TArchiveObject* Target = ASelected->GetNodeType() == ntFile && ASelected->Parent() ? ASelected->Parent() : ASelected;
+  TArchiveObject* Target = ASelected->GetNodeType() == ntFile && ParentNode(ASelected) ? ParentNode(ASelected) : ASelected;
   AddFilesToNode(AProject, Target, AChosen, false, ADialogs, ASelected);
   return true;
 }
@@ -168,7 +171,7 @@ TArchiveObject* AddFilesToNode(TArchiveProject& AProject, TArchiveObject* ATarge
     const QString Question = ForModel ? QStringLiteral("Should these files be part of a new model?")
                                       : QStringLiteral("Should these files be part of a new folder?");
     if (Ask(ADialogs, Question)) {
-      const QString Proposed = FolderOf(AProject.FLastOpenDialogFileName);
+      const QString Proposed = AProject.LastDialogFolder();
       TArchiveObject* Made = ForModel ? AddModel(AProject, ADialogs, Proposed, ATarget)
                                       : AddFolder(AProject, ASelected ? ASelected : ATarget, ADialogs, Proposed);
       if (Made) {
@@ -283,7 +286,7 @@ bool EditName(TArchiveProject& AProject, TArchiveObject* ANode, const TTreeDialo
       if (!ADialogs.AskFileName || !ADialogs.AskFileName(ANode->Text(), Chosen) || Chosen.isEmpty()) {
         return false;
       }
-      AProject.FLastOpenDialogFileName = Chosen;
+      AProject.SetLastOpenDialogFileName(Chosen);
       ANode->SetText(InternalPath(Chosen));
       if (ANode->Parent() && !ANode->Parent()->FModelDirectory.isEmpty()) {
         ANode->SetModelDirectory(ANode->Parent()->FModelDirectory);
@@ -345,7 +348,7 @@ bool CutNodes(TArchiveProject& AProject, TArchiveObject* AFocused, const QSet<co
 bool PasteNodes(TArchiveProject& AProject, TArchiveObject* APasteItem, const TTreeDialogs& ADialogs) {
   TArchiveObject* Target = APasteItem;
   if (Target && Target->GetNodeType() == ntFile) {
-    Target = Target->Parent();
+    Target = ParentNode(Target);
   }
   if (!Target) {
     Show(ADialogs, mkWarning, true, QStringLiteral("You need to select a parent node."));
@@ -360,6 +363,7 @@ bool PasteNodes(TArchiveProject& AProject, TArchiveObject* APasteItem, const TTr
 void MoveNodes(TArchiveProject& AProject, TArchiveObject* ATarget, const QList<TArchiveObject*>& ANodes) {
   TArchiveLayout& Layout = AProject.Layout();
   if (ATarget) {
+    TLayoutUpdate Update(Layout);
     const TNodeType TargetKind = ATarget->GetNodeType();
     for (TArchiveObject* Node : ANodes) {
       const TNodeType Kind = Node->GetNodeType();
@@ -369,7 +373,7 @@ void MoveNodes(TArchiveProject& AProject, TArchiveObject* ATarget, const QList<T
       if (Node == ATarget || Node->IsAncestorOf(ATarget)) {
         continue;  // a node cannot go under itself
       }
-      ATarget->InsertChild(Layout.TakeNode(Node));
+      Layout.MoveNode(Node, ATarget);
       if (TargetKind == ntModel && Node->FNodeType == ntModel) {
         Node->SetNodeType(ntFolder);  // a model inside a model is one of its folders
       }
@@ -385,9 +389,7 @@ void MoveAmongSiblings(TArchiveLayout& ALayout, TArchiveObject* ANode, TArchiveO
   if (!ANode || !AOnto || ANode == AOnto || ANode->Parent() != AOnto->Parent()) {
     return;
   }
-  TArchiveObject* Parent = ANode->Parent();
-  const int Position = ALayout.IndexOf(AOnto);
-  ALayout.InsertNode(Parent, ALayout.TakeNode(ANode), Position);
+  ALayout.MoveNode(ANode, ANode->Parent(), AOnto->Row());
 }
 
 void ReleaseMouse(TArchiveProject& AProject, TArchiveObject* APressed, TArchiveObject* AReleasedOn,
@@ -399,7 +401,7 @@ void ReleaseMouse(TArchiveProject& AProject, TArchiveObject* APressed, TArchiveO
   if (AReleasedOn->Parent() == APressed->Parent()) {
     MoveAmongSiblings(Layout, APressed, AReleasedOn);
   } else if (AReleasedOn != APressed) {
-    TArchiveObject* Target = AReleasedOn->GetNodeType() == ntFile ? AReleasedOn->Parent() : AReleasedOn;
+    TArchiveObject* Target = AReleasedOn->GetNodeType() == ntFile ? ParentNode(AReleasedOn) : AReleasedOn;
     MoveNodes(AProject, Target, GatherSelectedNodes(Layout, ASelected));
   }
   Layout.MarkChanged();
@@ -412,7 +414,7 @@ void DropOnNode(TArchiveProject& AProject, TArchiveObject* ANode, const QStringL
   }
   TArchiveLayout& Layout = AProject.Layout();
   TArchiveObject* Target = ANode;
-  while (Target->Parent()) {
+  while (ParentNode(Target)) {
     const TNodeType Kind = Target->GetNodeType();
     if (Kind != ntModel && Kind != ntFolder && Kind != ntFile) {
       break;
@@ -526,7 +528,7 @@ bool HoldsDuplicate(const TArchiveObject* ANode) {
 }  // namespace
 
 bool IsDuplicateFile(const TArchiveObject* ANode) {
-  return ANode && ANode->Parent() && DuplicateChildren(ANode->Parent()).contains(ANode);
+  return ANode && ParentNode(ANode) && DuplicateChildren(ANode->Parent()).contains(ANode);
 }
 
 TNodeProblems NodeProblems(const TArchiveLayout& ALayout, const TArchiveObject* ANode) {

@@ -85,11 +85,11 @@ void Run(const QString& ARoot, int AModels) {
   Project.ReadArchiveLists();
   Report("second reading (nodes there)", Files, Timer, Project.Layout());
 
-  Project.Layout().FArchiveLists.append(Lists);
+  Project.Layout().SetArchiveLists(Project.Layout().ArchiveLists() + Lists);
   Timer.start();
   Project.ReadArchiveLists();
   Report("every list listed twice", Files, Timer, Project.Layout());
-  Project.Layout().FArchiveLists = Lists;
+  Project.Layout().SetArchiveLists(Lists);
 
   const QString StructureFile = Root + QStringLiteral("/layout.asxml");
   Timer.start();

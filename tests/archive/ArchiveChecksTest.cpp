@@ -109,7 +109,7 @@ TEST(ArchiveChecks, SortModelsByTheGivenOrder) {
   }
   Layout.AddNode(Layout.FOutputNode, QStringLiteral("A"), ntModel, fsManual);
   Layout.AddNode(Layout.FOutputNode, QStringLiteral("only-output"), ntModel, fsManual);
-  Layout.FShouldSaveFile = false;
+  Layout.SetShouldSaveFile(false);
   SortModels(Project, {QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b")});
   EXPECT_EQ(DumpCategory(Layout, QStringLiteral("model"), QString()),
             (QStringList{QStringLiteral("c\tntModel\tfsManual"), QStringLiteral("a\tntModel\tfsManual"),
@@ -117,7 +117,7 @@ TEST(ArchiveChecks, SortModelsByTheGivenOrder) {
   EXPECT_EQ(DumpCategory(Layout, QStringLiteral("output"), QString()),
             (QStringList{QStringLiteral("only-output\tntModel\tfsManual"), QStringLiteral("A\tntModel\tfsManual")}));
   EXPECT_EQ(Layout.FAncillaryNode->Child(0)->Text(), QStringLiteral("b"));  // not sorted here
-  EXPECT_TRUE(Layout.FShouldSaveFile);
+  EXPECT_TRUE(Layout.ShouldSaveFile());
 }
 
 TEST(ArchiveChecks, UpdatePathsRewritesListsDirectoriesAndFiles) {
@@ -141,7 +141,7 @@ TEST(ArchiveChecks, UpdatePathsRewritesListsDirectoriesAndFiles) {
   EXPECT_EQ(Manual->Text(), Old + QStringLiteral("/tools/x.exe"));
 
   EXPECT_EQ(UpdatePaths(Project, Old, New + QStringLiteral("/")), QString());
-  EXPECT_EQ(Layout.FArchiveLists, QStringList{New + QStringLiteral("/run/run.axml")});
+  EXPECT_EQ(Layout.ArchiveLists(), QStringList{New + QStringLiteral("/run/run.axml")});
   EXPECT_EQ(Manual->Text(), New + QStringLiteral("/tools/x.exe"));
   EXPECT_EQ(Manual->ModelDirectory(), New + QStringLiteral("/tools/"));
   EXPECT_EQ(Other->Text(), Dir.filePath(QStringLiteral("older/y.exe")));  // "old" is a folder, not a prefix

@@ -107,7 +107,7 @@ TEST_F(ArchiveListTest, MissingAttributesAndCategoriesStopThePassKeepingWhatWasR
     const QString Bad = Path(QStringLiteral("run.axml"));
     WriteTestFile(Bad, "<ArchiveList>" + Case.Groups + "</ArchiveList>");
     TArchiveProject Project;
-    Project.Layout().FArchiveLists = {First, Bad, First};
+    Project.Layout().SetArchiveLists({First, Bad, First});
     EXPECT_TRUE(ReadError(Project).contains(Case.Message)) << ReadError(Project).toStdString();
     EXPECT_NE(Project.Layout().FInputNode->GetChildByName(QStringLiteral("kept")), nullptr);
   }
@@ -119,7 +119,7 @@ TEST_F(ArchiveListTest, NamesThatWouldLeaveTheArchiveDirectoryAreRefused) {
     const QString L = List(QStringLiteral("bad.axml"), QByteArray("<G FileType=\"Model input\" Model_Name=\"") + Name +
                                                            "\"><FileName>a.nam</FileName></G>");
     TArchiveProject Project;
-    Project.Layout().FArchiveLists = {L};
+    Project.Layout().SetArchiveLists({L});
     const QString Error = ReadError(Project);
     EXPECT_TRUE(Error.contains(QStringLiteral("bad.axml")) && Error.contains(QStringLiteral("FileName")) &&
                 Error.contains(QStringLiteral("refused")))
@@ -130,12 +130,12 @@ TEST_F(ArchiveListTest, NamesThatWouldLeaveTheArchiveDirectoryAreRefused) {
   const QString L = List(QStringLiteral("suffix.axml"),
                          "<G FileType=\"../x input\" Model_Name=\"m\"><FileName>a.nam</FileName></G>");
   TArchiveProject Project;
-  Project.Layout().FArchiveLists = {L};
+  Project.Layout().SetArchiveLists({L});
   EXPECT_TRUE(ReadError(Project).contains(QStringLiteral("m_../x")));
   // Blanks are not unsafe: they become "_".
   const QString Blanks = List(QStringLiteral("ok.axml"),
                               "<G FileType=\"Model input\" Model_Name=\" . \"><FileName>a.nam</FileName></G>");
-  Project.Layout().FArchiveLists = {Blanks};
+  Project.Layout().SetArchiveLists({Blanks});
   EXPECT_EQ(ReadError(Project), QString());
   EXPECT_NE(Project.Layout().FInputNode->GetChildByName(QStringLiteral("_._")), nullptr);
 }
@@ -168,7 +168,7 @@ TEST_F(ArchiveListTest, ReReadingKeepsEditsAndDeletionsAndFollowsTheList) {
   EXPECT_EQ(Model->Child(0)->Description(), QStringLiteral("mine"));
 
   // Without its lists, the unedited and deleted nodes go; the edited one stays with its model.
-  Project.Layout().FArchiveLists.clear();
+  Project.Layout().SetArchiveLists({});
   ReadArchiveLists(Project);
   EXPECT_EQ(DumpCategory(Project.Layout(), QStringLiteral("model"), Root()),
             (QStringList{QStringLiteral("m\tntModel\tfsArchiveList"),
@@ -189,17 +189,17 @@ TEST_F(ArchiveListTest, ListOperations) {
   TArchiveProject Project;
 
   AddArchiveListDirectory(Project, Path(QStringLiteral("lists")));
-  EXPECT_EQ(Project.Layout().FArchiveLists, (QStringList{A, B}));
+  EXPECT_EQ(Project.Layout().ArchiveLists(), (QStringList{A, B}));
 
   // Dropping: only existing ".axml" files, merged without duplicates.
   EXPECT_FALSE(DropArchiveLists(Project, {A, Path(QStringLiteral("lists/notes.txt")), Path(QStringLiteral("no.axml"))}));
   const QString C = List(QStringLiteral("C.AXML"), Group);
   EXPECT_TRUE(DropArchiveLists(Project, {C}));
-  EXPECT_EQ(Project.Layout().FArchiveLists, (QStringList{C, A, B}));
+  EXPECT_EQ(Project.Layout().ArchiveLists(), (QStringList{C, A, B}));
 
   EXPECT_FALSE(MoveArchiveList(Project, 1, 1));
   EXPECT_TRUE(MoveArchiveList(Project, 0, 2));
-  EXPECT_EQ(Project.Layout().FArchiveLists, (QStringList{A, B, C}));
+  EXPECT_EQ(Project.Layout().ArchiveLists(), (QStringList{A, B, C}));
 
   TScriptedDialogs Script;
   EXPECT_FALSE(DeleteArchiveLists(Project, {}, Script.Dialogs().AskQuestion, Script.Dialogs().ShowMessage));
@@ -213,13 +213,13 @@ TEST_F(ArchiveListTest, ListOperations) {
   EXPECT_EQ(Project.Layout().FInputNode->Child(0)->ChildCount(), 3);
   Script.AnswerYes = true;
   EXPECT_TRUE(DeleteArchiveLists(Project, {2, 0}, Script.Dialogs().AskQuestion, Script.Dialogs().ShowMessage));
-  EXPECT_EQ(Project.Layout().FArchiveLists, (QStringList{B}));
+  EXPECT_EQ(Project.Layout().ArchiveLists(), (QStringList{B}));
 }
 
 TEST_F(ArchiveListTest, ChangesOfTheListMarkTheProjectChanged) {
   // Also when no node changes (a missing list) and when reading the lists fails.
   TArchiveProject Project;
-  Project.Layout().FArchiveLists = {Path(QStringLiteral("gone.axml")), List(QStringLiteral("bad.axml"), "<G/>")};
+  Project.Layout().SetArchiveLists({Path(QStringLiteral("gone.axml")), List(QStringLiteral("bad.axml"), "<G/>")});
   Project.SetShouldSaveFile(false);
   EXPECT_THROW(MoveArchiveList(Project, 0, 1), EArchiveLayoutError);
   EXPECT_TRUE(Project.ShouldSaveFile());

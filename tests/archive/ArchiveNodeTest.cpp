@@ -65,7 +65,7 @@ TEST(ArchiveNode, ChildByNameIsCaseSensitiveAndLastMatchWins) {
 TEST(ArchiveNode, EverySetterButArchiveListMarksTheProjectChanged) {
   TArchiveLayout Layout;
   TArchiveObject* Node = Layout.CreateCategoryNode(QStringLiteral("c"));
-  EXPECT_TRUE(Layout.FShouldSaveFile);  // creation marks
+  EXPECT_TRUE(Layout.ShouldSaveFile());  // creation marks
   const std::function<void(TArchiveObject*)> Setters[] = {
       [](TArchiveObject* N) { N->SetNodeType(N->FNodeType); },
       [](TArchiveObject* N) { N->SetFileSource(N->FFileSource); },
@@ -74,15 +74,15 @@ TEST(ArchiveNode, EverySetterButArchiveListMarksTheProjectChanged) {
       [](TArchiveObject* N) { N->SetDescription(N->FDescription); },
   };
   for (const auto& Set : Setters) {
-    Layout.FShouldSaveFile = false;
+    Layout.SetShouldSaveFile(false);
     Set(Node);
-    EXPECT_TRUE(Layout.FShouldSaveFile);
+    EXPECT_TRUE(Layout.ShouldSaveFile());
   }
-  Layout.FShouldSaveFile = false;
+  Layout.SetShouldSaveFile(false);
   Node->SetArchiveList(QStringLiteral("/lists/a.axml"));
-  EXPECT_FALSE(Layout.FShouldSaveFile);
+  EXPECT_FALSE(Layout.ShouldSaveFile());
   Layout.DeleteNode(Node);  // destruction marks
-  EXPECT_TRUE(Layout.FShouldSaveFile);
+  EXPECT_TRUE(Layout.ShouldSaveFile());
 }
 
 TEST(ArchiveNode, SkeletonHasTenBaseNodesInOrderAndRebuildsCleanly) {

@@ -71,7 +71,7 @@ TEST(ArchiveStructureFile, BytesFollowTheProgramStyle) {
   TArchiveObject* File = Layout.AddNode(Model, Dir.filePath(QStringLiteral("a & b.nam")), ntFile, fsArchiveList);
   File->SetModelName(QStringLiteral("Regional"));
   File->SetDescription(QStringLiteral("say \"hi\"\nnext line"));
-  Layout.FAppendMetadataDescriptions = false;
+  Layout.SetAppendMetadataDescriptions(false);
   const QByteArray Bytes = ArchiveStructureBytes(Layout, Dir.filePath(QStringLiteral("p.asxml")));
 
   EXPECT_TRUE(Bytes.startsWith("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Archive_Structure>\r\n"
@@ -113,8 +113,8 @@ TEST(ArchiveStructureFile, SaveAndOpenGiveTheSameTree) {
   TArchiveObject* Sub = Layout.AddNode(Category, QStringLiteral("sub"), ntFolder, fsManual);
   Sub->SetModelDirectory(Folder + QStringLiteral("/"));
   Layout.FBinNode->SetDescription(QStringLiteral("my bin"));
-  Layout.FArchiveDirectory = Dir.filePath(QStringLiteral("archive"));
-  Layout.FAppendDescriptions = false;
+  Layout.SetArchiveDirectory(Dir.filePath(QStringLiteral("archive")));
+  Layout.SetAppendDescriptions(false);
 
   const QString FileName = Dir.filePath(QStringLiteral("project/p.asxml"));
   QDir().mkpath(Dir.filePath(QStringLiteral("project")));
@@ -137,10 +137,10 @@ TEST(ArchiveStructureFile, SaveAndOpenGiveTheSameTree) {
   EXPECT_EQ(Reopened.Caption(), QDir::toNativeSeparators(FileName) + QStringLiteral("; Ravelstow 1.0"));
   EXPECT_EQ(Reopened.StructureFileName(), FileName);
   const TArchiveLayout& Again = Reopened.Layout();
-  EXPECT_EQ(Again.FArchiveLists, Layout.FArchiveLists);
-  EXPECT_EQ(Again.FArchiveDirectory, Layout.FArchiveDirectory);
-  EXPECT_FALSE(Again.FAppendDescriptions);
-  EXPECT_TRUE(Again.FAppendMetadataDescriptions);
+  EXPECT_EQ(Again.ArchiveLists(), Layout.ArchiveLists());
+  EXPECT_EQ(Again.ArchiveDirectory(), Layout.ArchiveDirectory());
+  EXPECT_FALSE(Again.AppendDescriptions());
+  EXPECT_TRUE(Again.AppendMetadataDescriptions());
   EXPECT_EQ(Again.FBinNode->Description(), QStringLiteral("my bin"));
   EXPECT_EQ(Again.FBaseNodes.size(), 10);
   EXPECT_EQ(Again.FInputNode->Child(0)->Child(0)->Description(), QStringLiteral("edited"));
@@ -181,7 +181,7 @@ TEST(ArchiveStructureFile, ReadingRules) {
                          QStringLiteral("  $/a.nam\tntFile\tfsUnknown"), QStringLiteral("  $/a.nam\tntFile\tfsUnknown")}));
   EXPECT_EQ(Layout.TopLevelCount(), 10);  // "category" and "Model" at the top are ignored
   EXPECT_EQ(Layout.FInputNode->Child(1)->ModelDirectory(), QDir::cleanPath(Dir.path() + QStringLiteral("/../elsewhere")) + QStringLiteral("/"));
-  EXPECT_EQ(Layout.FArchiveLists, QStringList{Dir.filePath(QStringLiteral("lists/one.axml"))});
+  EXPECT_EQ(Layout.ArchiveLists(), QStringList{Dir.filePath(QStringLiteral("lists/one.axml"))});
   EXPECT_EQ(Project.ArchiveDirectory(), QStringLiteral("/kept"));
   EXPECT_TRUE(Project.AppendDescriptions());
   EXPECT_FALSE(Project.AppendMetadataDescriptions());

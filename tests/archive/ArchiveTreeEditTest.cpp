@@ -44,7 +44,7 @@ TEST_F(ArchiveTreeEditTest, AddingFilesOnceAndTheQuestionForSeveral) {
   EXPECT_TRUE(Script.Questions.isEmpty());  // one file: no question
 
   // Several files on "model": Yes and the model dialog make the model under all three.
-  Project.FLastOpenDialogFileName = A;
+  Project.SetLastOpenDialogFileName(A);
   Script.AnswerYes = true;
   Script.Name = {QStringLiteral("Regional"), Dir.filePath(QStringLiteral("m"))};
   TArchiveObject* Target = AddFilesToNode(Project, Layout.FInputNode, {A, B}, false, Script.Dialogs());
@@ -159,7 +159,7 @@ TEST_F(ArchiveTreeEditTest, DeleteUndeleteAndEditName) {
   EXPECT_EQ(FileNode->ModelDirectory(), QStringLiteral("/models/"));
   EXPECT_EQ(FileNode->Description(), QStringLiteral("d"));
   EXPECT_EQ(FileNode->FileSource(), fsArchiveListEdited);
-  EXPECT_EQ(Project.FLastOpenDialogFileName, QStringLiteral("/y/c.nam"));
+  EXPECT_EQ(Project.LastOpenDialogFileName(), QStringLiteral("/y/c.nam"));
 
   EXPECT_FALSE(EditName(Project, Layout.FInputNode, Script.Dialogs()));
   EXPECT_EQ(Script.Messages.last().Text, QStringLiteral("You can not rename this node."));

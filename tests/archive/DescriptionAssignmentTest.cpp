@@ -35,10 +35,10 @@ QString Describe(const TExtensionRules& ARules, const QString& AText, TExtension
   TArchiveObject* Model = Layout.CreateCategoryNode(QStringLiteral("model"));
   TArchiveObject* File = Layout.AddNode(Model, AText, ntFile, fsManual);
   File->FDescription = AOldDescription;
-  Layout.FShouldSaveFile = false;
+  Layout.SetShouldSaveFile(false);
   ARules.AssignDescription(File, ARule);
   if (ARule) {
-    EXPECT_TRUE(Layout.FShouldSaveFile) << "a new description marks the project changed";
+    EXPECT_TRUE(Layout.ShouldSaveFile()) << "a new description marks the project changed";
   }
   return File->Description();
 }
