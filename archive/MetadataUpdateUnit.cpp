@@ -7,8 +7,8 @@
 #include "ExtensionTypeUnit.h"
 #include "MetaDataXmlUnit.h"
 #include "PathHelpersUnit.h"
-#include "RavelstowSettingsUnit.h"
 #include "ProgramXmlUnit.h"
+#include "RavelstowSettingsUnit.h"
 #include "StringHelpersUnit.h"
 
 #include <QDir>
@@ -173,8 +173,8 @@ QByteArray BytesWithOwnSize(pugi::xml_document& ADocument, const TMetaDataXmlEnc
   const qsizetype Base = One.size() - Width;
   if (Width > 0) {
     // Writing the number changes the size it states: take the length whose size has a text
-    // of that very length. With 15 significant digits there is not always one; a digit or
-    // two fewer always give one (still far finer than a byte).
+    // of that very length. With 15 significant digits there is not always one; a few digits
+    // fewer give one, still fine enough to tell every byte of the file.
     for (int Digits = 15; Digits >= 1; --Digits) {
       for (qsizetype Length = 1; Length <= 32; ++Length) {
         const qsizetype FileSize = Base + Width * Length;
