@@ -6,7 +6,6 @@
 #include "StringHelpersUnit.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <algorithm>
 #include <cstring>
@@ -288,23 +287,15 @@ bool TMetaDataRecord::OpenBytes(const QByteArray& ABytes, const QString& AName, 
 }
 
 bool TMetaDataRecord::OpenFile(const QString& AFileName, QString& AError) {
-  QFile File(AFileName);
   QByteArray Bytes;
-  bool Readable = File.open(QIODevice::ReadOnly);
-  if (Readable) {
-    Bytes = File.readAll();
-    Readable = File.error() == QFileDevice::NoError;
-  }
-  if (!Readable) {
+  QString Message;
+  if (!ReadMetaDataFile(AFileName, Bytes, Message)) {
     // As with a malformed file: the fresh default tree, no document.
-    const QString Message =
-        QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(AFileName), File.errorString());
     OpenBytes(QByteArray(), AFileName, AError);
     AError = Message;
     FXml.reset();
     return false;
   }
-  File.close();
   return OpenBytes(Bytes, AFileName, AError);
 }
 
@@ -366,8 +357,7 @@ bool TMetaDataRecord::WriteDocument(QByteArray& ABytes, QString& AError) {
   }
   SetAttribute(Root, "xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance");
   SetAttribute(Root, "xsi:noNamespaceSchemaLocation", SchemaLocation().toUtf8().constData());
-  ABytes = MetaDataXmlBytes(*FXml, FEncoding);
-  return true;
+  return MetaDataXmlBytes(*FXml, FEncoding, ABytes, AError);
 }
 
 bool TMetaDataRecord::SaveXml(const QString& AFileName, const TReviewDateQuestion& AAskUpdateDate, QString& AError) {

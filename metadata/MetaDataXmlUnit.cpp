@@ -4,11 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -308,93 +310,147 @@ bool DeclaredEncodingOf(const pugi::xml_document& ADocument, QString& AName) {
 
 QString LineMessage(const QString& AName, const char* AData, qsizetype ASize, std::ptrdiff_t AOffset,
                     const QString& AMessage) {
-  const qsizetype Offset = std::clamp<qsizetype>(static_cast<qsizetype>(AOffset), 0, ASize);
-  const qsizetype Line = std::count(AData, AData + Offset, '\n') + 1;
+  const qsizetype Line = XmlLineOf(AData, ASize, static_cast<qsizetype>(AOffset));
   return QStringLiteral("%1: line %2: %3").arg(QDir::toNativeSeparators(AName)).arg(Line).arg(AMessage);
 }
 
-// XML allows one element and no text at the top level; pugixml checks neither (read as a
-// fragment, it keeps top-level text instead of dropping it, so it can be refused here).
-bool CheckTopLevel(const pugi::xml_document& ADocument, const char* AData, qsizetype ASize, const QString& AName,
-                   QString& AError) {
-  bool HasElement = false;
-  for (pugi::xml_node Node = ADocument.first_child(); Node; Node = Node.next_sibling()) {
-    QString Problem;
-    std::ptrdiff_t Offset = Node.offset_debug();
-    if (Node.type() == pugi::node_element) {
-      if (HasElement) {
-        Problem = QStringLiteral("More than one top-level element");
-      }
-      HasElement = true;
-    } else if (Node.type() == pugi::node_pcdata || Node.type() == pugi::node_cdata) {
-      Problem = QStringLiteral("Text outside the top-level element");
-      // The text node starts with the blanks before the text.
-      while (Offset >= 0 && Offset < ASize && static_cast<unsigned char>(AData[Offset]) <= ' ') {
-        ++Offset;
-      }
-    }
-    if (!Problem.isEmpty()) {
-      AError = LineMessage(AName, AData, ASize, Offset, Problem);
+bool IsBlank(const char* AText) {
+  for (; *AText != 0; ++AText) {
+    if (*AText != ' ' && *AText != '\t' && *AText != '\n' && *AText != '\r') {
       return false;
     }
   }
-  if (!HasElement) {
-    AError = LineMessage(AName, AData, ASize, ASize, QStringLiteral("No document element found"));
+  return true;
+}
+
+// Whitespace-only text among the children of an element that holds elements and no other
+// text only lays the file out: the writer indents anew. Anywhere else (the only text of an
+// element, a blank between two elements of mixed content) it is text and stays. The
+// document's own level holds no other text.
+void DropLayoutWhitespace(pugi::xml_document& ADocument) {
+  std::vector<pugi::xml_node> Pending{ADocument};
+  std::vector<pugi::xml_node> Blanks;
+  while (!Pending.empty()) {
+    pugi::xml_node Node = Pending.back();
+    Pending.pop_back();
+    bool HasElement = false;
+    bool HasText = false;
+    Blanks.clear();
+    for (pugi::xml_node Child = Node.first_child(); Child; Child = Child.next_sibling()) {
+      switch (Child.type()) {
+        case pugi::node_element:
+          HasElement = true;
+          Pending.push_back(Child);
+          break;
+        case pugi::node_cdata:
+          HasText = true;
+          break;
+        case pugi::node_pcdata:
+          if (IsBlank(Child.value())) {
+            Blanks.push_back(Child);
+          } else {
+            HasText = true;
+          }
+          break;
+        default:
+          break;
+      }
+    }
+    if (Node.type() == pugi::node_document || (HasElement && !HasText)) {
+      for (const pugi::xml_node& Blank : Blanks) {
+        Node.remove_child(Blank);
+      }
+    }
+  }
+}
+
+// An unpaired surrogate in UTF-16 text (from ASkip, in the byte order given): its line, or 0
+// when there is none.
+qsizetype UnpairedSurrogateLine(const QByteArray& ABytes, qsizetype ASkip, bool ABigEndian) {
+  const auto Unit = [&](qsizetype I) {
+    const unsigned char A = static_cast<unsigned char>(ABytes[I]);
+    const unsigned char B = static_cast<unsigned char>(ABytes[I + 1]);
+    return static_cast<char16_t>(ABigEndian ? (A << 8) | B : (B << 8) | A);
+  };
+  qsizetype Line = 1;
+  for (qsizetype I = ASkip; I + 1 < ABytes.size(); I += 2) {
+    const char16_t C = Unit(I);
+    if (C == u'\n') {
+      ++Line;
+    } else if (C >= 0xD800 && C <= 0xDBFF) {
+      if (I + 3 >= ABytes.size() || Unit(I + 2) < 0xDC00 || Unit(I + 2) > 0xDFFF) {
+        return Line;
+      }
+      I += 2;
+    } else if (C >= 0xDC00 && C <= 0xDFFF) {
+      return Line;
+    }
+  }
+  return 0;
+}
+
+// Checks a UTF-8 text and hands what the check made of it to pugixml, which takes ownership
+// of a copy made with its allocator.
+bool ParseUtf8(pugi::xml_document& ADocument, const QByteArray& AText, const QString& AName, QString& AError) {
+  QByteArray Parsed;
+  TXmlProblem Problem;
+  if (!CheckWellFormedXml(AText, Parsed, Problem)) {
+    AError = LineMessage(AName, AText.constData(), AText.size(), Problem.Offset, Problem.Reason);
     return false;
   }
-  return true;
-}
-
-// Reading and writing the element tree go down one call per level; a file nested far deeper
-// than any metadata record (nested attributes included) is refused rather than overflowing
-// the stack.
-constexpr int KMaxDepth = 1000;
-
-bool CheckDepth(const pugi::xml_document& ADocument, const char* AData, qsizetype ASize, const QString& AName,
-                QString& AError) {
-  int Depth = 0;
-  pugi::xml_node Node = ADocument.first_child();
-  while (Node) {
-    if (Node.first_child()) {
-      Node = Node.first_child();
-      if (++Depth > KMaxDepth) {
-        AError = LineMessage(AName, AData, ASize, Node.offset_debug(),
-                             QStringLiteral("Elements nested more than %1 deep").arg(KMaxDepth));
-        return false;
-      }
-      continue;
-    }
-    while (Node && !Node.next_sibling()) {
-      Node = Node.parent();
-      --Depth;
-    }
-    if (Node) {
-      Node = Node.next_sibling();
-    }
-  }
-  return true;
-}
-
-// Hands a UTF-8 buffer to pugixml, which takes ownership of a copy made with its allocator.
-bool ParseUtf8(pugi::xml_document& ADocument, const char* AData, qsizetype ASize, const QString& AName,
-               QString& AError) {
-  void* Buffer = pugi::get_memory_allocation_function()(static_cast<size_t>(std::max<qsizetype>(ASize, 1)));
+  const qsizetype Size = Parsed.size();
+  void* Buffer = pugi::get_memory_allocation_function()(static_cast<size_t>(std::max<qsizetype>(Size, 1)));
   if (Buffer == nullptr) {
     AError = QStringLiteral("%1: out of memory").arg(QDir::toNativeSeparators(AName));
     return false;
   }
-  std::memcpy(Buffer, AData, static_cast<size_t>(ASize));
+  std::memcpy(Buffer, Parsed.constData(), static_cast<size_t>(Size));
   const pugi::xml_parse_result Result = ADocument.load_buffer_inplace_own(
-      Buffer, static_cast<size_t>(ASize), MetaDataParseOptions, pugi::encoding_utf8);
-  if (Result && CheckTopLevel(ADocument, AData, ASize, AName, AError) &&
-      CheckDepth(ADocument, AData, ASize, AName, AError)) {
-    return true;
-  }
+      Buffer, static_cast<size_t>(Size), MetaDataParseOptions, pugi::encoding_utf8);
   if (!Result) {
-    AError = LineMessage(AName, AData, ASize, Result.offset, QString::fromUtf8(Result.description()));
+    // Not reached for a text the check let through; the line is that of the expanded text.
+    AError = LineMessage(AName, Parsed.constData(), Size, Result.offset, QString::fromUtf8(Result.description()));
+    ADocument.reset();
+    return false;
   }
-  ADocument.reset();
-  return false;
+  DropLayoutWhitespace(ADocument);
+  return true;
+}
+
+// Leaves out of pugixml's UTF-8 output the characters XML cannot hold (see MetaDataXmlBytes).
+void DropNonXmlCharacters(QByteArray& AText) {
+  const auto Bad = [](const char* P, const char* End) {
+    const unsigned char C = static_cast<unsigned char>(*P);
+    if (C < 0x20) {
+      return C != '\t' && C != '\n' && C != '\r' ? 1 : 0;
+    }
+    if (C == 0xEF && End - P >= 3 && static_cast<unsigned char>(P[1]) == 0xBF &&
+        (static_cast<unsigned char>(P[2]) == 0xBE || static_cast<unsigned char>(P[2]) == 0xBF)) {
+      return 3;
+    }
+    return 0;
+  };
+  const char* Begin = AText.constData();
+  const char* End = Begin + AText.size();
+  const char* P = Begin;
+  while (P < End && Bad(P, End) == 0) {
+    ++P;
+  }
+  if (P == End) {
+    return;
+  }
+  QByteArray Kept;
+  Kept.reserve(AText.size());
+  Kept.append(Begin, P - Begin);
+  while (P < End) {
+    const int Length = Bad(P, End);
+    if (Length > 0) {
+      P += Length;
+    } else {
+      Kept += *P++;
+    }
+  }
+  AText = std::move(Kept);
 }
 
 }  // namespace
@@ -504,19 +560,47 @@ bool ParseMetaDataXml(pugi::xml_document& ADocument, const QByteArray& ABytes, c
                  .arg(QDir::toNativeSeparators(AName), Unsupported);
     return false;
   }
-  return ParseUtf8(ADocument, Utf8.constData(), Utf8.size(), AName, AError);
+  if (AEncoding.Kind == mekUtf16) {
+    // The decoder puts U+FFFD for a surrogate without its pair; an XML reader refuses it.
+    const qsizetype Line = UnpairedSurrogateLine(ABytes, AEncoding.HadByteOrderMark ? 2 : 0, AEncoding.BigEndian);
+    if (Line > 0) {
+      AError = QStringLiteral("%1: line %2: invalid UTF-16: a surrogate without its pair")
+                   .arg(QDir::toNativeSeparators(AName))
+                   .arg(Line);
+      return false;
+    }
+  }
+  return ParseUtf8(ADocument, Utf8, AName, AError);
 }
 
-bool LoadMetaDataXml(pugi::xml_document& ADocument, const QString& AFileName,
-                     TMetaDataXmlEncoding& AEncoding, QString& AError) {
+bool ReadMetaDataFile(const QString& AFileName, QByteArray& ABytes, QString& AError) {
+  ABytes.clear();
+  const QFileInfo Info(AFileName);
+  if (Info.exists() && !Info.isFile()) {
+    AError = QStringLiteral("Cannot read %1: %2")
+                 .arg(QDir::toNativeSeparators(AFileName),
+                      Info.isDir() ? QStringLiteral("it is a folder, not a file")
+                                   : QStringLiteral("it is not a regular file (a device, a pipe or a socket)"));
+    return false;
+  }
   QFile File(AFileName);
   if (!File.open(QIODevice::ReadOnly)) {
     AError = QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(AFileName), File.errorString());
     return false;
   }
-  const QByteArray Bytes = File.readAll();
+  ABytes = File.readAll();
   if (File.error() != QFileDevice::NoError) {
     AError = QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(AFileName), File.errorString());
+    ABytes.clear();
+    return false;
+  }
+  return true;
+}
+
+bool LoadMetaDataXml(pugi::xml_document& ADocument, const QString& AFileName,
+                     TMetaDataXmlEncoding& AEncoding, QString& AError) {
+  QByteArray Bytes;
+  if (!ReadMetaDataFile(AFileName, Bytes, AError)) {
     return false;
   }
   return ParseMetaDataXml(ADocument, Bytes, AFileName, AEncoding, AError);
@@ -529,7 +613,9 @@ void StartMetaDataXml(pugi::xml_document& ADocument) {
   Declaration.append_attribute("encoding") = "utf-8";
 }
 
-QByteArray MetaDataXmlBytes(const pugi::xml_document& ADocument, const TMetaDataXmlEncoding& AEncoding) {
+bool MetaDataXmlBytes(const pugi::xml_document& ADocument, const TMetaDataXmlEncoding& AEncoding,
+                      QByteArray& ABytes, QString& AError) {
+  ABytes.clear();
   QString Declared;
   const bool HasDeclaration = DeclaredEncodingOf(ADocument, Declared);
   TMetaDataEncodingKind Kind = mekUtf8;
@@ -544,6 +630,16 @@ QByteArray MetaDataXmlBytes(const pugi::xml_document& ADocument, const TMetaData
   }
   TCrLfWriter Writer;
   ADocument.save(Writer, "\t", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+  DropNonXmlCharacters(Writer.Bytes);
+  QByteArray Checked;
+  TXmlProblem Problem;
+  if (!CheckWellFormedXml(Writer.Bytes, Checked, Problem)) {
+    AError = QStringLiteral("Cannot write the document: it would not be well-formed XML (line %1: %2)")
+                 .arg(XmlLineOf(Writer.Bytes.constData(), Writer.Bytes.size(), Problem.Offset))
+                 .arg(Problem.Reason);
+    return false;
+  }
+  Checked.clear();
   QByteArray Out;
   if (!FinishOutput(Writer.Bytes, Kind, Out)) {
     // The declared encoding cannot hold a character of a name or a comment: UTF-8 can.
@@ -555,14 +651,15 @@ QByteArray MetaDataXmlBytes(const pugi::xml_document& ADocument, const TMetaData
         break;
       }
     }
-    return MetaDataXmlBytes(Copy, AEncoding);
+    return MetaDataXmlBytes(Copy, AEncoding, ABytes, AError);
   }
   switch (Kind) {
     case mekUtf8:
       if (ByteOrderMark) {
         Out.prepend("\xEF\xBB\xBF");
       }
-      return Out;
+      ABytes = std::move(Out);
+      return true;
     case mekUtf16: {
       const QString Name = Declared.trimmed().toLower();
       const bool BigEndian =
@@ -570,17 +667,30 @@ QByteArray MetaDataXmlBytes(const pugi::xml_document& ADocument, const TMetaData
       QStringEncoder Encoder(BigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE);
       QByteArray Utf16 = BigEndian ? QByteArray("\xFE\xFF", 2) : QByteArray("\xFF\xFE", 2);
       Utf16 += Encoder(QString::fromUtf8(Out));
-      return Utf16;
+      ABytes = std::move(Utf16);
+      return true;
     }
     case mekLatin1:
     case mekWindows1252:
     case mekAscii:
-      return Out;
+      break;
   }
-  return Out;
+  ABytes = std::move(Out);
+  return true;
+}
+
+QByteArray MetaDataXmlBytes(const pugi::xml_document& ADocument, const TMetaDataXmlEncoding& AEncoding) {
+  QByteArray Bytes;
+  QString Error;
+  MetaDataXmlBytes(ADocument, AEncoding, Bytes, Error);
+  return Bytes;
 }
 
 bool SaveMetaDataXml(const pugi::xml_document& ADocument, const TMetaDataXmlEncoding& AEncoding,
                      const QString& AFileName, QString& AError) {
-  return SaveFileAtomically(AFileName, MetaDataXmlBytes(ADocument, AEncoding), AError);
+  QByteArray Bytes;
+  if (!MetaDataXmlBytes(ADocument, AEncoding, Bytes, AError)) {
+    return false;
+  }
+  return SaveFileAtomically(AFileName, Bytes, AError);
 }

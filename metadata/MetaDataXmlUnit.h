@@ -19,12 +19,15 @@
 
 #include <pugixml.hpp>
 
-// How pugixml parses metadata files: comments, PIs, declaration and doctype kept;
-// whitespace-only text between elements dropped (the writer indents anew); as a fragment, so
-// that top-level text is kept for the parser's top-level check to refuse.
-constexpr unsigned MetaDataParseOptions = pugi::parse_default | pugi::parse_comments |
-                                          pugi::parse_pi | pugi::parse_declaration |
-                                          pugi::parse_doctype | pugi::parse_fragment;
+#include "XmlWellFormedUnit.h"
+
+// How pugixml parses metadata files, after the well-formedness pass has checked the text,
+// made every line end LF and expanded the document type's entities: comments, PIs,
+// declaration and doctype kept; whitespace-only text kept (ParseMetaDataXml then drops it
+// where it is only layout between elements, which the writer makes anew); as a fragment.
+constexpr unsigned MetaDataParseOptions = (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_comments |
+                                          pugi::parse_pi | pugi::parse_declaration | pugi::parse_doctype |
+                                          pugi::parse_ws_pcdata | pugi::parse_fragment;
 
 enum TMetaDataEncodingKind {
   mekUtf8,
@@ -55,12 +58,20 @@ bool MetaDataEncodingFromName(const QString& AName, TMetaDataEncodingKind& AKind
 bool XmlBytesToUtf8(const QByteArray& ABytes, QByteArray& AUtf8, TMetaDataXmlEncoding& AEncoding,
                     QString& AUnsupported);
 
-// Parses the bytes of a metadata file into ADocument. On failure (also for a second
-// top-level element, top-level text or no element at all) answers false with
-// "<name>: line N: <parser message>" (or the unsupported encoding) in AError.
+// Parses the bytes of a metadata file into ADocument. On failure answers false with
+// "<name>: line N: <reason>" (or the unsupported encoding) in AError: every text that is
+// not a well-formed XML document is refused (invalid UTF-8 or UTF-16, characters XML does
+// not allow, undeclared or external entities, a duplicated attribute, "--" in a comment,
+// mismatched tags, a second top-level element, top-level text, no element at all, nesting
+// deeper than KMaxXmlDepth, entities expanding beyond KMaxEntityExpansion, ...).
+// References to the internal entities of the document type are expanded; whitespace-only
+// text is kept, except where it only lays out element-only content.
 bool ParseMetaDataXml(pugi::xml_document& ADocument, const QByteArray& ABytes, const QString& AName,
                       TMetaDataXmlEncoding& AEncoding, QString& AError);
-// Reads and parses a file; the file system's message when it cannot be read.
+// The bytes of a metadata file. Refuses, without reading it, what is not a regular file (a
+// folder, a device, a pipe); otherwise the file system's message when it cannot be read.
+bool ReadMetaDataFile(const QString& AFileName, QByteArray& ABytes, QString& AError);
+// Reads (ReadMetaDataFile) and parses a file.
 bool LoadMetaDataXml(pugi::xml_document& ADocument, const QString& AFileName,
                      TMetaDataXmlEncoding& AEncoding, QString& AError);
 
@@ -69,9 +80,16 @@ void StartMetaDataXml(pugi::xml_document& ADocument);
 
 // The bytes of ADocument in the metadata style; the encoding follows the document's
 // current declaration (AEncoding supplies the byte-order mark of one without). A carriage
-// return in text is written as &#13;, so that it reads back as itself.
+// return in text is written as &#13;, so that it reads back as itself. Characters XML
+// cannot hold at all (control characters other than tab, line feed and carriage return;
+// U+FFFE, U+FFFF), which only a value typed or set by a program can bring, are left out.
+// The result is checked as the reader checks a file: false, with the reason, when it would
+// not be well-formed XML.
+bool MetaDataXmlBytes(const pugi::xml_document& ADocument, const TMetaDataXmlEncoding& AEncoding,
+                      QByteArray& ABytes, QString& AError);
+// The same, empty when the result would not be well-formed.
 QByteArray MetaDataXmlBytes(const pugi::xml_document& ADocument, const TMetaDataXmlEncoding& AEncoding);
-// Writes the bytes atomically: on failure answers false with the file system's message and
-// leaves any old file intact.
+// Writes the bytes atomically: on failure answers false with the reason or the file
+// system's message and leaves any old file intact.
 bool SaveMetaDataXml(const pugi::xml_document& ADocument, const TMetaDataXmlEncoding& AEncoding,
                      const QString& AFileName, QString& AError);

@@ -1,0 +1,34 @@
+// The well-formedness pass over a metadata file's text, before pugixml parses it. pugixml
+// is lenient (it reads invalid UTF-8, undefined entities, duplicated attributes, "--" in
+// comments, ...) and expands no entity declared in the document type; this pass refuses
+// every text that is not a well-formed XML document, naming the first problem, and makes
+// the text pugixml is to read:
+//   - every line end (CR LF, a lone CR) becomes LF, as an XML reader sees it;
+//   - references to the internal entities declared in the document type are replaced by
+//     their replacement text (in content as markup, in attribute values as text), within
+//     limits that stop expansion bombs. External entities are never read: a reference to
+//     one is refused. The document type itself is kept as written.
+// The same pass checks what the writer produces.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The first problem found: its offset in the text checked (for a problem inside an
+// entity's replacement text, the offset of the outermost reference) and the reason.
+struct TXmlProblem {
+  qsizetype Offset = 0;
+  QString Reason;
+};
+
+// Checks AText (UTF-8, no byte-order mark) as a whole XML document. On success AParsed is
+// the text for pugixml (AText itself, shared, when nothing had to change).
+bool CheckWellFormedXml(const QByteArray& AText, QByteArray& AParsed, TXmlProblem& AProblem);
+
+// The line (from 1) of AOffset in AText: LF, CR LF and a lone CR each end a line.
+qsizetype XmlLineOf(const char* AText, qsizetype ASize, qsizetype AOffset);
+
+// Most text taken from entities that one document may expand to, in bytes.
+constexpr qsizetype KMaxEntityExpansion = 10'000'000;
+// Elements nested deeper than this are refused (reading and writing recurse per level).
+constexpr int KMaxXmlDepth = 1000;
