@@ -82,20 +82,31 @@ int SingleByteOf(char32_t ACode, TMetaDataEncodingKind AKind) {
 // the markup allows one (text, attribute values). False when such a character stands
 // elsewhere (a name, a comment, a processing instruction, CDATA, the doctype).
 //
+// Characters XML cannot hold are left out: pugixml writes a control character of a value as
+// a reference (&#01;), which XML forbids as much as the character itself; U+FFFE and U+FFFF
+// it writes as they are. In text and attribute values every "&#" is pugixml's own (a "&" of
+// the content is written "&amp;"), so there such a reference is dropped, while &#09;, &#10;
+// and &#13; stay.
+//
 // Every line break pugixml writes is "\n" and TCrLfWriter has made it "\r\n", while a
 // carriage return of the content is never followed by "\n" (a following line feed of the
 // content became "\r\n" itself): a "\r" before "\n" is a line end, any other one content.
 bool FinishOutput(const QByteArray& AText, TMetaDataEncodingKind AKind, QByteArray& AOut) {
   const bool SingleByte = AKind == mekLatin1 || AKind == mekWindows1252 || AKind == mekAscii;
   if (!SingleByte) {
-    // Most documents hold no carriage return of their own: they are kept as they are.
+    // Most documents hold no carriage return of their own, no reference and no character XML
+    // cannot hold: they are kept as they are.
     const char* Return = AText.constData();
     const char* Last = Return + AText.size();
     while ((Return = static_cast<const char*>(std::memchr(Return, '\r', static_cast<size_t>(Last - Return)))) &&
            Return + 1 < Last && Return[1] == '\n') {
       Return += 2;
     }
-    if (Return == nullptr) {
+    if (Return == nullptr && !AText.contains("&#") && !AText.contains("\xEF\xBF\xBE") &&
+        !AText.contains("\xEF\xBF\xBF") &&
+        std::none_of(AText.cbegin(), AText.cend(), [](char C) {
+          return static_cast<unsigned char>(C) < 0x20 && C != '\t' && C != '\n' && C != '\r';
+        })) {
       AOut = AText;
       return true;
     }
@@ -124,6 +135,27 @@ bool FinishOutput(const QByteArray& AText, TMetaDataEncodingKind AKind, QByteArr
   };
   while (P < End) {
     const unsigned char C = *P;
+    if (C < 0x20 && C != '\t' && C != '\n' && C != '\r') {
+      Replace(1, QByteArray());
+      continue;
+    }
+    if (C == '&' && (Context == cText || Context == cValue) && At("&#")) {
+      // pugixml's reference to a control character.
+      const unsigned char* Digit = P + 2;
+      unsigned Value = 0;
+      while (Digit < End && *Digit >= '0' && *Digit <= '9' && Value < 0x110000) {
+        Value = Value * 10 + (*Digit++ - '0');
+      }
+      if (Digit < End && *Digit == ';' && Digit > P + 2 && Value < 0x20 && Value != '\t' && Value != '\n' &&
+          Value != '\r') {
+        Replace(static_cast<size_t>(Digit + 1 - P), QByteArray());
+        continue;
+      }
+    }
+    if (C == 0xEF && End - P >= 3 && P[1] == 0xBF && (P[2] == 0xBE || P[2] == 0xBF)) {
+      Replace(3, QByteArray());  // U+FFFE, U+FFFF
+      continue;
+    }
     if (C >= 0x80) {
       int Length = C >= 0xF0 ? 4 : C >= 0xE0 ? 3 : C >= 0xC0 ? 2 : 1;
       if (P + Length > End) {
@@ -417,42 +449,6 @@ bool ParseUtf8(pugi::xml_document& ADocument, const QByteArray& AText, const QSt
   return true;
 }
 
-// Leaves out of pugixml's UTF-8 output the characters XML cannot hold (see MetaDataXmlBytes).
-void DropNonXmlCharacters(QByteArray& AText) {
-  const auto Bad = [](const char* P, const char* End) {
-    const unsigned char C = static_cast<unsigned char>(*P);
-    if (C < 0x20) {
-      return C != '\t' && C != '\n' && C != '\r' ? 1 : 0;
-    }
-    if (C == 0xEF && End - P >= 3 && static_cast<unsigned char>(P[1]) == 0xBF &&
-        (static_cast<unsigned char>(P[2]) == 0xBE || static_cast<unsigned char>(P[2]) == 0xBF)) {
-      return 3;
-    }
-    return 0;
-  };
-  const char* Begin = AText.constData();
-  const char* End = Begin + AText.size();
-  const char* P = Begin;
-  while (P < End && Bad(P, End) == 0) {
-    ++P;
-  }
-  if (P == End) {
-    return;
-  }
-  QByteArray Kept;
-  Kept.reserve(AText.size());
-  Kept.append(Begin, P - Begin);
-  while (P < End) {
-    const int Length = Bad(P, End);
-    if (Length > 0) {
-      P += Length;
-    } else {
-      Kept += *P++;
-    }
-  }
-  AText = std::move(Kept);
-}
-
 }  // namespace
 
 bool MetaDataEncodingFromName(const QString& AName, TMetaDataEncodingKind& AKind) {
@@ -630,16 +626,6 @@ bool MetaDataXmlBytes(const pugi::xml_document& ADocument, const TMetaDataXmlEnc
   }
   TCrLfWriter Writer;
   ADocument.save(Writer, "\t", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
-  DropNonXmlCharacters(Writer.Bytes);
-  QByteArray Checked;
-  TXmlProblem Problem;
-  if (!CheckWellFormedXml(Writer.Bytes, Checked, Problem)) {
-    AError = QStringLiteral("Cannot write the document: it would not be well-formed XML (line %1: %2)")
-                 .arg(XmlLineOf(Writer.Bytes.constData(), Writer.Bytes.size(), Problem.Offset))
-                 .arg(Problem.Reason);
-    return false;
-  }
-  Checked.clear();
   QByteArray Out;
   if (!FinishOutput(Writer.Bytes, Kind, Out)) {
     // The declared encoding cannot hold a character of a name or a comment: UTF-8 can.
@@ -652,6 +638,16 @@ bool MetaDataXmlBytes(const pugi::xml_document& ADocument, const TMetaDataXmlEnc
       }
     }
     return MetaDataXmlBytes(Copy, AEncoding, ABytes, AError);
+  }
+  // Checked as a file read is: what is written is always well-formed.
+  const bool SingleByte = Kind == mekLatin1 || Kind == mekWindows1252 || Kind == mekAscii;
+  const QByteArray Text = SingleByte ? SingleByteToUtf8(Out.constData(), Out.size(), Kind == mekAscii ? mekWindows1252 : Kind) : Out;
+  TXmlProblem Problem;
+  if (!CheckWellFormedXml(Text, Problem)) {
+    AError = QStringLiteral("Cannot write the document: it would not be well-formed XML (line %1: %2)")
+                 .arg(XmlLineOf(Text.constData(), Text.size(), Problem.Offset))
+                 .arg(Problem.Reason);
+    return false;
   }
   switch (Kind) {
     case mekUtf8:

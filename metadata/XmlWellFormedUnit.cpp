@@ -92,7 +92,7 @@ enum TReferenceContext { rcContent, rcAttribute };
 
 class TChecker {
  public:
-  TChecker(const QByteArray& AText) : FText(AText) {
+  TChecker(const QByteArray& AText, bool ACollect) : FText(AText), FCollect(ACollect) {
     FMain.Begin = reinterpret_cast<const TByte*>(AText.constData());
     FMain.P = FMain.Kept = FMain.Begin;
     FMain.End = FMain.Begin + AText.size();
@@ -110,7 +110,7 @@ class TChecker {
                             : QStringLiteral("in the entity %1: %2").arg(Quoted(FEntityStack.back().Name), Failure.Reason);
       return false;
     }
-    if (!FChanged) {
+    if (!FChanged || !FCollect) {
       AParsed = FText;
     } else {
       Flush();
@@ -130,6 +130,8 @@ class TChecker {
   };
 
   const QByteArray& FText;
+  // Whether the text for pugixml is made (not when only checking).
+  const bool FCollect;
   TSource FMain;
   TSource* S;
   QByteArray FOut;
@@ -176,7 +178,7 @@ class TChecker {
   // ---- Output
 
   void Flush() {
-    if (S->P > S->Kept) {
+    if (FCollect && S->P > S->Kept) {
       FOut.append(reinterpret_cast<const char*>(S->Kept), S->P - S->Kept);
     }
     S->Kept = S->P;
@@ -184,14 +186,18 @@ class TChecker {
   void StartChanging() {
     if (!FChanged) {
       FChanged = true;
-      FOut.reserve(FText.size() + FText.size() / 16 + 64);
+      if (FCollect) {
+        FOut.reserve(FText.size() + FText.size() / 16 + 64);
+      }
     }
   }
   // Replaces the ALength bytes at P by AWith.
   void Replace(size_t ALength, const char* AWith) {
     StartChanging();
     Flush();
-    FOut += AWith;
+    if (FCollect) {
+      FOut += AWith;
+    }
     S->P += ALength;
     S->Kept = S->P;
   }
@@ -426,10 +432,11 @@ class TChecker {
   }
 
   void Comment() {
+    const TByte* Start = S->P;
     S->P += 4;
     while (true) {
       if (AtEnd()) {
-        Fail(QStringLiteral("a comment is not closed (\"-->\" missing)"));
+        FailAt(Start, QStringLiteral("a comment is not closed (\"-->\" missing)"));
       }
       if (*S->P == '-' && S->P + 1 < S->End && S->P[1] == '-') {
         if (S->P + 2 < S->End && S->P[2] == '>') {
@@ -443,6 +450,7 @@ class TChecker {
   }
 
   void ProcessingInstruction() {
+    const TByte* Start = S->P;
     S->P += 2;
     const std::string_view Target = Name(QStringLiteral("a processing instruction needs a name after \"<?\""));
     if (Target.size() == 3 && (Target[0] | 0x20) == 'x' && (Target[1] | 0x20) == 'm' && (Target[2] | 0x20) == 'l') {
@@ -456,7 +464,7 @@ class TChecker {
     RequireSpace(QStringLiteral("a blank must follow the processing instruction name %1").arg(Quoted(Target)));
     while (true) {
       if (AtEnd()) {
-        Fail(QStringLiteral("the processing instruction %1 is not closed (\"?>\" missing)").arg(Quoted(Target)));
+        FailAt(Start, QStringLiteral("the processing instruction %1 is not closed (\"?>\" missing)").arg(Quoted(Target)));
       }
       if (*S->P == '?' && S->P + 1 < S->End && S->P[1] == '>') {
         S->P += 2;
@@ -467,10 +475,11 @@ class TChecker {
   }
 
   void CData() {
+    const TByte* Start = S->P;
     S->P += 9;
     while (true) {
       if (AtEnd()) {
-        Fail(QStringLiteral("a CDATA section is not closed (\"]]>\" missing)"));
+        FailAt(Start, QStringLiteral("a CDATA section is not closed (\"]]>\" missing)"));
       }
       if (At("]]>")) {
         S->P += 3;
@@ -592,8 +601,9 @@ class TChecker {
     const TOpen& Open = FOpen.back();
     if (Open.Name != Tag) {
       const qsizetype Line = XmlLineOf(FText.constData(), FText.size(), Open.Offset);
-      FailAt(Start, QStringLiteral("the end tag %1 does not match the start tag %2 on line %3")
-                        .arg(Quoted(Tag), Quoted(Open.Name))
+      FailAt(Start, QStringLiteral("the end tag \"</%1>\" does not match the start tag \"<%2>\" on line %3")
+                        .arg(QString::fromUtf8(Tag.data(), static_cast<qsizetype>(Tag.size())),
+                             QString::fromUtf8(Open.Name.data(), static_cast<qsizetype>(Open.Name.size())))
                         .arg(Line));
     }
     FOpen.pop_back();
@@ -1074,8 +1084,14 @@ class TChecker {
 }  // namespace
 
 bool CheckWellFormedXml(const QByteArray& AText, QByteArray& AParsed, TXmlProblem& AProblem) {
-  TChecker Checker(AText);
+  TChecker Checker(AText, true);
   return Checker.Run(AParsed, AProblem);
+}
+
+bool CheckWellFormedXml(const QByteArray& AText, TXmlProblem& AProblem) {
+  TChecker Checker(AText, false);
+  QByteArray Unused;
+  return Checker.Run(Unused, AProblem);
 }
 
 qsizetype XmlLineOf(const char* AText, qsizetype ASize, qsizetype AOffset) {

@@ -24,6 +24,8 @@ struct TXmlProblem {
 // Checks AText (UTF-8, no byte-order mark) as a whole XML document. On success AParsed is
 // the text for pugixml (AText itself, shared, when nothing had to change).
 bool CheckWellFormedXml(const QByteArray& AText, QByteArray& AParsed, TXmlProblem& AProblem);
+// Only checks.
+bool CheckWellFormedXml(const QByteArray& AText, TXmlProblem& AProblem);
 
 // The line (from 1) of AOffset in AText: LF, CR LF and a lone CR each end a line.
 qsizetype XmlLineOf(const char* AText, qsizetype ASize, qsizetype AOffset);
