@@ -346,52 +346,40 @@ QString LineMessage(const QString& AName, const char* AData, qsizetype ASize, st
   return QStringLiteral("%1: line %2: %3").arg(QDir::toNativeSeparators(AName)).arg(Line).arg(AMessage);
 }
 
-bool IsBlank(const char* AText) {
-  for (; *AText != 0; ++AText) {
-    if (*AText != ' ' && *AText != '\t' && *AText != '\n' && *AText != '\r') {
-      return false;
-    }
-  }
-  return true;
-}
-
-// Whitespace-only text among the children of an element that holds elements and no other
-// text only lays the file out: the writer indents anew. Anywhere else (the only text of an
-// element, a blank between two elements of mixed content) it is text and stays. The
-// document's own level holds no other text.
-void DropLayoutWhitespace(pugi::xml_document& ADocument) {
-  std::vector<pugi::xml_node> Pending{ADocument};
-  std::vector<pugi::xml_node> Blanks;
-  while (!Pending.empty()) {
-    pugi::xml_node Node = Pending.back();
-    Pending.pop_back();
-    bool HasElement = false;
-    bool HasText = false;
-    Blanks.clear();
-    for (pugi::xml_node Child = Node.first_child(); Child; Child = Child.next_sibling()) {
-      switch (Child.type()) {
-        case pugi::node_element:
-          HasElement = true;
-          Pending.push_back(Child);
-          break;
-        case pugi::node_cdata:
-          HasText = true;
-          break;
-        case pugi::node_pcdata:
-          if (IsBlank(Child.value())) {
-            Blanks.push_back(Child);
-          } else {
-            HasText = true;
+// Reads again, keeping every blank text, the content of the elements the check listed
+// (mixed content, blanks beside comments): pugixml kept blank text only as an only child.
+void KeepBlankText(pugi::xml_document& ADocument, const QByteArray& AParsed,
+                   const std::vector<TXmlKeptText>& AKept) {
+  size_t Next = 0;
+  size_t Ordinal = 0;
+  pugi::xml_node Node = ADocument.first_child();
+  while (Node && Next < AKept.size()) {
+    if (Node.type() == pugi::node_element) {
+      if (Ordinal++ == AKept[Next].Element) {
+        const TXmlKeptText& Kept = AKept[Next++];
+        pugi::xml_document Content;
+        const QByteArray Text = AParsed.mid(Kept.Begin, Kept.End - Kept.Begin);
+        if (Content.load_buffer(Text.constData(), static_cast<size_t>(Text.size()),
+                                (MetaDataParseOptions & ~pugi::parse_ws_pcdata_single) | pugi::parse_ws_pcdata,
+                                pugi::encoding_utf8)) {
+          while (Node.first_child()) {
+            Node.remove_child(Node.first_child());
           }
-          break;
-        default:
-          break;
+          for (pugi::xml_node Child = Content.first_child(); Child; Child = Child.next_sibling()) {
+            Node.append_copy(Child);
+          }
+        }
+      }
+      if (Node.first_child()) {
+        Node = Node.first_child();
+        continue;
       }
     }
-    if (Node.type() == pugi::node_document || (HasElement && !HasText)) {
-      for (const pugi::xml_node& Blank : Blanks) {
-        Node.remove_child(Blank);
-      }
+    while (Node && !Node.next_sibling()) {
+      Node = Node.parent();
+    }
+    if (Node) {
+      Node = Node.next_sibling();
     }
   }
 }
@@ -425,8 +413,9 @@ qsizetype UnpairedSurrogateLine(const QByteArray& ABytes, qsizetype ASkip, bool 
 // of a copy made with its allocator.
 bool ParseUtf8(pugi::xml_document& ADocument, const QByteArray& AText, const QString& AName, QString& AError) {
   QByteArray Parsed;
+  std::vector<TXmlKeptText> Kept;
   TXmlProblem Problem;
-  if (!CheckWellFormedXml(AText, Parsed, Problem)) {
+  if (!CheckWellFormedXml(AText, Parsed, Kept, Problem)) {
     AError = LineMessage(AName, AText.constData(), AText.size(), Problem.Offset, Problem.Reason);
     return false;
   }
@@ -437,15 +426,20 @@ bool ParseUtf8(pugi::xml_document& ADocument, const QByteArray& AText, const QSt
     return false;
   }
   std::memcpy(Buffer, Parsed.constData(), static_cast<size_t>(Size));
-  const pugi::xml_parse_result Result = ADocument.load_buffer_inplace_own(
-      Buffer, static_cast<size_t>(Size), MetaDataParseOptions, pugi::encoding_utf8);
+  if (Kept.empty()) {
+    Parsed.clear();  // not needed any more, while pugixml builds the tree
+  }
+  const pugi::xml_parse_result Result =
+      ADocument.load_buffer_inplace_own(Buffer, static_cast<size_t>(Size), MetaDataParseOptions, pugi::encoding_utf8);
   if (!Result) {
-    // Not reached for a text the check let through; the line is that of the expanded text.
-    AError = LineMessage(AName, Parsed.constData(), Size, Result.offset, QString::fromUtf8(Result.description()));
+    // Not reached for a text the check let through.
+    AError = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(AName), QString::fromUtf8(Result.description()));
     ADocument.reset();
     return false;
   }
-  DropLayoutWhitespace(ADocument);
+  if (!Kept.empty()) {
+    KeepBlankText(ADocument, Parsed, Kept);
+  }
   return true;
 }
 
@@ -641,7 +635,8 @@ bool MetaDataXmlBytes(const pugi::xml_document& ADocument, const TMetaDataXmlEnc
   }
   // Checked as a file read is: what is written is always well-formed.
   const bool SingleByte = Kind == mekLatin1 || Kind == mekWindows1252 || Kind == mekAscii;
-  const QByteArray Text = SingleByte ? SingleByteToUtf8(Out.constData(), Out.size(), Kind == mekAscii ? mekWindows1252 : Kind) : Out;
+  const QByteArray Text =
+      SingleByte ? SingleByteToUtf8(Out.constData(), Out.size(), Kind == mekAscii ? mekWindows1252 : Kind) : Out;
   TXmlProblem Problem;
   if (!CheckWellFormedXml(Text, Problem)) {
     AError = QStringLiteral("Cannot write the document: it would not be well-formed XML (line %1: %2)")

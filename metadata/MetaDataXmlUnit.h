@@ -23,11 +23,12 @@
 
 // How pugixml parses metadata files, after the well-formedness pass has checked the text,
 // made every line end LF and expanded the document type's entities: comments, PIs,
-// declaration and doctype kept; whitespace-only text kept (ParseMetaDataXml then drops it
-// where it is only layout between elements, which the writer makes anew); as a fragment.
+// declaration and doctype kept; whitespace-only text kept where it is an element's only
+// child, dropped elsewhere as layout that the writer makes anew (ParseMetaDataXml reads
+// mixed content again keeping it); as a fragment.
 constexpr unsigned MetaDataParseOptions = (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_comments |
                                           pugi::parse_pi | pugi::parse_declaration | pugi::parse_doctype |
-                                          pugi::parse_ws_pcdata | pugi::parse_fragment;
+                                          pugi::parse_ws_pcdata_single | pugi::parse_fragment;
 
 enum TMetaDataEncodingKind {
   mekUtf8,

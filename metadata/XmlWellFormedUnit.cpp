@@ -1,11 +1,14 @@
 #include "XmlWellFormedUnit.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -16,6 +19,36 @@ using TByte = unsigned char;
 constexpr int KMaxEntityNesting = 64;
 
 bool IsSpace(TByte C) { return C == ' ' || C == '\t' || C == '\n' || C == '\r'; }
+
+// Byte classes for the scanning loops: ASCII that stands for itself in text (not "<", "&",
+// "]", CR, a control character other than tab and LF), in attribute values (not a quote
+// either), and in names.
+enum : unsigned char { kText = 1, kValue = 2, kNameStart = 4, kName = 8, kBlank = 16 };
+
+struct TByteClasses {
+  unsigned char Of[256] = {};
+  constexpr TByteClasses() {
+    for (int C = 0; C < 0x80; ++C) {
+      const bool Plain = (C >= 0x20 || C == '\t' || C == '\n') && C != '<' && C != '&';
+      if (Plain && C != ']') {
+        Of[C] |= kText;
+      }
+      if (Plain && C != '"' && C != '\'') {
+        Of[C] |= kValue;
+      }
+      if ((C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || C == '_' || C == ':') {
+        Of[C] |= kNameStart | kName;
+      }
+      if ((C >= '0' && C <= '9') || C == '-' || C == '.') {
+        Of[C] |= kName;
+      }
+      if (C == ' ' || C == '\t' || C == '\n') {
+        Of[C] |= kBlank;
+      }
+    }
+  }
+};
+constexpr TByteClasses KBytes;
 
 bool IsXmlChar(char32_t C) {
   return C == 0x9 || C == 0xA || C == 0xD || (C >= 0x20 && C <= 0xD7FF) || (C >= 0xE000 && C <= 0xFFFD) ||
@@ -39,9 +72,13 @@ bool IsNameChar(char32_t C) {
   return IsNameStart(C) || C == 0xB7 || (C >= 0x300 && C <= 0x36F) || (C >= 0x203F && C <= 0x2040);
 }
 
-QString Hex(unsigned AByte) { return QStringLiteral("0x") + QStringLiteral("%1").arg(AByte, 2, 16, QLatin1Char('0')).toUpper(); }
+QString Hex(unsigned AByte) {
+  return QStringLiteral("0x") + QStringLiteral("%1").arg(AByte, 2, 16, QLatin1Char('0')).toUpper();
+}
 
-QString CodePoint(char32_t C) { return QStringLiteral("U+%1").arg(static_cast<uint>(C), 4, 16, QLatin1Char('0')).toUpper(); }
+QString CodePoint(char32_t C) {
+  return QStringLiteral("U+%1").arg(static_cast<uint>(C), 4, 16, QLatin1Char('0')).toUpper();
+}
 
 QString Quoted(std::string_view AText) {
   return QLatin1Char('"') + QString::fromUtf8(AText.data(), static_cast<qsizetype>(AText.size())) + QLatin1Char('"');
@@ -72,10 +109,10 @@ struct TFailure {
 struct TEntity {
   bool External = false;
   bool Unparsed = false;
-  std::string Text;             // replacement text of an internal entity
-  std::string SystemId;         // of an external one
-  qsizetype Size = -1;          // bytes of the text fully expanded, once known
-  bool Active = false;          // being expanded (or measured)
+  std::string Text;      // replacement text of an internal entity
+  std::string SystemId;  // of an external one
+  qsizetype Size = -1;   // bytes of the text fully expanded, once known
+  bool Active = false;   // being expanded (or measured)
 };
 
 // Where the scanner reads: the document itself or the replacement text of an entity.
@@ -100,14 +137,17 @@ class TChecker {
     S = &FMain;
   }
 
+  std::vector<TXmlKeptText> TakeKept() { return std::move(FKeep); }
+
   bool Run(QByteArray& AParsed, TXmlProblem& AProblem) {
     try {
       Document();
     } catch (const TFailure& Failure) {
       AProblem.Offset = FailureOffset();
-      AProblem.Reason = FEntityStack.empty()
-                            ? Failure.Reason
-                            : QStringLiteral("in the entity %1: %2").arg(Quoted(FEntityStack.back().Name), Failure.Reason);
+      AProblem.Reason =
+          FEntityStack.empty()
+              ? Failure.Reason
+              : QStringLiteral("in the entity %1: %2").arg(Quoted(FEntityStack.back().Name), Failure.Reason);
       return false;
     }
     if (!FChanged || !FCollect) {
@@ -122,7 +162,17 @@ class TChecker {
  private:
   struct TOpen {
     std::string_view Name;
-    qsizetype Offset;  // in the document
+    qsizetype Offset;            // in the document
+    size_t Ordinal = 0;          // among the start tags, from 0
+    qsizetype ContentBegin = 0;  // in the text for pugixml
+    // What its content holds: child nodes (a run of text counts as one), elements, text that
+    // is not blank (CDATA included), a run of blank text; whether a run is open and blank.
+    int Children = 0;
+    bool HasElement = false;
+    bool HasText = false;
+    bool HasBlankRun = false;
+    bool InRun = false;
+    bool RunBlank = false;
   };
   struct TExpansion {
     std::string_view Name;
@@ -137,6 +187,8 @@ class TChecker {
   QByteArray FOut;
   bool FChanged = false;
   std::vector<TOpen> FOpen;
+  size_t FElements = 0;
+  std::vector<TXmlKeptText> FKeep;
   std::vector<TExpansion> FEntityStack;
   std::map<std::string, TEntity, std::less<>> FGeneral;
   std::map<std::string, TEntity, std::less<>> FParameter;
@@ -168,9 +220,20 @@ class TChecker {
     const size_t N = std::strlen(AWhat);
     return static_cast<size_t>(S->End - S->P) >= N && std::memcmp(S->P, AWhat, N) == 0;
   }
-  void Expect(const char* AWhat, const QString& AReason) {
+  // A reason is a text or, where making it costs, a function that makes it on failure.
+  template <typename TReason>
+  static QString ReasonText(const TReason& AReason) {
+    if constexpr (std::is_invocable_v<const TReason&>) {
+      return AReason();
+    } else {
+      return QString(AReason);
+    }
+  }
+
+  template <typename TReason>
+  void Expect(const char* AWhat, const TReason& AReason) {
     if (!At(AWhat)) {
-      Fail(AReason);
+      Fail(ReasonText(AReason));
     }
     S->P += std::strlen(AWhat);
   }
@@ -211,6 +274,47 @@ class TChecker {
     }
     const bool Pair = S->P + 1 < S->End && S->P[1] == '\n';
     Replace(Pair ? 2 : 1, "\n");
+  }
+
+  // Where P stands in the text for pugixml.
+  qsizetype OutputOffset() const { return FChanged ? FOut.size() + (S->P - S->Kept) : S->P - FMain.Begin; }
+
+  // ---- What an element's content holds (see TXmlKeptText)
+
+  void NoteText(bool ABlank) {
+    if (FOpen.empty()) {
+      return;
+    }
+    TOpen& Open = FOpen.back();
+    if (!Open.InRun) {
+      Open.InRun = true;
+      Open.RunBlank = true;
+      ++Open.Children;
+    }
+    if (!ABlank) {
+      Open.RunBlank = false;
+      Open.HasText = true;
+    }
+  }
+  void EndRun() {
+    if (FOpen.empty()) {
+      return;
+    }
+    TOpen& Open = FOpen.back();
+    if (Open.InRun) {
+      Open.InRun = false;
+      Open.HasBlankRun = Open.HasBlankRun || Open.RunBlank;
+    }
+  }
+  void NoteMarkup(bool AElement, bool AText) {
+    EndRun();
+    if (FOpen.empty()) {
+      return;
+    }
+    TOpen& Open = FOpen.back();
+    ++Open.Children;
+    Open.HasElement = Open.HasElement || AElement;
+    Open.HasText = Open.HasText || AText;
   }
 
   // ---- Characters
@@ -302,16 +406,28 @@ class TChecker {
     }
     return S->P != Start;
   }
-  void RequireSpace(const QString& AReason) {
+  template <typename TReason>
+  void RequireSpace(const TReason& AReason) {
     if (!SkipSpace()) {
-      Fail(AReason);
+      Fail(ReasonText(AReason));
     }
   }
 
   // A name at P; fails with AReason when none begins there.
-  std::string_view Name(const QString& AReason) {
+  template <typename TReason>
+  std::string_view Name(const TReason& AReason) {
     const TByte* Start = S->P;
     bool First = true;
+    if (!AtEnd() && (KBytes.Of[*S->P] & kNameStart) != 0) {
+      ++S->P;
+      while (!AtEnd() && (KBytes.Of[*S->P] & kName) != 0) {
+        ++S->P;
+      }
+      if (AtEnd() || *S->P < 0x80) {
+        return std::string_view(reinterpret_cast<const char*>(Start), static_cast<size_t>(S->P - Start));
+      }
+      First = false;
+    }
     while (!AtEnd()) {
       char32_t Char = 0;
       const int Length = Decode(Char);
@@ -322,7 +438,7 @@ class TChecker {
       First = false;
     }
     if (First) {
-      Fail(AReason);
+      Fail(ReasonText(AReason));
     }
     return std::string_view(reinterpret_cast<const char*>(Start), static_cast<size_t>(S->P - Start));
   }
@@ -385,9 +501,10 @@ class TChecker {
     S->P += 5;
     SkipSpace();
     const auto Pseudo = [&](const char* AName) {
-      Expect(AName, QStringLiteral("the XML declaration needs \"%1\" here").arg(QLatin1String(AName)));
+      Expect(AName, [&] { return QStringLiteral("the XML declaration needs \"%1\" here").arg(QLatin1String(AName)); });
       SkipSpace();
-      Expect("=", QStringLiteral("the XML declaration needs \"=\" after \"%1\"").arg(QLatin1String(AName)));
+      Expect("=",
+             [&] { return QStringLiteral("the XML declaration needs \"=\" after \"%1\"").arg(QLatin1String(AName)); });
       SkipSpace();
       if (AtEnd() || (*S->P != '"' && *S->P != '\'')) {
         Fail(QStringLiteral("the value of \"%1\" in the XML declaration must be quoted").arg(QLatin1String(AName)));
@@ -461,10 +578,12 @@ class TChecker {
       S->P += 2;
       return;
     }
-    RequireSpace(QStringLiteral("a blank must follow the processing instruction name %1").arg(Quoted(Target)));
+    RequireSpace(
+        [&] { return QStringLiteral("a blank must follow the processing instruction name %1").arg(Quoted(Target)); });
     while (true) {
       if (AtEnd()) {
-        FailAt(Start, QStringLiteral("the processing instruction %1 is not closed (\"?>\" missing)").arg(Quoted(Target)));
+        FailAt(Start,
+               QStringLiteral("the processing instruction %1 is not closed (\"?>\" missing)").arg(Quoted(Target)));
       }
       if (*S->P == '?' && S->P + 1 < S->End && S->P[1] == '>') {
         S->P += 2;
@@ -494,9 +613,10 @@ class TChecker {
   // Reads a start tag; true when the element has content to follow (not "<a/>").
   bool StartTag() {
     const qsizetype Offset = MainOffset();
+    const size_t Ordinal = FElements++;
     ++S->P;
     const std::string_view Tag = Name(QStringLiteral("a name must follow \"<\" (write \"&lt;\" for a \"<\" in text)"));
-    std::vector<std::string_view> Attributes;
+    QVarLengthArray<std::string_view, 16> Attributes;
     std::unordered_set<std::string_view> Many;
     bool Empty = false;
     while (true) {
@@ -517,8 +637,9 @@ class TChecker {
         Fail(QStringLiteral("a blank, \">\" or \"/>\" must follow in the start tag of %1").arg(Quoted(Tag)));
       }
       const TByte* AttributeStart = S->P;
-      const std::string_view Attribute =
-          Name(QStringLiteral("an attribute name, \">\" or \"/>\" must follow in the start tag of %1").arg(Quoted(Tag)));
+      const std::string_view Attribute = Name([&] {
+        return QStringLiteral("an attribute name, \">\" or \"/>\" must follow in the start tag of %1").arg(Quoted(Tag));
+      });
       bool Duplicate = false;
       if (Attributes.size() < 16) {
         Duplicate = std::find(Attributes.begin(), Attributes.end(), Attribute) != Attributes.end();
@@ -529,11 +650,13 @@ class TChecker {
         Duplicate = !Many.insert(Attribute).second;
       }
       if (Duplicate) {
-        FailAt(AttributeStart, QStringLiteral("the attribute %1 is given twice in %2").arg(Quoted(Attribute), Quoted(Tag)));
+        FailAt(AttributeStart,
+               QStringLiteral("the attribute %1 is given twice in %2").arg(Quoted(Attribute), Quoted(Tag)));
       }
       Attributes.push_back(Attribute);
       SkipSpace();
-      Expect("=", QStringLiteral("the attribute %1 needs \"=\" and a quoted value").arg(Quoted(Attribute)));
+      Expect("=",
+             [&] { return QStringLiteral("the attribute %1 needs \"=\" and a quoted value").arg(Quoted(Attribute)); });
       SkipSpace();
       if (AtEnd() || (*S->P != '"' && *S->P != '\'')) {
         Fail(QStringLiteral("the value of the attribute %1 must be quoted").arg(Quoted(Attribute)));
@@ -543,7 +666,12 @@ class TChecker {
     if (Empty) {
       return false;
     }
-    FOpen.push_back({Tag, Offset});
+    TOpen Open;
+    Open.Name = Tag;
+    Open.Offset = Offset;
+    Open.Ordinal = Ordinal;
+    Open.ContentBegin = OutputOffset();
+    FOpen.push_back(Open);
     if (static_cast<int>(FOpen.size()) > KMaxXmlDepth) {
       // Reported where the element too many begins.
       if (S->Main) {
@@ -569,6 +697,10 @@ class TChecker {
         Fail(QStringLiteral("an attribute value is not closed"));
       }
       const TByte C = *S->P;
+      if ((KBytes.Of[C] & kValue) != 0) {
+        ++S->P;
+        continue;
+      }
       if (C == AQuote) {
         ++S->P;
         return;
@@ -589,14 +721,15 @@ class TChecker {
 
   void EndTag(size_t ABase) {
     const TByte* Start = S->P;
+    const qsizetype ContentEnd = OutputOffset();
     S->P += 2;
     const std::string_view Tag = Name(QStringLiteral("a name must follow \"</\""));
     SkipSpace();
-    Expect(">", QStringLiteral("the end tag of %1 is not closed by \">\"").arg(Quoted(Tag)));
+    Expect(">", [&] { return QStringLiteral("the end tag of %1 is not closed by \">\"").arg(Quoted(Tag)); });
     if (FOpen.size() <= ABase) {
-      FailAt(Start, FOpen.empty() ? QStringLiteral("the end tag %1 has no start tag").arg(Quoted(Tag))
-                                  : QStringLiteral("the end tag %1 closes an element begun outside the entity")
-                                        .arg(Quoted(Tag)));
+      FailAt(Start, FOpen.empty()
+                        ? QStringLiteral("the end tag %1 has no start tag").arg(Quoted(Tag))
+                        : QStringLiteral("the end tag %1 closes an element begun outside the entity").arg(Quoted(Tag)));
     }
     const TOpen& Open = FOpen.back();
     if (Open.Name != Tag) {
@@ -605,6 +738,13 @@ class TChecker {
                         .arg(QString::fromUtf8(Tag.data(), static_cast<qsizetype>(Tag.size())),
                              QString::fromUtf8(Open.Name.data(), static_cast<qsizetype>(Open.Name.size())))
                         .arg(Line));
+    }
+    if (FCollect && Open.HasBlankRun && Open.Children > 1 && (Open.HasText || !Open.HasElement)) {
+      // Only the outermost such element is read again: what it holds is read with it.
+      while (!FKeep.empty() && FKeep.back().Element > Open.Ordinal) {
+        FKeep.pop_back();
+      }
+      FKeep.push_back({Open.Ordinal, Open.ContentBegin, ContentEnd});
     }
     FOpen.pop_back();
   }
@@ -626,26 +766,43 @@ class TChecker {
       const TByte C = *S->P;
       if (C == '<') {
         if (S->P + 1 < S->End && S->P[1] == '/') {
+          EndRun();
           EndTag(ABase);
           if (Main && FOpen.size() == ABase) {
             return;
           }
         } else if (At("<!--")) {
+          NoteMarkup(false, false);
           Comment();
         } else if (At("<![CDATA[")) {
+          NoteMarkup(false, true);
           CData();
         } else if (At("<?")) {
+          NoteMarkup(false, false);
           ProcessingInstruction();
         } else if (At("<!")) {
           Fail(QStringLiteral("a declaration inside an element"));
         } else {
+          NoteMarkup(true, false);
           StartTag();
         }
       } else if (C == '&') {
         Reference(rcContent);
       } else if (C == ']' && At("]]>")) {
         Fail(QStringLiteral("\"]]>\" in text (write \"]]&gt;\")"));
+      } else if ((KBytes.Of[C] & kText) != 0) {
+        // A run of plain ASCII text.
+        bool Blank = true;
+        const TByte* P = S->P;
+        const TByte* End = S->End;
+        while (P < End && (KBytes.Of[*P] & kText) != 0) {
+          Blank = Blank && (KBytes.Of[*P] & kBlank) != 0;
+          ++P;
+        }
+        S->P = P;
+        NoteText(Blank);
       } else {
+        NoteText(IsSpace(C));
         TextChar();
       }
     }
@@ -680,16 +837,17 @@ class TChecker {
       ++Digits;
       ++S->P;
     }
-    const QString Written = QString::fromUtf8(reinterpret_cast<const char*>(Start),
-                                              std::min<qsizetype>(S->P - Start + 1, 16));
+    const auto Written = [&] {
+      return Quoted(std::string_view(reinterpret_cast<const char*>(Start),
+                                     static_cast<size_t>(std::min<qsizetype>(S->P - Start + 1, 16))));
+    };
     if (Digits == 0 || AtEnd() || *S->P != ';') {
-      FailAt(Start, QStringLiteral("a malformed character reference %1").arg(Quoted(Written.toStdString())));
+      FailAt(Start, QStringLiteral("a malformed character reference %1").arg(Written()));
+    }
+    if (!IsXmlChar(Value)) {
+      FailAt(Start, QStringLiteral("the character reference %1 names a character XML does not allow").arg(Written()));
     }
     ++S->P;
-    if (!IsXmlChar(Value)) {
-      FailAt(Start, QStringLiteral("the character reference %1 names a character XML does not allow")
-                        .arg(Quoted(Written.toStdString())));
-    }
     return Value;
   }
 
@@ -697,6 +855,9 @@ class TChecker {
     const TByte* Amp = S->P;
     if (S->P + 1 < S->End && S->P[1] == '#') {
       CharacterReference();  // pugixml decodes it
+      if (AContext == rcContent) {
+        NoteText(false);
+      }
       return;
     }
     ++S->P;
@@ -715,9 +876,13 @@ class TChecker {
     }
     ++S->P;
     if (Entity == "lt" || Entity == "gt" || Entity == "amp" || Entity == "apos" || Entity == "quot") {
+      if (AContext == rcContent) {
+        NoteText(false);
+      }
       return;  // pugixml decodes it
     }
-    const QString Reference = QStringLiteral("\"&%1;\"").arg(QString::fromUtf8(Entity.data(), static_cast<qsizetype>(Entity.size())));
+    const QString Reference =
+        QStringLiteral("\"&%1;\"").arg(QString::fromUtf8(Entity.data(), static_cast<qsizetype>(Entity.size())));
     const auto Found = FGeneral.find(Entity);
     if (Found == FGeneral.end()) {
       FailAt(Amp, FExternalSubset || FDeclarationsStopped
@@ -822,7 +987,8 @@ class TChecker {
     const bool Space = SkipSpace();
     if (At("SYSTEM") || At("PUBLIC")) {
       if (!Space) {
-        Fail(QStringLiteral("a blank must come before %1").arg(Quoted(std::string_view(reinterpret_cast<const char*>(S->P), 6))));
+        Fail(QStringLiteral("a blank must come before %1")
+                 .arg(Quoted(std::string_view(reinterpret_cast<const char*>(S->P), 6))));
       }
       ExternalId(false);
       FExternalSubset = true;
@@ -863,12 +1029,15 @@ class TChecker {
   std::string ExternalId(bool ANotation) {
     const bool Public = At("PUBLIC");
     S->P += 6;
-    RequireSpace(QStringLiteral("a blank must follow %1").arg(Public ? QStringLiteral("PUBLIC") : QStringLiteral("SYSTEM")));
+    RequireSpace([&] {
+      return QStringLiteral("a blank must follow %1").arg(Public ? QStringLiteral("PUBLIC") : QStringLiteral("SYSTEM"));
+    });
     if (Public) {
       const std::string_view Id = Literal(QStringLiteral("the public identifier"));
       for (const char C : Id) {
         if (!(std::isalnum(static_cast<TByte>(C)) || std::strchr(" \r\n-'()+,./:=?;!*#@$_%", C) != nullptr) || C == 0) {
-          Fail(QStringLiteral("the public identifier holds the character \"%1\", which it may not").arg(QLatin1Char(C)));
+          Fail(
+              QStringLiteral("the public identifier holds the character \"%1\", which it may not").arg(QLatin1Char(C)));
         }
       }
       const bool Space = SkipSpace();
@@ -917,7 +1086,10 @@ class TChecker {
     const TByte* Start = S->P;
     S->P += 2;
     const std::string_view Keyword = Name(QString());
-    RequireSpace(QStringLiteral("a blank must follow \"<!%1\"").arg(QString::fromLatin1(Keyword.data(), static_cast<qsizetype>(Keyword.size()))));
+    RequireSpace([&] {
+      return QStringLiteral("a blank must follow \"<!%1\"")
+          .arg(QString::fromLatin1(Keyword.data(), static_cast<qsizetype>(Keyword.size())));
+    });
     while (true) {
       if (AtEnd()) {
         FailAt(Start, QStringLiteral("the declaration \"<!%1\" is not closed by \">\"")
@@ -961,7 +1133,7 @@ class TChecker {
       RequireSpace(QStringLiteral("a blank must follow the \"%\" of a parameter entity"));
     }
     const std::string_view EntityName = Name(QStringLiteral("the entity declaration needs a name"));
-    RequireSpace(QStringLiteral("a blank must follow the entity name %1").arg(Quoted(EntityName)));
+    RequireSpace([&] { return QStringLiteral("a blank must follow the entity name %1").arg(Quoted(EntityName)); });
     TEntity Entity;
     if (!AtEnd() && (*S->P == '"' || *S->P == '\'')) {
       Entity.Text = EntityValue();
@@ -983,7 +1155,9 @@ class TChecker {
       Fail(QStringLiteral("the entity %1 needs a quoted value, SYSTEM or PUBLIC").arg(Quoted(EntityName)));
     }
     SkipSpace();
-    Expect(">", QStringLiteral("the declaration of the entity %1 is not closed by \">\"").arg(Quoted(EntityName)));
+    Expect(">", [&] {
+      return QStringLiteral("the declaration of the entity %1 is not closed by \">\"").arg(Quoted(EntityName));
+    });
     if (FDeclarationsStopped) {
       return;
     }
@@ -1083,9 +1257,12 @@ class TChecker {
 
 }  // namespace
 
-bool CheckWellFormedXml(const QByteArray& AText, QByteArray& AParsed, TXmlProblem& AProblem) {
+bool CheckWellFormedXml(const QByteArray& AText, QByteArray& AParsed, std::vector<TXmlKeptText>& AKept,
+                        TXmlProblem& AProblem) {
   TChecker Checker(AText, true);
-  return Checker.Run(AParsed, AProblem);
+  const bool Ok = Checker.Run(AParsed, AProblem);
+  AKept = Ok ? Checker.TakeKept() : std::vector<TXmlKeptText>();
+  return Ok;
 }
 
 bool CheckWellFormedXml(const QByteArray& AText, TXmlProblem& AProblem) {

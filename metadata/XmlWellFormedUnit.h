@@ -14,6 +14,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <vector>
+
 // The first problem found: its offset in the text checked (for a problem inside an
 // entity's replacement text, the offset of the outermost reference) and the reason.
 struct TXmlProblem {
@@ -21,9 +23,23 @@ struct TXmlProblem {
   QString Reason;
 };
 
+// The content of an element whose whitespace-only text is more than layout: mixed content
+// (text beside child elements) or blanks beside comments or processing instructions in an
+// element without child elements. pugixml, told to keep blank text only where it is an
+// element's only child, reads such content again keeping all of it. Element counts the
+// start tags in document order from 0; Begin and End are offsets in the text for pugixml.
+// Only the outermost of nested such elements is listed.
+struct TXmlKeptText {
+  size_t Element = 0;
+  qsizetype Begin = 0;
+  qsizetype End = 0;
+};
+
 // Checks AText (UTF-8, no byte-order mark) as a whole XML document. On success AParsed is
-// the text for pugixml (AText itself, shared, when nothing had to change).
-bool CheckWellFormedXml(const QByteArray& AText, QByteArray& AParsed, TXmlProblem& AProblem);
+// the text for pugixml (AText itself, shared, when nothing had to change) and AKept lists
+// the elements whose blank text is to be kept, in document order.
+bool CheckWellFormedXml(const QByteArray& AText, QByteArray& AParsed, std::vector<TXmlKeptText>& AKept,
+                        TXmlProblem& AProblem);
 // Only checks.
 bool CheckWellFormedXml(const QByteArray& AText, TXmlProblem& AProblem);
 

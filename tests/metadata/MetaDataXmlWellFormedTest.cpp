@@ -51,9 +51,8 @@ bool XmllintReads(const QString& AXmllint, const QByteArray& ABytes, const QStri
 
 // The content of the first element named ATag, as the document holds it.
 QString TextOf(const pugi::xml_document& ADocument, const char* ATag) {
-  const pugi::xml_node Node = ADocument.find_node([&](const pugi::xml_node& N) {
-    return N.type() == pugi::node_element && std::strcmp(N.name(), ATag) == 0;
-  });
+  const pugi::xml_node Node = ADocument.find_node(
+      [&](const pugi::xml_node& N) { return N.type() == pugi::node_element && std::strcmp(N.name(), ATag) == 0; });
   return QString::fromUtf8(Node.text().get());
 }
 
@@ -71,9 +70,9 @@ TEST(MetaDataXmlWellFormed, FilesThatAreNotWellFormedAreRefusedWithTheirLineAndT
     const char* Name;
     QByteArray Input;
     TVerdict Ours;
-    int Line;               // of a refusal
-    const char* Reason;     // part of the refusal's text
-    TVerdict Xmllint;       // where it differs from ours (said in Name)
+    int Line;            // of a refusal
+    const char* Reason;  // part of the refusal's text
+    TVerdict Xmllint;    // where it differs from ours (said in Name)
   } Cases[] = {
       // Invalid UTF-8 in a file declared (or marked) UTF-8.
       {"a Latin-1 byte in text", Body("caf\xE9"), vRefused, 2, "invalid UTF-8", vRefused},
@@ -123,11 +122,10 @@ TEST(MetaDataXmlWellFormed, FilesThatAreNotWellFormedAreRefusedWithTheirLineAndT
       // Entities of the document type.
       {"an entity that refers to itself", WithEntities("<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">", "&a;"), vRefused, 3,
        "refers to itself", vRefused},
-      {"an entity that opens an element it does not close", WithEntities("<!ENTITY e \"<b>\">", "&e;</b>"), vRefused,
-       3, "not closed within the entity", vRefused},
-      {"an entity with < used in an attribute",
-       "<!DOCTYPE metadata [<!ENTITY e \"&#60;\">]>\n<metadata a=\"&e;\"/>", vRefused, 2, "in the entity \"e\"",
-       vRefused},
+      {"an entity that opens an element it does not close", WithEntities("<!ENTITY e \"<b>\">", "&e;</b>"), vRefused, 3,
+       "not closed within the entity", vRefused},
+      {"an entity with < used in an attribute", "<!DOCTYPE metadata [<!ENTITY e \"&#60;\">]>\n<metadata a=\"&e;\"/>",
+       vRefused, 2, "in the entity \"e\"", vRefused},
       {"an entity not declared in the document type", WithEntities("<!ENTITY a \"x\">", "&b;"), vRefused, 3,
        "not declared", vRefused},
       {"a parameter entity inside an entity value", WithEntities("<!ENTITY % p \"x\"><!ENTITY e \"%p;\">", ""),
@@ -152,13 +150,15 @@ TEST(MetaDataXmlWellFormed, FilesThatAreNotWellFormedAreRefusedWithTheirLineAndT
        "<descript><abstract><![CDATA[<raw> & ]]></abstract></descript></idinfo>\r\n</metadata>\r\n<!-- after -->",
        vRead, 0, "", vRead},
       {"names and text beyond ASCII, U+007F and U+0085",
-       Body("<donn\xC3\xA9\x65s \xC3\xA9t\xC3\xA9=\"\xE2\x82\xAC\">\x7F\xC2\x85</donn\xC3\xA9\x65s>"), vRead, 0, "", vRead},
+       Body("<donn\xC3\xA9\x65s \xC3\xA9t\xC3\xA9=\"\xE2\x82\xAC\">\x7F\xC2\x85</donn\xC3\xA9\x65s>"), vRead, 0, "",
+       vRead},
       {"line breaks and blanks inside tags", "<metadata\r\n\ta = \"1\"\r\n>\r\n</metadata\r\n>", vRead, 0, "", vRead},
       {"an empty comment", Body("<!---->"), vRead, 0, "", vRead},
       {"windows-1252 declared", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><metadata>\x93q\x94</metadata>",
        vRead, 0, "", vRead},
-      {"UTF-16 with its mark", Utf16LE("<?xml version=\"1.0\" encoding=\"UTF-16\"?><metadata>\xE6\x97\xA5</metadata>", true),
-       vRead, 0, "", vRead},
+      {"UTF-16 with its mark",
+       Utf16LE("<?xml version=\"1.0\" encoding=\"UTF-16\"?><metadata>\xE6\x97\xA5</metadata>", true), vRead, 0, "",
+       vRead},
       {"internal entities in text and attributes",
        WithEntities("<!ENTITY org \"Lake County\"><!ENTITY q 'say \"hi\"'><!ENTITY all \"&org; &amp; &q;\">",
                     "<idinfo a=\"&q;\">&all;</idinfo>"),
@@ -211,8 +211,8 @@ TEST(MetaDataXmlWellFormed, InternalEntitiesAreExpandedAndExternalOnesNeverRead)
     const char* Name;
     QByteArray Declarations;
     QByteArray Inside;
-    const char* Title;       // the text read into title
-    const char* Attribute;   // the attribute a of citeinfo
+    const char* Title;      // the text read into title
+    const char* Attribute;  // the attribute a of citeinfo
   } Cases[] = {
       {"a plain entity", "<!ENTITY org \"Lake County Water Office\">", "<title>&org;</title>",
        "Lake County Water Office", ""},
@@ -226,8 +226,8 @@ TEST(MetaDataXmlWellFormed, InternalEntitiesAreExpandedAndExternalOnesNeverRead)
        "<title>&org;</title>", "Lake", ""},
       {"the first declaration binds; the predefined keep their meaning",
        "<!ENTITY a \"one\"><!ENTITY a \"two\"><!ENTITY lt \"&#38;#60;\">", "<title>&a;&lt;</title>", "one<", ""},
-      {"an external entity declared and not used is not read",
-       "<!ENTITY s SYSTEM \"" + SecretUrl + "\">", "<title>x</title>", "x", ""},
+      {"an external entity declared and not used is not read", "<!ENTITY s SYSTEM \"" + SecretUrl + "\">",
+       "<title>x</title>", "x", ""},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -241,8 +241,8 @@ TEST(MetaDataXmlWellFormed, InternalEntitiesAreExpandedAndExternalOnesNeverRead)
     auto* Title = dynamic_cast<TTextMetaDataItem*>(TTestCatalog::Find(Record.RootItem(), QStringLiteral("title")));
     ASSERT_NE(Title, nullptr);
     EXPECT_EQ(Title->GetStringContent(), QString::fromUtf8(Case.Title));
-    const pugi::xml_node CiteInfo = Record.Document()->find_node(
-        [](const pugi::xml_node& N) { return std::strcmp(N.name(), "citeinfo") == 0; });
+    const pugi::xml_node CiteInfo =
+        Record.Document()->find_node([](const pugi::xml_node& N) { return std::strcmp(N.name(), "citeinfo") == 0; });
     EXPECT_EQ(QString::fromUtf8(CiteInfo.attribute("a").value()), QString::fromUtf8(Case.Attribute));
     // Written back: the expanded text; the document type as read.
     QByteArray Saved;
@@ -309,8 +309,8 @@ TEST(MetaDataXmlWellFormed, WhitespaceOnlyTextIsKeptAsRead) {
       {"the blank between two elements of mixed content",
        "<idinfo><descript><purpose>See <b>this</b> <i>and that</i> too</purpose></descript></idinfo>",
        "<purpose>See <b>this</b> <i>and that</i> too</purpose>"},
-      {"blanks around a comment",
-       "<idinfo><descript><abstract> <!-- c --> </abstract></descript></idinfo>", "<abstract> <!-- c --> </abstract>"},
+      {"blanks around a comment", "<idinfo><descript><abstract> <!-- c --> </abstract></descript></idinfo>",
+       "<abstract> <!-- c --> </abstract>"},
       {"layout between elements is indented anew",
        "\n  <idinfo>\n    <descript>\n      <abstract>A</abstract>\n    </descript>\n  </idinfo>\n",
        "\t\t<descript>\n\t\t\t<abstract>A</abstract>\n\t\t</descript>\n"},
@@ -369,7 +369,11 @@ TEST(MetaDataXmlWellFormed, WhatIsWrittenIsWellFormed) {
     QString Value;     // set into abstract
     QString ReadBack;  // what the saved file gives back
   } Cases[] = {
-      {"control characters are left out", QStringLiteral("a\x01" "b\x1B" "c\x7F"), QStringLiteral("abc\x7F")},
+      {"control characters are left out",
+       QStringLiteral("a\x01"
+                      "b\x1B"
+                      "c\x7F"),
+       QStringLiteral("abc\x7F")},
       {"U+FFFE and U+FFFF are left out", QStringLiteral("a") + QChar(0xFFFE) + QChar(0xFFFF) + QStringLiteral("b"),
        QStringLiteral("ab")},
       {"tab, line feed and carriage return stay", QStringLiteral("a\tb\nc\rd"), QStringLiteral("a\tb\nc\rd")},
@@ -387,7 +391,8 @@ TEST(MetaDataXmlWellFormed, WhatIsWrittenIsWellFormed) {
                                        "\"?><metadata><idinfo><descript><abstract>x</abstract></descript></idinfo>"
                                        "</metadata>",
                                    QStringLiteral("in.xml"), Error));
-      auto* Abstract = dynamic_cast<TTextMetaDataItem*>(TTestCatalog::Find(Record.RootItem(), QStringLiteral("abstract")));
+      auto* Abstract =
+          dynamic_cast<TTextMetaDataItem*>(TTestCatalog::Find(Record.RootItem(), QStringLiteral("abstract")));
       ASSERT_NE(Abstract, nullptr);
       Abstract->SetContent(Case.Value);
       QByteArray Saved;
