@@ -179,8 +179,8 @@ TValidityMark ClassValidity(const TCustomMetaDataItem& AItem) {
       }
       return AItem.GetStringContent().isEmpty() ? vmMissingValue : vmNone;
     default:
-      if (AItem.GetStringContent().isEmpty()) {
-        return vmMissingValue;
+      if (AItem.GetStringContent().trimmed().isEmpty()) {
+        return vmMissingValue;  // blank text, kept as read, is no value either
       }
       return UnreadableFileText(AItem) ? vmInvalidValue : vmNone;
   }

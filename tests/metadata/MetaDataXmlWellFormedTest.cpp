@@ -3,6 +3,7 @@
 // stable, refuses what is not a regular file; writing never produces broken XML.
 #include "MetaDataRecordUnit.h"
 #include "MetaDataTreeViewItems.h"
+#include "MetaDataValidityUnit.h"
 #include "MetaDataXmlUnit.h"
 #include "TestCatalog.h"
 #include "TestHelpers.h"
@@ -331,6 +332,17 @@ TEST(MetaDataXmlWellFormed, WhitespaceOnlyTextIsKeptAsRead) {
     ASSERT_TRUE(Record.WriteDocument(Second, Error));
     EXPECT_EQ(Second, First);
   }
+}
+
+TEST(MetaDataXmlWellFormed, BlankTextKeptAsReadIsStillAMissingValue) {
+  TTestCatalog Catalog;
+  TMetaDataRecord Record(Catalog.RootBuilder());
+  QString Error;
+  ASSERT_TRUE(Record.OpenBytes(Body("<idinfo><descript><abstract> \t </abstract></descript></idinfo>"),
+                               QStringLiteral("in.xml"), Error));
+  const TCustomMetaDataItem* Abstract = TTestCatalog::Find(Record.RootItem(), QStringLiteral("abstract"));
+  EXPECT_EQ(Abstract->GetStringContent(), QStringLiteral(" \t "));
+  EXPECT_EQ(ItemValidity(*Abstract), vmMissingValue);
 }
 
 TEST(MetaDataXmlWellFormed, WhatIsNotARegularFileIsRefusedUnread) {
