@@ -173,11 +173,17 @@ TValidityMark ClassValidity(const TCustomMetaDataItem& AItem) {
     case mkPolygon:
       return PolygonValidity(static_cast<const TPolygonMetaDataItem&>(AItem));
     case mkText:
-      // A text is never unreadable; kept as read, it is empty when its node's text is.
+      // A text is never unreadable; kept as read, it is empty when its node's text is blank
+      // (blank text is kept as read, and is no value either).
       if (AItem.KeepsFileText()) {
-        return *AItem.XmlNode().text().get() == 0 ? vmMissingValue : vmNone;
+        for (const char* P = AItem.XmlNode().text().get(); *P != 0; ++P) {
+          if (*P != ' ' && *P != '\t' && *P != '\n' && *P != '\r') {
+            return vmNone;
+          }
+        }
+        return vmMissingValue;
       }
-      return AItem.GetStringContent().isEmpty() ? vmMissingValue : vmNone;
+      return AItem.GetStringContent().trimmed().isEmpty() ? vmMissingValue : vmNone;
     default:
       if (AItem.GetStringContent().trimmed().isEmpty()) {
         return vmMissingValue;  // blank text, kept as read, is no value either
