@@ -1,12 +1,8 @@
 #include "MetaDataValidityUnit.h"
 
-#include "CsdgmValuesUnit.h"
-
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace {
 
@@ -19,6 +15,16 @@ bool IsStandardDate(const QString& AText) {
 
 bool IsStandardTime(const QString& AText) {
   static const QRegularExpression Form(QStringLiteral("^[0-9]{2}([0-9]{2}([0-9]{2,})?)?([+-][0-9]{4}|Z)?$"));
+  return Form.match(AText.trimmed()).hasMatch();
+}
+
+// The standard's written form of a number (the XML schema's double): optional sign, digits
+// with an optional "." fraction, optional exponent with "E" or "e"; or INF, -INF, NaN. The
+// reader also takes "," for the decimal point and Fortran exponents ("1.5D+03", "1.5+03"),
+// but such a text is written back as it is, and the schema refuses it.
+bool IsStandardNumber(const QString& AText) {
+  static const QRegularExpression Form(
+      QStringLiteral("^([+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([Ee][+-]?[0-9]+)?|[+-]?INF|NaN)$"));
   return Form.match(AText.trimmed()).hasMatch();
 }
 
@@ -38,7 +44,7 @@ bool UnreadableFileText(const TCustomMetaDataItem& AItem) {
   const QString Text = AItem.GetStringContent();
   switch (AItem.Kind()) {
     case mkNumber:
-      return std::isnan(ParseCsdgmNumber(Text, std::numeric_limits<double>::quiet_NaN()));
+      return !IsStandardNumber(Text);
     case mkInteger: {
       static const QRegularExpression Form(QStringLiteral("^[+-]?[0-9]+$"));
       // Cloud Cover's domain holds the text "Unknown" besides the percentages.
@@ -68,7 +74,7 @@ bool UnreadableFileText(const TCustomMetaDataItem& AItem) {
 }
 
 // The sides of a bounding box kept as read: missing when one is empty, invalid when one is
-// not a number.
+// not a number in the standard's form.
 TValidityMark SidesAsRead(const TExtentDataItem& AItem) {
   if (!AItem.KeepsFileText()) {
     return vmNone;
@@ -81,11 +87,10 @@ TValidityMark SidesAsRead(const TExtentDataItem& AItem) {
       continue;
     }
     const QString Text = QString::fromUtf8(Side.text().get());
-    if (std::isnan(ParseCsdgmNumber(Text, std::numeric_limits<double>::quiet_NaN()))) {
-      if (!Text.trimmed().isEmpty()) {
-        return vmInvalidValue;
-      }
+    if (Text.trimmed().isEmpty()) {
       Mark = vmMissingValue;
+    } else if (!IsStandardNumber(Text)) {
+      return vmInvalidValue;
     }
   }
   return Mark;

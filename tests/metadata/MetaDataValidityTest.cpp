@@ -75,9 +75,7 @@ TEST(MetaDataValidity, RulesByClassAndRadioGroup) {
       {"empty number", Record("", "<dataqual><posacc><horizpa><qhorizpa><horizpav/></qhorizpa></horizpa></posacc>"
                                   "</dataqual>"),
        "dataqual/posacc/horizpa/qhorizpa/horizpav", vmMissingValue},
-      {"number in a Fortran form", Record("", "<dataqual><posacc><horizpa><qhorizpa><horizpav>1.5D+03</horizpav>"
-                                              "</qhorizpa></horizpa></posacc></dataqual>"),
-       "dataqual/posacc/horizpa/qhorizpa/horizpav", vmNone},
+
       {"integer that is not one", Record("", "<dataqual><lineage><srcinfo><srcscale>n/a</srcscale></srcinfo></lineage>"
                                              "</dataqual>"),
        "dataqual/lineage/srcinfo/srcscale", vmInvalidValue},
@@ -124,6 +122,34 @@ TEST(MetaDataValidity, RulesByClassAndRadioGroup) {
     const TCustomMetaDataItem* Item = R.At(QString::fromLatin1(Case.Path));
     ASSERT_NE(Item, nullptr) << Case.Name;
     EXPECT_EQ(ItemValidity(*Item), Case.Mark) << Case.Name << ": " << Case.Path;
+  }
+}
+
+// Numbers kept as read are judged by the standard's form: the reader takes "1,5" and Fortran
+// exponents for their value, but the text is written back as it is, and the schema refuses it.
+TEST(MetaDataValidity, KeptNumbersAreJudgedByTheStandardsForm) {
+  struct TCase {
+    const char* Text;
+    TValidityMark Mark;
+  };
+  const TCase Cases[] = {
+      {"1,5", vmInvalidValue},     {"-1.5D+01", vmInvalidValue}, {"1.5d0", vmInvalidValue},
+      {"1.5+00", vmInvalidValue},  {"1 000", vmInvalidValue},    {"0x10", vmInvalidValue},
+      {"1.5E+00", vmNone},         {"-1.5e-3", vmNone},          {"+2", vmNone},
+      {".5", vmNone},              {"5.", vmNone},               {" 2.5 ", vmNone},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Text);
+    const QByteArray Text(Case.Text);
+    // A number element and a side of the bounding box.
+    TCatalogRecord Number;
+    Number.Open(Record("", "<dataqual><posacc><horizpa><qhorizpa><horizpav>" + Text +
+                               "</horizpav></qhorizpa></horizpa></posacc></dataqual>"));
+    EXPECT_EQ(ItemValidity(*Number.At(QStringLiteral("dataqual/posacc/horizpa/qhorizpa/horizpav"))), Case.Mark);
+    TCatalogRecord Box;
+    Box.Open(Record("<spdom><bounding><westbc>" + Text +
+                    "</westbc><eastbc>10</eastbc><northbc>1</northbc><southbc>0</southbc></bounding></spdom>"));
+    EXPECT_EQ(ItemValidity(*Box.At(QStringLiteral("idinfo/spdom/bounding"))), Case.Mark);
   }
 }
 
