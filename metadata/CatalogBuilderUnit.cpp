@@ -76,6 +76,8 @@ TCatalogBuilder::TCatalogBuilder(const TCatalog& ACatalog) : FCatalog(ACatalog) 
     Shared->TextHeight = Def.TextHeight;
     Shared->Choices = Def.Choices;
     Shared->AlternativeChoices = Def.AlternativeChoices;
+    Shared->DefaultWhenRead = Def.DefaultWhenRead;
+    Shared->RepeatedGroups = Def.RepeatedGroups;
     if (I == 0) {
       // The root is built by the root builder only; it is never duplicated.
       Shared->CreateMethod = [](TCustomMetaDataItem*) -> TCustomMetaDataItem* {

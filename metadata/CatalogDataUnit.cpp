@@ -1,5 +1,7 @@
 #include "CatalogDataUnit.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -435,6 +437,20 @@ bool TCatalogReader::ReadValueClause(TCatalogDefinition& ADef, const QString& AC
       return false;
     }
     ADef.ChoicesFromSources = true;
+  } else if (AClause == QLatin1String("also filled in records read from files")) {
+    ADef.DefaultWhenRead = true;
+  } else if (AClause.startsWith(QLatin1String("repeated group "))) {
+    if (!NeedsKind(ADef.Kind == mkCompound, QStringLiteral("a repeated group"))) {
+      return false;
+    }
+    QStringList Tags;
+    for (const QString& Tag : AClause.mid(15).split(u',')) {
+      Tags << Tag.trimmed();
+    }
+    if (Tags.size() < 2 || Tags.contains(QString())) {
+      return Fail(KTableFile, ALineNumber, QStringLiteral("a repeated group names two or more tags"));
+    }
+    ADef.RepeatedGroups << Tags;
   } else if (AClause == QLatin1String("review date")) {
     if (!NeedsKind(ADef.Kind == mkDate, QStringLiteral("review date"))) {
       return false;
@@ -523,6 +539,15 @@ bool TCatalogReader::ResolveChildren() {
       }
       Child.Use.Definition = Found;
       Parent.Children.append(Child.Use);
+    }
+    for (const QStringList& Group : Parent.RepeatedGroups) {
+      for (const QString& Tag : Group) {
+        const bool IsChild = std::any_of(FPendingChildren[I].cbegin(), FPendingChildren[I].cend(),
+                                         [&](const TPendingChild& C) { return C.Tag == Tag; });
+        if (!IsChild) {
+          return Fail(KTableFile, Parent.Line, QStringLiteral("repeated group member %1 is no child").arg(Tag));
+        }
+      }
     }
   }
   return true;

@@ -63,6 +63,12 @@ struct TCatalogDefinition {
   bool ChildrenOnFirstUse = false;  // children built when the element first becomes used
   bool ChoicesFromSources = false;  // choices rebuilt from the used source abbreviations
   bool ReviewDate = false;          // the record's review item (Metadata Date)
+  // Keeps its default or initial choice also where a record read from a file lacks it (the
+  // standard's own name and version); every other value of such a record is left empty.
+  bool DefaultWhenRead = false;
+  // Groups of children that repeat together (the standard's repeated sequences and
+  // choices): their copies keep the file's order, and a copy goes after the group's run.
+  QList<QStringList> RepeatedGroups;
   bool HasNote = false;
 
   QString Description;  // long name, " -- ", the definition, then the note lines

@@ -137,6 +137,23 @@ void TCustomMetaDataItem::ReplaceFileText() {
   }
 }
 
+void TCustomMetaDataItem::HoldNoValue() {
+  if (Kind() != mkCompound && !Definition().DefaultWhenRead) {
+    // The file's text, which is none: read from the node, and written back as it is.
+    FKeepFileText = true;
+  }
+}
+
+int TCustomMetaDataItem::RepeatedGroupOf(const QString& ATag) const {
+  const QList<QStringList>& Groups = Definition().RepeatedGroups;
+  for (qsizetype I = 0; I < Groups.size(); ++I) {
+    if (Groups[I].contains(ATag)) {
+      return static_cast<int>(I);
+    }
+  }
+  return -1;
+}
+
 void TCustomMetaDataItem::SetUsed(bool AValue) {
   if (AValue == FUsed) {
     return;
@@ -244,6 +261,14 @@ TCustomMetaDataItem* TCustomMetaDataItem::NewItem(TCustomMetaDataItem* AParentIt
   }
   const int Count = AParentItem->ChildCount();
   const int Source = Index();
+  // A member of a repeated group: the copy starts a new run after the source's run.
+  int InsertAfter = Source;
+  if (const int Group = AParentItem->RepeatedGroupOf(Definition().ShortName); Group >= 0) {
+    const QStringList& Members = AParentItem->Definition().RepeatedGroups[Group];
+    while (InsertAfter + 1 < Count && Members.contains(AParentItem->Child(InsertAfter + 1)->Definition().ShortName)) {
+      ++InsertAfter;
+    }
+  }
   const TCustomMetaDataItem* LastCopy = this;
   const QString& Name = Definition().ShortName;
   for (int I = Count - 1; I > Source; --I) {
@@ -262,7 +287,7 @@ TCustomMetaDataItem* TCustomMetaDataItem::NewItem(TCustomMetaDataItem* AParentIt
   if (Copy->FParent != AParentItem || CopyIndex < 0) {
     throw std::logic_error("Assertion failure (MetaDataTreeViewItems): a builder placed its element elsewhere");
   }
-  FRecord->MoveChild(AParentItem, CopyIndex, Source + 1);
+  FRecord->MoveChild(AParentItem, CopyIndex, InsertAfter + 1);
   Copy->SetCheckType(ctCheckBox);
   Copy->SetMoreThanOneAllowed(MoreThanOneAllowed());
   Copy->SetRequired(false);
@@ -489,26 +514,35 @@ void TExtentDataItem::Assign(const TCustomMetaDataItem& ASource) {
 
 void TExtentDataItem::SetEast(double AValue) {
   if (StoreChanged(FEast, AValue)) {
+    SideSet(1);
     ValueChanged();
   }
 }
 
 void TExtentDataItem::SetNorth(double AValue) {
   if (StoreChanged(FNorth, AValue)) {
+    SideSet(2);
     ValueChanged();
   }
 }
 
 void TExtentDataItem::SetSouth(double AValue) {
   if (StoreChanged(FSouth, AValue)) {
+    SideSet(3);
     ValueChanged();
   }
 }
 
 void TExtentDataItem::SetWest(double AValue) {
   if (StoreChanged(FWest, AValue)) {
+    SideSet(0);
     ValueChanged();
   }
+}
+
+void TExtentDataItem::HoldNoValue() {
+  TCustomMetaDataItem::HoldNoValue();
+  FLimitBits = 15;
 }
 
 // ---------------------------------------------------------------------------------------

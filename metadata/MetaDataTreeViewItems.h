@@ -80,6 +80,12 @@ struct TMetaDataDefinition : public QSharedData {
   std::function<void(TCustomMetaDataItem* Item)> BuildDeferredChildren;
   // An element the catalog does not know (made by the record's unknown-element creators).
   bool Unknown = false;
+  // Keeps its default also where a record read from a file lacks it (the standard's own
+  // name and version); every other element such a file lacks holds no value.
+  bool DefaultWhenRead = false;
+  // Tags of children that repeat together as a group (a compound's repeated sequences and
+  // choices): read in file order, and a copy of a member goes after the group's run.
+  QList<QStringList> RepeatedGroups;
 };
 using TMetaDataDefinitionPtr = QExplicitlySharedDataPointer<TMetaDataDefinition>;
 
@@ -162,6 +168,11 @@ class TCustomMetaDataItem : public virtual ICustomMetaData {
   // The value held replaces the file's text, as when the user gives the element a value
   // (for a value equal to the one held, which its setters would not notice).
   void ReplaceFileText();
+  // A record read from a file states nothing the file does not: an element the file lacks
+  // holds no value (its text is empty, it is written empty and marked as a missing value)
+  // until a value is given. Elements whose definition keeps its default when read (the
+  // standard's name and version) and compound elements are left as they are.
+  virtual void HoldNoValue();
 
   // Tree.
   TCustomMetaDataItem* ParentItem() const { return FParent; }
@@ -170,6 +181,8 @@ class TCustomMetaDataItem : public virtual ICustomMetaData {
   TCustomMetaDataItem* Child(int AIndex) const { return FChildren[static_cast<size_t>(AIndex)].get(); }
   // Row index among the parent's children, -1 for the root.
   int Index() const;
+  // The repeated group of this element's children that ATag belongs to, or -1.
+  int RepeatedGroupOf(const QString& ATag) const;
   // This element and every ancestor is used.
   bool FullUsed() const;
   // RadioGroupName and RadioIndex, then ShortName and RadioIndex of every ancestor.
@@ -183,8 +196,9 @@ class TCustomMetaDataItem : public virtual ICustomMetaData {
   // Writes the value children of Node (extent and polygon).
   virtual void WriteChildren(pugi::xml_node ANode);
   // Duplicates this element under AParentItem (its parent): the copy is placed directly
-  // after this element, is a check box, not required, and has RadioIndex one more than
-  // the last copy. Answers the copy.
+  // after this element (for a member of a repeated group of the parent, after the group's
+  // run of rows that this element is in), is a check box, not required, and has RadioIndex
+  // one more than the last copy. Answers the copy.
   virtual TCustomMetaDataItem* NewItem(TCustomMetaDataItem* AParentItem);
   // Fills the element from its node.
   virtual void AssignValuesFromXML(pugi::xml_node ANode);
@@ -241,6 +255,11 @@ class TCompoundItemMetaDataItem : public TCustomMetaDataItem {
   // The child element that is to receive ANode: the first unassigned child of that tag,
   // else a copy of the last one, else a new unknown element.
   TCustomMetaDataItem* FindChildForNode(pugi::xml_node ANode);
+
+ private:
+  // Moves the child row AChild directly after the child row AAfter (first when null).
+  void PlaceAfter(TCustomMetaDataItem* AChild, TCustomMetaDataItem* AAfter);
+  static void HoldNoValueBelow(TCustomMetaDataItem* AItem);
 };
 
 class TNumericMetaDataItem : public TCustomMetaDataItem, public INumericInterface {
@@ -445,8 +464,17 @@ class TExtentDataItem : public TCustomMetaDataItem, public IExtentDataItem {
   void SetNorth(double AValue) override;
   void SetSouth(double AValue) override;
   void SetWest(double AValue) override;
+  void HoldNoValue() override;
+
+  // The four sides in the order written: west, east, north, south.
+  static constexpr const char* SideNames[4] = {"westbc", "eastbc", "northbc", "southbc"};
+  // Side ASide (0 to 3) is the file's text, or none when the file lacks it: it is written
+  // back as it is until that side is given a value. Every side of a box read from a file
+  // starts so; a new box holds its four values.
+  bool SideAsRead(int ASide) const { return (FLimitBits & (1u << ASide)) != 0; }
 
  private:
+  void SideSet(int ASide) { FLimitBits = FLimitBits & ~(1u << ASide); }
   double FNorth = 0;
   double FSouth = 0;
   double FEast = 0;

@@ -73,29 +73,6 @@ bool UnreadableFileText(const TCustomMetaDataItem& AItem) {
   }
 }
 
-// The sides of a bounding box kept as read: missing when one is empty, invalid when one is
-// not a number in the standard's form.
-TValidityMark SidesAsRead(const TExtentDataItem& AItem) {
-  if (!AItem.KeepsFileText()) {
-    return vmNone;
-  }
-  TValidityMark Mark = vmNone;
-  for (pugi::xml_node Side = AItem.XmlNode().first_child(); Side; Side = Side.next_sibling()) {
-    const QString Name = QString::fromUtf8(Side.name()).toLower();
-    if (Name != QLatin1String("westbc") && Name != QLatin1String("eastbc") && Name != QLatin1String("northbc") &&
-        Name != QLatin1String("southbc")) {
-      continue;
-    }
-    const QString Text = QString::fromUtf8(Side.text().get());
-    if (Text.trimmed().isEmpty()) {
-      Mark = vmMissingValue;
-    } else if (!IsStandardNumber(Text)) {
-      return vmInvalidValue;
-    }
-  }
-  return Mark;
-}
-
 TValidityMark NumericValidity(const TNumericMetaDataItem& AItem) {
   if (AItem.GetStringContent().isEmpty()) {
     return vmMissingValue;  // an empty element read from the file
@@ -133,20 +110,38 @@ TValidityMark IntegerValidity(const TIntegerMetaDataItem& AItem) {
   return vmNone;
 }
 
+// A bounding box: a side kept as read is missing when it is empty or absent (from the file,
+// and so from what is written) and invalid when it is not a number in the standard's form;
+// the sides that hold values are invalid when east is less than west, south greater than
+// north, west is 180, or one lies beyond the globe.
 TValidityMark ExtentValidity(const TExtentDataItem& AItem) {
-  const auto Outside = [](double AValue, double ALimit) { return AValue < -ALimit || AValue > ALimit; };
-  const TValidityMark AsRead = SidesAsRead(AItem);
-  if (AsRead != vmNone) {
-    return AsRead;
+  bool Held[4];
+  bool Missing = false;
+  for (int Side = 0; Side < 4; ++Side) {
+    Held[Side] = true;
+    if (!AItem.SideAsRead(Side)) {
+      continue;
+    }
+    const QString Text = QString::fromUtf8(AItem.XmlNode().child(TExtentDataItem::SideNames[Side]).text().get());
+    if (Text.trimmed().isEmpty()) {
+      Held[Side] = false;
+      Missing = true;
+    } else if (!IsStandardNumber(Text)) {
+      return vmInvalidValue;
+    }
   }
-  if (AItem.East() < AItem.West() || AItem.South() > AItem.North() || AItem.West() == 180) {
+  const double Values[4] = {AItem.West(), AItem.East(), AItem.North(), AItem.South()};
+  const double Limits[4] = {180, 180, 90, 90};
+  for (int Side = 0; Side < 4; ++Side) {
+    if (Held[Side] && (Values[Side] < -Limits[Side] || Values[Side] > Limits[Side])) {
+      return vmInvalidValue;
+    }
+  }
+  if ((Held[0] && Held[1] && AItem.East() < AItem.West()) || (Held[2] && Held[3] && AItem.South() > AItem.North()) ||
+      (Held[0] && AItem.West() == 180)) {
     return vmInvalidValue;
   }
-  if (Outside(AItem.West(), 180) || Outside(AItem.East(), 180) || Outside(AItem.North(), 90) ||
-      Outside(AItem.South(), 90)) {
-    return vmInvalidValue;
-  }
-  return vmNone;
+  return Missing ? vmMissingValue : vmNone;
 }
 
 TValidityMark PolygonValidity(const TPolygonMetaDataItem& AItem) {

@@ -11,31 +11,29 @@
 
 namespace {
 
-// A tag in ASCII lower case, compared without building strings where it can be avoided.
-class TLowerTag {
+// A tag as the file writes it. CSDGM's tags are lower case and match exactly: an element
+// whose tag differs only in letter case (a desktop GIS's "distInfo") is not CSDGM's.
+class TTag {
  public:
-  explicit TLowerTag(const char* AName) {
+  explicit TTag(const char* AName) : FName(AName) {
     for (const char* P = AName; *P != 0; ++P) {
-      char C = *P;
-      if (C >= 'A' && C <= 'Z') {
-        C = static_cast<char>(C + ('a' - 'A'));
-      } else if (static_cast<unsigned char>(C) >= 0x80) {
+      if (static_cast<unsigned char>(*P) >= 0x80) {
         FAscii = false;
+        break;
       }
-      FLower += C;
     }
   }
   bool Equals(const QString& AShortName) const {
     if (FAscii) {
-      return AShortName == QLatin1StringView(FLower.data(), static_cast<qsizetype>(FLower.size()));
+      return AShortName == QLatin1StringView(FName.data(), static_cast<qsizetype>(FName.size()));
     }
-    return AShortName == QString::fromUtf8(FLower.data(), static_cast<qsizetype>(FLower.size()));
+    return AShortName == QString::fromUtf8(FName.data(), static_cast<qsizetype>(FName.size()));
   }
-  bool Equals(const char* AName) const { return FLower == AName; }
-  const std::string& Lower() const { return FLower; }
+  bool Equals(const char* AName) const { return FName == AName; }
+  const std::string& Name() const { return FName; }
 
  private:
-  std::string FLower;
+  std::string FName;
   bool FAscii = true;
 };
 
@@ -48,10 +46,10 @@ bool HasChildElement(pugi::xml_node ANode) {
   return false;
 }
 
-// The first child element whose name is ALowerName in any letter case.
-pugi::xml_node ChildNamed(pugi::xml_node ANode, const char* ALowerName) {
+// The first child element named AName.
+pugi::xml_node ChildNamed(pugi::xml_node ANode, const char* AName) {
   for (pugi::xml_node Child = ANode.first_child(); Child; Child = Child.next_sibling()) {
-    if (Child.type() == pugi::node_element && TLowerTag(Child.name()).Equals(ALowerName)) {
+    if (Child.type() == pugi::node_element && std::strcmp(Child.name(), AName) == 0) {
       return Child;
     }
   }
@@ -183,7 +181,7 @@ QStringList GRingValues(const QString& AText) {
 void TCustomMetaDataItem::AssignValuesFromXML(pugi::xml_node ANode) { ReadCommon(ANode); }
 
 TCustomMetaDataItem* TCompoundItemMetaDataItem::FindChildForNode(pugi::xml_node ANode) {
-  const TLowerTag Tag(ANode.name());
+  const TTag Tag(ANode.name());
   TCustomMetaDataItem* Last = nullptr;
   for (const auto& Child : FChildren) {
     if (Tag.Equals(Child->Definition().ShortName)) {
@@ -213,13 +211,19 @@ void TCompoundItemMetaDataItem::AssignValuesFromXML(pugi::xml_node ANode) {
     TCustomMetaDataItem* Last;
   };
   QVarLengthArray<TRepeat, 4> Repeats;
+  // The row furthest down of the elements read so far, and the row of the last member read
+  // of each repeated group: unknown elements and group members follow them, so both keep
+  // their place in the file.
+  TCustomMetaDataItem* Furthest = nullptr;
+  QVarLengthArray<TCustomMetaDataItem*, 4> GroupLast(Definition().RepeatedGroups.size(), nullptr);
   for (pugi::xml_node Node = ANode.first_child(); Node; Node = Node.next_sibling()) {
     if (Node.type() != pugi::node_element) {
       continue;  // comments, processing instructions and text stay where they are
     }
-    const TLowerTag Tag(Node.name());
+    const TTag Tag(Node.name());
     TCustomMetaDataItem* Target = nullptr;
     TCustomMetaDataItem* Last = nullptr;
+    bool NewUnknown = false;
     for (TCustomMetaDataItem* Child : Present) {
       if (Tag.Equals(Child->Definition().ShortName)) {
         if (!Child->XmlAssigned()) {
@@ -232,7 +236,7 @@ void TCompoundItemMetaDataItem::AssignValuesFromXML(pugi::xml_node ANode) {
     if (Target == nullptr) {
       TRepeat* Repeat = nullptr;
       for (TRepeat& R : Repeats) {
-        if (R.Tag == Tag.Lower()) {
+        if (R.Tag == Tag.Name()) {
           Repeat = &R;
           Last = R.Last;
           break;
@@ -245,15 +249,53 @@ void TCompoundItemMetaDataItem::AssignValuesFromXML(pugi::xml_node ANode) {
         if (Target == nullptr) {
           continue;
         }
+        NewUnknown = true;
       }
       if (Repeat != nullptr) {
         Repeat->Last = Target;
-      } else if (Tag.Equals(Target->Definition().ShortName)) {
-        // An unknown tag not in lower case never matches again: each one is its own element.
-        Repeats.append(TRepeat{Tag.Lower(), Target});
+      } else {
+        Repeats.append(TRepeat{Tag.Name(), Target});
       }
     }
+    const int Group = NewUnknown ? -1 : RepeatedGroupOf(Target->Definition().ShortName);
+    if (Group >= 0) {
+      if (GroupLast[Group] != nullptr) {
+        PlaceAfter(Target, GroupLast[Group]);
+      }
+      GroupLast[Group] = Target;
+    } else if (NewUnknown) {
+      PlaceAfter(Target, Furthest);
+    }
+    if (Furthest == nullptr || Target->Index() > Furthest->Index()) {
+      Furthest = Target;
+    }
     Target->AssignValuesFromXML(Node);
+  }
+  // What the file does not hold states nothing: the elements it lacks hold no value.
+  for (TCustomMetaDataItem* Child : Present) {
+    if (!Child->XmlAssigned()) {
+      HoldNoValueBelow(Child);
+    }
+  }
+}
+
+void TCompoundItemMetaDataItem::PlaceAfter(TCustomMetaDataItem* AChild, TCustomMetaDataItem* AAfter) {
+  const int From = AChild->Index();
+  const int To = AAfter != nullptr ? AAfter->Index() + 1 : 0;
+  if (From >= 0 && To >= 0) {
+    FRecord->MoveChild(this, From, To);
+  }
+}
+
+void TCompoundItemMetaDataItem::HoldNoValueBelow(TCustomMetaDataItem* AItem) {
+  std::vector<TCustomMetaDataItem*> Stack{AItem};
+  while (!Stack.empty()) {
+    TCustomMetaDataItem* Item = Stack.back();
+    Stack.pop_back();
+    Item->HoldNoValue();
+    for (const auto& Child : Item->FChildren) {
+      Stack.push_back(Child.get());
+    }
   }
 }
 
@@ -333,7 +375,7 @@ void TExtentDataItem::AssignValuesFromXML(pugi::xml_node ANode) {
     if (Child.type() != pugi::node_element) {
       continue;
     }
-    const TLowerTag Tag(Child.name());
+    const TTag Tag(Child.name());
     if (Tag.Equals("westbc")) {
       SetWest(ParseCsdgmNumber(TextOf(Child), 0));
     } else if (Tag.Equals("eastbc")) {
@@ -345,6 +387,7 @@ void TExtentDataItem::AssignValuesFromXML(pugi::xml_node ANode) {
     }
   }
   KeepFileText();
+  FLimitBits = 15;  // every side as read
 }
 
 void TPolygonMetaDataItem::AssignValuesFromXML(pugi::xml_node ANode) {
@@ -353,7 +396,7 @@ void TPolygonMetaDataItem::AssignValuesFromXML(pugi::xml_node ANode) {
   // written both ways is read once.
   bool HasPointElements = false;
   for (pugi::xml_node Child = ANode.first_child(); Child; Child = Child.next_sibling()) {
-    if (Child.type() == pugi::node_element && TLowerTag(Child.name()).Equals("grngpoin") && Child.first_child()) {
+    if (Child.type() == pugi::node_element && TTag(Child.name()).Equals("grngpoin") && Child.first_child()) {
       HasPointElements = true;
       break;
     }
@@ -363,14 +406,14 @@ void TPolygonMetaDataItem::AssignValuesFromXML(pugi::xml_node ANode) {
     if (Child.type() != pugi::node_element) {
       continue;
     }
-    const TLowerTag Tag(Child.name());
+    const TTag Tag(Child.name());
     if (HasPointElements && Tag.Equals("grngpoin") && Child.first_child()) {
       TPolyPoint& Point = Points.Add();
       for (pugi::xml_node Part = Child.first_child(); Part; Part = Part.next_sibling()) {
         if (Part.type() != pugi::node_element) {
           continue;
         }
-        const TLowerTag PartTag(Part.name());
+        const TTag PartTag(Part.name());
         if (PartTag.Equals("gringlat")) {
           Point.SetLatitude(ParseCsdgmNumber(TextOf(Part), 0));
         } else if (PartTag.Equals("gringlon")) {
@@ -397,18 +440,16 @@ void TPolygonMetaDataItem::AssignValuesFromXML(pugi::xml_node ANode) {
 // Writing
 
 void TExtentDataItem::WriteChildren(pugi::xml_node ANode) {
-  const struct {
-    const char* Name;
-    double Value;
-  } Sides[] = {{"westbc", FWest}, {"eastbc", FEast}, {"northbc", FNorth}, {"southbc", FSouth}};
-  for (const auto& Side : Sides) {
-    pugi::xml_node Child = ChildNamed(ANode, Side.Name);
+  const double Values[4] = {FWest, FEast, FNorth, FSouth};
+  for (int Side = 0; Side < 4; ++Side) {
+    pugi::xml_node Child = ChildNamed(ANode, SideNames[Side]);
     if (!Child) {
-      Child = ANode.append_child(Side.Name);
-    } else if (KeepsFileText()) {
-      continue;  // the coordinate as read
+      Child = ANode.append_child(SideNames[Side]);
     }
-    SetNodeText(Child, FormatCsdgmNumber(Side.Value));
+    if (SideAsRead(Side)) {
+      continue;  // the coordinate as read; one the file lacks is written empty
+    }
+    SetNodeText(Child, FormatCsdgmNumber(Values[Side]));
   }
 }
 
@@ -418,7 +459,7 @@ void TPolygonMetaDataItem::WriteChildren(pugi::xml_node ANode) {
   }
   std::vector<pugi::xml_node> PointNodes;
   for (pugi::xml_node Child = ANode.first_child(); Child; Child = Child.next_sibling()) {
-    if (Child.type() == pugi::node_element && TLowerTag(Child.name()).Equals("grngpoin")) {
+    if (Child.type() == pugi::node_element && TTag(Child.name()).Equals("grngpoin")) {
       PointNodes.push_back(Child);
     }
   }

@@ -54,7 +54,7 @@ TEST_F(MetaDataRecord, RepeatedElementsKeepFileOrder) {
   EXPECT_EQ(CiteInfo->Child(2)->RadioIndex(), 2);
   const QString Text = Saved();
   EXPECT_TRUE(Text.contains(QStringLiteral("<origin>A</origin>\n\t\t\t\t<origin>B</origin>\n\t\t\t\t<origin>C</origin>\n"
-                                           "\t\t\t\t<pubdate>")))
+                                           "\t\t\t\t<pubdate />")))
       << Text.toStdString();
 }
 
@@ -103,16 +103,25 @@ TEST_F(MetaDataRecord, UnknownElementsInMixedCaseAreReadLikeOthers) {
   EXPECT_TRUE(Text.contains(QStringLiteral("<ExtInfo>\n\t\t<Sync />\n\t</ExtInfo>"))) << Text.toStdString();
 }
 
-TEST_F(MetaDataRecord, TagsMatchInAnyCaseAndKeepTheirSpelling) {
-  Open("<METADATA><IDINFO><Descript><ABSTRACT>a</ABSTRACT></Descript></IDINFO></METADATA>");
-  EXPECT_TRUE(Find("idinfo")->XmlAssigned());
-  EXPECT_EQ(static_cast<TTextMetaDataItem*>(Find("abstract"))->Content(), QStringLiteral("a"));
+// CSDGM's tags are lower case: only the root is matched in any letter case; an element whose
+// tag differs in case is not CSDGM's and is kept, untouched, where it is.
+TEST_F(MetaDataRecord, RootMatchesInAnyCaseOtherTagsExactly) {
+  Open("<METADATA><IDINFO><Descript><ABSTRACT>a</ABSTRACT></Descript></IDINFO><metainfo/></METADATA>");
+  EXPECT_TRUE(Record.RootItem()->XmlAssigned());
+  EXPECT_FALSE(Find("idinfo")->XmlAssigned());
+  EXPECT_TRUE(Find("metainfo")->XmlAssigned());
+  TCustomMetaDataItem* Unknown = Find("IDINFO");
+  ASSERT_NE(Unknown, nullptr);
+  EXPECT_EQ(Unknown->ID(), QStringLiteral("Unknown"));
+  EXPECT_EQ(Unknown->Index(), 0);
   const QString Text = Saved();
   EXPECT_TRUE(Text.contains(QStringLiteral("<METADATA xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
                                            "xsi:noNamespaceSchemaLocation=")));
-  EXPECT_TRUE(Text.contains(QStringLiteral("<IDINFO>\n\t\t<citation>")));
-  EXPECT_TRUE(Text.contains(QStringLiteral("<ABSTRACT>a</ABSTRACT>")));
-  EXPECT_FALSE(Text.contains(QStringLiteral("<idinfo>")));
+  EXPECT_TRUE(Text.contains(QStringLiteral("<METADATA xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                                           "xsi:noNamespaceSchemaLocation=\"https://www.fgdc.gov/schemas/metadata/"
+                                           "fgdc-std-001-1998.xsd\">\n\t<IDINFO>\n\t\t<Descript>\n\t\t\t"
+                                           "<ABSTRACT>a</ABSTRACT>\n\t\t</Descript>\n\t</IDINFO>\n\t<idinfo>")))
+      << Text.toStdString();
 }
 
 TEST_F(MetaDataRecord, KnownElementsAreWrittenInTreeOrderAroundComments) {
@@ -130,12 +139,18 @@ TEST_F(MetaDataRecord, BoundingGetsItsMissingSidesAppended) {
   EXPECT_DOUBLE_EQ(Bounding->West(), -113.5);
   EXPECT_DOUBLE_EQ(Bounding->North(), 39.25);
   QString Text = Saved();
+  // The sides the file lacks are appended empty: no coordinate is invented.
   EXPECT_TRUE(Text.contains(QStringLiteral("<westbc>-113.50</westbc>\n\t\t\t\t<northbc>39.25</northbc>\n"
-                                           "\t\t\t\t<eastbc>0</eastbc>\n\t\t\t\t<southbc>0</southbc>")))
+                                           "\t\t\t\t<eastbc />\n\t\t\t\t<southbc />")))
       << Text.toStdString();
   Bounding->SetWest(-114);
   Text = Saved();
-  EXPECT_TRUE(Text.contains(QStringLiteral("<westbc>-114</westbc>\n\t\t\t\t<northbc>39.25</northbc>")));
+  EXPECT_TRUE(Text.contains(QStringLiteral("<westbc>-114</westbc>\n\t\t\t\t<northbc>39.25</northbc>\n"
+                                           "\t\t\t\t<eastbc />\n\t\t\t\t<southbc />")))
+      << Text.toStdString();
+  Bounding->SetEast(-112);
+  Text = Saved();
+  EXPECT_TRUE(Text.contains(QStringLiteral("<eastbc>-112</eastbc>\n\t\t\t\t<southbc />"))) << Text.toStdString();
 }
 
 TEST_F(MetaDataRecord, PolygonPointsAreRewrittenOnlyAfterAnEdit) {
@@ -527,11 +542,12 @@ TEST_F(MetaDataRecord, FindChildForNodeMatchesAsReadingDoes) {
   Open(Doc("<idinfo><citation><citeinfo><origin>A</origin><origin>B</origin></citeinfo></citation></idinfo>"));
   auto* CiteInfo = static_cast<TCompoundItemMetaDataItem*>(Find("citeinfo"));
   pugi::xml_document Extra;
-  Extra.load_string("<r><ORIGIN>C</ORIGIN><title>T</title><zzz/></r>");
+  Extra.load_string("<r><origin>C</origin><title>T</title><zzz/><ORIGIN/></r>");
   pugi::xml_node Nodes = Extra.child("r");
-  TCustomMetaDataItem* Copy = CiteInfo->FindChildForNode(Nodes.child("ORIGIN"));
+  TCustomMetaDataItem* Copy = CiteInfo->FindChildForNode(Nodes.child("origin"));
   EXPECT_EQ(Copy->Index(), 2);  // after the last origin
   EXPECT_EQ(Copy->RadioIndex(), 2);
+  EXPECT_EQ(CiteInfo->FindChildForNode(Nodes.child("ORIGIN"))->ID(), QStringLiteral("Unknown"));
   EXPECT_EQ(CiteInfo->FindChildForNode(Nodes.child("title")), Find("title"));
   TCustomMetaDataItem* Unknown = CiteInfo->FindChildForNode(Nodes.child("zzz"));
   EXPECT_EQ(Unknown->Kind(), mkText);

@@ -84,10 +84,13 @@ TEST(QuenmarkCatalogCommands, CheckListsMarkedRows) {
   const TProgramRun Run = RunQuenmark({QStringLiteral("check"), Fixture(Dir, "small.xml", KSmall)});
   EXPECT_EQ(Run.ExitCode, 1);
   EXPECT_EQ(Run.Out,
-            QStringLiteral("1.4.1\tprogress\tmissing value\tmetadata/idinfo/status/progress\n"
+            QStringLiteral("8.2\tpubdate\tmissing value\tmetadata/idinfo/citation/citeinfo/pubdate\n"
+                           "1.4.1\tprogress\tmissing value\tmetadata/idinfo/status/progress\n"
                            "1.4.2\tupdate\tmissing value\tmetadata/idinfo/status/update\n"
+                           "1.5.1\tbounding\tmissing value\tmetadata/idinfo/spdom/bounding\n"
                            "1.7\taccconst\tmissing value\tmetadata/idinfo/accconst\n"
                            "1.8\tuseconst\tmissing value\tmetadata/idinfo/useconst\n"
+                           "7.1\tmetd\tmissing value\tmetadata/metainfo/metd\n"
                            "10.1\tcntperp\tno alternative chosen\tmetadata/metainfo/metc/cntinfo/cntperp\n"
                            "10.2\tcntorgp\tno alternative chosen\tmetadata/metainfo/metc/cntinfo/cntorgp\n"
                            "10.4.1\taddrtype\tmissing value\tmetadata/metainfo/metc/cntinfo/cntaddr/addrtype\n"
