@@ -91,6 +91,8 @@ QSet<QString> ArchiveTopLevelNames(const TArchiveLayout& ALayout) {
   for (const char* File : {"webrelease", "readme.txt", "modelgeoref.txt", "SkippedFiles.txt"}) {
     Names.insert(PathKey(QLatin1String(File)));
   }
+  // An unpacked category (webrelease) owns its folder only.
+  bool Packed = true;
   const std::function<void(const TArchiveObject*)> Visit = [&](const TArchiveObject* ANode) {
     if (ANode->GetNodeType() == ntSkip) {
       return;
@@ -100,8 +102,10 @@ QSet<QString> ArchiveTopLevelNames(const TArchiveLayout& ALayout) {
       const qsizetype Slash = Place.indexOf(QLatin1Char('/'));
       if (Slash < 0) {
         Names.insert(PathKey(Place));
-      } else {
+      } else if (Packed) {
         AddFolder(Place.left(Slash));
+      } else {
+        Names.insert(PathKey(Place.left(Slash)));
       }
     }
     for (int I = 0; I < ANode->ChildCount(); ++I) {
@@ -111,11 +115,17 @@ QSet<QString> ArchiveTopLevelNames(const TArchiveLayout& ALayout) {
   for (int I = 0; I < ALayout.TopLevelCount(); ++I) {
     const TArchiveObject* Top = ALayout.TopLevel(I);
     const TNodeType Kind = Top->GetNodeType();
+    Packed = Kind != ntCategoryUncompressed;
     if (Kind == ntCategory || Kind == ntCategoryCompressed || Kind == ntCategoryUncompressed) {
       // A category owns its folder (and the zip made of it) also while it holds nothing.
       QString Name;
       Top->GetName(Name);
-      AddFolder(Name.replace(QLatin1Char(' '), QLatin1Char('_')));
+      Name.replace(QLatin1Char(' '), QLatin1Char('_'));
+      if (Packed) {
+        AddFolder(Name);
+      } else {
+        Names.insert(PathKey(Name));
+      }
     }
     Visit(Top);
   }
@@ -132,7 +142,8 @@ QString NotAnArchiveProblem(const TArchiveLayout& ALayout, const QString& ADirec
                           "as it is")
         .arg(Shown);
   }
-  const QSet<QString> Placed = ArchiveTopLevelNames(ALayout);
+  QSet<QString> Placed = ArchiveTopLevelNames(ALayout);
+  Placed.insert(PathKey(QFileInfo(ArchiveReadmeFileName(ADirectory)).fileName()));  // its readme, in any case
   QStringList Foreign;
   for (const QString& Name :
        QDir(ADirectory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {

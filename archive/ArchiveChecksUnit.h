@@ -1,5 +1,6 @@
-// Checks of a layout before an archive is written, the uncompressed size report, the order of
-// models chosen in the arrange-models dialog, and the rewriting of paths ("Update Paths").
+// Checks of a layout before an archive is written and of a directory before the update acts
+// on it, the uncompressed size report, the order of models chosen in the arrange-models
+// dialog, and the rewriting of paths ("Update Paths").
 #pragma once
 
 #include <QLocale>
@@ -28,7 +29,8 @@ QString ArchiveDirectoryProblem(const QString& AArchiveDirectory);
 // A directory that does not exist gives "The archive directory does not exist".
 QString NotAnArchiveProblem(const TArchiveLayout& ALayout, const QString& ADirectory);
 // The names (PathKey) that may lie at the top of an archive of ALayout: the files of the
-// root slots, the folders of the categories and the zips made from them, the skeleton's
+// root slots, the folders of the categories and the zips made from them (none of an
+// unpacked category such as webrelease), the skeleton's
 // folders and zips (they belong whether or not they hold files now), webrelease,
 // SkippedFiles.txt. The builder's temporary files are left to IsTemporaryFileName.
 QSet<QString> ArchiveTopLevelNames(const TArchiveLayout& ALayout);

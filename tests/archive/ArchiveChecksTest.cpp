@@ -4,6 +4,7 @@
 #include "LayoutTestHelpers.h"
 #include "TestHelpers.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -70,6 +71,54 @@ TEST(ArchiveChecks, ArchiveDirectory) {
   EXPECT_EQ(ArchiveDirectoryProblem(Dir.path()), QString());  // empty sub-folders are allowed
   WriteTestFile(Dir.filePath(QStringLiteral("a/b/.hidden")), "x");
   EXPECT_EQ(ArchiveDirectoryProblem(Dir.path()), QStringLiteral("The archive directory must be empty"));
+}
+
+// What may lie at the top of an archive of the layout: the slots' files, the skeleton's and the
+// categories' folders and zips, webrelease, SkippedFiles.txt, the builder's temporary files.
+TEST(ArchiveChecks, AnArchiveHoldsAtItsTopOnlyWhatTheLayoutPlaces) {
+  TArchiveProject Project;
+  TArchiveLayout& Layout = Project.Layout();
+  AddChildren(Layout, Layout.FReadMeNode, {QStringLiteral("/d/readme.txt")});
+  TArchiveObject* Extra = Layout.CreateCategoryNode(QStringLiteral("extra data"));
+  AddChildren(Layout, Extra, {QStringLiteral("/d/wells.csv")});
+  Layout.CreateCategoryNode(QStringLiteral("empty one"));
+
+  struct TCase {
+    QStringList Top;  // files, folders end with "/"
+    QString Foreign;  // the names refused; empty: an archive
+  };
+  const TCase Cases[] = {
+      {{"readme.txt", "modelgeoref.txt", "bin.zip", "georef.zip", "model/", "output.zip", "source.zip", "webrelease/",
+        "ancillary.zip", "nonpublic.zip", "nonpublic/", "extra_data.zip", "empty_one/", "SkippedFiles.txt",
+        ".ravelstow-0a1b2c3d.part"},
+       QString()},
+      {{"README.TXT", "bin/"}, QString()},  // the readme in another case is still the archive's
+      {{"readme.txt", "layout.asxml", "models/", "extra data/", "webrelease.zip"},
+       QStringLiteral("extra data, layout.asxml, models, webrelease.zip")},
+      {{"bin.zip"}, QStringLiteral("-")},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Top.join(u' ').toStdString());
+    QTemporaryDir Dir;
+    for (const QString& Entry : Case.Top) {
+      if (Entry.endsWith(u'/')) {
+        QDir().mkpath(Dir.filePath(Entry));
+      } else {
+        WriteTestFile(Dir.filePath(Entry), "x");
+      }
+    }
+    const QString Shown = QDir::toNativeSeparators(Dir.path());
+    const QString Expected =
+        Case.Foreign.isEmpty() ? QString()
+        : Case.Foreign == QLatin1String("-")
+            ? QStringLiteral("The directory %1 is not an archive: it has no readme.txt at its top, so it is left as it is")
+                  .arg(Shown)
+            : QStringLiteral("The directory %1 is not an archive of this layout: it holds %2 at its top, which the "
+                             "layout does not place there, so it is left as it is")
+                  .arg(Shown, Case.Foreign);
+    EXPECT_EQ(NotAnArchiveProblem(Layout, Dir.path()).toStdString(), Expected.toStdString());
+  }
+  EXPECT_EQ(NotAnArchiveProblem(Layout, QStringLiteral("/nonexistent/dir")), QStringLiteral("The archive directory does not exist"));
 }
 
 TEST(ArchiveChecks, SizeCountsExistingFilesAlsoBelowDeletedNodes) {
