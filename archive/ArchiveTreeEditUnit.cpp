@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 
 namespace {
 
@@ -34,11 +33,6 @@ QString FolderOf(const QString& AFileName) {
     return QString();
   }
   return IncludeTrailingDelimiter(QFileInfo(InternalPath(AFileName)).path());
-}
-
-QString FileNamePart(const QString& AText) {
-  const QString Path = InternalPath(AText);
-  return Path.mid(Path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 // The parent of ANode, nil for a top-level node.
@@ -453,115 +447,4 @@ bool SetDescriptionFromBox(TArchiveObject* ANode, const QString& AText) {
   ANode->SetDescription(Trimmed);
   ApplyOriginRule(ANode);
   return true;
-}
-
-// ---- Problem colours ----
-
-namespace {
-
-bool AnyEmptyDescription(const TArchiveObject* ANode) {
-  for (int I = 0; I < ANode->ChildCount(); ++I) {
-    const TArchiveObject* Child = ANode->Child(I);
-    if (Child->FFileSource != fsArchiveListDeleted && Child->FDescription.isEmpty()) {
-      return true;
-    }
-    if (AnyEmptyDescription(Child)) {
-      return true;
-    }
-  }
-  return false;
-}
-
-bool AnyMissingFile(const TArchiveObject* ANode) {
-  for (int I = 0; I < ANode->ChildCount(); ++I) {
-    const TArchiveObject* Child = ANode->Child(I);
-    if (Child->GetNodeType() == ntFile && !QFileInfo::exists(Child->Text())) {
-      return true;
-    }
-    if (AnyMissingFile(Child)) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// The children of AParent that are duplicates, by the rule of IsDuplicateFile, in one pass.
-QSet<const TArchiveObject*> DuplicateChildren(const TArchiveObject* AParent) {
-  QSet<const TArchiveObject*> Result;
-  if (AParent->ChildCount() < 2) {
-    return Result;
-  }
-  QHash<QString, int> Count;
-  for (int I = 0; I < AParent->ChildCount(); ++I) {
-    const TArchiveObject* Child = AParent->Child(I);
-    if (Child->FFileSource != fsArchiveListDeleted) {
-      ++Count[FileNamePart(Child->Text()).toCaseFolded()];
-    }
-  }
-  const QString Suffix = QStringLiteral(".archive");
-  for (int I = 0; I < AParent->ChildCount(); ++I) {
-    const TArchiveObject* Child = AParent->Child(I);
-    if (Child->FNodeType != ntFile || Child->FFileSource == fsArchiveListDeleted) {
-      continue;
-    }
-    const QString Name = FileNamePart(Child->Text());
-    const QString Twin = Name.endsWith(Suffix) ? Name.chopped(Suffix.size()) : Name + Suffix;
-    if (Count.value(Name.toCaseFolded()) > 1 || Count.value(Twin.toCaseFolded()) > 0) {
-      Result.insert(Child);
-    }
-  }
-  return Result;
-}
-
-bool HoldsDuplicate(const TArchiveObject* ANode) {
-  if (!DuplicateChildren(ANode).isEmpty()) {
-    return true;
-  }
-  for (int I = 0; I < ANode->ChildCount(); ++I) {
-    if (HoldsDuplicate(ANode->Child(I))) {
-      return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
-
-bool IsDuplicateFile(const TArchiveObject* ANode) {
-  return ANode && ParentNode(ANode) && DuplicateChildren(ANode->Parent()).contains(ANode);
-}
-
-TNodeProblems NodeProblems(const TArchiveLayout& ALayout, const TArchiveObject* ANode) {
-  TNodeProblems Problems;
-  if (ANode->FFileSource == fsArchiveListDeleted) {
-    Problems.Deleted = true;
-    return Problems;
-  }
-  Problems.MissingDescription = ANode->FDescription.isEmpty() || AnyEmptyDescription(ANode);
-  const TNodeType Kind = ANode->GetNodeType();
-  Problems.MissingFileOrSlot = (Kind == ntFile && !QFileInfo::exists(ANode->Text())) ||
-                               (Kind == ntArchiveRoot && ANode->ChildCount() != 1);
-  Problems.MissingFileBelow = ANode->ChildCount() > 0 && AnyMissingFile(ANode);
-  Problems.EmptyRequiredCategory = ANode->ChildCount() == 0 &&
-                                   (ANode == ALayout.FGeoRefDirNode || ANode == ALayout.FWebReleaseNode ||
-                                    ANode == ALayout.FSourceNode || ANode == ALayout.FBinNode);
-  Problems.Duplicate = IsDuplicateFile(ANode) || HoldsDuplicate(ANode);
-  return Problems;
-}
-
-QList<TProblemFill> ProblemFills(const TNodeProblems& AProblems) {
-  QList<TProblemFill> Fills;
-  if (AProblems.Deleted) {
-    Fills.append({0xFF020202u, 0.5});
-    return Fills;
-  }
-  const TProblemFill Yellow{0xFFFFFF00u, 0.4};
-  const TProblemFill Red{0xFFFF0000u, 0.2};
-  const TProblemFill Blue{0xFF0000FFu, 0.4};
-  if (AProblems.MissingDescription) Fills.append(Yellow);
-  if (AProblems.MissingFileOrSlot) Fills.append(Red);
-  if (AProblems.MissingFileBelow) Fills.append(Red);
-  if (AProblems.EmptyRequiredCategory) Fills.append(Red);
-  if (AProblems.Duplicate) Fills.append(Blue);
-  return Fills;
 }

@@ -1,9 +1,11 @@
 // The rules of the archive tree: adding models, folders, categories and files, deleting and
 // undeleting, giving new names, cut and paste, moving and reordering nodes, drops from the
-// file manager, the description box, and the problem colours of a node. No window: where a
-// command would show a dialog or a message, it calls the matching member of TTreeDialogs.
+// file manager and the description box; the problem colours of a node are in
+// ArchiveProblemsUnit. No window: where a command would show a dialog or a message, it calls
+// the matching member of TTreeDialogs.
 #pragma once
 
+#include "ArchiveProblemsUnit.h"
 #include "ArchiveProjectUnit.h"
 
 #include <QList>
@@ -119,22 +121,3 @@ void DropOnNode(TArchiveProject& AProject, TArchiveObject* ANode, const QStringL
 // The description box changed to AText while showing ANode. Returns true when the
 // description changed.
 bool SetDescriptionFromBox(TArchiveObject* ANode, const QString& AText);
-
-// The problems the tree paints over a node.
-struct TNodeProblems {
-  bool Deleted = false;                // dark gray; nothing else is checked
-  bool MissingDescription = false;     // yellow: the node or a node below has no description
-  bool MissingFileOrSlot = false;      // red: its file is missing, or a root slot without one file
-  bool MissingFileBelow = false;       // red: a file below it is missing
-  bool EmptyRequiredCategory = false;  // red: "georef", "webrelease", "source" or "bin" is empty
-  bool Duplicate = false;              // blue: it is, or holds, a duplicate file name
-};
-TNodeProblems NodeProblems(const TArchiveLayout& ALayout, const TArchiveObject* ANode);
-// The translucent fills for the problems, in painting order.
-struct TProblemFill {
-  std::uint32_t Argb;
-  double Opacity;
-};
-QList<TProblemFill> ProblemFills(const TNodeProblems& AProblems);
-// Whether a file node is a duplicate among its siblings.
-bool IsDuplicateFile(const TArchiveObject* ANode);
