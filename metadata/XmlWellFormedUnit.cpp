@@ -16,7 +16,8 @@ namespace {
 
 using TByte = unsigned char;
 
-constexpr int KMaxEntityNesting = 64;
+// Entities referring to entities, at most this deep (xmllint refuses deeper chains too).
+constexpr int KMaxEntityNesting = 14;
 
 bool IsSpace(TByte C) { return C == ' ' || C == '\t' || C == '\n' || C == '\r'; }
 
@@ -903,7 +904,7 @@ class TChecker {
       FailAt(Amp, QStringLiteral("the entity %1 refers to itself").arg(Reference));
     }
     // Measured before anything is expanded, so that an expansion bomb is refused at once.
-    const qsizetype Size = ExpandedSize(Found->first, Declared, Amp);
+    const qsizetype Size = ExpandedSize(Found->first, Declared, Amp, static_cast<int>(FEntityStack.size()));
     FExpanded += Size;
     if (FExpanded > KMaxEntityExpansion) {
       FailAt(Amp, QStringLiteral("the entities expand to more than %1 bytes of text; the file is refused as an "
@@ -940,9 +941,12 @@ class TChecker {
 
   // The bytes of AEntity's text with every entity it refers to expanded, at most
   // KMaxEntityExpansion + 1.
-  qsizetype ExpandedSize(std::string_view AName, TEntity& AEntity, const TByte* AReference) {
+  qsizetype ExpandedSize(std::string_view AName, TEntity& AEntity, const TByte* AReference, int ADepth) {
     if (AEntity.Size >= 0) {
       return AEntity.Size;
+    }
+    if (ADepth >= KMaxEntityNesting) {
+      FailAt(AReference, QStringLiteral("entities nested more than %1 deep").arg(KMaxEntityNesting));
     }
     if (AEntity.Active) {
       FailAt(AReference, QStringLiteral("the entity %1 refers to itself").arg(Quoted(AName)));
@@ -967,7 +971,7 @@ class TChecker {
       const std::string_view Referenced(Text.data() + Amp + 1, Semicolon - Amp - 1);
       const auto Found = FGeneral.find(Referenced);
       if (Found != FGeneral.end() && !Found->second.External && !Found->second.Unparsed) {
-        Size += ExpandedSize(Found->first, Found->second, AReference);
+        Size += ExpandedSize(Found->first, Found->second, AReference, ADepth + 1);
       } else {
         Size += static_cast<qsizetype>(Semicolon + 1 - Amp);  // refused or decoded when expanded
       }
@@ -1231,7 +1235,7 @@ class TChecker {
     if (Declared.Active) {
       FailAt(Percent, QStringLiteral("the parameter entity %1 refers to itself").arg(Quoted(Entity)));
     }
-    FExpanded += static_cast<qsizetype>(Declared.Text.size());
+    FExpanded += static_cast<qsizetype>(Declared.Text.size()) + 1;
     if (FExpanded > KMaxEntityExpansion || FEntityStack.size() >= static_cast<size_t>(KMaxEntityNesting)) {
       FailAt(Percent, QStringLiteral("the parameter entities expand to more than %1 bytes of text or nest more than %2 "
                                      "deep; the file is refused as an entity expansion bomb")

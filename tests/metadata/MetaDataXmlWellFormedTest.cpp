@@ -35,6 +35,15 @@ QByteArray WithEntities(const QByteArray& ADeclarations, const QByteArray& AInsi
          AInside + "</metadata>\n";
 }
 
+// Entities e0 to eN, each but the last referring to the next.
+QByteArray Chain(int AN) {
+  QByteArray Declarations;
+  for (int I = 0; I < AN; ++I) {
+    Declarations += "<!ENTITY e" + QByteArray::number(I) + " \"&e" + QByteArray::number(I + 1) + ";\">";
+  }
+  return Declarations + "<!ENTITY e" + QByteArray::number(AN) + " \"x\">";
+}
+
 QByteArray Utf16LE(const char* AText, bool AMark) {
   QStringEncoder Encoder(QStringConverter::Utf16LE);
   return (AMark ? QByteArray("\xFF\xFE", 2) : QByteArray()) + QByteArray(Encoder(QString::fromUtf8(AText)));
@@ -132,6 +141,7 @@ TEST(MetaDataXmlWellFormed, FilesThatAreNotWellFormedAreRefusedWithTheirLineAndT
       {"a parameter entity inside an entity value", WithEntities("<!ENTITY % p \"x\"><!ENTITY e \"%p;\">", ""),
        vRefused, 2, "parameter-entity reference", vRefused},
       {"a billion laughs", WithEntities(Laughs, "&j;"), vRefused, 3, "entity expansion bomb", vRefused},
+      {"a chain of 30 entities", WithEntities(Chain(30), "&e0;"), vRefused, 3, "nested more than", vRefused},
       // Beyond the limit of text from entities (xmllint's own limit is higher).
       {"many references to one large entity (xmllint reads it)",
        WithEntities("<!ENTITY big \"" + QByteArray(100000, 'x') + "\">", QByteArray("&big;").repeated(200)), vRefused,
@@ -171,6 +181,7 @@ TEST(MetaDataXmlWellFormed, FilesThatAreNotWellFormedAreRefusedWithTheirLineAndT
                     "PUBLIC \"image/png\"><!ELEMENT metadata ANY><!ATTLIST metadata a CDATA \"x>y\">",
                     ""),
        vRead, 0, "", vRead},
+      {"a chain of 5 entities", WithEntities(Chain(5), "&e0;"), vRead, 0, "", vRead},
       {"a parameter entity that declares an entity",
        WithEntities("<!ENTITY % decl \"<!ENTITY org 'Lake'>\"> %decl;", "&org;"), vRead, 0, "", vRead},
       {"an external document type", "<!DOCTYPE metadata PUBLIC \"-//x//EN\" \"fgdc.dtd\">\n<metadata/>", vRead, 0, "",
