@@ -118,8 +118,7 @@ QSet<QString> ArchiveTopLevelNames(const TArchiveLayout& ALayout) {
     Packed = Kind != ntCategoryUncompressed;
     if (Kind == ntCategory || Kind == ntCategoryCompressed || Kind == ntCategoryUncompressed) {
       // A category owns its folder (and the zip made of it) also while it holds nothing.
-      QString Name;
-      Top->GetName(Name);
+      QString Name = Top->GetName();
       Name.replace(QLatin1Char(' '), QLatin1Char('_'));
       if (Packed) {
         AddFolder(Name);

@@ -31,7 +31,8 @@ enum TFileSource : std::uint8_t {
 QString NodeTypeName(TNodeType AType);      // "ntModel"
 QString FileSourceName(TFileSource ASource);  // "fsArchiveList"
 
-// Read-only view of an archive node. Holding one never keeps the node alive.
+// Read-only view of an archive node. Holding one never keeps the node alive. The builder's
+// operations fill out-parameters; each has a value form beside it.
 class IArchiveNodeInterface {
  public:
   virtual void GetParentNode(IArchiveNodeInterface*& AParent) const = 0;
@@ -41,6 +42,33 @@ class IArchiveNodeInterface {
   virtual std::int32_t GetChildCount() const = 0;
   virtual void GetChild(std::int32_t AIndex, IArchiveNodeInterface*& AChild) const = 0;
   virtual void GetDescription(QString& ADescription) const = 0;
+
+  // The same answers as values.
+  IArchiveNodeInterface* GetParentNode() const {
+    IArchiveNodeInterface* Parent = nullptr;
+    GetParentNode(Parent);
+    return Parent;
+  }
+  QString GetName() const {
+    QString Name;
+    GetName(Name);
+    return Name;
+  }
+  QString GetModelDirectory() const {
+    QString Directory;
+    GetModelDirectory(Directory);
+    return Directory;
+  }
+  IArchiveNodeInterface* GetChild(std::int32_t AIndex) const {
+    IArchiveNodeInterface* Child = nullptr;
+    GetChild(AIndex, Child);
+    return Child;
+  }
+  QString GetDescription() const {
+    QString Description;
+    GetDescription(Description);
+    return Description;
+  }
 
  protected:
   ~IArchiveNodeInterface() = default;

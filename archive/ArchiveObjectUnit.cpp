@@ -157,10 +157,10 @@ void TArchiveObject::GetParentNode(IArchiveNodeInterface*& AParent) const {
   AParent = FParent && !FParent->FIsRoot ? FParent : nullptr;
 }
 
-QString TArchiveObject::ArchiveName() const {
+void TArchiveObject::GetName(QString& AName) const {
   QString Name = FText;
   if (FParent && !FParent->FIsRoot) {
-    const QString ParentName = FParent->ArchiveName();
+    const QString ParentName = FParent->GetName();
     if (ParentName == QLatin1String("model") || ParentName == QLatin1String("output")) {
       const QString Prefix = ParentName + QLatin1Char('.');
       if (!Name.startsWith(Prefix)) {
@@ -168,10 +168,9 @@ QString TArchiveObject::ArchiveName() const {
       }
     }
   }
-  return Name;
+  AName = Name;
 }
 
-void TArchiveObject::GetName(QString& AName) const { AName = ArchiveName(); }
 
 void TArchiveObject::GetModelDirectory(QString& ADirectory) const { ADirectory = FModelDirectory; }
 

@@ -70,6 +70,11 @@ class TArchiveObject final : public IArchiveNodeInterface {
   TArchiveObject* GetChildByName(const QString& AName) const;
 
   // IArchiveNodeInterface. A top-level node's parent node is nil.
+  using IArchiveNodeInterface::GetChild;
+  using IArchiveNodeInterface::GetDescription;
+  using IArchiveNodeInterface::GetModelDirectory;
+  using IArchiveNodeInterface::GetName;
+  using IArchiveNodeInterface::GetParentNode;
   void GetParentNode(IArchiveNodeInterface*& AParent) const override;
   void GetName(QString& AName) const override;
   void GetModelDirectory(QString& ADirectory) const override;
@@ -77,9 +82,6 @@ class TArchiveObject final : public IArchiveNodeInterface {
   std::int32_t GetChildCount() const override;
   void GetChild(std::int32_t AIndex, IArchiveNodeInterface*& AChild) const override;
   void GetDescription(QString& ADescription) const override;
-
-  // The archive name (GetName) as a value.
-  QString ArchiveName() const;
 
  private:
   friend class TArchiveLayout;

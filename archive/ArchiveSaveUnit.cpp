@@ -36,30 +36,6 @@ struct TOnFailure {
   }
 };
 
-QString NameOf(const IArchiveNodeInterface* ANode) {
-  QString Name;
-  ANode->GetName(Name);
-  return Name;
-}
-
-QString DescriptionOf(const IArchiveNodeInterface* ANode) {
-  QString Text;
-  ANode->GetDescription(Text);
-  return Text;
-}
-
-IArchiveNodeInterface* ParentOf(const IArchiveNodeInterface* ANode) {
-  IArchiveNodeInterface* Parent = nullptr;
-  ANode->GetParentNode(Parent);
-  return Parent;
-}
-
-IArchiveNodeInterface* ChildOf(const IArchiveNodeInterface* ANode, std::int32_t AIndex) {
-  IArchiveNodeInterface* Child = nullptr;
-  ANode->GetChild(AIndex, Child);
-  return Child;
-}
-
 // "Lower case, letters A to Z only", the other way round.
 QString AsciiUpper(const QString& AText) {
   QString Result = AText;
@@ -151,11 +127,11 @@ QString TArchiveSaver::DownloadURL(const QString& AFolderPart, const QString& AF
 // ---- names and paths --------------------------------------------------------------------
 
 QString TArchiveSaver::SourceFileName(const IArchiveNodeInterface* ANode) {
-  QString Name = NameOf(ANode);
+  QString Name = ANode->GetName();
   // A file directly under "model" or "output" has its archive name prefixed like a model;
   // its text, the full path, is what follows the prefix.
-  if (const IArchiveNodeInterface* Parent = ParentOf(ANode)) {
-    const QString ParentName = NameOf(Parent);
+  if (const IArchiveNodeInterface* Parent = ANode->GetParentNode()) {
+    const QString ParentName = Parent->GetName();
     if (ParentName == QLatin1String("model") || ParentName == QLatin1String("output")) {
       const QString Prefix = ParentName + QLatin1Char('.');
       if (Name.startsWith(Prefix) && !QDir::isAbsolutePath(Name) && QDir::isAbsolutePath(Name.mid(Prefix.size()))) {
@@ -169,8 +145,9 @@ QString TArchiveSaver::SourceFileName(const IArchiveNodeInterface* ANode) {
 QString TArchiveSaver::NodeFolderPath(const IArchiveNodeInterface* ANode) {
   QString Path;
   bool First = true;
-  for (const IArchiveNodeInterface* P = ParentOf(ANode); P && P->GetNodeType() != ntArchiveRoot; P = ParentOf(P)) {
-    QString Name = NameOf(P);
+  for (const IArchiveNodeInterface* P = ANode->GetParentNode(); P && P->GetNodeType() != ntArchiveRoot;
+       P = P->GetParentNode()) {
+    QString Name = P->GetName();
     Name.replace(QLatin1Char(' '), QLatin1Char('_'));
     if (First && Name == QLatin1String("model.externalfiles")) {
       Name = QStringLiteral("externalfiles");
@@ -217,7 +194,7 @@ void TArchiveSaver::CountProgress(IArchiveNodeInterface* ANode) {
     FMaxProgress += 1;
   }
   for (std::int32_t I = 0; I < ANode->GetChildCount(); ++I) {
-    CountProgress(ChildOf(ANode, I));
+    CountProgress(ANode->GetChild(I));
   }
 }
 
@@ -271,7 +248,7 @@ void TArchiveSaver::ProcessNode(IArchiveNodeInterface* ANode, const QString& AIn
       if (FWhatToWrite == dwAll || Kind == ntModel) {
         Block.append(QString());
         if (FWhatToWrite == dwModel) {
-          Block.append(AIndentation + NameOf(ANode));
+          Block.append(AIndentation + ANode->GetName());
           Block.append(AIndentation + FourBlanks + QStringLiteral("-----------"));
         } else {
           const QString Folder = NodeFolderPath(ANode);
@@ -280,14 +257,14 @@ void TArchiveSaver::ProcessNode(IArchiveNodeInterface* ANode, const QString& AIn
                                                             QLatin1Char('\\');
           // The folder's own name as NodeFolderPath writes it for what lies below (blanks as "_"),
           // so that the heading names the folder the archive really has.
-          Block.append(AIndentation + FolderText + NameOf(ANode).replace(QLatin1Char(' '), QLatin1Char('_')) +
+          Block.append(AIndentation + FolderText + ANode->GetName().replace(QLatin1Char(' '), QLatin1Char('_')) +
                        QLatin1Char('\\'));
           Block.append(AIndentation + FourBlanks + QStringLiteral("Description:"));
           Block.append(AIndentation + FourBlanks + QStringLiteral("-----------"));
         }
-        Block.append(WrapLines(AIndentation + FourBlanks, DescriptionOf(ANode)));
+        Block.append(WrapLines(AIndentation + FourBlanks, ANode->GetDescription()));
         if (FWhatToWrite == dwAll) {
-          const IArchiveNodeInterface* First = ChildOf(ANode, 0);
+          const IArchiveNodeInterface* First = ANode->GetChild(0);
           if (First && First->GetNodeType() == ntFile) {
             Block.append(QString());
             Block.append(AIndentation + FourBlanks + QStringLiteral("Files:"));
@@ -297,7 +274,7 @@ void TArchiveSaver::ProcessNode(IArchiveNodeInterface* ANode, const QString& AIn
       }
     }
     for (std::int32_t I = 0; I < ANode->GetChildCount(); ++I) {
-      ProcessNode(ChildOf(ANode, I), AIndentation + FourBlanks);
+      ProcessNode(ANode->GetChild(I), AIndentation + FourBlanks);
     }
     if (HasBlock) {
       FDescriptions.append(Block);
@@ -352,7 +329,7 @@ void TArchiveSaver::CollectMoveProblems(IArchiveNodeInterface* ANode, const QStr
   }
   if (ANode->GetNodeType() != ntFile) {
     for (std::int32_t I = 0; I < ANode->GetChildCount(); ++I) {
-      CollectMoveProblems(ChildOf(ANode, I), ARoot, APlaces, AProblems);
+      CollectMoveProblems(ANode->GetChild(I), ARoot, APlaces, AProblems);
     }
     return;
   }
@@ -423,7 +400,7 @@ void TArchiveSaver::WriteFileLines(IArchiveNodeInterface* ANode, const QString& 
   }
   FCurrentDescriptions->append(
       WrapLines(AIndentation, FileArchivePath(ANode).replace(QLatin1Char('/'), QLatin1Char('\\')) + QLatin1Char(':')));
-  FCurrentDescriptions->append(WrapLines(AIndentation + FourBlanks, DescriptionOf(ANode)));
+  FCurrentDescriptions->append(WrapLines(AIndentation + FourBlanks, ANode->GetDescription()));
   FCurrentDescriptions->append(QString());
 }
 
@@ -499,11 +476,11 @@ void TArchiveSaver::AppendFileDescriptionsToReadmeFileInArchive(const QString& A
 
 QString TArchiveSaver::LayoutMetadataFileName() const {
   for (const IArchiveNodeInterface* Root : FRootNodes) {
-    if (!Root || NameOf(Root) != QLatin1String("webrelease")) {
+    if (!Root || Root->GetName() != QLatin1String("webrelease")) {
       continue;
     }
     for (std::int32_t I = 0; I < Root->GetChildCount(); ++I) {
-      const IArchiveNodeInterface* Child = ChildOf(Root, I);
+      const IArchiveNodeInterface* Child = Root->GetChild(I);
       if (Child && Child->GetNodeType() == ntFile) {
         const QString Source = SourceFileName(Child);
         if (AsciiUpper(LastExtension(QFileInfo(Source).fileName())) == QLatin1String("XML")) {
@@ -539,21 +516,21 @@ QString TArchiveSaver::ChooseMetadataFile(const QStringList& ACandidates, const 
 
 QString TArchiveSaver::FindDescription(const QString& AParentName, const QString& AName) const {
   for (const IArchiveNodeInterface* Root : FRootNodes) {
-    if (!Root || NameOf(Root) != AParentName) {
+    if (!Root || Root->GetName() != AParentName) {
       continue;
     }
-    if (NameOf(Root) == AName) {
-      return DescriptionOf(Root);
+    if (Root->GetName() == AName) {
+      return Root->GetDescription();
     }
     for (std::int32_t I = 0; I < Root->GetChildCount(); ++I) {
-      const IArchiveNodeInterface* Child = ChildOf(Root, I);
+      const IArchiveNodeInterface* Child = Root->GetChild(I);
       if (!Child) {
         continue;
       }
       const QString ChildName = Child->GetNodeType() == ntFile ? QFileInfo(SourceFileName(Child)).fileName()
-                                                                : NameOf(Child);
+                                                                : Child->GetName();
       if (ChildName == AName) {
-        return DescriptionOf(Child);
+        return Child->GetDescription();
       }
     }
   }
@@ -611,21 +588,21 @@ void TArchiveSaver::IndexLayoutPlaces() {
       return;
     }
     if (ANode->GetNodeType() == ntFile) {
-      FFileDescriptions.insert(PathKey(FileArchivePath(ANode)), DescriptionOf(ANode));
+      FFileDescriptions.insert(PathKey(FileArchivePath(ANode)), ANode->GetDescription());
       return;
     }
     if (ANode->GetNodeType() != ntArchiveRoot) {
       // The folder the node's children go into, as NodeFolderPath writes it for them.
-      QString Name = NameOf(ANode).replace(QLatin1Char(' '), QLatin1Char('_'));
+      QString Name = ANode->GetName().replace(QLatin1Char(' '), QLatin1Char('_'));
       if (Name == QLatin1String("model.externalfiles")) {
         Name = QStringLiteral("externalfiles");
       }
       const QString Parent = NodeFolderPath(ANode);
       FFolderDescriptions.insert(PathKey(Parent.isEmpty() ? Name : Parent + QLatin1Char('/') + Name),
-                                 DescriptionOf(ANode));
+                                 ANode->GetDescription());
     }
     for (std::int32_t I = 0; I < ANode->GetChildCount(); ++I) {
-      Visit(ChildOf(ANode, I));
+      Visit(ANode->GetChild(I));
     }
   };
   for (const IArchiveNodeInterface* Root : FRootNodes) {

@@ -874,9 +874,7 @@ QList<TFileUpdateInfo> TArchiveSaver::GetUpdateInfo(const QString& ADirectoryNam
       Result.append({Source, FileArchivePath(ANode)});
     } else {
       for (std::int32_t I = 0; I < ANode->GetChildCount(); ++I) {
-        IArchiveNodeInterface* Child = nullptr;
-        ANode->GetChild(I, Child);
-        Visit(Child);
+        Visit(ANode->GetChild(I));
       }
     }
     ProgressStep(ANode);
@@ -903,8 +901,7 @@ void CheckRemovedFilesOfCategories(TArchiveComparison& AComparison, const TArchi
     const TArchiveObject* Top = ALayout.TopLevel(I);
     const TNodeType Kind = Top->GetNodeType();
     if (Kind == ntCategory || Kind == ntCategoryCompressed || Kind == ntCategoryUncompressed) {
-      QString Name;
-      Top->GetName(Name);
+      QString Name = Top->GetName();
       Owned.insert(PathKey(Name.replace(QLatin1Char(' '), QLatin1Char('_'))));
     }
   }

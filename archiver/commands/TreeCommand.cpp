@@ -15,7 +15,7 @@ QString OneLine(QString AText) {
 }
 
 void PrintNode(const TArchiveObject* ANode, int ADepth, bool ANames) {
-  const QString Text = ANames ? ANode->ArchiveName() : ANode->Text();
+  const QString Text = ANames ? ANode->GetName() : ANode->Text();
   const QString Shown = ANode->FNodeType == ntFile ? QDir::toNativeSeparators(Text) : Text;
   PrintLine(QString(ADepth * 2, QLatin1Char(' ')) + OneLine(Shown) + QLatin1Char('\t') +
             NodeTypeName(ANode->GetNodeType()) + QLatin1Char('\t') + FileSourceName(ANode->FFileSource) +

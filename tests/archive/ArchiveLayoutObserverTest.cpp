@@ -601,11 +601,11 @@ TEST(ArchiveLayoutRoot, TopLevelNodesHangBelowAnInvisibleRoot) {
   IArchiveNodeInterface* Parent = Layout.FInputNode;
   Layout.FBinNode->GetParentNode(Parent);
   EXPECT_EQ(Parent, nullptr);
-  EXPECT_EQ(Layout.FInputNode->ArchiveName(), QStringLiteral("model"));
+  EXPECT_EQ(Layout.FInputNode->GetName(), QStringLiteral("model"));
   TArchiveObject* Model = Layout.AddNode(Layout.FInputNode, QStringLiteral("m"), ntModel, fsManual);
   Model->GetParentNode(Parent);
   EXPECT_EQ(Parent, Layout.FInputNode);
-  EXPECT_EQ(Model->ArchiveName(), QStringLiteral("model.m"));
+  EXPECT_EQ(Model->GetName(), QStringLiteral("model.m"));
   EXPECT_FALSE(Layout.IsBaseNode(Root));
   EXPECT_FALSE(Layout.MoveNode(Layout.FInputNode, Model));  // not below itself
   EXPECT_TRUE(Layout.MoveNode(Layout.FInputNode, nullptr, 0));

@@ -26,9 +26,9 @@ TEST(ArchiveNode, ArchiveNamePrefixesOnlyExactModelAndOutput) {
     TArchiveObject* Category = Layout.CreateCategoryNode(QString::fromLatin1(Case.Category));
     TArchiveObject* Model = Layout.AddNode(Category, QString::fromLatin1(Case.Model), ntModel, fsManual);
     TArchiveObject* File = Layout.AddNode(Model, QStringLiteral("/data/a.nam"), ntFile, fsManual);
-    EXPECT_EQ(Model->ArchiveName(), QString::fromLatin1(Case.Expected)) << Case.Category;
+    EXPECT_EQ(Model->GetName(), QString::fromLatin1(Case.Expected)) << Case.Category;
     // A model's files keep their own text: their parent is neither "model" nor "output".
-    EXPECT_EQ(File->ArchiveName(), QStringLiteral("/data/a.nam"));
+    EXPECT_EQ(File->GetName(), QStringLiteral("/data/a.nam"));
     IArchiveNodeInterface* Parent = nullptr;
     File->GetParentNode(Parent);
     EXPECT_EQ(Parent, Model);
