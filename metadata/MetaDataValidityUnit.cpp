@@ -193,11 +193,16 @@ TValidityMark ClassValidity(const TCustomMetaDataItem& AItem) {
 }
 
 // The radio-group rule, given the used alternatives of AItem's group among its siblings.
+// Alternatives that repeat together as a group of their parent (the online and offline
+// transfer options) may all be used: the standard repeats that choice.
 TValidityMark RadioGroupValidity(const TCustomMetaDataItem& AItem, int AUsedAlternatives) {
   if (!AItem.Used()) {
     return AUsedAlternatives == 0 ? vmNoAlternativeChosen : vmNone;
   }
-  return AUsedAlternatives >= 2 ? vmConflictingAlternatives : vmNone;
+  if (AUsedAlternatives >= 2 && AItem.ParentItem()->RepeatedGroupOf(AItem.Definition().ShortName) < 0) {
+    return vmConflictingAlternatives;
+  }
+  return vmNone;
 }
 
 }  // namespace

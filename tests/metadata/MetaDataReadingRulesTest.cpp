@@ -101,6 +101,10 @@ TEST(MetaDataReadingRules, RepeatedGroupsKeepTheirFileOrder) {
     TCatalogRecord Again;
     Again.Open(Text.toUtf8());
     EXPECT_EQ(SavedText(Again.Record), Text);
+    // The standard repeats these choices: using several alternatives is no conflict.
+    for (const QString& Mark : Marks(R)) {
+      EXPECT_FALSE(Mark.startsWith(QStringLiteral("conflicting"))) << Mark.toStdString();
+    }
   }
 }
 
