@@ -273,6 +273,56 @@ bool FinishOutput(const QByteArray& AText, TMetaDataEncodingKind AKind, QByteArr
   return true;
 }
 
+bool IsTextNode(const pugi::xml_node& ANode) {
+  return ANode.type() == pugi::node_pcdata || ANode.type() == pugi::node_cdata;
+}
+
+// pugixml indents an element's children anew, putting a line break and indentation before
+// every child that is not text and follows no text (and before the end tag after such a
+// child). In an element that holds text, that would add blanks to its content: such
+// children get an empty text node before them (and after the last), which pugixml writes
+// as nothing. AApply false: only tells whether any element needs it.
+bool GuardMixedContent(pugi::xml_node ARoot, bool AApply) {
+  bool Needed = false;
+  std::vector<pugi::xml_node> Pending{ARoot};
+  while (!Pending.empty()) {
+    pugi::xml_node Node = Pending.back();
+    Pending.pop_back();
+    bool HasText = false;
+    bool Unguarded = false;
+    bool PreviousText = false;  // the start tag is followed by an indented child too
+    for (pugi::xml_node Child = Node.first_child(); Child; Child = Child.next_sibling()) {
+      const bool Text = IsTextNode(Child);
+      HasText = HasText || (Text && *Child.value() != 0);
+      Unguarded = Unguarded || (!Text && !PreviousText);
+      PreviousText = Text;
+      if (Child.type() == pugi::node_element) {
+        Pending.push_back(Child);
+      }
+    }
+    Unguarded = Unguarded || (Node.last_child() && !PreviousText);
+    if (!HasText || !Unguarded || Node.type() != pugi::node_element) {
+      continue;
+    }
+    if (!AApply) {
+      return true;
+    }
+    Needed = true;
+    bool Previous = false;
+    for (pugi::xml_node Child = Node.first_child(); Child; Child = Child.next_sibling()) {
+      const bool Text = IsTextNode(Child);
+      if (!Text && !Previous) {
+        Node.insert_child_before(pugi::node_pcdata, Child);
+      }
+      Previous = Text;
+    }
+    if (!IsTextNode(Node.last_child())) {
+      Node.append_child(pugi::node_pcdata);
+    }
+  }
+  return Needed;
+}
+
 // Collects pugixml's output with every line break as CR LF.
 class TCrLfWriter final : public pugi::xml_writer {
  public:
@@ -618,8 +668,16 @@ bool MetaDataXmlBytes(const pugi::xml_document& ADocument, const TMetaDataXmlEnc
     }
     ByteOrderMark = Kind == mekUtf8;
   }
+  // Mixed content is rare: only then is the document copied to be guarded.
+  const pugi::xml_document* Source = &ADocument;
+  pugi::xml_document Guarded;
+  if (GuardMixedContent(pugi::xml_node(ADocument), false)) {
+    Guarded.reset(ADocument);
+    GuardMixedContent(Guarded, true);
+    Source = &Guarded;
+  }
   TCrLfWriter Writer;
-  ADocument.save(Writer, "\t", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+  Source->save(Writer, "\t", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
   QByteArray Out;
   if (!FinishOutput(Writer.Bytes, Kind, Out)) {
     // The declared encoding cannot hold a character of a name or a comment: UTF-8 can.
