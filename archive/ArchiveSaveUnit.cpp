@@ -12,12 +12,17 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QStorageInfo>
+#include <QThread>
 #include <QUrl>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <functional>
 #include <system_error>
+#include <thread>
 
 namespace {
 
@@ -188,7 +193,9 @@ void TArchiveSaver::CountProgress(IArchiveNodeInterface* ANode) {
   }
   if (FActivity == aMove) {
     if (ANode->GetNodeType() == ntFile) {
-      FMaxProgress += static_cast<double>(FileSizeOrZero(SourceFileName(ANode)));
+      const std::uint64_t Size = FileSizeOrZero(SourceFileName(ANode));
+      FSourceSizes.insert(ANode, Size);
+      FMaxProgress += static_cast<double>(Size);
     }
   } else {
     FMaxProgress += 1;
@@ -200,6 +207,7 @@ void TArchiveSaver::CountProgress(IArchiveNodeInterface* ANode) {
 
 void TArchiveSaver::ResetProgress() {
   FMaxProgress = 0;
+  FSourceSizes.clear();
   for (IArchiveNodeInterface* Root : FRootNodes) {
     CountProgress(Root);
   }
@@ -208,20 +216,14 @@ void TArchiveSaver::ResetProgress() {
   }
 }
 
-void TArchiveSaver::ProgressStep(IArchiveNodeInterface* ANode) {
+void TArchiveSaver::ProgressStep(IArchiveNodeInterface*) {
   if (ZipOptions.ShouldCancel && ZipOptions.ShouldCancel()) {
     throw EZipCancelled();
   }
-  if (!OnProgress || FMaxProgress == 0) {
-    return;
+  if (!OnProgress || FMaxProgress == 0 || FActivity == aMove) {
+    return;  // the copies report their progress (CopyPendingFiles)
   }
-  if (FActivity == aMove) {
-    if (ANode->GetNodeType() == ntFile) {
-      FProgress += static_cast<double>(FileSizeOrZero(SourceFileName(ANode)));
-    }
-  } else {
-    FProgress += 1;
-  }
+  FProgress += 1;
   OnProgress(this, FProgress / FMaxProgress);
 }
 
@@ -373,24 +375,104 @@ QList<TMoveProblem> TArchiveSaver::MoveProblems(const QString& ADirectoryName) c
 }
 
 void TArchiveSaver::MoveFile(IArchiveNodeInterface* ANode) {
-  const QString Source = SourceFileName(ANode);
-  const QString Relative = CheckedArchivePath(ANode);
-  const QString Destination = FRootDirectory + Relative;
+  // CheckMoves has checked every place before the walk.
+  const QString Destination = FRootDirectory + FileArchivePath(ANode);
   const QString Folder = QFileInfo(Destination).absolutePath();
-  QString FolderError;
-  if (!MakeFolder(Folder, FolderError)) {
-    throw EArchiveException(FolderError);
+  if (!FMadeFolders.contains(Folder)) {
+    QString FolderError;
+    if (!MakeFolder(Folder, FolderError)) {
+      throw EArchiveException(FolderError);
+    }
+    FMadeFolders.insert(Folder);
   }
-  if (QFileInfo::exists(Destination) || QFileInfo(Destination).isSymLink()) {
-    throw EArchiveException(
-        QStringLiteral("Cannot move %1 to %2 because a file by that name is already exists in that location")
-            .arg(Native(Source), Native(Destination)));
+  FPendingCopies.push_back({SourceFileName(ANode), Destination, ANode});
+}
+
+void TArchiveSaver::CopyPendingFiles() {
+  std::vector<TPendingCopy> Copies;
+  Copies.swap(FPendingCopies);
+  FMadeFolders.clear();
+  const size_t Count = Copies.size();
+  // 0 waiting, 1 copied, 2 failed; written by the copying thread, read after the joins.
+  std::vector<char> State(Count, 0);
+  std::vector<QString> Errors(Count);
+  std::atomic<size_t> Next{0};
+  std::atomic<bool> Stop{false};
+  std::atomic<std::uint64_t> Copied{0};
+  std::atomic<size_t> Finished{0};
+  // Copies the next file; false when there is none left (or the copying stopped).
+  auto CopyNext = [&] {
+    const size_t I = Stop.load() ? Count : Next.fetch_add(1);
+    if (I >= Count) {
+      return false;
+    }
+    QString Error;
+    State[I] = CopyFileKeepingTime(Copies[I].Source, Copies[I].Destination, Error) ? 1 : 2;
+    if (State[I] == 2) {
+      Errors[I] = Error;
+      Stop = true;
+    }
+    Copied += FSourceSizes.value(Copies[I].Node);
+    ++Finished;
+    return true;
+  };
+  auto Work = [&] {
+    while (CopyNext()) {
+    }
+  };
+  // The kernel does most of the work of a copy; a few threads keep it busy.
+  const int Wanted = std::clamp(QThread::idealThreadCount(), 1, 8);
+  std::vector<std::thread> Workers;
+  Workers.reserve(static_cast<size_t>(Wanted));
+  for (int I = 0; I < Wanted && static_cast<size_t>(I) < Count; ++I) {
+    try {
+      Workers.emplace_back(Work);
+    } catch (...) {
+      break;  // a thread limit: fewer threads copy, or this one alone
+    }
   }
-  QString Error;
-  if (!CopyFileKeepingTime(Source, Destination, Error)) {
-    throw EArchiveException(QStringLiteral("Cannot copy %1 to %2: %3").arg(Native(Source), Native(Destination), Error));
+  bool Cancelled = false;
+  auto Poll = [&] {
+    if (!Cancelled && ZipOptions.ShouldCancel && ZipOptions.ShouldCancel()) {
+      Cancelled = true;
+      Stop = true;
+    }
+    if (OnProgress && FMaxProgress > 0) {
+      OnProgress(this, static_cast<double>(Copied.load()) / FMaxProgress);
+    }
+  };
+  if (Workers.empty()) {
+    while (CopyNext()) {
+      Poll();
+    }
+  } else {
+    // Every file taken is finished before the workers end; wait for that or for a stop.
+    while (Finished.load() < Count && !Stop.load()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      Poll();
+    }
+    for (std::thread& W : Workers) {
+      W.join();
+    }
   }
-  FCreatedFiles.append(Destination);
+  Poll();
+  for (size_t I = 0; I < Count; ++I) {
+    if (State[I] == 1) {
+      FCreatedFiles.append(Copies[I].Destination);
+    }
+  }
+  if (Cancelled) {
+    throw EZipCancelled();
+  }
+  for (size_t I = 0; I < Count; ++I) {
+    if (State[I] == 2) {
+      if (!QFileInfo(Copies[I].Source).isFile()) {
+        throw EArchiveError(MissingSourceMessage(Copies[I].Node));
+      }
+      throw EArchiveException(QStringLiteral("Cannot copy %1 to %2: %3")
+                                  .arg(Native(Copies[I].Source), Native(Copies[I].Destination), Errors[I]));
+    }
+  }
 }
 
 void TArchiveSaver::WriteFileLines(IArchiveNodeInterface* ANode, const QString& AIndentation) {
@@ -567,9 +649,12 @@ void TArchiveSaver::MoveFilesToArchive(const QString& ADirectoryName) {
     throw EArchiveException(QStringLiteral("Not enough free disk space. Required disk space = %1")
                                 .arg(static_cast<qint64>(FMaxProgress)));
   }
+  FPendingCopies.clear();
+  FMadeFolders.clear();
   for (IArchiveNodeInterface* Root : FRootNodes) {
     ProcessNode(Root, FourBlanks);
   }
+  CopyPendingFiles();
   if (FAppendFileDescriptions) {
     AppendFileDescriptionsToReadmeFileInArchive(FRootDirectory);
   }

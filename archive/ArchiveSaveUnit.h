@@ -166,7 +166,12 @@ class TArchiveSaver {
   void CountProgress(IArchiveNodeInterface* ANode);
   void ResetProgress();
   void ProgressStep(IArchiveNodeInterface* ANode);
+  // Notes where a file node's file goes (making its folder once); the copies are made by
+  // CopyPendingFiles.
   void MoveFile(IArchiveNodeInterface* ANode);
+  // Copies the files MoveFile noted on several threads, reporting progress and asking
+  // ShouldCancel on this one; the first failure in walk order is thrown.
+  void CopyPendingFiles();
   // Where a file node's file goes, after checking that its source exists and its place holds
   // only safe names (EArchiveError, EArchiveException).
   QString CheckedArchivePath(IArchiveNodeInterface* ANode) const;
@@ -218,6 +223,14 @@ class TArchiveSaver {
   QHash<QString, QString> FFolderDescriptions;
   QString FMetadataFileName;
   QStringList FCreatedFiles;  // copies and zips made by the current run
+  struct TPendingCopy {
+    QString Source;
+    QString Destination;
+    IArchiveNodeInterface* Node = nullptr;
+  };
+  std::vector<TPendingCopy> FPendingCopies;
+  QSet<QString> FMadeFolders;                          // made by MoveFile in this run
+  QHash<const IArchiveNodeInterface*, std::uint64_t> FSourceSizes;  // counted by ResetProgress
   bool FUndoArmed = false;    // set once the archive directory was found empty
 };
 

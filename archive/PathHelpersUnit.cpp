@@ -7,7 +7,14 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 Qt::CaseSensitivity FileSystemCaseSensitivity() {
 #if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
@@ -94,7 +101,110 @@ QString TemporaryFileNameFor(const QString& APath) {
          QStringLiteral("/.ravelstow-%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
 }
 
+#ifdef Q_OS_UNIX
+namespace {
+
+// Copies ASource to ATarget as CopyFileKeepingTime does, in as few system calls as the
+// kernel allows (many small files are copied): one status query, the data in the kernel
+// where it can, the mode and the time set on the open copy.
+bool CopyFilePosix(const QString& ASource, const QString& ATarget, QString& AError) {
+  auto Failed = [&AError](int ACode) {
+    AError = QString::fromLocal8Bit(std::generic_category().message(ACode));
+    return false;
+  };
+  const QByteArray From = QFile::encodeName(ASource);
+  const int In = ::open(From.constData(), O_RDONLY | O_CLOEXEC);
+  if (In < 0) {
+    return Failed(errno);
+  }
+  struct stat Status;
+  const bool HaveStatus = ::fstat(In, &Status) == 0;
+  if (!HaveStatus || !S_ISREG(Status.st_mode)) {
+    const int Code = HaveStatus ? EINVAL : errno;
+    ::close(In);
+    return Failed(Code);
+  }
+  QByteArray Temporary;
+  int Out = -1;
+  for (int Attempt = 0; Attempt <= 100 && Out < 0; ++Attempt) {
+    Temporary = QFile::encodeName(TemporaryFileNameFor(ATarget));
+    Out = ::open(Temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (Out < 0 && errno != EEXIST) {
+      break;
+    }
+  }
+  if (Out < 0) {
+    const int Code = errno;
+    ::close(In);
+    return Failed(Code);
+  }
+  int Code = 0;
+  const off_t Size = Status.st_size;
+  off_t Done = 0;
+#ifdef Q_OS_LINUX
+  while (Done < Size) {
+    const ssize_t Got = ::copy_file_range(In, nullptr, Out, nullptr, static_cast<size_t>(Size - Done), 0);
+    if (Got <= 0) {
+      break;  // not supported here (or the file shrank): the loop below goes on
+    }
+    Done += Got;
+  }
+#endif
+  if (Done < Size) {
+    if (::lseek(In, Done, SEEK_SET) < 0 || ::lseek(Out, Done, SEEK_SET) < 0) {
+      Code = errno;
+    }
+    char Buffer[65536];
+    while (Code == 0) {
+      const ssize_t Got = ::read(In, Buffer, sizeof Buffer);
+      if (Got < 0) {
+        if (errno == EINTR) continue;
+        Code = errno;
+        break;
+      }
+      if (Got == 0) {
+        break;
+      }
+      for (ssize_t Written = 0; Written < Got && Code == 0;) {
+        const ssize_t W = ::write(Out, Buffer + Written, static_cast<size_t>(Got - Written));
+        if (W < 0) {
+          if (errno != EINTR) Code = errno;
+        } else {
+          Written += W;
+        }
+      }
+    }
+  }
+  // The copy is the archive's own: writable by its owner even when the source is not, so
+  // that its readme and metadata can be completed.
+  if (Code == 0 && ::fchmod(Out, (Status.st_mode & 0777) | S_IWUSR) != 0) {
+    Code = errno;
+  }
+  const struct timespec Times[2] = {{0, UTIME_OMIT}, Status.st_mtim};
+  if (Code == 0 && ::futimens(Out, Times) != 0) {
+    Code = errno;
+  }
+  if (::close(Out) != 0 && Code == 0) {
+    Code = errno;
+  }
+  ::close(In);
+  if (Code == 0 && ::rename(Temporary.constData(), QFile::encodeName(ATarget).constData()) != 0) {
+    Code = errno;
+  }
+  if (Code != 0) {
+    ::unlink(Temporary.constData());
+    return Failed(Code);
+  }
+  return true;
+}
+
+}  // namespace
+#endif
+
 bool CopyFileKeepingTime(const QString& ASource, const QString& ATarget, QString& AError) {
+#ifdef Q_OS_UNIX
+  return CopyFilePosix(ASource, ATarget, AError);
+#else
   namespace fs = std::filesystem;
   const fs::path From = FsPath(ASource);
   std::error_code Error;
@@ -130,4 +240,5 @@ bool CopyFileKeepingTime(const QString& ASource, const QString& ATarget, QString
     return false;
   }
   return true;
+#endif
 }

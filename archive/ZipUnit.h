@@ -1,15 +1,18 @@
 // The one wrapper over libzip: writing files into a zip (new or existing), reading the
 // entries of a zip, deleting and replacing entries.
 //
-// Entries are compressed with deflate on all cores: worker threads compress each file
-// ahead of the writer, and the writer copies their compressed data into the zip without
-// recompressing it, so the content is what a single-threaded writer would store. Memory
-// stays bounded whatever the file sizes: small files are compressed in memory, large ones
-// into temporary files next to the zip. Zip64 is used automatically where a size needs it.
-// A zip is written under a temporary name in its folder and renamed when complete, so an
-// interrupted run never leaves a truncated zip under the final name. A file that cannot be
-// read (no permission, vanished, read error) is left out and reported, never aborting the
-// zip.
+// Zips are written by this unit itself, entries compressed with deflate on all cores:
+// worker threads compress small files in batches and large files in independent blocks
+// of 1 MiB, each block primed with the 32 KiB before it and ended on a byte boundary, so
+// that the blocks joined make one ordinary deflate stream (and one entry that every unzip
+// reads, its CRC-32 combined from the blocks'). Memory stays bounded whatever the file
+// sizes: the work begun ahead of the writer is bounded in bytes, and nothing is written
+// to temporary files but the zip itself. Zip64 is used automatically where a size, an
+// offset or the number of entries needs it. A zip is written under a temporary name in
+// its folder and renamed when complete, so an interrupted run never leaves a truncated
+// zip under the final name. A file that cannot be read (no permission, vanished, read
+// error, changed while it was read) is left out and reported, never aborting the zip;
+// the rest is written in the same pass. libzip reads existing zips.
 #pragma once
 
 #include <QDateTime>
@@ -21,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 // A failure of the zip library or of the file system while writing or reading a zip.
 class EZipError : public std::runtime_error {
@@ -71,6 +75,14 @@ struct TZipWriteOptions {
   int Threads = 0;
   // Deflate level 1 to 9. 6 is zlib's default, the level Info-ZIP's zip uses by default.
   int CompressionLevel = 6;
+  // Starts a worker thread running AWork; empty means std::thread. When a start fails
+  // (throws or gives no thread), the write goes on with the workers started so far, or
+  // with none: then the calling thread compresses everything itself.
+  std::function<std::thread(std::function<void()>)> StartThread;
+  // Called with the path before each read of a file to store (on whichever thread reads
+  // it) and of the existing zip of an update; it may throw, which fails the write like
+  // any other error, with the same cleanup. For tests of failing reads.
+  std::function<void(const QString&)> BeforeRead;
 };
 
 struct TZipWriteResult {

@@ -6,6 +6,12 @@
 #
 #   bash bench/create_benchmark.sh [SIZE_MB]     (default 1024)
 #   BUILD_DIR=build-x BENCH_DIR=/somewhere bash bench/create_benchmark.sh 300
+#   SHAPE=small bash bench/create_benchmark.sh 26    (20 000 small files of 25.6 MiB in all)
+#   SHAPE=huge bash bench/create_benchmark.sh 1024   (one file of 1 GiB)
+#
+# SHAPE is mixed (the default), small or huge (see make_layout.py); ROUNDS (default 3) runs
+# both commands that often, alternating, and the table gives the minimum and the median.
+# THREADS, when set, limits our run to that many cores (taskset) and the baseline alike.
 #
 # Needs python3, zip, unzip and GNU time; the build folder must hold archiver/ravelstow.
 set -euo pipefail
@@ -13,7 +19,10 @@ cd "$(dirname "$0")/.."
 SIZE_MB=${1:-1024}
 BUILD_DIR=${BUILD_DIR:-build}
 RAVELSTOW="$PWD/$BUILD_DIR/archiver/ravelstow"
-ROUNDS=${ROUNDS:-2}
+ROUNDS=${ROUNDS:-3}
+SHAPE=${SHAPE:-mixed}
+PIN=()
+if [ -n "${THREADS:-}" ]; then PIN=(taskset -c "0-$((THREADS - 1))"); fi
 for tool in python3 zip unzip /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "error: $tool is needed" >&2; exit 1; }
 done
@@ -24,7 +33,7 @@ mkdir -p "$WORK"
 trap '[ -z "${BENCH_KEEP:-}" ] && rm -rf "$WORK/base" "$WORK/ours"' EXIT
 if [ ! -f "$WORK/layout.asxml" ]; then
   echo "Generating about $SIZE_MB MB in $WORK ..." >&2
-  python3 bench/make_layout.py "$WORK" --size-mb "$SIZE_MB"
+  python3 bench/make_layout.py "$WORK" --size-mb "$SIZE_MB" --shape "$SHAPE"
 fi
 SRC="$WORK/sources"
 FILES=$(find "$SRC" -type f | wc -l)
@@ -34,7 +43,7 @@ cat $(find "$SRC" -type f) > /dev/null
 
 baseline() {
   rm -rf "$WORK/base" && mkdir "$WORK/base"
-  /usr/bin/time -v -o "$WORK/base.time" bash -c '
+  /usr/bin/time -v -o "$WORK/base.time" ${PIN[@]+"${PIN[@]}"} bash -c '
     set -e
     cp -r --preserve=timestamps "$1"/. "$2"/
     cd "$2"
@@ -47,7 +56,7 @@ baseline() {
 
 ours() {
   rm -rf "$WORK/ours" && mkdir "$WORK/ours"
-  /usr/bin/time -v -o "$WORK/ours.time" "$RAVELSTOW" create "$WORK/layout.asxml" --archive-dir "$WORK/ours" \
+  /usr/bin/time -v -o "$WORK/ours.time" ${PIN[@]+"${PIN[@]}"} "$RAVELSTOW" create "$WORK/layout.asxml" --archive-dir "$WORK/ours" \
     --url-root https://files.example.org/bench >/dev/null
 }
 
@@ -57,25 +66,29 @@ wall() {  # seconds from "Elapsed (wall clock) time (h:mm:ss or m:ss): 0:05.12"
 peak() { awk -F': ' '/Maximum resident/ {print $2}' "$1"; }
 zipbytes() { find "$1" -name '*.zip' -printf '%s\n' | awk '{s+=$1} END {print s+0}'; }
 
-best_base=""; best_ours=""
+bases=(); ourss=(); peaks_base=(); peaks_ours=()
 for round in $(seq "$ROUNDS"); do
   baseline; b=$(wall "$WORK/base.time"); bm=$(peak "$WORK/base.time")
   ours; o=$(wall "$WORK/ours.time"); om=$(peak "$WORK/ours.time")
   echo "round $round: cp + zip -r ${b}s (peak ${bm} KB), ravelstow create ${o}s (peak ${om} KB)"
-  best_base=$(awk -v a="$b" -v c="${best_base:-1e9}" 'BEGIN {print (a<c)?a:c}')
-  best_ours=$(awk -v a="$o" -v c="${best_ours:-1e9}" 'BEGIN {print (a<c)?a:c}')
-  peak_base=$bm; peak_ours=$om
+  bases+=("$b"); ourss+=("$o"); peaks_base+=("$bm"); peaks_ours+=("$om")
 done
+minof() { printf '%s\n' "$@" | sort -g | head -1; }
+maxof() { printf '%s\n' "$@" | sort -g | tail -1; }
+medof() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
+best_base=$(minof "${bases[@]}"); best_ours=$(minof "${ourss[@]}")
+med_base=$(medof "${bases[@]}"); med_ours=$(medof "${ourss[@]}")
+peak_base=$(maxof "${peaks_base[@]}"); peak_ours=$(maxof "${peaks_ours[@]}")
 
 for z in "$WORK"/ours/*.zip "$WORK"/ours/*/*.zip; do
   [ -f "$z" ] && { unzip -tq "$z" >/dev/null || { echo "error: unzip -t failed on $z" >&2; exit 1; }; }
 done
 zb=$(zipbytes "$WORK/base"); zo=$(zipbytes "$WORK/ours")
 echo
-echo "layout: $FILES files, $BYTES bytes; cores: $(nproc)"
-printf '%-28s %12s %14s %14s\n' "" "wall (best)" "zip bytes" "peak RSS KB"
-printf '%-28s %11.2fs %14d %14d\n' "cp + zip -r (baseline)" "$best_base" "$zb" "$peak_base"
-printf '%-28s %11.2fs %14d %14d\n' "ravelstow create" "$best_ours" "$zo" "$peak_ours"
-awk -v o="$best_ours" -v b="$best_base" -v zo="$zo" -v zb="$zb" \
-  'BEGIN {printf "wall time ratio %.2f (goal <= 1.0, stretch <= 0.5); size ratio %.4f (goal <= 1.05)\n", o/b, zo/zb}'
+echo "shape: $SHAPE; layout: $FILES files, $BYTES bytes; cores: $(nproc)${THREADS:+, pinned to $THREADS}"
+printf '%-28s %10s %10s %14s %14s\n' "" "wall min" "median" "zip bytes" "peak RSS KB"
+printf '%-28s %9.2fs %9.2fs %14d %14d\n' "cp + zip -r (baseline)" "$best_base" "$med_base" "$zb" "$peak_base"
+printf '%-28s %9.2fs %9.2fs %14d %14d\n' "ravelstow create" "$best_ours" "$med_ours" "$zo" "$peak_ours"
+awk -v o="$best_ours" -v b="$best_base" -v mo="$med_ours" -v mb="$med_base" -v zo="$zo" -v zb="$zb" \
+  'BEGIN {printf "wall time ratio %.2f at the minimum, %.2f at the median; size ratio %.4f (goal <= 1.05)\n", o/b, mo/mb, zo/zb}'
 echo "every zip of ours passed unzip -t"

@@ -7,6 +7,11 @@ text arrays written like a flow model's input (columns of formatted numbers) and
 outputs (arrays of 32-bit floats). Files are built from a pool of distinct blocks of
 256 KiB, larger than the deflate window, so they compress like real arrays of numbers.
 It writes the sources below OUT/sources and the structure file OUT/layout.asxml.
+
+--shape picks the models' files: "mixed" (the default: a few large arrays, many small and
+middle-sized files, SIZE megabytes in all), "small" (--small-files files of equal size, SIZE
+megabytes in all: 20 000 files of 25.6 MiB is "--shape small --size-mb 26"), or "huge" (one
+file of SIZE megabytes).
 """
 import argparse
 import math
@@ -70,6 +75,8 @@ def main():
     parser.add_argument("--models", type=int, default=4)
     parser.add_argument("--files", type=int, default=300, help="files per model")
     parser.add_argument("--seed", type=int, default=7)
+    parser.add_argument("--shape", choices=("mixed", "small", "huge"), default="mixed")
+    parser.add_argument("--small-files", type=int, default=20000, help="files in all for --shape small")
     args = parser.parse_args()
 
     rng = random.Random(args.seed)
@@ -88,8 +95,10 @@ def main():
     georef_txt = os.path.join(src, "modelgeoref.txt")
     plain(georef_txt, b"upper_left  0 0\r\nupper_right 1 0\r\nlower_right 1 1\r\nlower_left  0 1\r\n")
     bins = [os.path.join(src, "bin", n) for n in ("solver.exe", "particles.exe")]
+    # The other shapes keep the skeleton small, so that the models' files are what is timed.
+    skeleton_kb = 3 * 1024 if args.shape == "mixed" else 64
     for b in bins:
-        write_file(b, bin_pool, 3 * 1024 * 1024, rng)
+        write_file(b, bin_pool, skeleton_kb * 1024, rng)
     georefs = [os.path.join(src, "georef", "outline" + e) for e in (".shp", ".shx", ".dbf")]
     for g in georefs:
         write_file(g, text_pool, 200 * 1024, rng)
@@ -104,13 +113,22 @@ def main():
         category = "model" if m < (args.models + 1) // 2 else "output"
         name = "Model_%d" % (m + 1)
         folder = os.path.join(src, category, name) + os.sep
-        weights = [rng.paretovariate(1.2) for _ in range(args.files)]
-        scale = per_model / sum(weights)
+        if args.shape == "small":
+            weights = [1.0] * (args.small_files // args.models)
+        elif args.shape == "huge":
+            weights = [1.0] if m == 0 else []
+        else:
+            weights = [rng.paretovariate(1.2) for _ in range(args.files)]
+        if not weights:
+            continue
+        scale = (per_model if args.shape != "huge" else args.size_mb * 1024 * 1024) / sum(weights)
         files = []
         for i, w in enumerate(weights):
             binary = category == "output" and i % 3 != 0
             ext = (".hds", ".cbc", ".ucn")[i % 3] if binary else (".ref", ".dis", ".arr", ".wel")[i % 4]
             sub = "arrays" if i % 5 == 0 else ""
+            if args.shape == "small":
+                sub = "layer_%02d" % (i // 500)
             path = os.path.join(folder, sub, "%s_%03d%s" % (name.lower(), i, ext))
             write_file(path, bin_pool if binary else text_pool, max(64, int(w * scale)), rng)
             files.append(node("Model_FileName", rel(path), "Flow model file %d" % i, rel(folder), indent=3))

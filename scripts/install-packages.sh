@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libpugixml-dev
-          libzip-dev libgtest-dev libgmock-dev libxml2-utils zip unzip "$@")
+          libzip-dev zlib1g-dev libgtest-dev libgmock-dev libxml2-utils zip unzip "$@")
 
 missing=()
 for p in "${PACKAGES[@]}"; do
