@@ -400,12 +400,43 @@ void TArchiveSaver::CopyPendingFiles() {
   std::atomic<bool> Stop{false};
   std::atomic<std::uint64_t> Copied{0};
   std::atomic<size_t> Finished{0};
+  // The threads copy into different folders at a time where they can (the file system
+  // makes the entries of one folder one at a time): runs of files of one folder are taken
+  // in turn from each folder.
+  std::vector<size_t> Order;
+  {
+    constexpr size_t Run = 16;
+    QHash<QString, size_t> FolderIndex;
+    std::vector<std::vector<size_t>> ByFolder;
+    for (size_t I = 0; I < Count; ++I) {
+      const QString Folder = QFileInfo(Copies[I].Destination).path();
+      const auto Found = FolderIndex.constFind(Folder);
+      size_t F = 0;
+      if (Found == FolderIndex.constEnd()) {
+        F = ByFolder.size();
+        FolderIndex.insert(Folder, F);
+        ByFolder.emplace_back();
+      } else {
+        F = Found.value();
+      }
+      ByFolder[F].push_back(I);
+    }
+    Order.reserve(Count);
+    for (size_t Start = 0; Order.size() < Count; Start += Run) {
+      for (const std::vector<size_t>& Files : ByFolder) {
+        for (size_t K = Start; K < std::min(Files.size(), Start + Run); ++K) {
+          Order.push_back(Files[K]);
+        }
+      }
+    }
+  }
   // Copies the next file; false when there is none left (or the copying stopped).
   auto CopyNext = [&] {
-    const size_t I = Stop.load() ? Count : Next.fetch_add(1);
-    if (I >= Count) {
+    const size_t Taken = Stop.load() ? Count : Next.fetch_add(1);
+    if (Taken >= Count) {
       return false;
     }
+    const size_t I = Order[Taken];
     QString Error;
     State[I] = CopyFileKeepingTime(Copies[I].Source, Copies[I].Destination, Error) ? 1 : 2;
     if (State[I] == 2) {

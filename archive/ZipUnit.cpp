@@ -11,6 +11,10 @@
 #include <zip.h>
 #include <zlib.h>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -24,6 +28,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -930,6 +935,7 @@ void WriteDirectory(TZipOutput& AOut, const std::vector<TEntryRecord>& ARecords,
   AOut.Write(End);
 }
 
+#ifndef Q_OS_UNIX
 std::uint32_t PosixMode(QFileDevice::Permissions APermissions) {
   std::uint32_t Mode = 0;
   if (APermissions & QFileDevice::ReadOwner) Mode |= 0400;
@@ -943,10 +949,26 @@ std::uint32_t PosixMode(QFileDevice::Permissions APermissions) {
   if (APermissions & QFileDevice::ExeOther) Mode |= 0001;
   return Mode;
 }
+#endif
 
 // Notes a file's size, time and mode (one status query); false with a reason when it is
 // not a file. Whether it can be read shows when it is read.
 bool PrepareJob(const QString& ASourcePath, const QString& AEntryName, TAddJob& AJob, QString& AReason) {
+#ifdef Q_OS_UNIX
+  struct stat Status;
+  if (::stat(QFile::encodeName(ASourcePath).constData(), &Status) != 0) {
+    AReason = errno == ENOENT ? QStringLiteral("The file does not exist")
+                              : QString::fromLocal8Bit(std::generic_category().message(errno));
+    return false;
+  }
+  if (!S_ISREG(Status.st_mode)) {
+    AReason = QStringLiteral("Not a regular file");
+    return false;
+  }
+  AJob.Size = static_cast<std::uint64_t>(Status.st_size);
+  AJob.Modified = Status.st_mtime;
+  AJob.Mode = static_cast<std::uint32_t>(Status.st_mode & 0777);
+#else
   const QFileInfo Info(ASourcePath);
   if (!Info.exists()) {
     AReason = QStringLiteral("The file does not exist");
@@ -956,11 +978,12 @@ bool PrepareJob(const QString& ASourcePath, const QString& AEntryName, TAddJob& 
     AReason = QStringLiteral("Not a regular file");
     return false;
   }
-  AJob.EntryName = AEntryName;
-  AJob.SourcePath = ASourcePath;
   AJob.Size = static_cast<std::uint64_t>(std::max<qint64>(0, Info.size()));
   AJob.Modified = static_cast<std::time_t>(Info.lastModified().toSecsSinceEpoch());
   AJob.Mode = PosixMode(Info.permissions());
+#endif
+  AJob.EntryName = AEntryName;
+  AJob.SourcePath = ASourcePath;
   return true;
 }
 
@@ -1375,14 +1398,26 @@ TZipWriteResult WriteZipFile(const QString& AZipFile, const QList<TZipFileItem>&
 }
 
 QList<TZipFileItem> ListFolderItems(const QString& AFolder) {
+  // std::filesystem tells a file from a folder by the directory entry, without a status
+  // query per file; links to folders are not followed, as with QDirIterator.
+  namespace fs = std::filesystem;
   const QString Root = QFileInfo(AFolder).absoluteFilePath();
-  const QDir Folder(Root);
+  const QString Prefix = Root.endsWith(QLatin1Char('/')) ? Root : Root + QLatin1Char('/');
   QList<TZipFileItem> Items;
-  QDirIterator It(Root, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                  QDirIterator::Subdirectories);
-  while (It.hasNext()) {
-    const QString Path = It.next();
-    Items.append({Path, Folder.relativeFilePath(Path)});
+  std::error_code Code;
+  for (fs::recursive_directory_iterator It(FsPath(Root), fs::directory_options::skip_permission_denied, Code), End;
+       !Code && It != End; It.increment(Code)) {
+    // Links to nothing are listed too: they are reported as files that could not be stored.
+    std::error_code TypeCode;
+    if (!It->is_regular_file(TypeCode) && !(It->is_symlink(TypeCode) && !It->is_directory(TypeCode))) {
+      continue;
+    }
+#ifdef Q_OS_WIN
+    const QString Path = QDir::fromNativeSeparators(QString::fromStdWString(It->path().native()));
+#else
+    const QString Path = QFile::decodeName(QByteArray::fromStdString(It->path().native()));
+#endif
+    Items.append({Path, Path.startsWith(Prefix) ? Path.mid(Prefix.size()) : QDir(Root).relativeFilePath(Path)});
   }
   std::sort(Items.begin(), Items.end(),
             [](const TZipFileItem& A, const TZipFileItem& B) { return A.EntryName < B.EntryName; });
