@@ -1033,8 +1033,9 @@ QByteArray ExtraFields(zip_t* AArchive, zip_uint64_t AIndex, zip_flags_t AWhere)
   return Result;
 }
 
-// Where the writer takes an entry from: an entry of the existing zip, copied as it is,
-// or a file to store.
+// Where the writer takes an entry from: a file to store (Job), or an entry of the existing
+// zip, copied as it is (OldIndex); both for a replacement, whose old entry stays when the
+// file cannot be read.
 struct TOutputEntry {
   zip_int64_t OldIndex = -1;
   long Job = -1;
@@ -1075,10 +1076,11 @@ class TZipWriter {
       }
       if (E.Job >= 0) {
         const size_t J = static_cast<size_t>(E.Job);
-        WriteJob(AJobs[J], J, TaskOfJob[J], *APipeline);
-      } else {
-        CopyEntry(AOld, static_cast<zip_uint64_t>(E.OldIndex), *AOldArchive);
+        if (WriteJob(AJobs[J], J, TaskOfJob[J], *APipeline) || E.OldIndex < 0) {
+          continue;
+        }
       }
+      CopyEntry(AOld, static_cast<zip_uint64_t>(E.OldIndex), *AOldArchive);
     }
   }
 
@@ -1096,13 +1098,15 @@ class TZipWriter {
   }
 
  private:
-  void WriteJob(const TAddJob& AJob, size_t AJobIndex, size_t ATask, TCompressionPipeline& APipeline) {
+  // Stores a file; false when it could not be read (it is then listed as skipped).
+  bool WriteJob(const TAddJob& AJob, size_t AJobIndex, size_t ATask, TCompressionPipeline& APipeline) {
     const TTask& Task = APipeline.Tasks()[ATask];
     TEntryRecord R = NewRecord(AJob);
     R.Offset = FOut.Pos();
     if (!Task.IsBlock) {
       const TPiece& P = APipeline.Wait(ATask)[AJobIndex - Task.FirstJob];
-      if (P.Failed) {
+      const bool Failed = P.Failed;
+      if (Failed) {
         FResult.Skipped.append({AJob.SourcePath, AJob.EntryName, P.Reason});
       } else {
         R.Crc = P.Crc;
@@ -1116,7 +1120,7 @@ class TZipWriter {
         APipeline.Release(ATask);
       }
       Progress();
-      return;
+      return !Failed;
     }
     // A large file: its blocks' data one after the other, the header completed at the end.
     FOut.Write(LocalHeader(R));
@@ -1150,6 +1154,7 @@ class TZipWriter {
       FOut.Patch(R.Offset, LocalHeader(R));
       Stored(R, AJob);
     }
+    return !Failed;
   }
 
   void Stored(const TEntryRecord& ARecord, const TAddJob& AJob) {
@@ -1326,7 +1331,7 @@ TZipWriteResult ComposeZipUnchecked(const QString& AZipFile, bool AExisting, con
       if (Found != CandidateByName.end() && !Placed[Found->second]) {
         Placed[Found->second] = true;
         Jobs.push_back(Candidates[Found->second]);
-        Entries.push_back({-1, static_cast<long>(Jobs.size() - 1)});
+        Entries.push_back({I, static_cast<long>(Jobs.size() - 1)});
       } else {
         Entries.push_back({I, -1});
       }
