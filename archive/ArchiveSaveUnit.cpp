@@ -388,10 +388,51 @@ void TArchiveSaver::MoveFile(IArchiveNodeInterface* ANode) {
   FPendingCopies.push_back({SourceFileName(ANode), Destination, ANode});
 }
 
+bool TArchiveSaver::IsPackedPlace(const QString& ADestination, const QHash<QString, std::uint64_t>& ATopTotals) const {
+  const QStringList Parts = ADestination.mid(FRootDirectory.size()).split(QLatin1Char('/'));
+  if (Parts.size() < 2 || Parts[0] == QLatin1String("webrelease")) {
+    return false;
+  }
+  if (Parts[0] == QLatin1String("model") || Parts[0] == QLatin1String("output")) {
+    // Above the packing limit only the models' folders are packed (see CreateArchive).
+    return ATopTotals.value(Parts[0]) <= PackingLimit || Parts.size() > 2;
+  }
+  return true;
+}
+
+std::uint64_t TArchiveSaver::UncopiedBytesBelow(const QString& AFolder) const {
+  const QString Prefix = IncludeTrailingDelimiter(AFolder);
+  std::uint64_t Total = 0;
+  for (auto It = FUncopied.lower_bound(Prefix); It != FUncopied.end() && It->first.startsWith(Prefix); ++It) {
+    Total += It->second.Size;
+  }
+  return Total;
+}
+
 void TArchiveSaver::CopyPendingFiles() {
   std::vector<TPendingCopy> Copies;
   Copies.swap(FPendingCopies);
   FMadeFolders.clear();
+  FUncopied.clear();
+  if (FPackFromSources) {
+    QHash<QString, std::uint64_t> TopTotals;
+    for (const TPendingCopy& C : Copies) {
+      TopTotals[C.Destination.mid(FRootDirectory.size()).section(QLatin1Char('/'), 0, 0)] += FSourceSizes.value(C.Node);
+    }
+    std::vector<TPendingCopy> Kept;
+    for (TPendingCopy& C : Copies) {
+      if (IsPackedPlace(C.Destination, TopTotals)) {
+        FUncopied[C.Destination] = {C.Source, FSourceSizes.value(C.Node)};
+      } else {
+        Kept.push_back(std::move(C));
+      }
+    }
+    Copies.swap(Kept);
+  }
+  double CopyTotal = 0;
+  for (const TPendingCopy& C : Copies) {
+    CopyTotal += static_cast<double>(FSourceSizes.value(C.Node));
+  }
   const size_t Count = Copies.size();
   // 0 waiting, 1 copied, 2 failed; written by the copying thread, read after the joins.
   std::vector<char> State(Count, 0);
@@ -468,8 +509,8 @@ void TArchiveSaver::CopyPendingFiles() {
       Cancelled = true;
       Stop = true;
     }
-    if (OnProgress && FMaxProgress > 0) {
-      OnProgress(this, static_cast<double>(Copied.load()) / FMaxProgress);
+    if (OnProgress && CopyTotal > 0) {
+      OnProgress(this, static_cast<double>(Copied.load()) / CopyTotal);
     }
   };
   if (Workers.empty()) {
@@ -800,15 +841,29 @@ void TArchiveSaver::ZipFolder(const QString& AFolder) {
   if (BeforeZipFolder) {
     BeforeZipFolder(Folder);
   }
-  const QList<TZipFileItem> Items = ListFolderItems(Folder);
+  // The files in the folder, and those packed from their sources (not copied).
+  QList<TZipFileItem> Items = ListFolderItems(Folder);
+  QHash<QString, QString> Places;  // entry name -> place in the folder, for the uncopied
+  const QString Prefix = Folder + QLatin1Char('/');
+  for (auto It = FUncopied.lower_bound(Prefix); It != FUncopied.end() && It->first.startsWith(Prefix); ++It) {
+    const QString EntryName = It->first.mid(Prefix.size());
+    Items.append({It->second.Source, EntryName});
+    Places.insert(EntryName, It->first);
+  }
+  std::sort(Items.begin(), Items.end(),
+            [](const TZipFileItem& A, const TZipFileItem& B) { return A.EntryName < B.EntryName; });
   QSet<QString> Stored;
+  QHash<QString, QString> Reasons;
   try {
     const TZipWriteResult Result = WriteZipFile(ZipFile, Items, ZipOptions);
     if (Result.ZipWritten) {
       FCreatedFiles.append(ZipFile);
-      for (const TZipEntryInfo& Entry : ReadZipEntries(ZipFile)) {
-        Stored.insert(PathKey(Entry.Name));
+      for (const QString& Entry : Result.StoredEntries) {
+        Stored.insert(Entry);
       }
+    }
+    for (const TZipSkippedFile& S : Result.Skipped) {
+      Reasons.insert(S.EntryName, S.Reason);
     }
   } catch (const EZipCancelled&) {
     throw;
@@ -816,14 +871,30 @@ void TArchiveSaver::ZipFolder(const QString& AFolder) {
     throw EArchiveException(E.Message());
   }
   for (const TZipFileItem& Item : Items) {
-    if (Stored.contains(PathKey(Item.EntryName))) {
-      if (!QFile::remove(Item.SourcePath)) {
+    const auto Place = Places.constFind(Item.EntryName);
+    const bool Uncopied = Place != Places.constEnd();
+    if (Stored.contains(Item.EntryName)) {
+      if (!Uncopied && !QFile::remove(Item.SourcePath)) {
         throw EArchiveException(QStringLiteral("Cannot delete %1 after packing it").arg(Native(Item.SourcePath)));
       }
-    } else {
-      FBigFiles.append(Native(Item.SourcePath));
-      FSkipped.append({Item.SourcePath, Item.EntryName, ZipFile, QString()});
+      continue;
     }
+    // Left out of the zip: the file stays unpacked in its place and is listed.
+    QString Path = Item.SourcePath;
+    if (Uncopied) {
+      Path = Place.value();
+      QString Error;
+      if (!CopyFileKeepingTime(Item.SourcePath, Path, Error)) {
+        throw EArchiveException(
+            QStringLiteral("Cannot copy %1 to %2: %3").arg(Native(Item.SourcePath), Native(Path), Error));
+      }
+      FCreatedFiles.append(Path);
+    }
+    FBigFiles.append(Native(Path));
+    FSkipped.append({Path, Item.EntryName, ZipFile, Reasons.value(Item.EntryName)});
+  }
+  for (auto It = FUncopied.lower_bound(Prefix); It != FUncopied.end() && It->first.startsWith(Prefix);) {
+    It = FUncopied.erase(It);
   }
   if (QFileInfo::exists(ZipFile)) {
     AddFileRecord(ZipFile, ArchiveFileDescription(FolderPartOf(ZipFile) + QFileInfo(ZipFile).fileName()),
@@ -866,6 +937,14 @@ void TArchiveSaver::CreateArchive(const QString& ADirectoryName) {
       }
     }
   }
+  FPackFromSources = true;
+  struct TPackReset {
+    TArchiveSaver* Saver;
+    ~TPackReset() {
+      Saver->FPackFromSources = false;
+      Saver->FUncopied.clear();
+    }
+  } PackReset{this};
   MoveFilesToArchive(ADirectoryName);
 
   IndexLayoutPlaces();
@@ -886,7 +965,7 @@ void TArchiveSaver::CreateArchive(const QString& ADirectoryName) {
       }
       FMetadataFileName = ChooseMetadataFile(XmlFiles);
     } else if (Name == QLatin1String("model") || Name == QLatin1String("output")) {
-      std::uint64_t Total = 0;
+      std::uint64_t Total = UncopiedBytesBelow(Folder);
       QDirIterator It(Folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
       while (It.hasNext()) {
         It.next();

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -231,6 +232,19 @@ class TArchiveSaver {
   std::vector<TPendingCopy> FPendingCopies;
   QSet<QString> FMadeFolders;                          // made by MoveFile in this run
   QHash<const IArchiveNodeInterface*, std::uint64_t> FSourceSizes;  // counted by ResetProgress
+  // Set by CreateArchive: files of folders that are packed are not copied; ZipFolder packs
+  // them from their sources (a copy read once and deleted would only cost time).
+  bool FPackFromSources = false;
+  struct TUncopiedFile {
+    QString Source;
+    std::uint64_t Size = 0;
+  };
+  std::map<QString, TUncopiedFile> FUncopied;  // by the place in the archive directory
+  // Whether the file going to ADestination lands in a folder CreateArchive packs; ATopTotals
+  // are the bytes going to each top-level folder.
+  bool IsPackedPlace(const QString& ADestination, const QHash<QString, std::uint64_t>& ATopTotals) const;
+  // The bytes of the files below AFolder that were not copied.
+  std::uint64_t UncopiedBytesBelow(const QString& AFolder) const;
   bool FUndoArmed = false;    // set once the archive directory was found empty
 };
 

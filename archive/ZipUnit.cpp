@@ -81,7 +81,7 @@ struct TZipFileSource {
   QString Path;
   QFile In;
   zip_error_t Error;
-  std::function<void(const QString&)> BeforeRead;
+  std::function<QString(const QString&)> BeforeRead;
   std::shared_ptr<TPendingException> Pending;
 
   explicit TZipFileSource(QString APath) : Path(std::move(APath)) { zip_error_init(&Error); }
@@ -140,8 +140,8 @@ struct TZipFileSource {
         }
         return FailIo(ZIP_ER_OPEN, In.error() == QFileDevice::PermissionsError ? EACCES : errno);
       case ZIP_SOURCE_READ: {
-        if (BeforeRead) {
-          BeforeRead(Path);
+        if (BeforeRead && !BeforeRead(Path).isEmpty()) {
+          return Fail(ZIP_ER_READ, EIO);
         }
         errno = 0;
         const qint64 Got = In.read(static_cast<char*>(AData), Length);
@@ -182,7 +182,7 @@ struct TZipFileSource {
 // What a callback threw while libzip read is thrown again by Check, after the failed call.
 class TReadArchive {
  public:
-  TReadArchive(const QString& AZipFile, const std::function<void(const QString&)>& ABeforeRead = {})
+  TReadArchive(const QString& AZipFile, const std::function<QString(const QString&)>& ABeforeRead = {})
       : FPending(std::make_shared<TPendingException>()) {
     zip_error_t Error;
     zip_error_init(&Error);
@@ -326,7 +326,10 @@ qint64 ReadAt(QFile& AFile, std::uint64_t AOffset, unsigned char* ABuffer, std::
 
 bool OpenForReading(QFile& AFile, const QString& APath, const TZipWriteOptions& AOptions, QString& AReason) {
   if (AOptions.BeforeRead) {
-    AOptions.BeforeRead(APath);
+    AReason = AOptions.BeforeRead(APath);
+    if (!AReason.isEmpty()) {
+      return false;
+    }
   }
   AFile.setFileName(APath);
   if (!AFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {

@@ -79,10 +79,11 @@ struct TZipWriteOptions {
   // (throws or gives no thread), the write goes on with the workers started so far, or
   // with none: then the calling thread compresses everything itself.
   std::function<std::thread(std::function<void()>)> StartThread;
-  // Called with the path before each read of a file to store (on whichever thread reads
-  // it) and of the existing zip of an update; it may throw, which fails the write like
-  // any other error, with the same cleanup. For tests of failing reads.
-  std::function<void(const QString&)> BeforeRead;
+  // Fault injection for tests: called with the path before each file to store is read (on
+  // whichever thread reads it) and before each read of the existing zip of an update. A
+  // reason returned makes that read fail as a file that cannot be read does; an exception
+  // fails the write like any other error, with the same cleanup.
+  std::function<QString(const QString&)> BeforeRead;
 };
 
 struct TZipWriteResult {

@@ -271,13 +271,10 @@ TEST_F(TSaverFixture, UnreadableFilesStayUnpackedAndAreListed) {
   File(FLayout.FBinNode, Source(QStringLiteral("bin/locked.dll")));
   TArchiveSaver Saver;
   Configure(Saver);
-  // The copy turns unreadable before packing (here: it becomes a dangling link).
-  Saver.BeforeZipFolder = [](const QString& AFolder) {
-    const QString Locked = AFolder + QStringLiteral("/locked.dll");
-    if (QFileInfo::exists(Locked)) {
-      QFile::remove(Locked);
-      QFile::link(AFolder + QStringLiteral("/nowhere"), Locked);
-    }
+  // The file cannot be read when it is packed (the zip writer's fault injection: packing
+  // reads the sources, the copies are made of the files left out).
+  Saver.ZipOptions.BeforeRead = [](const QString& APath) {
+    return APath.endsWith(QStringLiteral("/locked.dll")) ? QStringLiteral("Permission denied") : QString();
   };
   Saver.CreateArchive(FArchive);
   EXPECT_EQ(S(EntryNames(FArchive + QStringLiteral("/bin.zip"))), "solver.exe");
@@ -289,6 +286,10 @@ TEST_F(TSaverFixture, UnreadableFilesStayUnpackedAndAreListed) {
             S(QStringList{QStringLiteral("\"Skipped file\" \"Archive location\" \"Zip file\""),
                           QStringLiteral("\"%1\" \"locked.dll\" \"%2\"")
                               .arg(Locked, QDir::toNativeSeparators(FArchive + QStringLiteral("/bin.zip")))}));
+  // The zip writer's reason is kept, and the file left out is the source's copy.
+  ASSERT_EQ(Saver.SkippedFileDetails().size(), 1);
+  EXPECT_EQ(S(Saver.SkippedFileDetails()[0].Reason), "Permission denied");
+  EXPECT_EQ(ReadTestFile(FArchive + QStringLiteral("/bin/locked.dll")), ReadTestFile(FSources + QStringLiteral("bin/locked.dll")));
 }
 
 TEST_F(TSaverFixture, CancellingWhileCopyingOrPackingLeavesTheDirectoryEmpty) {
