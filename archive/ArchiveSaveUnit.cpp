@@ -528,6 +528,7 @@ void TArchiveSaver::CopyPendingFiles() {
     }
   }
   Poll();
+  FSourceSizes.clear();
   for (size_t I = 0; I < Count; ++I) {
     if (State[I] == 1) {
       FCreatedFiles.append(Copies[I].Destination);
@@ -623,6 +624,7 @@ void TArchiveSaver::AppendFileDescriptionsToReadmeFileInArchive(const QString& A
   }
   File.Lines.append(BuildDescriptions(dwModel));
   File.Lines.append(BuildDescriptions(dwAll));
+  FDescriptions.clear();  // a listing line for every file: not kept while the archive is packed
   if (!WriteTextFile(Readme, File, Error)) {
     throw EArchiveException(Error);
   }

@@ -46,7 +46,7 @@ constexpr std::uint64_t BatchBytes = 256u * 1024u;
 constexpr size_t BatchFiles = 128;
 // Bytes of work (file sizes) that may be begun ahead of the writer; every file counts at
 // least FileCost, so that a run of empty files is bounded too.
-constexpr std::uint64_t AheadBudget = 32u * 1024u * 1024u;
+constexpr std::uint64_t AheadBudget = 8u * 1024u * 1024u;
 constexpr std::uint64_t FileCost = 512;
 // The deflate window: a block is primed with this much of the data before it.
 constexpr std::uint64_t Window = 32768;
