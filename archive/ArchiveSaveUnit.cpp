@@ -718,10 +718,18 @@ void TArchiveSaver::MoveFilesToArchive(const QString& ADirectoryName) {
     throw EArchiveException(Problems.first().Message);
   }
   ResetProgress();
+  double Required = FMaxProgress;
+  if (FPackFromSources) {
+    // The zips stay next to the copies: each packed file adds its headers (name twice, the
+    // time field) and deflate at worst grows data by a little.
+    for (auto It = FSourceSizes.cbegin(); It != FSourceSizes.cend(); ++It) {
+      Required += static_cast<double>(It.value() / 1000 + 2 * FileArchivePath(It.key()).toUtf8().size() + 128);
+    }
+  }
   const std::int64_t Free = FreeSpaceQuery ? FreeSpaceQuery(FRootDirectory) : -1;
-  if (Free >= 0 && static_cast<double>(Free) < FMaxProgress) {
+  if (Free >= 0 && static_cast<double>(Free) < Required) {
     throw EArchiveException(QStringLiteral("Not enough free disk space. Required disk space = %1")
-                                .arg(static_cast<qint64>(FMaxProgress)));
+                                .arg(static_cast<qint64>(Required)));
   }
   FPendingCopies.clear();
   FMadeFolders.clear();

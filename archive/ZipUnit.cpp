@@ -683,10 +683,10 @@ class TZipOutput {
   std::uint64_t Pos() const { return FFlushed + FBuffer.size(); }
 
   void Write(const void* AData, size_t ALength) {
-    if (FBuffer.size() + ALength > Capacity) {
+    if (FBuffer.size() + ALength > Capacity || ALength >= Capacity / 2) {
       Flush();
     }
-    if (ALength >= Capacity / 2) {
+    if (ALength >= Capacity / 2) {  // large data goes to the file directly, after the buffer
       WriteFile(AData, ALength);
       FFlushed += ALength;
       return;
@@ -1018,15 +1018,23 @@ TEntryRecord NewRecord(const TAddJob& AJob) {
 }
 
 // The extra fields of an existing entry (AWhere: ZIP_FL_LOCAL or ZIP_FL_CENTRAL) but Zip64's.
-QByteArray ExtraFields(zip_t* AArchive, zip_uint64_t AIndex, zip_flags_t AWhere) {
+QByteArray ExtraFields(zip_t* AArchive, zip_uint64_t AIndex, zip_flags_t AWhere, TReadArchive& AReader) {
   QByteArray Result;
   const zip_int16_t Count = zip_file_extra_fields_count(AArchive, AIndex, AWhere);
+  if (Count < 0) {
+    AReader.Check();
+    throw EZipError(ArchiveErrorText(AArchive));
+  }
   for (zip_int16_t K = 0; K < Count; ++K) {
     zip_uint16_t Id = 0;
     zip_uint16_t Length = 0;
     const zip_uint8_t* Data =
         zip_file_extra_field_get(AArchive, AIndex, static_cast<zip_uint16_t>(K), &Id, &Length, AWhere);
-    if (!Data || Id == Zip64FieldId) {
+    if (!Data) {
+      AReader.Check();
+      throw EZipError(ArchiveErrorText(AArchive));
+    }
+    if (Id == Zip64FieldId) {
       continue;
     }
     Put16(Result, Id);
@@ -1187,12 +1195,14 @@ class TZipWriter {
     SetDosTime(St.mtime, R);
     zip_uint8_t System = ZIP_OPSYS_UNIX;
     zip_uint32_t Attributes = 0;
-    if (zip_file_get_external_attributes(AOld, AIndex, 0, &System, &Attributes) == 0) {
-      R.MadeBy = static_cast<std::uint16_t>((System << 8) | 63u);
-      R.External = Attributes;
+    if (zip_file_get_external_attributes(AOld, AIndex, 0, &System, &Attributes) < 0) {
+      AOldArchive.Check();
+      throw EZipError(ArchiveErrorText(AOld));
     }
-    R.LocalExtra = ExtraFields(AOld, AIndex, ZIP_FL_LOCAL);
-    R.CentralExtra = ExtraFields(AOld, AIndex, ZIP_FL_CENTRAL);
+    R.MadeBy = static_cast<std::uint16_t>((System << 8) | 63u);
+    R.External = Attributes;
+    R.LocalExtra = ExtraFields(AOld, AIndex, ZIP_FL_LOCAL, AOldArchive);
+    R.CentralExtra = ExtraFields(AOld, AIndex, ZIP_FL_CENTRAL, AOldArchive);
     zip_uint32_t CommentLength = 0;
     const char* Comment = zip_file_get_comment(AOld, AIndex, &CommentLength, ZIP_FL_ENC_GUESS);
     if (Comment && CommentLength > 0) {
@@ -1385,8 +1395,13 @@ TZipWriteResult ComposeZip(const QString& AZipFile, bool AExisting, const QStrin
                            const QList<TZipFileItem>& AAdds, const TZipWriteOptions& AOptions) {
   try {
     return ComposeZipUnchecked(AZipFile, AExisting, ADeletes, AAdds, AOptions);
-  } catch (const EZipError&) {
+  } catch (const EZipCancelled&) {
     throw;
+  } catch (const EZipError& E) {
+    if (E.Message().startsWith(QLatin1String("Cannot "))) {
+      throw;
+    }
+    throw EZipError(QStringLiteral("Cannot write the zip file %1: %2").arg(NativePath(AZipFile), E.Message()));
   } catch (const std::exception& E) {
     throw EZipError(QStringLiteral("Cannot write the zip file %1: %2").arg(NativePath(AZipFile), QString::fromLocal8Bit(E.what())));
   } catch (...) {
