@@ -352,6 +352,35 @@ TEST_F(TSaverFixture, ArchivePathsFollowTheNamesAndModelDirectories) {
   }
 }
 
+// The free space a create needs is known before the first copy: the copies and the zips
+// with their headers, which a volume holding just the sources' bytes cannot take.
+TEST_F(TSaverFixture, CreateChecksTheSpaceOfItsZipsBeforeTheFirstCopy) {
+  FillLayout();
+  const auto Required = [this](bool ACreate, std::int64_t AFree) {
+    TArchiveSaver Saver;
+    Configure(Saver);
+    Saver.FreeSpaceQuery = [AFree](const QString&) { return AFree; };
+    try {
+      ACreate ? Saver.CreateArchive(FArchive) : Saver.MoveFilesToArchive(FArchive);
+    } catch (const EArchiveException& E) {
+      EXPECT_TRUE(E.Message().startsWith(QStringLiteral("Not enough free disk space. Required disk space = ")))
+          << S(E.Message());
+      EXPECT_EQ(S(Tree(FArchive)), "");
+      return static_cast<std::int64_t>(E.Message().section(QLatin1Char(' '), -1).toLongLong());
+    }
+    return std::int64_t(-1);  // went through
+  };
+  const std::int64_t Sources = Required(false, 0);
+  ASSERT_GT(Sources, 0);
+  const std::int64_t ForCreate = Required(true, Sources);
+  EXPECT_GT(ForCreate, Sources);
+  EXPECT_EQ(Required(true, ForCreate), -1);
+  // The copies alone need no more than the sources.
+  QDir(FArchive).removeRecursively();
+  QDir().mkpath(FArchive);
+  EXPECT_EQ(Required(false, Sources), -1);
+}
+
 TEST_F(TSaverFixture, BuilderErrorsCarryTheirMessages) {
   TArchiveSaver Saver;
   Configure(Saver);
