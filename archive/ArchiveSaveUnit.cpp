@@ -479,7 +479,12 @@ void TArchiveSaver::CopyPendingFiles() {
     }
     const size_t I = Order[Taken];
     QString Error;
-    State[I] = CopyFileKeepingTime(Copies[I].Source, Copies[I].Destination, Error) ? 1 : 2;
+    try {
+      State[I] = CopyFileKeepingTime(Copies[I].Source, Copies[I].Destination, Error) ? 1 : 2;
+    } catch (const std::exception& E) {  // memory ran out: a failed copy like any other
+      State[I] = 2;
+      Error = QString::fromLocal8Bit(E.what());
+    }
     if (State[I] == 2) {
       Errors[I] = Error;
       Stop = true;

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 namespace {
 
 std::string S(const QString& AText) { return AText.toStdString(); }
@@ -290,6 +292,28 @@ TEST_F(TSaverFixture, UnreadableFilesStayUnpackedAndAreListed) {
   ASSERT_EQ(Saver.SkippedFileDetails().size(), 1);
   EXPECT_EQ(S(Saver.SkippedFileDetails()[0].Reason), "Permission denied");
   EXPECT_EQ(ReadTestFile(FArchive + QStringLiteral("/bin/locked.dll")), ReadTestFile(FSources + QStringLiteral("bin/locked.dll")));
+}
+
+// What goes wrong inside the zip writer's threads (memory running out, here injected into
+// one file's read) fails the create with a message, and the run's files are removed.
+TEST_F(TSaverFixture, AFailureInsideThePackingThreadsLeavesTheDirectoryEmpty) {
+  FillLayout();
+  TArchiveSaver Saver;
+  Configure(Saver);
+  Saver.ZipOptions.Threads = 3;
+  Saver.ZipOptions.BeforeRead = [](const QString& APath) -> QString {
+    if (APath.endsWith(QStringLiteral("/top.ref"))) {
+      throw std::bad_alloc();
+    }
+    return QString();
+  };
+  try {
+    Saver.CreateArchive(FArchive);
+    ADD_FAILURE() << "no error";
+  } catch (const EArchiveException& E) {
+    EXPECT_TRUE(E.Message().contains(QStringLiteral("bad_alloc"))) << S(E.Message());
+  }
+  EXPECT_EQ(S(Tree(FArchive)), "");
 }
 
 TEST_F(TSaverFixture, CancellingWhileCopyingOrPackingLeavesTheDirectoryEmpty) {
