@@ -70,6 +70,10 @@ bool TArchiveLayout::MoveNode(TArchiveObject* ANode, TArchiveObject* ANewParent,
   Source->FChildren.erase(Source->FChildren.begin() + From);
   Moving->FParent = Destination;
   Destination->FChildren.insert(Destination->FChildren.begin() + AIndex, std::move(Moving));
+  Source->Renumber(Source == Destination ? std::min(From, AIndex) : From);
+  if (Destination != Source) {
+    Destination->Renumber(AIndex);
+  }
   if (FResetDepth == 0) {
     for (IArchiveLayoutObserver* O : FObservers) O->NodesMoved(Source, From, From, Destination, DestinationRow);
   }

@@ -81,12 +81,10 @@ void TArchiveObject::SetDescription(const QString& AValue) {
   NotifyChanged();
 }
 
-int TArchiveObject::Row() const { return FParent ? FParent->IndexOfChild(this) : -1; }
-
-int TArchiveObject::IndexOfChild(const TArchiveObject* AChild) const {
-  const auto Found = std::find_if(FChildren.begin(), FChildren.end(),
-                                  [AChild](const auto& C) { return C.get() == AChild; });
-  return Found == FChildren.end() ? -1 : static_cast<int>(Found - FChildren.begin());
+void TArchiveObject::Renumber(int AFirst) {
+  for (int I = std::max(AFirst, 0); I < ChildCount(); ++I) {
+    FChildren[static_cast<size_t>(I)]->FRow = I;
+  }
 }
 
 TArchiveObject* TArchiveObject::InsertChild(std::unique_ptr<TArchiveObject> AChild, int AIndex) {
@@ -99,6 +97,7 @@ TArchiveObject* TArchiveObject::InsertChild(std::unique_ptr<TArchiveObject> AChi
   }
   Child->FParent = this;
   FChildren.insert(FChildren.begin() + AIndex, std::move(AChild));
+  Renumber(AIndex);
   if (FLayout) {
     FLayout->NotifyInserted(this, AIndex, AIndex);
   }
@@ -111,7 +110,9 @@ std::unique_ptr<TArchiveObject> TArchiveObject::TakeChild(int AIndex) {
   }
   std::unique_ptr<TArchiveObject> Child = std::move(FChildren[static_cast<size_t>(AIndex)]);
   FChildren.erase(FChildren.begin() + AIndex);
+  Renumber(AIndex);
   Child->FParent = nullptr;
+  Child->FRow = -1;
   if (FLayout) {
     FLayout->NotifyRemoved(this, AIndex, AIndex);
   }
@@ -139,6 +140,7 @@ void TArchiveObject::SortChildren(
     FLayout->NotifyAboutToReorder(this);
   }
   std::stable_sort(FChildren.begin(), FChildren.end(), Less);
+  Renumber(0);
   if (FLayout) {
     FLayout->NotifyReordered(this);
   }

@@ -53,10 +53,12 @@ class TArchiveObject final : public IArchiveNodeInterface {
   TArchiveObject* Parent() const { return FParent; }
   bool IsRoot() const { return FIsRoot; }
   bool IsTopLevel() const { return FParent && FParent->FIsRoot; }
-  int Row() const;  // the index among the parent's children; -1 without a parent
+  int Row() const { return FParent ? FRow : -1; }  // the index among the parent's children
   int ChildCount() const { return static_cast<int>(FChildren.size()); }
   TArchiveObject* Child(int AIndex) const { return FChildren[static_cast<size_t>(AIndex)].get(); }
-  int IndexOfChild(const TArchiveObject* AChild) const;  // -1 when not a child
+  int IndexOfChild(const TArchiveObject* AChild) const {  // -1 when not a child
+    return AChild && AChild->FParent == this ? AChild->FRow : -1;
+  }
   // Inserts AChild at AIndex (at the end when AIndex is -1 or past the end); returns it.
   TArchiveObject* InsertChild(std::unique_ptr<TArchiveObject> AChild, int AIndex = -1);
   std::unique_ptr<TArchiveObject> TakeChild(int AIndex);
@@ -88,10 +90,13 @@ class TArchiveObject final : public IArchiveNodeInterface {
   struct TRootTag {};
   TArchiveObject(TArchiveLayout* ALayout, TRootTag);  // the layout's root: marks nothing
   void MarkChanged() const;
+  // Gives the children from AFirst on their rows again.
+  void Renumber(int AFirst);
   void NotifyChanged() const;
 
   TArchiveLayout* FLayout;
   TArchiveObject* FParent = nullptr;
+  int FRow = -1;  // kept by every change of the parent's children, so that Row() is quick
   bool FIsRoot = false;
   QString FText;
   std::vector<std::unique_ptr<TArchiveObject>> FChildren;

@@ -202,6 +202,9 @@ class TShadowObserver final : public IArchiveLayoutObserver {
       if (Rows[static_cast<size_t>(I)] != ANode->Child(I)) {
         return APath + QStringLiteral(": row %1 shows another node than %2").arg(I).arg(ANode->Child(I)->Text());
       }
+      if (ANode->Child(I)->Row() != I || ANode->IndexOfChild(ANode->Child(I)) != I) {
+        return APath + QStringLiteral(": %1 answers row %2 at row %3").arg(ANode->Child(I)->Text()).arg(ANode->Child(I)->Row()).arg(I);
+      }
       const QString Below = Compare(ANode->Child(I), APath + QLatin1Char('/') + ANode->Child(I)->Text());
       if (!Below.isEmpty()) {
         return Below;
