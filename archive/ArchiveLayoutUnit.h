@@ -28,6 +28,12 @@ enum TLayoutState : std::uint8_t {
 // for the top level it is the layout's invisible root (Root()), which a view shows as nothing.
 // Rows are indexes among AParent's children, AFirst to ALast inclusive. Every "about to" call
 // is followed by its completion with the same arguments before any other structural call.
+// An item model over the layout maps the root to the invalid index and the calls one to one:
+// inserts to beginInsertRows/endInsertRows, removes to beginRemoveRows/endRemoveRows, moves to
+// beginMoveRows/endMoveRows (the destination row as given), a reorder to layoutAboutToBeChanged
+// and, after moving its persistent indexes to their nodes' new rows, layoutChanged (both with
+// the parent and the vertical sort hint), NodeChanged to dataChanged, the reset to
+// beginResetModel/endResetModel.
 class IArchiveLayoutObserver {
  public:
   virtual void NodesAboutToBeInserted(TArchiveObject* AParent, int AFirst, int ALast) = 0;
