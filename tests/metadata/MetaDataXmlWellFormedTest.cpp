@@ -190,6 +190,12 @@ TEST(MetaDataXmlWellFormed, FilesThatAreNotWellFormedAreRefusedWithTheirLineAndT
       // declaration is; xmllint takes such a file for broken UTF-8.
       {"undeclared bytes that are not UTF-8 (xmllint refuses them)", "<metadata>\x93q\x94</metadata>", vRead, 0, "",
        vRefused},
+      // Likewise a file declared US-ASCII that holds other bytes, and one declared UTF-16 whose
+      // bytes are single (its declaration could only be read so): nothing is lost.
+      {"bytes beyond ASCII in a file declared US-ASCII (xmllint refuses them)",
+       "<?xml version=\"1.0\" encoding=\"US-ASCII\"?><metadata>caf\xE9</metadata>", vRead, 0, "", vRefused},
+      {"single bytes in a file declared UTF-16 (xmllint refuses them)",
+       "<?xml version=\"1.0\" encoding=\"UTF-16\"?><metadata>caf\xC3\xA9</metadata>", vRead, 0, "", vRefused},
   };
   const QString Xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
   QTemporaryDir Dir;
