@@ -1208,7 +1208,7 @@ class TChecker {
       }
       if (C == '\r' && S->Main) {
         Value += '\n';
-        S->P += S->P + 1 < S->End && S->P[1] == '\n' ? 2 : 1;
+        CarriageReturn();  // in the document type written back as well
         continue;
       }
       const TByte* Start = S->P;

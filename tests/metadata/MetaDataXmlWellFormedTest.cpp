@@ -296,6 +296,8 @@ TEST(MetaDataXmlWellFormed, LineBreaksInsideMarkupGainNothingOnSaving) {
       {"a document type", "<!DOCTYPE metadata [\r\n<!ENTITY a \"x\">\r\n]>\r\n<metadata/>",
        "<!DOCTYPE metadata [\r\n<!ENTITY a \"x\">\r\n]>"},
       {"a comment", "<metadata><!-- one\r\ntwo --></metadata>", "<!-- one\r\ntwo -->"},
+      {"an entity value over two lines", "<!DOCTYPE metadata [<!ENTITY e \"one\r\ntwo\">]>\r\n<metadata/>",
+       "<!DOCTYPE metadata [<!ENTITY e \"one\r\ntwo\">]>"},
       {"lone carriage returns", "<?app one\rtwo?>\r<metadata/>", "<?app one\r\ntwo?>"},
   };
   for (const auto& Case : Cases) {
