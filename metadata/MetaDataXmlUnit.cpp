@@ -277,31 +277,74 @@ bool IsTextNode(const pugi::xml_node& ANode) {
   return ANode.type() == pugi::node_pcdata || ANode.type() == pugi::node_cdata;
 }
 
-// pugixml indents an element's children anew, putting a line break and indentation before
-// every child that is not text and follows no text (and before the end tag after such a
-// child). In an element that holds text, that would add blanks to its content: such
-// children get an empty text node before them (and after the last), which pugixml writes
-// as nothing. AApply false: only tells whether any element needs it.
-bool GuardMixedContent(pugi::xml_node ARoot, bool AApply) {
+bool IsBlankText(const char* AText) {
+  if (*AText == 0) {
+    return false;
+  }
+  for (; *AText != 0; ++AText) {
+    if (*AText != ' ' && *AText != '\t' && *AText != '\n' && *AText != '\r') {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Makes what pugixml writes read back as the document holds it:
+//   - blank text in an element that holds elements and no other text is layout, as reading
+//     takes it (such text stays when it was an element's only child and the element got
+//     children since): it is left out, and the writer indents anew;
+//   - pugixml puts a line break and indentation before every child that is not text and
+//     follows no text (and before the end tag after such a child). In an element that holds
+//     text, that would add blanks to its content: such children get an empty text node
+//     before them (and after the last), which pugixml writes as nothing.
+// AApply false: only tells whether any element needs either.
+bool TidyContent(pugi::xml_node ARoot, bool AApply) {
   bool Needed = false;
   std::vector<pugi::xml_node> Pending{ARoot};
   while (!Pending.empty()) {
     pugi::xml_node Node = Pending.back();
     Pending.pop_back();
-    bool HasText = false;
+    bool HasElement = false;
+    bool HasSolidText = false;
+    bool HasBlankText = false;
     bool Unguarded = false;
     bool PreviousText = false;  // the start tag is followed by an indented child too
     for (pugi::xml_node Child = Node.first_child(); Child; Child = Child.next_sibling()) {
       const bool Text = IsTextNode(Child);
-      HasText = HasText || (Text && *Child.value() != 0);
+      if (Text) {
+        const bool Blank = Child.type() == pugi::node_pcdata && IsBlankText(Child.value());
+        HasBlankText = HasBlankText || Blank;
+        HasSolidText = HasSolidText || (!Blank && (*Child.value() != 0 || Child.type() == pugi::node_cdata));
+      }
       Unguarded = Unguarded || (!Text && !PreviousText);
       PreviousText = Text;
       if (Child.type() == pugi::node_element) {
+        HasElement = true;
         Pending.push_back(Child);
       }
     }
     Unguarded = Unguarded || (Node.last_child() && !PreviousText);
-    if (!HasText || !Unguarded || Node.type() != pugi::node_element) {
+    if (Node.type() != pugi::node_element) {
+      continue;
+    }
+    if (HasElement && !HasSolidText) {
+      if (!HasBlankText) {
+        continue;
+      }
+      if (!AApply) {
+        return true;
+      }
+      Needed = true;
+      for (pugi::xml_node Child = Node.first_child(); Child;) {
+        const pugi::xml_node Next = Child.next_sibling();
+        if (Child.type() == pugi::node_pcdata) {
+          Node.remove_child(Child);
+        }
+        Child = Next;
+      }
+      continue;
+    }
+    if (!(HasSolidText || HasBlankText) || !Unguarded) {
       continue;
     }
     if (!AApply) {
@@ -668,13 +711,14 @@ bool MetaDataXmlBytes(const pugi::xml_document& ADocument, const TMetaDataXmlEnc
     }
     ByteOrderMark = Kind == mekUtf8;
   }
-  // Mixed content is rare: only then is the document copied to be guarded.
+  // Mixed content and blank text beside elements are rare: only then is the document copied
+  // to be tidied.
   const pugi::xml_document* Source = &ADocument;
-  pugi::xml_document Guarded;
-  if (GuardMixedContent(pugi::xml_node(ADocument), false)) {
-    Guarded.reset(ADocument);
-    GuardMixedContent(Guarded, true);
-    Source = &Guarded;
+  pugi::xml_document Tidied;
+  if (TidyContent(pugi::xml_node(ADocument), false)) {
+    Tidied.reset(ADocument);
+    TidyContent(Tidied, true);
+    Source = &Tidied;
   }
   TCrLfWriter Writer;
   Source->save(Writer, "\t", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);

@@ -334,6 +334,8 @@ TEST(MetaDataXmlWellFormed, WhitespaceOnlyTextIsKeptAsRead) {
       {"no blank is added to mixed content",
        "<idinfo><descript><purpose><b>x</b><i>y</i> and <!--c--><?pi?>z<j/></purpose></descript></idinfo>",
        "<purpose><b>x</b><i>y</i> and <!--c--><?pi?>z<j /></purpose>"},
+      {"the only, blank text of an element that gets elements is layout", "<idinfo>\n</idinfo>",
+       "\t<idinfo>\n\t\t<citation>"},
       {"layout between elements is indented anew",
        "\n  <idinfo>\n    <descript>\n      <abstract>A</abstract>\n    </descript>\n  </idinfo>\n",
        "\t\t<descript>\n\t\t\t<abstract>A</abstract>\n\t\t</descript>\n"},
