@@ -375,7 +375,7 @@ QList<TMoveProblem> TArchiveSaver::MoveProblems(const QString& ADirectoryName) c
 }
 
 void TArchiveSaver::MoveFile(IArchiveNodeInterface* ANode) {
-  // CheckMoves has checked every place before the walk.
+  // MoveProblems has checked every place before the walk.
   const QString Destination = FRootDirectory + FileArchivePath(ANode);
   const QString Folder = QFileInfo(Destination).absolutePath();
   if (!FMadeFolders.contains(Folder)) {
