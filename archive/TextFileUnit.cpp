@@ -186,6 +186,11 @@ bool ReadTextFile(const QString& AFileName, TTextFile& AFile, QString& AError) {
 
 bool WriteTextFile(const QString& AFileName, TTextFile& AFile, QString& AError) {
   QString Text;
+  qsizetype Size = 0;
+  for (const QString& Line : AFile.Lines) {
+    Size += Line.size() + 2;
+  }
+  Text.reserve(Size);  // a readme with a listing of every file: no room to spare
   for (const QString& Line : AFile.Lines) {
     Text += Line;
     Text += QLatin1String("\r\n");
