@@ -7,16 +7,29 @@
 
 namespace {
 
-// A node name that ends in blanks, on a node with children, loses them: the file puts the
-// children on the following lines, and the line break with the indentation before the first
-// child is not part of the name, nor are the blanks before it. Such layouts are left out of
-// the round trip.
-bool HasNameEndingInBlanks(const TArchiveObject* ANode) {
-  if (ANode->ChildCount() > 0 && !ANode->Text().isEmpty() && ANode->Text().back().isSpace()) {
+// Texts whose blanks and line breaks at their ends the file cannot keep apart from its own
+// layout: a node name ending in blanks above children (the children follow on the next
+// lines, and the line break with the indentation before the first child is not part of the
+// name, nor are the blanks before it), and a text holding a line break. Such layouts are left
+// out of the round trip.
+bool HasLayoutLikeText(const TArchiveObject* ANode) {
+  const QString& Text = ANode->Text();
+  if (Text.contains(u'\n') || Text.contains(u'\r') ||
+      (ANode->ChildCount() > 0 && !Text.isEmpty() && Text.back().isSpace())) {
     return true;
   }
   for (int I = 0; I < ANode->ChildCount(); ++I) {
-    if (HasNameEndingInBlanks(ANode->Child(I))) return true;
+    if (HasLayoutLikeText(ANode->Child(I))) return true;
+  }
+  return false;
+}
+
+bool HasLayoutLikeText(const TArchiveLayout& ALayout) {
+  for (const QString& Text : ALayout.ArchiveLists() + QStringList{ALayout.ArchiveDirectory()}) {
+    if (Text.contains(u'\n') || Text.contains(u'\r')) return true;
+  }
+  for (int I = 0; I < ALayout.TopLevelCount(); ++I) {
+    if (HasLayoutLikeText(ALayout.TopLevel(I))) return true;
   }
   return false;
 }
@@ -33,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
   } catch (const EArchiveLayoutError&) {
     return 0;
   }
-  for (int I = 0; I < Layout.TopLevelCount(); ++I) {
-    if (HasNameEndingInBlanks(Layout.TopLevel(I))) return 0;
+  if (HasLayoutLikeText(Layout)) {
+    return 0;
   }
   const QByteArray Written = ArchiveStructureBytes(Layout, Path);
   const QString Copy = FuzzWriteFile(QStringLiteral("copy.asxml"),
