@@ -1,6 +1,7 @@
 #include "MetaDataXmlUnit.h"
 
 #include "FileWriteUnit.h"
+#include "Windows1252Unit.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,12 +14,6 @@
 #include <vector>
 
 namespace {
-
-// Windows-1252 characters 0x80 to 0x9F (the five unassigned ones map to C1 controls).
-constexpr char16_t Windows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 void AppendUtf8(QByteArray& AOut, char32_t ACode) {
   if (ACode < 0x80) {
@@ -46,7 +41,7 @@ QByteArray SingleByteToUtf8(const char* AData, qsizetype ASize, TMetaDataEncodin
     if (C < 0x80) {
       Out += static_cast<char>(C);
     } else if (C < 0xA0 && AKind != mekLatin1) {
-      AppendUtf8(Out, Windows1252High[C - 0x80]);
+      AppendUtf8(Out, Windows1252Character(C));
     } else {
       AppendUtf8(Out, C);
     }
@@ -65,15 +60,7 @@ int SingleByteOf(char32_t ACode, TMetaDataEncodingKind AKind) {
   if (AKind == mekLatin1) {
     return ACode < 0x100 ? static_cast<int>(ACode) : -1;
   }
-  if (ACode >= 0xA0 && ACode < 0x100) {
-    return static_cast<int>(ACode);
-  }
-  for (int I = 0; I < 32; ++I) {
-    if (Windows1252High[I] == ACode) {
-      return 0x80 + I;
-    }
-  }
-  return -1;
+  return Windows1252Byte(ACode);
 }
 
 // The final pass over pugixml's UTF-8 output. pugixml leaves a carriage return in text as it

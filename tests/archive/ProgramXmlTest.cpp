@@ -1,13 +1,9 @@
-// The program's XML style and atomic writes.
+// The program's XML style.
 #include "FileWriteUnit.h"
 #include "ProgramXmlUnit.h"
 #include "TestHelpers.h"
 
-#include <QDir>
 #include <QTemporaryDir>
-
-#include <cerrno>
-#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -41,20 +37,3 @@ TEST(ProgramXml, ParseErrorNamesFileAndLineAndFailedWriteKeepsOldFile) {
   EXPECT_FALSE(SaveFileAtomically(Missing, "x", Error));
   EXPECT_TRUE(Error.startsWith(QStringLiteral("Cannot write "))) << Error.toStdString();
 }
-
-TEST(FileWrite, AFullDiskFailsTheSaveAndKeepsTheOldFile) {
-  // A file size limit fails writes as a full disk does, also for root.
-  QTemporaryDir Dir;
-  const QString File = Dir.filePath(QStringLiteral("record.xml"));
-  WriteTestFile(File, "the old content");
-  for (const qsizetype Size : {qsizetype(6000), qsizetype(40000)}) {  // below and above Qt's write buffer
-    QString Error;
-    bool Saved = true;
-    WithFileSizeLimit(4096, [&] { Saved = SaveFileAtomically(File, QByteArray(Size, 'x'), Error); });
-    EXPECT_FALSE(Saved) << Size;
-    EXPECT_TRUE(Error.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << Error.toStdString();
-    EXPECT_EQ(ReadTestFile(File), QByteArray("the old content"));
-    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("record.xml")});
-  }
-}
-

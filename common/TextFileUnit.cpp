@@ -1,31 +1,13 @@
 #include "TextFileUnit.h"
 
-#include "ProgramXmlUnit.h"
+#include "FileWriteUnit.h"
+#include "Windows1252Unit.h"
 
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 namespace {
-
-// Windows-1252 characters of the bytes 0x80 to 0x9F; the five unassigned bytes map to the C1
-// control of the same number, so that every byte reads and writes back unchanged.
-const char16_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-int Cp1252Byte(char16_t ACharacter) {
-  if (ACharacter < 0x80 || (ACharacter >= 0xA0 && ACharacter <= 0xFF)) {
-    return ACharacter;
-  }
-  for (int I = 0; I < 32; ++I) {
-    if (Cp1252High[I] == ACharacter) {
-      return 0x80 + I;
-    }
-  }
-  return -1;
-}
 
 // The byte-order mark is skipped by the caller; a second one right after it is text (a
 // zero-width no-break space) and stays.
@@ -101,7 +83,7 @@ QString DecodeText(const QByteArray& ABytes, TTextEncoding& AEncoding) {
   Text.reserve(ABytes.size());
   for (const char C : ABytes) {
     const auto B = static_cast<unsigned char>(C);
-    Text.append(QChar(B >= 0x80 && B < 0xA0 ? Cp1252High[B - 0x80] : char16_t(B)));
+    Text.append(QChar(Windows1252Character(B)));
   }
   return Text;
 }
@@ -111,7 +93,7 @@ bool CanEncode(const QString& AText, TTextEncoding AEncoding) {
     return true;
   }
   for (const QChar C : AText) {
-    if (Cp1252Byte(C.unicode()) < 0) {
+    if (Windows1252Byte(C.unicode()) < 0) {
       return false;
     }
   }
@@ -140,7 +122,7 @@ QByteArray EncodeText(const QString& AText, TTextEncoding AEncoding) {
       QByteArray Bytes;
       Bytes.reserve(AText.size());
       for (const QChar C : AText) {
-        const int B = Cp1252Byte(C.unicode());
+        const int B = Windows1252Byte(C.unicode());
         Bytes.append(static_cast<char>(B < 0 ? '?' : B));
       }
       return Bytes;
