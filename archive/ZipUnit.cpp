@@ -1219,10 +1219,12 @@ class TZipWriter {
       AOldArchive.Check();
       throw EZipError(QStringLiteral("cannot read %1: %2").arg(QString::fromUtf8(R.Name), ArchiveErrorText(AOld)));
     }
-    std::vector<char> Buffer(1u << 20);
+    if (!FCopyBuffer) {
+      FCopyBuffer = std::make_unique_for_overwrite<char[]>(CopyBufferSize);
+    }
     std::uint64_t Copied = 0;
     for (;;) {
-      const zip_int64_t Got = zip_fread(In, Buffer.data(), Buffer.size());
+      const zip_int64_t Got = zip_fread(In, FCopyBuffer.get(), CopyBufferSize);
       if (Got < 0) {
         const QString Text = QString::fromUtf8(zip_file_strerror(In));
         zip_fclose(In);
@@ -1232,7 +1234,7 @@ class TZipWriter {
       if (Got == 0) {
         break;
       }
-      FOut.Write(Buffer.data(), static_cast<size_t>(Got));
+      FOut.Write(FCopyBuffer.get(), static_cast<size_t>(Got));
       Copied += static_cast<std::uint64_t>(Got);
       FDone += static_cast<double>(Got);
       Progress();
@@ -1244,10 +1246,13 @@ class TZipWriter {
     FRecords.push_back(R);
   }
 
+  static constexpr size_t CopyBufferSize = 1u << 20;
+
   TZipOutput& FOut;
   const TZipWriteOptions& FOptions;
   TZipWriteResult& FResult;
   std::vector<TEntryRecord> FRecords;
+  std::unique_ptr<char[]> FCopyBuffer;  // for the entries copied from the existing zip
   double FTotal = 0;
   double FDone = 0;
   double FReported = -1;
