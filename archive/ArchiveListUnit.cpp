@@ -1,6 +1,7 @@
 #include "ArchiveListUnit.h"
 
 #include "ArchiveNameCheckUnit.h"
+#include "FileNameUnit.h"
 #include "PathHelpersUnit.h"
 #include "ProgramXmlUnit.h"
 #include "StringHelpersUnit.h"
@@ -325,7 +326,7 @@ bool DropArchiveLists(TArchiveProject& AProject, const QStringList& ADropped) {
   }
   for (const QString& Dropped : ADropped) {
     const QString Name = InternalPath(Dropped);
-    if (AsciiLower(QFileInfo(Name).suffix()) == QLatin1String("axml") && QFileInfo(Name).isFile()) {
+    if (AsciiLower(ExtractLastExtension(Name)) == QLatin1String(".axml") && QFileInfo(Name).isFile()) {
       Add(QFileInfo(Name).absoluteFilePath());
     }
   }

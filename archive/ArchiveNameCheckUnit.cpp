@@ -1,5 +1,12 @@
 #include "ArchiveNameCheckUnit.h"
 
+#include "PathHelpersUnit.h"
+
+QString PlaceTakenMessage(const QString& ASource, const QString& ATarget) {
+  return QStringLiteral("Cannot move %1 to %2 because a file by that name is already exists in that location")
+      .arg(NativePath(ASource), NativePath(ATarget));
+}
+
 bool IsSafeArchiveName(const QString& AName) {
   if (AName.isEmpty() || AName == QLatin1String(".") || AName == QLatin1String("..")) {
     return false;

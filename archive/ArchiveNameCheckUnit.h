@@ -5,6 +5,10 @@
 
 #include <QString>
 
+// The refusal of a file that would take the place of another in the archive: ASource to be
+// put at ATarget, where a file already is (or is to be). Both paths are shown natively.
+QString PlaceTakenMessage(const QString& ASource, const QString& ATarget);
+
 bool IsSafeArchiveName(const QString& AName);
 // The clause that ends the readers' error messages: why such a name is refused.
 QString UnsafeArchiveNameReason();

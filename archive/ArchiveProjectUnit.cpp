@@ -3,6 +3,7 @@
 #include "ArchiveListUnit.h"
 #include "ArchiveStructureFileUnit.h"
 #include "ArchiveTreeEditUnit.h"
+#include "FileNameUnit.h"
 #include "PathHelpersUnit.h"
 #include "StringHelpersUnit.h"
 
@@ -137,10 +138,7 @@ QString TArchiveProject::GeorefShapefileName() const {
 QStringList TArchiveProject::ShapefileSet(const QString& AFileName) {
   static const char* const Extensions[] = {".shp", ".shx", ".dbf", ".apr", ".sbn", ".sbx", ".fbn", ".fbx",
                                            ".ain", ".aih", ".ixs", ".mxs", ".prj", ".atx", ".qix", ".shp.xml"};
-  const QString Path = InternalPath(AFileName);
-  const qsizetype Slash = Path.lastIndexOf(QLatin1Char('/'));
-  const qsizetype Dot = Path.lastIndexOf(QLatin1Char('.'));
-  const QString Stem = Dot > Slash ? Path.left(Dot) : Path;
+  const QString Stem = WithoutLastExtension(InternalPath(AFileName));
   QStringList Set;
   for (const char* Extension : Extensions) {
     const QString Candidate = Stem + QLatin1String(Extension);

@@ -1,9 +1,11 @@
 #include "ArchiveSaveUnit.h"
 
 #include "ArchiveNameCheckUnit.h"
+#include "FileNameUnit.h"
 #include "MetadataUpdateUnit.h"
 #include "PathHelpersUnit.h"
 #include "RavelstowSettingsUnit.h"
+#include "StringHelpersUnit.h"
 #include "TextFileUnit.h"
 
 #include <QDir>
@@ -28,7 +30,6 @@ namespace {
 
 const QString FourBlanks = QStringLiteral("    ");
 
-QString Native(const QString& APath) { return QDir::toNativeSeparators(APath); }
 
 // Runs an action when its scope is left by an exception.
 struct TOnFailure {
@@ -41,27 +42,8 @@ struct TOnFailure {
   }
 };
 
-// "Lower case, letters A to Z only", the other way round.
-QString AsciiUpper(const QString& AText) {
-  QString Result = AText;
-  for (QChar& C : Result) {
-    if (C >= QLatin1Char('a') && C <= QLatin1Char('z')) {
-      C = QChar(C.unicode() - 32);
-    }
-  }
-  return Result;
-}
-
-// The last extension of a file name without its dot; empty when there is none.
-QString LastExtension(const QString& AFileName) {
-  const qsizetype Dot = AFileName.lastIndexOf(QLatin1Char('.'));
-  return Dot < 0 ? QString() : AFileName.mid(Dot + 1);
-}
-
-QString WithoutLastExtension(const QString& AName) {
-  const qsizetype Dot = AName.lastIndexOf(QLatin1Char('.'));
-  return Dot < 0 ? AName : AName.left(Dot);
-}
+// The last extension of a file name without its dot, upper case (A to Z); empty when there is none.
+QString UpperExtension(const QString& AFileName) { return AsciiUpper(ExtractLastExtension(AFileName).mid(1)); }
 
 std::uint64_t FileSizeOrZero(const QString& APath) {
   const QFileInfo Info(APath);
@@ -79,8 +61,8 @@ QString Quoted(const QString& AText) {
 QStringList SkippedFilesListing(const QList<TSkippedFileInfo>& ASkipped) {
   QStringList Lines{QStringLiteral("\"Skipped file\" \"Archive location\" \"Zip file\"")};
   for (const TSkippedFileInfo& S : ASkipped) {
-    Lines.append(Quoted(Native(S.FullFileName)) + QLatin1Char(' ') + Quoted(S.EntryName) + QLatin1Char(' ') +
-                 Quoted(Native(S.ZipFileName)));
+    Lines.append(Quoted(NativePath(S.FullFileName)) + QLatin1Char(' ') + Quoted(S.EntryName) + QLatin1Char(' ') +
+                 Quoted(NativePath(S.ZipFileName)));
   }
   return Lines;
 }
@@ -293,7 +275,7 @@ QString TArchiveSaver::MissingSourceMessage(const IArchiveNodeInterface* ANode) 
   }
   const QString Folder = NodeFolderPath(ANode);
   return QStringLiteral("The file %1 under %2 does not exist")
-      .arg(Native(Source), Folder.isEmpty() ? QString() : Native(Folder + QLatin1Char('/')));
+      .arg(NativePath(Source), Folder.isEmpty() ? QString() : NativePath(Folder + QLatin1Char('/')));
 }
 
 void TArchiveSaver::CheckSourceExists(IArchiveNodeInterface* ANode, const QString& ASource) const {
@@ -307,7 +289,7 @@ QString TArchiveSaver::UnsafePlaceMessage(const QString& ASource, const QString&
   for (const QString& Part : ARelative.split(QLatin1Char('/'))) {
     if (!IsSafeArchiveName(Part)) {
       return QStringLiteral("Cannot move %1 to the archive because its place %2 holds the name \"%3\"; %4")
-          .arg(Native(ASource), Native(ARelative), Part, UnsafeArchiveNameReason());
+          .arg(NativePath(ASource), NativePath(ARelative), Part, UnsafeArchiveNameReason());
     }
   }
   return QString();
@@ -345,7 +327,7 @@ void TArchiveSaver::CollectMoveProblems(IArchiveNodeInterface* ANode, const QStr
     // Opened only then, for the system's reason (and in case the quick test was wrong).
     QFile File(Source);
     if (!File.open(QIODevice::ReadOnly)) {
-      AProblems.append({false, QStringLiteral("The file %1 cannot be read: %2").arg(Native(Source), File.errorString())});
+      AProblems.append({false, QStringLiteral("The file %1 cannot be read: %2").arg(NativePath(Source), File.errorString())});
     }
   }
   const QString Relative = FileArchivePath(ANode);
@@ -355,9 +337,7 @@ void TArchiveSaver::CollectMoveProblems(IArchiveNodeInterface* ANode, const QStr
     return;
   }
   if (APlaces.contains(PathKey(Relative))) {
-    AProblems.append(
-        {false, QStringLiteral("Cannot move %1 to %2 because a file by that name is already exists in that location")
-                    .arg(Native(Source), Native(ARoot + Relative))});
+    AProblems.append({false, PlaceTakenMessage(Source, ARoot + Relative)});
     return;
   }
   APlaces.insert(PathKey(Relative));
@@ -548,7 +528,7 @@ void TArchiveSaver::CopyPendingFiles() {
         throw EArchiveError(MissingSourceMessage(Copies[I].Node));
       }
       throw EArchiveException(QStringLiteral("Cannot copy %1 to %2: %3")
-                                  .arg(Native(Copies[I].Source), Native(Copies[I].Destination), Errors[I]));
+                                  .arg(NativePath(Copies[I].Source), NativePath(Copies[I].Destination), Errors[I]));
     }
   }
 }
@@ -644,7 +624,7 @@ QString TArchiveSaver::LayoutMetadataFileName() const {
       const IArchiveNodeInterface* Child = Root->GetChild(I);
       if (Child && Child->GetNodeType() == ntFile) {
         const QString Source = SourceFileName(Child);
-        if (AsciiUpper(LastExtension(QFileInfo(Source).fileName())) == QLatin1String("XML")) {
+        if (UpperExtension(QFileInfo(Source).fileName()) == QLatin1String("XML")) {
           return Source;
         }
       }
@@ -785,7 +765,7 @@ void TArchiveSaver::IndexLayoutPlaces() {
 QString TArchiveSaver::ArchiveFileDescription(const QString& ARelativePath) const {
   const QStringList Parts = ARelativePath.split(QLatin1Char('/'));
   const QString Name = Parts.last();
-  if (AsciiUpper(LastExtension(Name)) == QLatin1String("ZIP")) {
+  if (UpperExtension(Name) == QLatin1String("ZIP")) {
     // The zip of a folder has the description of the category or model whose folder it
     // packs: bin.zip that of "bin", extra_data.zip that of category "extra data",
     // model/model.Regional.zip that of model Regional.
@@ -844,7 +824,7 @@ void TArchiveSaver::AddFileRecord(const QString& AFullFileName, const QString& A
   Data.FileName = QFileInfo(AFullFileName).fileName();
   Data.FileSize = static_cast<double>(FileSizeOrZero(AFullFileName)) / 1024.0 / 1024.0;
   Data.FileType = AIsPackedZip ? QStringLiteral("ZIP File")
-                               : AsciiUpper(LastExtension(Data.FileName)) + QStringLiteral(" File");
+                               : UpperExtension(Data.FileName) + QStringLiteral(" File");
   Data.Description = ADescription;
   Data.URL = DownloadURL(AFolderPart, Data.FileName);
   FFileDataList.push_back(Data);
@@ -890,7 +870,7 @@ void TArchiveSaver::ZipFolder(const QString& AFolder) {
     const bool Uncopied = Place != Places.constEnd();
     if (Stored.contains(Item.EntryName)) {
       if (!Uncopied && !QFile::remove(Item.SourcePath)) {
-        throw EArchiveException(QStringLiteral("Cannot delete %1 after packing it").arg(Native(Item.SourcePath)));
+        throw EArchiveException(QStringLiteral("Cannot delete %1 after packing it").arg(NativePath(Item.SourcePath)));
       }
       continue;
     }
@@ -901,11 +881,11 @@ void TArchiveSaver::ZipFolder(const QString& AFolder) {
       QString Error;
       if (!CopyFileKeepingTime(Item.SourcePath, Path, Error)) {
         throw EArchiveException(
-            QStringLiteral("Cannot copy %1 to %2: %3").arg(Native(Item.SourcePath), Native(Path), Error));
+            QStringLiteral("Cannot copy %1 to %2: %3").arg(NativePath(Item.SourcePath), NativePath(Path), Error));
       }
       FCreatedFiles.append(Path);
     }
-    FBigFiles.append(Native(Path));
+    FBigFiles.append(NativePath(Path));
     FSkipped.append({Path, Item.EntryName, ZipFile, Reasons.value(Item.EntryName)});
   }
   for (auto It = FUncopied.lower_bound(Prefix); It != FUncopied.end() && It->first.startsWith(Prefix);) {
@@ -974,7 +954,7 @@ void TArchiveSaver::CreateArchive(const QString& ADirectoryName) {
       for (const QString& File : QDir(Folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
         AddFileRecord(Folder + QLatin1Char('/') + File, ArchiveFileDescription(Name + QLatin1Char('/') + File),
                       Name + QLatin1Char('/'), false);
-        if (AsciiUpper(LastExtension(File)) == QLatin1String("XML") && File.contains(QLatin1Char('.'))) {
+        if (UpperExtension(File) == QLatin1String("XML") && File.contains(QLatin1Char('.'))) {
           XmlFiles.append(Folder + QLatin1Char('/') + File);
         }
       }

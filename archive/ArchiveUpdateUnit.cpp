@@ -1,6 +1,8 @@
 #include "ArchiveUpdateUnit.h"
 
 #include "ArchiveChecksUnit.h"
+#include "ArchiveNameCheckUnit.h"
+#include "FileNameUnit.h"
 #include "MetadataUpdateUnit.h"
 #include "PathHelpersUnit.h"
 
@@ -18,15 +20,6 @@
 namespace {
 
 const QString NoHint = QStringLiteral("no hint: ");
-
-bool HasZipExtension(const QString& AName) {
-  return AName.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive) && AName.size() > 4;
-}
-
-QString WithoutLastExtension(const QString& AName) {
-  const qsizetype Dot = AName.lastIndexOf(QLatin1Char('.'));
-  return Dot > 0 ? AName.left(Dot) : AName;
-}
 
 bool IsContainer(const TExistingArchiveItem* AItem) { return AItem->Kind() != akFile; }
 
@@ -412,10 +405,7 @@ void TArchiveComparison::AddLayoutFile(const TFileUpdateInfo& AInfo, const QDate
   TExistingArchiveItem* Item = FileItem(Parent, Parts.last(), Parent ? NoHint : QString(), Made);
   if (!Item->FOriginalFileFullFileName.isEmpty()) {
     // Two files of the layout for one place: refused, as creating the archive refuses them.
-    throw EArchiveException(
-        QStringLiteral("Cannot move %1 to %2 because a file by that name is already exists in that location")
-            .arg(QDir::toNativeSeparators(AInfo.FullFileName),
-                 QDir::toNativeSeparators(FArchiveDirectory + AInfo.ArchiveFileName)));
+    throw EArchiveException(PlaceTakenMessage(AInfo.FullFileName, FArchiveDirectory + AInfo.ArchiveFileName));
   }
   // A place that is not a plain relative path is shown and never acted on.
   Item->FUnsafe = Item->FUnsafe || IsUnsafeZipEntryName(AInfo.ArchiveFileName) ||
@@ -528,7 +518,6 @@ namespace {
 
 [[noreturn]] void Fail(const QString& AMessage) { throw EArchiveException(AMessage); }
 
-QString Native(const QString& APath) { return QDir::toNativeSeparators(APath); }
 
 // A path that lies inside the archive directory ARoot (which ends with "/"), by its text and,
 // links resolved, by where the folder that holds it really is: a linked folder in the
@@ -552,7 +541,7 @@ bool LiesInside(const QString& ARoot, const QString& APath) {
 
 void RequireInside(const QString& ARoot, const QString& APath) {
   if (!LiesInside(ARoot, APath)) {
-    Fail(QStringLiteral("%1 lies outside the archive directory %2").arg(Native(APath), Native(ARoot)));
+    Fail(QStringLiteral("%1 lies outside the archive directory %2").arg(NativePath(APath), NativePath(ARoot)));
   }
 }
 
@@ -580,7 +569,7 @@ void DeleteArchiveFile(const QString& ARoot, const QString& APath) {
   RequireInside(ARoot, APath);
   QFile File(APath);
   if (!File.remove()) {
-    Fail(QStringLiteral("Cannot delete %1: %2").arg(Native(APath), File.errorString()));
+    Fail(QStringLiteral("Cannot delete %1: %2").arg(NativePath(APath), File.errorString()));
   }
   RemoveEmptyFolders(ARoot, QFileInfo(APath).absolutePath());
 }
@@ -595,12 +584,11 @@ void CopyIntoArchive(const QString& ARoot, const QString& ASource, const QString
     Fail(FolderError);
   }
   if (!AReplace && (QFileInfo::exists(ATarget) || QFileInfo(ATarget).isSymLink())) {
-    Fail(QStringLiteral("Cannot move %1 to %2 because a file by that name is already exists in that location")
-             .arg(Native(ASource), Native(ATarget)));
+    Fail(PlaceTakenMessage(ASource, ATarget));
   }
   QString Error;
   if (!CopyFileKeepingTime(ASource, ATarget, Error)) {
-    Fail(QStringLiteral("Cannot copy %1 to %2: %3").arg(Native(ASource), Native(ATarget), Error));
+    Fail(QStringLiteral("Cannot copy %1 to %2: %3").arg(NativePath(ASource), NativePath(ATarget), Error));
   }
 }
 
@@ -644,7 +632,7 @@ void PackFolder(const QString& ARoot, const QString& AFolder, const QString& AZi
     for (const TZipEntryInfo& Entry : ReadZipEntries(AZipFile)) {
       Stored.insert(Entry.Name);
     }
-    AResult.Actions.append({uaPacked, Native(AZipFile.mid(ARoot.size())), QString()});
+    AResult.Actions.append({uaPacked, NativePath(AZipFile.mid(ARoot.size())), QString()});
   }
   QMap<QString, QString> Reasons;
   for (const TZipSkippedFile& Skipped : Written.Skipped) {
@@ -655,11 +643,11 @@ void PackFolder(const QString& ARoot, const QString& AFolder, const QString& AZi
       RequireInside(ARoot, Item.SourcePath);
       QFile File(Item.SourcePath);
       if (!File.remove()) {
-        Fail(QStringLiteral("Cannot delete %1: %2").arg(Native(Item.SourcePath), File.errorString()));
+        Fail(QStringLiteral("Cannot delete %1: %2").arg(NativePath(Item.SourcePath), File.errorString()));
       }
     } else {
       AResult.SkippedFiles.append(Item.SourcePath);
-      AResult.Actions.append({uaNotStored, Native(Item.SourcePath.mid(ARoot.size())), Reasons.value(Item.EntryName)});
+      AResult.Actions.append({uaNotStored, NativePath(Item.SourcePath.mid(ARoot.size())), Reasons.value(Item.EntryName)});
     }
   }
   RemoveEmptyFolderTree(ARoot, AFolder);
@@ -682,7 +670,7 @@ void RequireNoSourcesInPackedFolders(const TArchiveComparison& AComparison) {
     if (!Relative.contains(QLatin1Char('/')) || Relative.section(QLatin1Char('/'), 0, 0) != QLatin1String("webrelease")) {
       Fail(QStringLiteral("The archive directory %1 holds the layout's own file %2, which updating would pack "
                           "away or overwrite; choose the archive's own directory")
-               .arg(Native(ExcludeTrailingDelimiter(Root)), Native(Source)));
+               .arg(NativePath(ExcludeTrailingDelimiter(Root)), NativePath(Source)));
     }
   }
 }
@@ -745,7 +733,7 @@ TArchiveUpdateResult ApplyArchiveUpdate(const TArchiveComparison& AComparison, c
     const QString Source = Leaf->OriginalFileFullFileName();
     if (!QFileInfo(Source).isFile()) {
       if (State == usChanged) {
-        Result.Actions.append({uaSourceMissing, Display, Native(Source)});
+        Result.Actions.append({uaSourceMissing, Display, NativePath(Source)});
       }
       continue;  // an absent file whose source went away is skipped silently
     }
@@ -809,7 +797,7 @@ TArchiveUpdateResult ApplyArchiveUpdate(const TArchiveComparison& AComparison, c
   // Files on disk; what an interrupted run left goes first.
   QList<QPair<QString, QString>> Leftovers;
   for (const QString& Leftover : AComparison.Leftovers()) {
-    Leftovers.append({Root + Leftover, Native(Leftover)});
+    Leftovers.append({Root + Leftover, NativePath(Leftover)});
   }
   DiskDeletes = Leftovers + DiskDeletes;
   for (const auto& Delete : DiskDeletes) {

@@ -1,6 +1,7 @@
 #include "DescriptionAssignmentUnit.h"
 
 #include "ArchiveObjectUnit.h"
+#include "FileNameUnit.h"
 #include "StringHelpersUnit.h"
 
 #include <QFileInfo>

@@ -1,5 +1,6 @@
 #include "ExtensionTypeUnit.h"
 
+#include "FileNameUnit.h"
 #include "ProgramXmlUnit.h"
 #include "StringHelpersUnit.h"
 #include "UserConfigUnit.h"
@@ -81,20 +82,6 @@ const std::vector<TDefaultRule>& DefaultRules() {
     return Result;
   }();
   return Rules;
-}
-
-// From the last dot that comes after the last path separator or drive colon; -1 if none.
-qsizetype LastExtensionStart(const QString& AName) {
-  for (qsizetype I = AName.size() - 1; I >= 0; --I) {
-    const QChar C = AName[I];
-    if (C == QLatin1Char('.')) {
-      return I;
-    }
-    if (C == QLatin1Char('/') || C == QLatin1Char('\\') || C == QLatin1Char(':')) {
-      return -1;
-    }
-  }
-  return -1;
 }
 
 // Line of a node in the bytes it was parsed from, for messages.
@@ -201,11 +188,6 @@ void TExtensionList::SortDescription() {
 }
 
 int DefaultExtensionCount() { return static_cast<int>(DefaultRules().size()); }
-
-QString ExtractLastExtension(const QString& AFileName) {
-  const qsizetype Start = LastExtensionStart(AFileName);
-  return Start < 0 ? QString() : AFileName.mid(Start);
-}
 
 QString ExtractCompoundExtension(const QString& AFileName) {
   QString Result;

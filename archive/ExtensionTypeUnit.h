@@ -82,8 +82,6 @@ int DefaultExtensionCount();
 // (model.rch.R_Mult1 gives .rch.R_Mult1, x.y.reference.nam gives .reference.nam). Letter
 // case is kept; folder names never count.
 QString ExtractCompoundExtension(const QString& AFileName);
-// The last extension only (from the last dot after the last path separator), dot included.
-QString ExtractLastExtension(const QString& AFileName);
 
 // The full path of Extensions.xml in the per-user folder (see UserConfigUnit), whose folder
 // is created when missing. On failure returns false with the message in AError.

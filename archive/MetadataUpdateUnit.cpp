@@ -4,7 +4,7 @@
 #include "ArchiveProjectUnit.h"
 #include "ArchiveUpdateUnit.h"
 #include "CsdgmValuesUnit.h"
-#include "ExtensionTypeUnit.h"
+#include "FileNameUnit.h"
 #include "MetaDataXmlUnit.h"
 #include "PathHelpersUnit.h"
 #include "ProgramXmlUnit.h"

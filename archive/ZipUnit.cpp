@@ -56,7 +56,6 @@ constexpr std::uint64_t Zip64LocalFrom = Max32 - 64u * 1024u * 1024u;
 // How often a waiting writer asks whether to cancel.
 constexpr std::chrono::milliseconds CancelPoll{50};
 
-QString NativePath(const QString& APath) { return QDir::toNativeSeparators(APath); }
 
 QString ErrorText(zip_error_t* AError) { return QString::fromUtf8(zip_error_strerror(AError)); }
 

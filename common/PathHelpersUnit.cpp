@@ -38,6 +38,8 @@ QString PathKey(const QString& APath) {
 
 QString InternalPath(const QString& APath) { return QDir::fromNativeSeparators(APath); }
 
+QString NativePath(const QString& APath) { return QDir::toNativeSeparators(APath); }
+
 QString IncludeTrailingDelimiter(const QString& ADirectory) {
   QString Result = InternalPath(ADirectory);
   if (!Result.isEmpty() && !Result.endsWith(QLatin1Char('/'))) {

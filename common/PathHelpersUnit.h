@@ -14,6 +14,8 @@ bool PathStartsWith(const QString& APath, const QString& APrefix);
 QString PathKey(const QString& APath);
 // "/" separators; a trailing "/" added (or kept) for a directory.
 QString InternalPath(const QString& APath);
+// The path as it is shown: with the system's own separators.
+QString NativePath(const QString& APath);
 QString IncludeTrailingDelimiter(const QString& ADirectory);
 QString ExcludeTrailingDelimiter(const QString& ADirectory);
 // The path for std::filesystem, in the file system's own encoding.

@@ -16,6 +16,17 @@ QString AsciiLower(const QString& AText) {
   return Result;
 }
 
+QString AsciiUpper(const QString& AText) {
+  QString Result = AText;
+  for (QChar& C : Result) {
+    const char16_t U = C.unicode();
+    if (U >= u'a' && U <= u'z') {
+      C = QChar(static_cast<char16_t>(U - (u'a' - u'A')));
+    }
+  }
+  return Result;
+}
+
 namespace {
 const QCollator& CaseInsensitiveCollator() {
   static const QCollator Collator = [] {

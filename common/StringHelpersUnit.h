@@ -6,6 +6,8 @@
 
 // Lower case of the letters A to Z only; every other character unchanged.
 QString AsciiLower(const QString& AText);
+// Upper case of the letters a to z only.
+QString AsciiUpper(const QString& AText);
 
 // Locale-aware comparison ignoring letter case ("sorted ignoring case"), independent of the
 // process locale: <0, 0 or >0.
