@@ -609,7 +609,7 @@ void TArchiveSaver::AppendFileDescriptionsToReadmeFileInArchive(const QString& A
   }
   File.Lines.append(BuildDescriptions(dwModel));
   File.Lines.append(BuildDescriptions(dwAll));
-  FDescriptions.clear();  // a listing line for every file: not kept while the archive is packed
+  QStringList().swap(FDescriptions);  // a line for every file, not kept while packing (clear keeps the room)
   if (!WriteTextFile(Readme, File, Error)) {
     throw EArchiveException(Error);
   }

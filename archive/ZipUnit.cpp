@@ -1079,6 +1079,7 @@ class TZipWriter {
         }
       }
     }
+    FRecords.reserve(AEntries.size());
     Progress();
     for (const TOutputEntry& E : AEntries) {
       if (FOptions.ShouldCancel && FOptions.ShouldCancel()) {
@@ -1309,6 +1310,7 @@ TZipWriteResult ComposeZipUnchecked(const QString& AZipFile, bool AExisting, con
     throw EZipCancelled();
   }
   std::vector<TAddJob> Candidates;
+  Candidates.reserve(static_cast<size_t>(AAdds.size()));
   std::map<QString, size_t> CandidateByName;
   for (const TZipFileItem& Item : AAdds) {
     TAddJob Job;
@@ -1359,6 +1361,7 @@ TZipWriteResult ComposeZipUnchecked(const QString& AZipFile, bool AExisting, con
       Comment = QByteArray(Text, CommentLength);
     }
   }
+  Jobs.reserve(Candidates.size());
   for (size_t I = 0; I < Candidates.size(); ++I) {
     if (!Placed[I]) {
       Jobs.push_back(Candidates[I]);
