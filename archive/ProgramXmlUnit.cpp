@@ -24,10 +24,17 @@ void AppendEscaped(QByteArray& AOut, const QString& AText, bool AAttribute) {
       Escaped += QLatin1String("&quot;");
     } else if (U == u'\n' && !AAttribute) {
       Escaped += QLatin1String("\r\n");  // reads back as "\n"
-    } else if (U < 0x20 && (AAttribute || U != u'\t')) {
-      // Line breaks and tabs in attributes, and other control characters anywhere, as
-      // references, so that reading gives them back unchanged.
-      Escaped += QStringLiteral("&#%1;").arg(static_cast<int>(U), 2, 10, QLatin1Char('0'));
+    } else if (U == u'\t' || U == u'\n' || U == u'\r') {
+      // Line breaks and tabs in attributes as references, so that reading gives them back
+      // unchanged; a CR in text as a reference too, a tab as it is.
+      if (AAttribute || U == u'\r') {
+        Escaped += QStringLiteral("&#%1;").arg(static_cast<int>(U), 2, 10, QLatin1Char('0'));
+      } else {
+        Escaped += C;
+      }
+    } else if (U < 0x20 || U == 0xFFFE || U == 0xFFFF) {
+      // A character XML cannot hold, not even as a reference, is left out, so the file stays
+      // well-formed XML.
     } else {
       Escaped += C;
     }

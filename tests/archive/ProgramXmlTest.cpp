@@ -2,6 +2,7 @@
 #include "FileWriteUnit.h"
 #include "ProgramXmlUnit.h"
 #include "TestHelpers.h"
+#include "XmlWellFormedUnit.h"
 
 #include <QTemporaryDir>
 
@@ -24,6 +25,27 @@ TEST(ProgramXml, BomDeclarationTwoBlanksAndCrLf) {
   ASSERT_TRUE(ParseXmlBytes(Again, Bytes, QStringLiteral("x.xml"), Error));
   EXPECT_STREQ(Again.child("Root").child("Child").text().get(), "line one\nline two");
   EXPECT_STREQ(Again.child("Root").child("Empty").attribute("Description").value(), "a\nb");
+}
+
+std::string S(const QString& AText) { return AText.toStdString(); }
+
+TEST(ProgramXml, WhatIsWrittenIsWellFormedWhateverTheValuesHold) {
+  // A description from an archive list may hold characters XML cannot hold at all (a
+  // control character, U+FFFF): they are left out; tabs and line breaks come back unchanged.
+  pugi::xml_document Doc;
+  StartProgramXml(Doc);
+  pugi::xml_node Root = Doc.append_child("Root");
+  const QString Value = QStringLiteral("a\u0001b\tc\rd\ne\uFFFFf\u001Fg");
+  Root.append_child("Child").text() = XmlBytes(Value).constData();
+  Root.append_child("Empty").append_attribute("Description") = XmlBytes(Value).constData();
+  const QByteArray Bytes = ProgramXmlBytes(Doc);
+  TXmlProblem Problem;
+  EXPECT_TRUE(CheckWellFormedXml(Bytes.mid(3), Problem)) << S(Problem.Reason);
+  pugi::xml_document Again;
+  QString Error;
+  ASSERT_TRUE(ParseXmlBytes(Again, Bytes, QStringLiteral("x.xml"), Error));
+  EXPECT_EQ(S(XmlText(Again.child("Root").child("Child").text().get())), "ab\tc\rd\nefg");
+  EXPECT_EQ(S(XmlText(Again.child("Root").child("Empty").attribute("Description").value())), "ab\tc\rd\nefg");
 }
 
 TEST(ProgramXml, ParseErrorNamesFileAndLineAndFailedWriteKeepsOldFile) {
