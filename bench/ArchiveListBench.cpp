@@ -5,8 +5,9 @@
 // structure file.
 //
 // Usage: archive_list_bench [WORKDIR]   (default: a temporary folder, removed afterwards)
-#include "ArchiveListUnit.h"
-#include "ArchiveProjectUnit.h"
+#include "io/ArchiveListUnit.h"
+#include "project/ArchiveListEditUnit.h"
+#include "project/ArchiveProjectUnit.h"
 
 #include <QCoreApplication>
 #include <QDir>

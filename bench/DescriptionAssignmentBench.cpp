@@ -3,8 +3,8 @@
 // and names that match nothing), then the same through FindRule without nodes.
 //
 // Usage: description_assignment_bench [FILES]   (default 1000000)
-#include "ArchiveLayoutUnit.h"
-#include "DescriptionAssignmentUnit.h"
+#include "layout/ArchiveLayoutUnit.h"
+#include "rules/DescriptionAssignmentUnit.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

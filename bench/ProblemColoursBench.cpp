@@ -4,9 +4,9 @@
 // existence.
 //
 // Usage: problem_colours_bench [MODELS] [WORKDIR]   (default: 20 models in a temporary folder)
-#include "ArchiveProblemsUnit.h"
-#include "ArchiveProjectUnit.h"
-#include "ArchiveTreeEditUnit.h"
+#include "layout/ArchiveProblemsUnit.h"
+#include "project/ArchiveProjectUnit.h"
+#include "project/ArchiveTreeEditUnit.h"
 
 #include <QCoreApplication>
 #include <QDir>

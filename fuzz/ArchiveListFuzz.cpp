@@ -1,7 +1,8 @@
 // An archive list from any bytes: reading it into a project either throws the layout error
 // or adds its models and files.
-#include "ArchiveListUnit.h"
-#include "ArchiveProjectUnit.h"
+#include "io/ArchiveListUnit.h"
+#include "project/ArchiveListEditUnit.h"
+#include "project/ArchiveProjectUnit.h"
 #include "FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASize) {

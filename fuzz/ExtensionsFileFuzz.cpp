@@ -1,6 +1,6 @@
 // Extensions.xml from any bytes: reading either fails with a message or overlays the rules,
 // and rules that were read save to a file that reads back to the same rules.
-#include "ExtensionTypeUnit.h"
+#include "rules/ExtensionTypeUnit.h"
 #include "FuzzSupport.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // A structure file from any bytes: reading either throws the layout error or succeeds, and a
 // layout that was read saves to bytes that read back and save to the same bytes.
-#include "ArchiveLayoutUnit.h"
-#include "ArchiveProjectUnit.h"
-#include "ArchiveStructureFileUnit.h"
+#include "layout/ArchiveLayoutUnit.h"
+#include "project/ArchiveProjectUnit.h"
+#include "io/ArchiveStructureFileUnit.h"
 #include "FuzzSupport.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // A zip file from any bytes in an archive folder: reading its entries either throws the zip
 // error or lists them, and the update's listing of the folder takes it the same way.
-#include "ArchiveSaveUnit.h"
-#include "ArchiveUpdateUnit.h"
+#include "builder/ArchiveSaveUnit.h"
+#include "update/ArchiveUpdateUnit.h"
 #include "FuzzSupport.h"
-#include "ZipUnit.h"
+#include "zip/ZipUnit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASize) {
   static const bool Ready = (FuzzInitialise(), QDir().mkpath(FuzzScratchFolder().path() + QStringLiteral("/archive")));

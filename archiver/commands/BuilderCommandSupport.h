@@ -2,8 +2,8 @@
 // messages and questions on the console, and the extension rules to work with.
 #pragma once
 
-#include "ArchiveCommandsUnit.h"
-#include "DescriptionAssignmentUnit.h"
+#include "commands/ArchiveCommandsUnit.h"
+#include "rules/DescriptionAssignmentUnit.h"
 #include "SubcommandUnit.h"
 
 #include <memory>

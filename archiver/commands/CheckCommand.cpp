@@ -3,9 +3,10 @@
 // not exist (a missing list silently takes its files out of the layout), the files the copy
 // would refuse, the files without a description, a metadata record that does not read, and
 // the archive directory.
-#include "ArchiveChecksUnit.h"
+#include "builder/ArchiveChecksUnit.h"
 #include "BuilderCommandSupport.h"
-#include "MetadataUpdateUnit.h"
+#include "builder/DownloadEntriesUnit.h"
+#include "commands/MetadataCommandsUnit.h"
 
 namespace {
 

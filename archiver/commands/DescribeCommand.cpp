@@ -1,6 +1,6 @@
 // ravelstow describe PATH...: the description every file gets from the extension rules, one
 // line per file (path, lookup key, matched rule, its category, description; tab-separated).
-#include "ArchiveLayoutUnit.h"
+#include "layout/ArchiveLayoutUnit.h"
 #include "BuilderCommandSupport.h"
 #include "StringHelpersUnit.h"
 

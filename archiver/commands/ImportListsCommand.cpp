@@ -1,6 +1,7 @@
 // ravelstow import-lists OUT.asxml LIST.axml...: a new layout made from archive lists.
-#include "ArchiveListUnit.h"
-#include "ArchiveProjectUnit.h"
+#include "io/ArchiveListUnit.h"
+#include "project/ArchiveListEditUnit.h"
+#include "project/ArchiveProjectUnit.h"
 #include "SubcommandUnit.h"
 
 #include <QDir>

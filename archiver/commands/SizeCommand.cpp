@@ -1,6 +1,6 @@
 // ravelstow size LAYOUT.asxml: the uncompressed size of the archive a layout makes.
-#include "ArchiveChecksUnit.h"
-#include "ArchiveProjectUnit.h"
+#include "builder/ArchiveChecksUnit.h"
+#include "project/ArchiveProjectUnit.h"
 #include "SubcommandUnit.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // ravelstow tree LAYOUT.asxml [--names]: the archive tree of a structure file.
-#include "ArchiveProjectUnit.h"
+#include "project/ArchiveProjectUnit.h"
 #include "SubcommandUnit.h"
 
 #include <QDir>

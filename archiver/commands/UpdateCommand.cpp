@@ -1,7 +1,8 @@
 // ravelstow update LAYOUT.asxml: "Update Archive" and "Update and Close". Compares the
 // archive, zip entries included, with the layout; --dry-run lists every file with its state,
 // otherwise the default checks are applied and the archive is brought in line.
-#include "ArchiveUpdateUnit.h"
+#include "update/ArchiveUpdateUnit.h"
+#include "commands/UpdateCommandsUnit.h"
 #include "BuilderCommandSupport.h"
 
 #include <QDir>

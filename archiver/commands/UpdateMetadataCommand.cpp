@@ -1,7 +1,8 @@
 // ravelstow update-metadata LAYOUT.asxml: "Update Metadata", the download entries of every
 // file of the archive written into its metadata file.
 #include "BuilderCommandSupport.h"
-#include "MetadataUpdateUnit.h"
+#include "builder/DownloadEntriesUnit.h"
+#include "commands/MetadataCommandsUnit.h"
 
 #include <QDir>
 #include <QFileInfo>

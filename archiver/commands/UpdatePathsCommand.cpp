@@ -1,6 +1,7 @@
 // ravelstow update-paths LAYOUT.asxml OLD NEW: moves a layout's paths to another folder.
-#include "ArchiveChecksUnit.h"
-#include "ArchiveProjectUnit.h"
+#include "builder/ArchiveChecksUnit.h"
+#include "project/PathUpdateUnit.h"
+#include "project/ArchiveProjectUnit.h"
 #include "PathHelpersUnit.h"
 #include "SubcommandUnit.h"
 

@@ -1,6 +1,9 @@
 // Layout checks, archive directory checks, the size report, SortModels and Update Paths.
-#include "ArchiveChecksUnit.h"
-#include "ArchiveListUnit.h"
+#include "builder/ArchiveChecksUnit.h"
+#include "project/PathUpdateUnit.h"
+#include "project/ModelOrderUnit.h"
+#include "io/ArchiveListUnit.h"
+#include "project/ArchiveListEditUnit.h"
 #include "LayoutTestHelpers.h"
 #include "TestHelpers.h"
 

@@ -1,7 +1,7 @@
 // The comparison tree of the archive update, built from plain inputs: pairing of archive
 // files and zip entries with layout files, leaf states, default checks, colours, unsafe
 // entries.
-#include "ArchiveUpdateUnit.h"
+#include "update/ArchiveUpdateUnit.h"
 
 #include <QMap>
 #include <QTimeZone>

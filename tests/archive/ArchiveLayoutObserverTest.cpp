@@ -2,10 +2,13 @@
 // removes, moves or reorders, so that a view following the notifications alone stays equal to
 // the layout and keeps the rows of the nodes that survive (their expansion and selection).
 // Only opening and clearing reset the views. The states a window shows report their changes.
-#include "ArchiveChecksUnit.h"
-#include "ArchiveListUnit.h"
-#include "ArchiveStructureFileUnit.h"
-#include "ArchiveTreeEditUnit.h"
+#include "builder/ArchiveChecksUnit.h"
+#include "project/PathUpdateUnit.h"
+#include "project/ModelOrderUnit.h"
+#include "io/ArchiveListUnit.h"
+#include "project/ArchiveListEditUnit.h"
+#include "io/ArchiveStructureFileUnit.h"
+#include "project/ArchiveTreeEditUnit.h"
 #include "LayoutTestHelpers.h"
 #include "TestHelpers.h"
 

@@ -1,5 +1,6 @@
 // Reading archive lists into the tree, re-reading them, and the list operations.
-#include "ArchiveListUnit.h"
+#include "io/ArchiveListUnit.h"
+#include "project/ArchiveListEditUnit.h"
 #include "LayoutTestHelpers.h"
 #include "TestHelpers.h"
 

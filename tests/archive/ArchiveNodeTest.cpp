@@ -1,5 +1,5 @@
 // The archive node model: reported kinds, archive names, child lookup, change marks, skeleton.
-#include "ArchiveLayoutUnit.h"
+#include "layout/ArchiveLayoutUnit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,13 @@
 // The problem colours from the cache: the same answers as working them out afresh, for a table
 // of layouts and after every kind of edit, with files looked for on disk only when a node
 // comes in, gets another path, or a refresh is asked for.
-#include "ArchiveChecksUnit.h"
-#include "ArchiveListUnit.h"
-#include "ArchiveProblemsUnit.h"
-#include "ArchiveTreeEditUnit.h"
+#include "builder/ArchiveChecksUnit.h"
+#include "project/PathUpdateUnit.h"
+#include "project/ModelOrderUnit.h"
+#include "io/ArchiveListUnit.h"
+#include "project/ArchiveListEditUnit.h"
+#include "layout/ArchiveProblemsUnit.h"
+#include "project/ArchiveTreeEditUnit.h"
 #include "LayoutTestHelpers.h"
 #include "TestHelpers.h"
 

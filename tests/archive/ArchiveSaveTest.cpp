@@ -1,10 +1,10 @@
 // The archive builder: folder tree, zips, file records, download addresses, listings, the
 // readme and the builder's errors, on layouts built in memory.
-#include "ArchiveLayoutUnit.h"
-#include "ArchiveSaveUnit.h"
-#include "RavelstowSettingsUnit.h"
+#include "layout/ArchiveLayoutUnit.h"
+#include "builder/ArchiveSaveUnit.h"
+#include "rules/RavelstowSettingsUnit.h"
 #include "TextFileUnit.h"
-#include "ZipUnit.h"
+#include "zip/ZipUnit.h"
 
 #include "TestHelpers.h"
 

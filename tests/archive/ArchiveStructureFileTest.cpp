@@ -1,6 +1,7 @@
 // The archive structure file: bytes, relative paths, reading rules, round trips and errors.
-#include "ArchiveListUnit.h"
-#include "ArchiveStructureFileUnit.h"
+#include "io/ArchiveListUnit.h"
+#include "project/ArchiveListEditUnit.h"
+#include "io/ArchiveStructureFileUnit.h"
 #include "LayoutTestHelpers.h"
 #include "TestHelpers.h"
 

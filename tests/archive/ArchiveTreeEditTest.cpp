@@ -1,6 +1,6 @@
 // The rules of the archive tree: adding, deleting, renaming, moving, dropping, colours.
-#include "ArchiveChecksUnit.h"
-#include "ArchiveTreeEditUnit.h"
+#include "builder/ArchiveChecksUnit.h"
+#include "project/ArchiveTreeEditUnit.h"
 #include "LayoutTestHelpers.h"
 #include "TestHelpers.h"
 

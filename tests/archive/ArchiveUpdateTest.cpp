@@ -1,7 +1,8 @@
 // The archive update on real archive directories: adding, deleting and replacing files
 // inside zips and on disk, packing folders that have no zip, keeping files the zip writer
 // did not store, and leaving unsafe zip entries alone.
-#include "ArchiveUpdateUnit.h"
+#include "builder/ArchiveListingUnit.h"
+#include "update/ArchiveUpdateUnit.h"
 
 #include "PathHelpersUnit.h"
 #include "TestHelpers.h"

@@ -1,8 +1,8 @@
 // Description assignment: rebuilding the search structures (dropping duplicates), the
 // ".archive" rule, plain rules before patterns, the last matching pattern, and the node's
 // description when something or nothing matches.
-#include "ArchiveLayoutUnit.h"
-#include "DescriptionAssignmentUnit.h"
+#include "layout/ArchiveLayoutUnit.h"
+#include "rules/DescriptionAssignmentUnit.h"
 #include "StringHelpersUnit.h"
 #include "TestHelpers.h"
 

@@ -1,7 +1,7 @@
 // Extension rules: the lookup key of a file name, the categories, the list's sorts, the
 // default table's structure, and Extensions.xml reading and writing.
-#include "ExtensionTypeUnit.h"
-#include "ProgramXmlUnit.h"
+#include "rules/ExtensionTypeUnit.h"
+#include "xml/ProgramXmlUnit.h"
 #include "StringHelpersUnit.h"
 #include "TestHelpers.h"
 

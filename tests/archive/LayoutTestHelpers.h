@@ -1,7 +1,7 @@
 // Helpers of the layout tests: the tree as text, and a scripted stand-in for the dialogs.
 #pragma once
 
-#include "ArchiveTreeEditUnit.h"
+#include "project/ArchiveTreeEditUnit.h"
 
 #include <QDir>
 #include <QString>

@@ -1,7 +1,7 @@
 // The download entries written into the metadata file: placement inside the first
 // distinfo/stdorder, order of the other children, structure of a digform, the transize
 // text in every locale, and the file round trip in the metadata style.
-#include "MetadataUpdateUnit.h"
+#include "builder/DownloadEntriesUnit.h"
 
 #include "TestHelpers.h"
 

@@ -1,6 +1,6 @@
 // The program's XML style.
 #include "FileWriteUnit.h"
-#include "ProgramXmlUnit.h"
+#include "xml/ProgramXmlUnit.h"
 #include "TestHelpers.h"
 #include "XmlWellFormedUnit.h"
 

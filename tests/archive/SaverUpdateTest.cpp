@@ -1,8 +1,9 @@
 // The saver's metadata update and update pairs on archives made by CreateArchive, and the
 // "Update Metadata" command without its window.
-#include "ArchiveProjectUnit.h"
-#include "ArchiveSaveUnit.h"
-#include "MetadataUpdateUnit.h"
+#include "project/ArchiveProjectUnit.h"
+#include "builder/ArchiveSaveUnit.h"
+#include "builder/DownloadEntriesUnit.h"
+#include "commands/MetadataCommandsUnit.h"
 
 #include "TestHelpers.h"
 

@@ -2,7 +2,7 @@
 // entry, Zip64 by the number of entries, and its behaviour under faults injected through
 // its own hooks (threads that cannot start, reads that fail or throw, files that change
 // while they are read, cancelling in the middle of a large file).
-#include "ZipUnit.h"
+#include "zip/ZipUnit.h"
 
 #include "TestHelpers.h"
 

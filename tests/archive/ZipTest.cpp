@@ -1,6 +1,6 @@
 // The zip wrapper: folders into zips (names, times, content), unreadable files, cancel,
 // temporary names, reading back, and changing an existing zip.
-#include "ZipUnit.h"
+#include "zip/ZipUnit.h"
 
 #include "TestHelpers.h"
 

@@ -1,0 +1,279 @@
+#include "builder/ArchiveChecksUnit.h"
+
+#include "PathHelpersUnit.h"
+#include "builder/ArchiveSaveUnit.h"
+#include "layout/ArchiveLayoutUnit.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+int ChildCountOf(const TArchiveObject* ANode) { return ANode ? ANode->ChildCount() : 0; }
+
+bool FirstChildNamed(const TArchiveObject* ANode, const QString& AName) {
+  const QString Path = InternalPath(ANode->Child(0)->Text());
+  const QString FileName = Path.mid(Path.lastIndexOf(QLatin1Char('/')) + 1);
+  return FileName.compare(AName, Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+QStringList LayoutProblems(const TArchiveLayout& ALayout) {
+  QStringList Problems;
+  const TArchiveObject* ReadMe = ALayout.FReadMeNode;
+  const int ReadMeCount = ChildCountOf(ReadMe);
+  if (ReadMeCount == 0) {
+    Problems.append(QStringLiteral("The file \"readme.txt\" is required but has not been specified."));
+  } else if (ReadMeCount == 1 && !FirstChildNamed(ReadMe, QStringLiteral("readme.txt"))) {
+    Problems.append(QStringLiteral("The file specified for \"readme.txt\" is is not named \"readme.txt.\""));
+  } else if (ReadMeCount > 1) {
+    Problems.append(QStringLiteral("Only one \"readme.txt\" file for the entire archive may be specified."));
+  }
+  const TArchiveObject* GeoRef = ALayout.FGeoRefNode;
+  const int GeoRefCount = ChildCountOf(GeoRef);
+  if (GeoRefCount == 0) {
+    Problems.append(QStringLiteral("The file \"modelgeoref.txt\" is required but has not been specified."));
+  } else if (GeoRefCount == 1 && !FirstChildNamed(GeoRef, QStringLiteral("modelgeoref.txt"))) {
+    Problems.append(
+        QStringLiteral("The file specified for \"modelgeoref.txt\" is is not named \"modelgeoref.txt.\""));
+  } else if (GeoRefCount > 1) {
+    Problems.append(QStringLiteral("Only one \"modelgeoref.txt\" file may be specified."));
+  }
+  if (ChildCountOf(ALayout.FBinNode) == 0) {
+    Problems.append(QStringLiteral("No binary files have been specified in the bin directory."));
+  }
+  if (ChildCountOf(ALayout.FGeoRefDirNode) < 3) {
+    Problems.append(QStringLiteral("The georef directory must contain the model outline."));
+  }
+  if (ChildCountOf(ALayout.FWebReleaseNode) < 2) {
+    Problems.append(QStringLiteral(
+        "The webrelease directory must contain a thumbnail image of the model domain and FGDC XML metadata."));
+  }
+  return Problems;
+}
+
+QString LayoutProblemsQuestion(const QStringList& AProblems) {
+  QStringList Lines;
+  Lines.append(QStringLiteral("There are problems with this archive."));
+  Lines.append(AProblems);
+  Lines.append(QString());
+  Lines.append(QStringLiteral("Do you want to continue anyway?"));
+  return Lines.join(QLatin1Char('\n'));
+}
+
+QString ArchiveDirectoryProblem(const QString& AArchiveDirectory) {
+  if (AArchiveDirectory.isEmpty() || !QFileInfo(AArchiveDirectory).isDir()) {
+    return QStringLiteral("The archive directory does not exist");
+  }
+  QDirIterator It(AArchiveDirectory, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  if (It.hasNext()) {
+    return QStringLiteral("The archive directory must be empty");
+  }
+  return QString();
+}
+
+QSet<QString> ArchiveTopLevelNames(const TArchiveLayout& ALayout) {
+  QSet<QString> Names;
+  const auto AddFolder = [&Names](const QString& AFolder) {
+    Names.insert(PathKey(AFolder));
+    Names.insert(PathKey(AFolder + QStringLiteral(".zip")));
+  };
+  for (const char* Folder : {"bin", "georef", "model", "output", "source", "ancillary", "nonpublic"}) {
+    AddFolder(QLatin1String(Folder));
+  }
+  for (const char* File : {"webrelease", "readme.txt", "modelgeoref.txt", "SkippedFiles.txt"}) {
+    Names.insert(PathKey(QLatin1String(File)));
+  }
+  // An unpacked category (webrelease) owns its folder only.
+  bool Packed = true;
+  const std::function<void(const TArchiveObject*)> Visit = [&](const TArchiveObject* ANode) {
+    if (ANode->GetNodeType() == ntSkip) {
+      return;
+    }
+    if (ANode->GetNodeType() == ntFile) {
+      const QString Place = TArchiveSaver::FileArchivePath(ANode);
+      const qsizetype Slash = Place.indexOf(QLatin1Char('/'));
+      if (Slash < 0) {
+        Names.insert(PathKey(Place));
+      } else if (Packed) {
+        AddFolder(Place.left(Slash));
+      } else {
+        Names.insert(PathKey(Place.left(Slash)));
+      }
+    }
+    for (int I = 0; I < ANode->ChildCount(); ++I) {
+      Visit(ANode->Child(I));
+    }
+  };
+  for (int I = 0; I < ALayout.TopLevelCount(); ++I) {
+    const TArchiveObject* Top = ALayout.TopLevel(I);
+    const TNodeType Kind = Top->GetNodeType();
+    Packed = Kind != ntCategoryUncompressed;
+    if (Kind == ntCategory || Kind == ntCategoryCompressed || Kind == ntCategoryUncompressed) {
+      // A category owns its folder (and the zip made of it) also while it holds nothing.
+      QString Name = Top->GetName();
+      Name.replace(QLatin1Char(' '), QLatin1Char('_'));
+      if (Packed) {
+        AddFolder(Name);
+      } else {
+        Names.insert(PathKey(Name));
+      }
+    }
+    Visit(Top);
+  }
+  return Names;
+}
+
+QString NotAnArchiveProblem(const TArchiveLayout& ALayout, const QString& ADirectory) {
+  if (ADirectory.trimmed().isEmpty() || !QFileInfo(ADirectory).isDir()) {
+    return QStringLiteral("The archive directory does not exist");
+  }
+  const QString Shown = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(ADirectory).absoluteFilePath()));
+  if (!QFileInfo(ArchiveReadmeFileName(ADirectory)).isFile()) {
+    return QStringLiteral("The directory %1 is not an archive: it has no readme.txt at its top, so it is left "
+                          "as it is")
+        .arg(Shown);
+  }
+  QSet<QString> Placed = ArchiveTopLevelNames(ALayout);
+  Placed.insert(PathKey(QFileInfo(ArchiveReadmeFileName(ADirectory)).fileName()));  // its readme, in any case
+  QStringList Foreign;
+  for (const QString& Name :
+       QDir(ADirectory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+    if (!Placed.contains(PathKey(Name)) && !IsTemporaryFileName(Name)) {
+      Foreign.append(Name);
+    }
+  }
+  if (Foreign.isEmpty()) {
+    return QString();
+  }
+  constexpr qsizetype MostNamed = 10;
+  QString Names = Foreign.mid(0, MostNamed).join(QStringLiteral(", "));
+  if (Foreign.size() > MostNamed) {
+    Names += QStringLiteral(" and %1 more").arg(Foreign.size() - MostNamed);
+  }
+  return QStringLiteral("The directory %1 is not an archive of this layout: it holds %2 at its top, which the "
+                        "layout does not place there, so it is left as it is")
+      .arg(Shown, Names);
+}
+
+QStringList MissingLayoutFiles(const TArchiveLayout& ALayout) {
+  QStringList Missing;
+  for (const QString& List : ALayout.ArchiveLists()) {
+    if (!QFileInfo(List).isFile()) {
+      Missing.append(QStringLiteral("The archive list %1 does not exist").arg(QDir::toNativeSeparators(List)));
+    }
+  }
+  const std::function<void(const TArchiveObject*)> Visit = [&](const TArchiveObject* ANode) {
+    if (ANode->GetNodeType() == ntSkip) {
+      return;
+    }
+    if (ANode->GetNodeType() == ntFile) {
+      const QString Message = TArchiveSaver::MissingSourceMessage(ANode);
+      if (!Message.isEmpty()) {
+        Missing.append(Message);
+      }
+    }
+    for (int I = 0; I < ANode->ChildCount(); ++I) {
+      Visit(ANode->Child(I));
+    }
+  };
+  for (int I = 0; I < ALayout.TopLevelCount(); ++I) {
+    Visit(ALayout.TopLevel(I));
+  }
+  return Missing;
+}
+
+QStringList FilesWithoutDescription(const TArchiveLayout& ALayout) {
+  QStringList Files;
+  const std::function<void(const TArchiveObject*)> Visit = [&](const TArchiveObject* ANode) {
+    if (ANode->GetNodeType() == ntSkip) {
+      return;
+    }
+    if (ANode->GetNodeType() == ntFile) {
+      QString Description;
+      ANode->GetDescription(Description);
+      if (Description.trimmed().isEmpty()) {
+        const QString Folder = TArchiveSaver::NodeFolderPath(ANode);
+        Files.append(QStringLiteral("The file %1 under %2 has no description")
+                         .arg(QDir::toNativeSeparators(TArchiveSaver::SourceFileName(ANode)),
+                              Folder.isEmpty() ? QString() : QDir::toNativeSeparators(Folder + QLatin1Char('/'))));
+      }
+    }
+    for (int I = 0; I < ANode->ChildCount(); ++I) {
+      Visit(ANode->Child(I));
+    }
+  };
+  for (int I = 0; I < ALayout.TopLevelCount(); ++I) {
+    Visit(ALayout.TopLevel(I));
+  }
+  return Files;
+}
+
+QStringList LayoutCheckProblems(const TArchiveLayout& ALayout, const QString& AArchiveDirectory) {
+  QStringList Problems = LayoutProblems(ALayout);
+  Problems.append(MissingLayoutFiles(ALayout));
+  TArchiveSaver Saver;
+  QList<IArchiveNodeInterface*> Roots;
+  for (int I = 0; I < ALayout.TopLevelCount(); ++I) {
+    Roots.append(ALayout.TopLevel(I));
+  }
+  Saver.SetRootNodes(Roots);
+  for (const TMoveProblem& Problem : Saver.MoveProblems(AArchiveDirectory)) {
+    if (!Problem.MissingSource) {  // named by MissingLayoutFiles
+      Problems.append(Problem.Message);
+    }
+  }
+  Problems.append(FilesWithoutDescription(ALayout));
+  return Problems;
+}
+
+QString ArchiveDirectoryCheckProblem(const QString& AArchiveDirectory) {
+  if (AArchiveDirectory.trimmed().isEmpty()) {
+    return QStringLiteral("The archive directory has not been specified.");
+  }
+  return ArchiveDirectoryProblem(AArchiveDirectory);
+}
+
+std::int64_t UncompressedArchiveSize(const TArchiveLayout& ALayout) {
+  std::int64_t Total = 0;
+  const std::function<void(const TArchiveObject*)> Visit = [&](const TArchiveObject* ANode) {
+    if (ANode->GetNodeType() == ntFile) {
+      const QFileInfo Info(ANode->Text());
+      if (Info.isFile()) {
+        Total += Info.size();
+      }
+    }
+    for (int I = 0; I < ANode->ChildCount(); ++I) {
+      Visit(ANode->Child(I));
+    }
+  };
+  for (int I = 0; I < ALayout.TopLevelCount(); ++I) {
+    Visit(ALayout.TopLevel(I));
+  }
+  return Total;
+}
+
+QString UncompressedArchiveSizeText(std::int64_t ABytes, const QLocale& ALocale) {
+  const double Size = static_cast<double>(ABytes);
+  // Two decimals with the locale's decimal separator, but no thousands separators.
+  QLocale Locale = ALocale;
+  Locale.setNumberOptions(Locale.numberOptions() | QLocale::OmitGroupSeparator);
+  if (ABytes < 1024) {
+    return QStringLiteral("The uncompressed archive size is %1 bytes.").arg(ABytes);
+  }
+  if (ABytes < 1048576) {
+    return QStringLiteral("The uncompressed archive size is %1 Kb.").arg(Locale.toString(Size / 1024, 'f', 2));
+  }
+  if (ABytes < 1073741824) {
+    return QStringLiteral("The uncompressed archive size is %1 Mb.")
+        .arg(Locale.toString(Size / 1024 / 1024, 'f', 2));
+  }
+  return QStringLiteral("The uncompressed archive size is %1 Gb.")
+      .arg(Locale.toString(Size / 1024 / 1024 / 1024, 'f', 2));
+}

@@ -1,0 +1,61 @@
+// Checks of a layout before an archive is written and of a directory before the update acts
+// on it, the uncompressed size report, the order of models chosen in the arrange-models
+// dialog, and the rewriting of paths ("Update Paths").
+#pragma once
+
+#include <QLocale>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+class TArchiveLayout;
+
+// The problems found in the skeleton's required files and folders, in check order; empty
+// when there is none. Only direct children are counted.
+QStringList LayoutProblems(const TArchiveLayout& ALayout);
+// The warning that asks whether to go on despite AProblems (not empty): "There are problems
+// with this archive.", the problems, an empty line and "Do you want to continue anyway?".
+QString LayoutProblemsQuestion(const QStringList& AProblems);
+// The archive directory checks: "The archive directory does not exist", "The archive
+// directory must be empty" (only empty sub-folders allowed), or empty when it passes.
+QString ArchiveDirectoryProblem(const QString& AArchiveDirectory);
+
+// Whether ADirectory is an archive of ALayout, which the update commands may change: it must
+// hold readme.txt at its top, and nothing at its top that the layout does not place there
+// (ArchiveTopLevelNames). Empty when it is; otherwise the refusal, naming what does not belong.
+// A directory that does not exist gives "The archive directory does not exist".
+QString NotAnArchiveProblem(const TArchiveLayout& ALayout, const QString& ADirectory);
+// The names (PathKey) that may lie at the top of an archive of ALayout: the files of the
+// root slots, the folders of the categories and the zips made from them (none of an
+// unpacked category such as webrelease), the skeleton's
+// folders and zips (they belong whether or not they hold files now), webrelease,
+// SkippedFiles.txt. The builder's temporary files are left to IsTemporaryFileName.
+QSet<QString> ArchiveTopLevelNames(const TArchiveLayout& ALayout);
+
+// "The archive list ... does not exist" for every archive list of the layout that is gone
+// (reading skips it without a word, so its files silently drop out), then "The file ...
+// under ... does not exist" for every file the builder would copy (deleted nodes and what
+// lies below them left out) whose source is missing, in tree order.
+QStringList MissingLayoutFiles(const TArchiveLayout& ALayout);
+
+// "The file ... under ... has no description" for every file the builder would copy whose
+// own description is empty (the readme listings and the download entries would show none),
+// in tree order.
+QStringList FilesWithoutDescription(const TArchiveLayout& ALayout);
+
+// What "check" reports of the layout, in this order: LayoutProblems, MissingLayoutFiles, the
+// other reasons the copy refuses the layout before it begins (TArchiveSaver::MoveProblems:
+// unreadable sources, unsafe places, two files for one place, named under AArchiveDirectory),
+// then FilesWithoutDescription.
+QStringList LayoutCheckProblems(const TArchiveLayout& ALayout, const QString& AArchiveDirectory);
+// What "check" reports of the archive directory: "The archive directory has not been
+// specified." when it is empty, else ArchiveDirectoryProblem.
+QString ArchiveDirectoryCheckProblem(const QString& AArchiveDirectory);
+
+// The bytes of every existing file of the layout; a deleted archive-list node is not counted
+// itself, but the files below it are.
+std::int64_t UncompressedArchiveSize(const TArchiveLayout& ALayout);
+// The size report: bytes below 1 Kb, else Kb, Mb or Gb with two decimals in ALocale.
+QString UncompressedArchiveSizeText(std::int64_t ABytes, const QLocale& ALocale = QLocale());

@@ -1,0 +1,183 @@
+#include "commands/ArchiveCommandsUnit.h"
+
+#include "builder/ArchiveChecksUnit.h"
+#include "PathHelpersUnit.h"
+#include "xml/ProgramXmlUnit.h"
+#include "rules/RavelstowSettingsUnit.h"
+#include "TextFileUnit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+void Show(const TCommandCallbacks& ACallbacks, TMessageKind AKind, bool ABeep, const QString& AText) {
+  if (ACallbacks.Show) {
+    ACallbacks.Show({AKind, ABeep, AText});
+  }
+}
+
+bool Ask(const TCommandCallbacks& ACallbacks, const QString& AQuestion) {
+  return ACallbacks.Ask && ACallbacks.Ask(AQuestion);
+}
+
+// The layout checks and the archive directory checks of create and move.
+bool CheckLayoutAndDirectory(TArchiveProject& AProject, const TCommandCallbacks& ACallbacks) {
+  const QStringList Problems = LayoutProblems(AProject.Layout());
+  if (!Problems.isEmpty() && !Ask(ACallbacks, LayoutProblemsQuestion(Problems))) {
+    return false;
+  }
+  const QString DirectoryProblem = ArchiveDirectoryProblem(AProject.ArchiveDirectory());
+  if (!DirectoryProblem.isEmpty()) {
+    Show(ACallbacks, mkError, true, DirectoryProblem);
+    return false;
+  }
+  return true;
+}
+
+std::int64_t FreeBytes(const TCommandCallbacks& ACallbacks, const QString& ADirectory) {
+  return ACallbacks.FreeSpace ? ACallbacks.FreeSpace(ADirectory) : FreeDiskSpace(ADirectory);
+}
+
+}  // namespace
+
+void SetUpSaver(TArchiveSaver& ASaver, const QList<IArchiveNodeInterface*>& ARoots, const QString& AUrlRoot,
+                const TCommandCallbacks& ACallbacks) {
+  ASaver.SetBaseURL(AUrlRoot);
+  ASaver.SetRootNodes(ARoots);
+  if (ACallbacks.OnProgress) {
+    ASaver.OnProgress = [&ACallbacks](TArchiveSaver*, double AFraction) { ACallbacks.OnProgress(AFraction); };
+  }
+  if (ACallbacks.FreeSpace) {
+    ASaver.FreeSpaceQuery = ACallbacks.FreeSpace;
+  }
+  ASaver.ZipOptions.ShouldCancel = ACallbacks.ShouldCancel;
+  if (ACallbacks.ConfigureSaver) {
+    ACallbacks.ConfigureSaver(ASaver);
+  }
+}
+
+QString FileUrlRoot(const QString& AOverride) {
+  return AOverride.isEmpty() ? ReadRavelstowSettings().FileUrlRoot : AOverride;
+}
+
+QList<IArchiveNodeInterface*> TopLevelNodes(const TArchiveLayout& ALayout) {
+  QList<IArchiveNodeInterface*> Nodes;
+  for (int I = 0; I < ALayout.TopLevelCount(); ++I) {
+    Nodes.append(ALayout.TopLevel(I));
+  }
+  return Nodes;
+}
+
+QString SkippedFilesFileName(const QString& AArchiveDirectory) {
+  return IncludeTrailingDelimiter(AArchiveDirectory) + QStringLiteral("SkippedFiles.txt");
+}
+
+bool CreateArchiveCommand(TArchiveProject& AProject, const QString& AUrlRoot, const TCommandCallbacks& ACallbacks) {
+  const std::int64_t Total = UncompressedArchiveSize(AProject.Layout());
+  if (!CheckLayoutAndDirectory(AProject, ACallbacks)) {
+    return false;
+  }
+  const QString Directory = AProject.ArchiveDirectory();
+  const std::int64_t Free = FreeBytes(ACallbacks, Directory);
+  if (Free >= 0 && Free <= Total) {
+    Show(ACallbacks, mkError, true,
+         QStringLiteral("There isn't enought free space on the selected drive. You need %1 kb more space.")
+             .arg((Total - Free) / 1024));
+    return false;
+  }
+  TArchiveSaver Saver;
+  SetUpSaver(Saver, TopLevelNodes(AProject.Layout()), AUrlRoot, ACallbacks);
+  Saver.SetAppendFileDescriptions(AProject.AppendDescriptions());
+  Saver.SetAppendMetadataFileDescriptions(AProject.AppendMetadataDescriptions());
+  Saver.CreateArchive(Directory);
+  if (!Saver.SkippedFiles().isEmpty()) {
+    const QString FileName = SkippedFilesFileName(Directory);
+    TTextFile File;
+    File.Encoding = SystemAnsiEncoding();
+    File.Lines = SkippedFilesListing(Saver.SkippedFileDetails());
+    QString Error;
+    if (!WriteTextFile(FileName, File, Error)) {
+      throw EArchiveException(Error);
+    }
+    Show(ACallbacks, mkWarning, true,
+         QStringLiteral("This program did not save some files to a zip file. A list of such files and where they "
+                        "belong has been saved to ") +
+             QDir::toNativeSeparators(FileName) + QStringLiteral(". Use another program to add those files to the archive."));
+  }
+  Show(ACallbacks, mkInformation, true, QStringLiteral("Done"));
+  AProject.SetShouldSaveFile(true);
+  return true;
+}
+
+bool MoveFilesCommand(TArchiveProject& AProject, const QString& AUrlRoot, const TCommandCallbacks& ACallbacks) {
+  if (!CheckLayoutAndDirectory(AProject, ACallbacks)) {
+    return false;
+  }
+  TArchiveSaver Saver;
+  SetUpSaver(Saver, TopLevelNodes(AProject.Layout()), AUrlRoot, ACallbacks);
+  Saver.MoveFilesToArchive(AProject.ArchiveDirectory());
+  Show(ACallbacks, mkInformation, true, QStringLiteral("Done"));
+  return true;
+}
+
+bool UpdateReadmeCommand(TArchiveProject& AProject, const QString& AUrlRoot, const TCommandCallbacks& ACallbacks,
+                         bool AShowMessages) {
+  const QString Readme = AProject.ReadmeFileName();
+  if (Readme.isEmpty() || !QFileInfo(Readme).isFile()) {
+    Show(ACallbacks, mkError, true, QStringLiteral("The readme.txt file has not been specified correctly."));
+    return false;
+  }
+  const QString Directory = AProject.ArchiveDirectory();
+  if (Directory.isEmpty() || !QFileInfo(Directory).isDir()) {
+    Show(ACallbacks, mkError, true, QStringLiteral("The archive directory has not been specified correctly."));
+    return false;
+  }
+  const QString Target = ArchiveReadmeFileName(Directory);
+  if (IsSameExistingFile(Readme, Target)) {
+    // Copying it onto itself and appending would grow the user's own readme on every run.
+    Show(ACallbacks, mkError, true,
+         QStringLiteral("The readme.txt of the layout, %1, is the readme.txt of the archive directory; the archive "
+                        "directory must be another folder")
+             .arg(QDir::toNativeSeparators(Readme)));
+    return false;
+  }
+  const QString NotAnArchive = NotAnArchiveProblem(AProject.Layout(), Directory);
+  if (!NotAnArchive.isEmpty()) {
+    Show(ACallbacks, mkError, true, NotAnArchive);
+    return false;
+  }
+  if (AShowMessages && QFileInfo::exists(Target) &&
+      !Ask(ACallbacks, QStringLiteral("The readme.txt file in the archive directory will be replaced by a new "
+                                      "version. Do you want to continue?"))) {
+    return false;
+  }
+  QFile Source(Readme);
+  if (!Source.open(QIODevice::ReadOnly)) {
+    throw EArchiveException(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(Readme), Source.errorString()));
+  }
+  QString Error;
+  if (!SaveFileAtomically(Target, Source.readAll(), Error)) {
+    throw EArchiveException(Error);
+  }
+  TArchiveSaver Saver;
+  SetUpSaver(Saver, AProject.Layout().FBaseNodes, AUrlRoot, ACallbacks);
+  Saver.AppendFileDescriptionsToReadmeFileInArchive(Directory);
+  if (AShowMessages) {
+    Show(ACallbacks, mkInformation, false, QStringLiteral("Done"));
+  }
+  return true;
+}
+
+void ExportDescriptionsCommand(TArchiveProject& AProject, const QString& AUrlRoot, const QString& ATextFileName,
+                               TDescriptionWriting AWhatToWrite) {
+  TArchiveSaver Saver;
+  Saver.SetBaseURL(AUrlRoot);
+  if (AWhatToWrite == dwAll) {
+    Saver.SetRootNodes(AProject.Layout().FBaseNodes);
+  } else if (AProject.Layout().FInputNode) {
+    Saver.SetRootNodes({AProject.Layout().FInputNode});
+  }
+  Saver.WriteFileDescriptions(ATextFileName, AWhatToWrite);
+}

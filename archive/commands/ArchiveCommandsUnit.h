@@ -1,0 +1,58 @@
+// The archive builder's commands of the main window as core functions, so that the window
+// and the subcommands run the same steps: "Create Archive", "Move Files to Archive
+// Directory", "Update Readme.txt" and the two description exports. Questions and messages go
+// through callbacks; builder failures are thrown (EArchiveException, EArchiveError, ...).
+#pragma once
+
+#include "project/ArchiveProjectUnit.h"
+#include "builder/ArchiveSaveUnit.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+struct TCommandCallbacks {
+  TAskQuestion Ask;                                  // Yes/No; unset answers No
+  TShowMessage Show;                                 // message boxes; unset shows nothing
+  std::function<void(double AFraction)> OnProgress;  // the builder's progress
+  // Free bytes on the volume of a directory; QStorageInfo when unset.
+  std::function<std::int64_t(const QString& ADirectory)> FreeSpace;
+  // Asked between files and while packing; true stops the command with EZipCancelled
+  // (no zip is left half written).
+  std::function<bool()> ShouldCancel;
+  // Set up the builder further before it runs (zip options, hooks).
+  std::function<void(TArchiveSaver& ASaver)> ConfigureSaver;
+};
+
+// The root of the download addresses: AOverride when given, else the setting "FileUrlRoot".
+QString FileUrlRoot(const QString& AOverride = QString());
+
+// Every top-level node of the layout, in tree order.
+QList<IArchiveNodeInterface*> TopLevelNodes(const TArchiveLayout& ALayout);
+
+// Sets up a builder for a command: the root nodes, the download root, then the callbacks'
+// progress, free-space query and further configuration.
+void SetUpSaver(TArchiveSaver& ASaver, const QList<IArchiveNodeInterface*>& ARoots, const QString& AUrlRoot,
+                const TCommandCallbacks& ACallbacks);
+
+// "Create Archive" into the project's archive directory. Returns true when the archive was
+// made ("Done" shown); false when a check stopped it (its message shown) or the problems
+// question was not answered Yes.
+bool CreateArchiveCommand(TArchiveProject& AProject, const QString& AUrlRoot, const TCommandCallbacks& ACallbacks);
+// "Move Files to Archive Directory": the same checks without size and free space, then the
+// copy and the readme listings.
+bool MoveFilesCommand(TArchiveProject& AProject, const QString& AUrlRoot, const TCommandCallbacks& ACallbacks);
+// "Update Readme.txt": copies the project's readme over the archive's (asking first when one
+// is there) and appends the listings. AShowMessages false is the silent form used by the
+// archive update (no question, no "Done").
+bool UpdateReadmeCommand(TArchiveProject& AProject, const QString& AUrlRoot, const TCommandCallbacks& ACallbacks,
+                         bool AShowMessages = true);
+// "Export Complete Descriptions" (dwAll, the skeleton nodes) and "Export Model Descriptions"
+// (dwModel, only "model") into ATextFileName.
+void ExportDescriptionsCommand(TArchiveProject& AProject, const QString& AUrlRoot, const QString& ATextFileName,
+                               TDescriptionWriting AWhatToWrite);
+
+// The file the list of skipped files is written to, in the archive directory.
+QString SkippedFilesFileName(const QString& AArchiveDirectory);

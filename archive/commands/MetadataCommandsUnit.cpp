@@ -1,0 +1,88 @@
+#include "commands/MetadataCommandsUnit.h"
+
+#include "FileWriteUnit.h"
+#include "PathHelpersUnit.h"
+#include "builder/ArchiveChecksUnit.h"
+#include "builder/ArchiveSaveUnit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+void CheckMetadataUpdate(TArchiveProject& AProject, const QString& AUrlRoot) {
+  const QString MetadataFile = AProject.MetadataFileName();
+  if (!AProject.AppendMetadataDescriptions() || MetadataFile.isEmpty() || !QFileInfo(MetadataFile).isFile()) {
+    return;  // no entries are written
+  }
+  TArchiveSaver Saver;
+  Saver.SetBaseURL(AUrlRoot);
+  Saver.CheckDownloadRoot();
+  TArchiveSaver::CheckMetadataRecord(MetadataFile);
+}
+
+QString MetadataRecordProblem(const TArchiveProject& AProject) {
+  const QString MetadataFile = AProject.MetadataFileName();
+  if (MetadataFile.isEmpty() || !QFileInfo(MetadataFile).isFile()) {
+    return QString();  // a missing file is named with the other missing files
+  }
+  try {
+    TArchiveSaver::CheckMetadataRecord(MetadataFile);
+  } catch (const EArchiveException& E) {
+    return E.Message();
+  }
+  return QString();
+}
+
+bool UpdateMetadataCommand(TArchiveProject& AProject, const QString& AUrlRoot, const TCommandCallbacks& ACallbacks) {
+  auto Show = [&ACallbacks](TMessageKind AKind, const QString& AText) {
+    if (ACallbacks.Show) {
+      ACallbacks.Show({AKind, true, AText});
+    }
+  };
+  const QString Directory = AProject.ArchiveDirectory();
+  if (Directory.trimmed().isEmpty() || !QFileInfo(Directory).isDir()) {
+    Show(mkError, QStringLiteral("The archive directory does not exist"));
+    return false;
+  }
+  const QString NotAnArchive = NotAnArchiveProblem(AProject.Layout(), Directory);
+  if (!NotAnArchive.isEmpty()) {
+    Show(mkError, NotAnArchive);
+    return false;
+  }
+  if (!AProject.AppendMetadataDescriptions()) {
+    Show(mkWarning, QStringLiteral("The \"Add file URLs to metadata\" checkbox has not been checked so the metadata "
+                                   "will not be updated."));
+    return false;
+  }
+  const QString MetadataFile = AProject.MetadataFileName();
+  if (MetadataFile.isEmpty() || !QFileInfo(MetadataFile).isFile()) {
+    Show(mkWarning, QStringLiteral("The metadata file has not been specified so the metadata will not be updated."));
+    return false;
+  }
+  CheckMetadataUpdate(AProject, AUrlRoot);
+  // The user's file goes into webrelease under its own name, replacing a file of that name.
+  const QString WebRelease =
+      IncludeTrailingDelimiter(QFileInfo(Directory).absoluteFilePath()) + QStringLiteral("webrelease");
+  const QString Copy = WebRelease + QLatin1Char('/') + QFileInfo(MetadataFile).fileName();
+  if (!QFileInfo::exists(Copy) || QFileInfo(Copy).canonicalFilePath() != QFileInfo(MetadataFile).canonicalFilePath()) {
+    QString FolderError;
+    if (!MakeFolder(WebRelease, FolderError)) {
+      throw EArchiveException(FolderError);
+    }
+    QFile Source(MetadataFile);
+    if (!Source.open(QIODevice::ReadOnly)) {
+      throw EArchiveException(
+          QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(MetadataFile), Source.errorString()));
+    }
+    QString Error;
+    if (!SaveFileAtomically(Copy, Source.readAll(), Error)) {
+      throw EArchiveException(Error);
+    }
+  }
+  TArchiveSaver Saver;
+  SetUpSaver(Saver, TopLevelNodes(AProject.Layout()), AUrlRoot, ACallbacks);
+  Saver.SetAppendMetadataFileDescriptions(true);
+  Saver.UpdateMetaData(Directory, MetadataFile);
+  Show(mkInformation, QStringLiteral("Done"));
+  return true;
+}

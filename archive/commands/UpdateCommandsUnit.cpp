@@ -1,0 +1,39 @@
+#include "commands/UpdateCommandsUnit.h"
+
+#include "builder/ArchiveChecksUnit.h"
+#include "commands/MetadataCommandsUnit.h"
+
+void RequireArchiveOfLayout(const TArchiveProject& AProject) {
+  const QString Problem = NotAnArchiveProblem(AProject.Layout(), AProject.ArchiveDirectory());
+  if (!Problem.isEmpty()) {
+    throw EArchiveException(Problem);
+  }
+}
+
+std::unique_ptr<TArchiveComparison> UpdateArchiveCommand(TArchiveProject& AProject, const QString& AUrlRoot,
+                                                         const TCommandCallbacks& ACallbacks) {
+  RequireArchiveOfLayout(AProject);
+  TArchiveSaver Saver;
+  SetUpSaver(Saver, TopLevelNodes(AProject.Layout()), AUrlRoot, ACallbacks);
+  const QList<TFileUpdateInfo> UpdateItems = Saver.GetUpdateInfo(AProject.ArchiveDirectory());
+  auto Comparison = std::make_unique<TArchiveComparison>(AProject.ArchiveDirectory());
+  Comparison->Build(UpdateItems);
+  return Comparison;
+}
+
+TArchiveUpdateResult UpdateAndCloseCommand(TArchiveProject& AProject, const TArchiveComparison& AComparison,
+                                           const QString& AUrlRoot, const TCommandCallbacks& ACallbacks,
+                                           const std::function<void(const TArchiveUpdateResult&)>& AOnFilesUpdated) {
+  RequireArchiveOfLayout(AProject);  // the directory may have changed since it was compared
+  CheckMetadataUpdate(AProject, AUrlRoot);  // what would stop the metadata stops the update first
+  TZipWriteOptions Options;
+  Options.OnProgress = ACallbacks.OnProgress;
+  Options.ShouldCancel = ACallbacks.ShouldCancel;
+  TArchiveUpdateResult Result = ApplyArchiveUpdate(AComparison, Options);
+  if (AOnFilesUpdated) {
+    AOnFilesUpdated(Result);
+  }
+  Result.ReadmeUpdated = UpdateReadmeCommand(AProject, AUrlRoot, ACallbacks, false);
+  Result.MetadataUpdated = UpdateMetadataCommand(AProject, AUrlRoot, ACallbacks);
+  return Result;
+}

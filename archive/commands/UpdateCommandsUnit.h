@@ -1,0 +1,26 @@
+// The "Update Archive" and "Update and Close" commands without their dialog.
+#pragma once
+
+#include "commands/ArchiveCommandsUnit.h"
+#include "update/ArchiveUpdateUnit.h"
+#include "commands/UpdateCommandsUnit.h"
+
+#include <functional>
+#include <memory>
+
+// Refuses (EArchiveException, NotAnArchiveProblem) a project whose archive directory is not an
+// archive of its layout, before anything is read or changed.
+void RequireArchiveOfLayout(const TArchiveProject& AProject);
+
+// The "Update Archive" command without its dialog: RequireArchiveOfLayout, the saver's pairs
+// for the project's archive directory (every top-level node), then the comparison tree the
+// dialog shows. A missing source file throws EArchiveError, a missing archive directory or
+// one that is no archive of the layout EArchiveException.
+std::unique_ptr<TArchiveComparison> UpdateArchiveCommand(TArchiveProject& AProject, const QString& AUrlRoot,
+                                                         const TCommandCallbacks& ACallbacks);
+// "Update and Close": RequireArchiveOfLayout again, ApplyArchiveUpdate over the checked leaves (AOnFilesUpdated hears its
+// result), then "Update Readme.txt" without its question and "Done", then "Update Metadata"
+// with its checks and messages.
+TArchiveUpdateResult UpdateAndCloseCommand(TArchiveProject& AProject, const TArchiveComparison& AComparison,
+                                           const QString& AUrlRoot, const TCommandCallbacks& ACallbacks,
+                                           const std::function<void(const TArchiveUpdateResult&)>& AOnFilesUpdated = {});

@@ -1,0 +1,288 @@
+#include "io/ArchiveListUnit.h"
+
+#include "FileNameUnit.h"
+#include "layout/ArchiveNameCheckUnit.h"
+#include "PathHelpersUnit.h"
+#include "xml/ProgramXmlUnit.h"
+#include "StringHelpersUnit.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+
+QString ElementTextOf(const pugi::xml_node& AElement) {
+  QString Text;
+  for (const pugi::xml_node& Child : AElement.children()) {
+    if (Child.type() == pugi::node_pcdata || Child.type() == pugi::node_cdata) {
+      Text += XmlText(Child.value());
+    }
+  }
+  return Text.trimmed();
+}
+
+QString NameKey(const QString& AText) { return AText.toCaseFolded(); }
+
+// One reading pass. Lookups that would scan a node's children are served by indexes built
+// on first use and kept up to date as the pass adds nodes; each keeps the first match.
+class TArchiveListPass {
+ public:
+  TArchiveListPass(TArchiveLayout& ALayout, TExtensionRules& ARules) : FRules(ARules), FLayout(ALayout) {}
+
+  void ReadList(const QString& AFileName) {
+    const QString FileName = InternalPath(AFileName);
+    if (!QFileInfo(FileName).isFile()) {
+      return;
+    }
+    pugi::xml_document Document;
+    QString Error;
+    if (!LoadXmlFile(Document, FileName, Error)) {
+      throw EArchiveLayoutError(Error);
+    }
+    const QString ListFolder = IncludeTrailingDelimiter(QFileInfo(FileName).absolutePath());
+    for (const pugi::xml_node& Group : Document.document_element().children()) {
+      if (Group.type() != pugi::node_element) {
+        continue;
+      }
+      const pugi::xml_attribute GroupType = Group.attribute("FileType");
+      if (!GroupType) {
+        throw EArchiveLayoutError(
+            QStringLiteral("The required attribute \"FileType\" is missing in the node %1.").arg(XmlText(Group.name())));
+      }
+      const QString LowerType = XmlText(GroupType.value()).toLower();
+      QString CategoryName;
+      if (LowerType.contains(QLatin1String("input"))) {
+        CategoryName = QStringLiteral("model");
+      } else if (LowerType.contains(QLatin1String("output"))) {
+        CategoryName = QStringLiteral("output");
+      } else {
+        CategoryName = XmlText(Group.name());
+      }
+      TArchiveObject* Category = FindCategory(CategoryName);
+      if (!Category) {
+        throw EArchiveLayoutError(
+            QStringLiteral("Internal error (ArchiveListUnit): the group \"%1\" of the archive list %2 belongs in "
+                           "the category \"%3\", which is not in the archive tree.")
+                .arg(XmlText(Group.name()), QDir::toNativeSeparators(FileName), CategoryName));
+      }
+      ReadGroup(Group, Category, FileName, ListFolder);
+    }
+  }
+
+ private:
+  TArchiveObject* FindCategory(const QString& AName) const {
+    for (int I = 0; I < FLayout.TopLevelCount(); ++I) {
+      if (FLayout.TopLevel(I)->Text().compare(AName, Qt::CaseInsensitive) == 0) {
+        return FLayout.TopLevel(I);
+      }
+    }
+    return nullptr;
+  }
+
+  using TIndex = QHash<QString, TArchiveObject*>;
+
+  TIndex& IndexOf(QHash<const TArchiveObject*, TIndex>& AIndexes, TArchiveObject* AParent,
+                  QString (*AKey)(const QString&)) {
+    auto Found = AIndexes.find(AParent);
+    if (Found == AIndexes.end()) {
+      TIndex Index;
+      Index.reserve(AParent->ChildCount());
+      // From the last child to the first, so that the first of equal keys stays.
+      for (int I = AParent->ChildCount() - 1; I >= 0; --I) {
+        Index.insert(AKey(AParent->Child(I)->Text()), AParent->Child(I));
+      }
+      Found = AIndexes.insert(AParent, std::move(Index));
+    }
+    return *Found;
+  }
+
+  static void InsertIfAbsent(TIndex& AIndex, const QString& AKey, TArchiveObject* ANode) {
+    if (!AIndex.contains(AKey)) {
+      AIndex.insert(AKey, ANode);
+    }
+  }
+
+  // A missing file keeps the path as its list wrote it ("sub/../a.dis"), so paths are
+  // compared cleaned: the same file named twice gives one node.
+  static QString PathIndexKey(const QString& AText) { return PathKey(QDir::cleanPath(AText)); }
+
+  TArchiveObject* FindChildByName(TArchiveObject* AParent, const QString& AName) {
+    return IndexOf(FByName, AParent, &NameKey).value(NameKey(AName), nullptr);
+  }
+
+  TArchiveObject* FindChildByPath(TArchiveObject* AParent, const QString& APath) {
+    return IndexOf(FByPath, AParent, &PathIndexKey).value(PathIndexKey(APath), nullptr);
+  }
+
+  // A new last child of AParent; the indexes keep an earlier child of the same key.
+  TArchiveObject* AddChild(TArchiveObject* AParent, const QString& AText, TNodeType AKind) {
+    TArchiveObject* Node = FLayout.AddNode(AParent, AText, AKind, fsArchiveList);
+    if (const auto Found = FByName.find(AParent); Found != FByName.end()) {
+      InsertIfAbsent(*Found, NameKey(AText), Node);
+    }
+    if (const auto Found = FByPath.find(AParent); Found != FByPath.end()) {
+      InsertIfAbsent(*Found, PathIndexKey(AText), Node);
+    }
+    return Node;
+  }
+
+  void ReadGroup(const pugi::xml_node& AGroup, TArchiveObject* ACategory, const QString& AListName,
+                 const QString& AListFolder) {
+    QString Suffix;
+    for (const pugi::xml_node& Entry : AGroup.children()) {
+      if (Entry.type() != pugi::node_element) {
+        continue;
+      }
+      pugi::xml_attribute NameAttribute = Entry.attribute("Model_Name");
+      if (!NameAttribute) {
+        NameAttribute = AGroup.attribute("Model_Name");
+      }
+      if (!NameAttribute) {
+        throw EArchiveLayoutError(
+            QStringLiteral("The required attribute \"Model_Name\" is missing in the node %1.").arg(XmlText(Entry.name())));
+      }
+      QString ModelName = XmlText(NameAttribute.value());
+      ModelName.replace(QLatin1Char(' '), QLatin1Char('_'));
+
+      pugi::xml_attribute TypeAttribute = Entry.attribute("FileType");
+      if (!TypeAttribute) {
+        TypeAttribute = AGroup.attribute("FileType");
+      }
+      if (!TypeAttribute) {
+        throw EArchiveLayoutError(
+            QStringLiteral("The required attribute \"FileType\" is missing in the node %1.").arg(XmlText(Entry.name())));
+      }
+      const QString FileType = XmlText(TypeAttribute.value());
+      const QString LowerType = FileType.toLower();
+
+      TArchiveObject* Target = ACategory;
+      if (LowerType.contains(QLatin1String("input")) || LowerType.contains(QLatin1String("output"))) {
+        const QStringList Parts = FileType.split(QLatin1Char(' '));
+        if (Parts.size() == 2) {
+          const QString Second = Parts[1].toLower();
+          if (Second == QLatin1String("output") || Second == QLatin1String("input")) {
+            Suffix = Parts[0] == QLatin1String("Model") ? QString() : QLatin1Char('_') + Parts[0];
+          }
+        }
+        const QString NodeName = ModelName + Suffix;
+        if (!IsSafeArchiveName(NodeName)) {
+          throw EArchiveLayoutError(
+              QStringLiteral("The archive list %1 names the model \"%2\" in the node %3, which is refused: %4.")
+                  .arg(QDir::toNativeSeparators(AListName), NodeName, XmlText(Entry.name()), UnsafeArchiveNameReason()));
+        }
+        TArchiveObject* Model = FindChildByName(ACategory, NodeName);
+        if (!Model) {
+          Model = AddChild(ACategory, NodeName, ntModel);
+          Model->FOriginalModelName = NodeName;
+          Model->FArchiveList = AListName;
+          Model->FModelDirectory = AListFolder;
+        }
+        Target = Model;
+      }
+
+      if (qstrcmp(Entry.name(), "FileName") != 0) {
+        continue;
+      }
+      QString Written = ElementTextOf(Entry);
+      Written.replace(QLatin1Char('\\'), QLatin1Char('/'));
+      if (Written.isEmpty()) {
+        continue;  // names no file
+      }
+      const bool Absolute = QDir::isAbsolutePath(Written);
+      const QString Path = QDir::cleanPath(Absolute ? Written : AListFolder + Written);
+      if (FindChildByPath(Target, Path)) {
+        continue;
+      }
+      const QString Text = (Absolute || QFileInfo::exists(Path)) ? Path : AListFolder + Written;
+      TArchiveObject* File = AddChild(Target, Text, ntFile);
+      File->FOriginalModelName = ModelName;
+      File->FArchiveList = AListName;
+      File->FModelDirectory = AListFolder;
+      TExtensionObject* Rule = nullptr;
+      FRules.AssignDescription(File, Rule);
+    }
+  }
+
+  TExtensionRules& FRules;
+  TArchiveLayout& FLayout;
+  QHash<const TArchiveObject*, TIndex> FByName;
+  QHash<const TArchiveObject*, TIndex> FByPath;
+};
+
+// Frees, in three sweeps (files, models, categories), the childless nodes that a new
+// reading of the lists makes again or that belong to a list no longer listed.
+void SweepStaleNodes(TArchiveLayout& ALayout, const QSet<QString>& AListed) {
+  for (const TNodeType Kind : {ntFile, ntModel, ntCategory}) {
+    std::vector<std::pair<TArchiveObject*, int>> Candidates;
+    const std::function<void(TArchiveObject*)> Visit = [&](TArchiveObject* AParent) {
+      for (int I = 0; I < AParent->ChildCount(); ++I) {
+        TArchiveObject* Child = AParent->Child(I);
+        if (Child->FNodeType != Kind) {
+          Visit(Child);
+        } else if (Child->ChildCount() == 0 &&
+                   (Child->FFileSource == fsArchiveList ||
+                    (Child->FFileSource == fsArchiveListDeleted && !Child->FArchiveList.isEmpty() &&
+                     !AListed.contains(PathKey(Child->FArchiveList))))) {
+          Candidates.emplace_back(AParent, I);
+        }
+      }
+    };
+    for (int I = 0; I < ALayout.TopLevelCount(); ++I) {
+      Visit(ALayout.TopLevel(I));
+    }
+    // From the last to the first, so that the recorded positions stay right.
+    for (auto It = Candidates.rbegin(); It != Candidates.rend(); ++It) {
+      It->first->DeleteChild(It->second);
+    }
+  }
+}
+
+void SortSubtree(TArchiveObject* ANode) {
+  if (ANode->ChildCount() == 0) {
+    return;
+  }
+  ANode->SortChildren([](const TArchiveObject* A, const TArchiveObject* B) {
+    return CompareIgnoringCase(A->Text(), B->Text()) < 0;
+  });
+  for (int I = 0; I < ANode->ChildCount(); ++I) {
+    SortSubtree(ANode->Child(I));
+  }
+}
+
+}  // namespace
+
+void ReadArchiveLists(TArchiveLayout& ALayout, TExtensionRules& ARules) {
+  TArchiveLayout& Layout = ALayout;
+  const QStringList Lists = Layout.ArchiveLists();
+  QSet<QString> Listed;
+  for (const QString& List : Lists) {
+    Listed.insert(PathKey(InternalPath(List)));
+  }
+  TLayoutUpdate Update(Layout);
+  SweepStaleNodes(Layout, Listed);
+  ARules.InitializeDescriptionSearchObjects();
+  TArchiveListPass Pass(Layout, ARules);
+  for (const QString& List : Lists) {
+    Pass.ReadList(List);
+  }
+  for (int I = 0; I < Layout.TopLevelCount(); ++I) {
+    TArchiveObject* Node = Layout.TopLevel(I);
+    if (Node != Layout.FInputNode && Node != Layout.FOutputNode) {
+      SortSubtree(Node);
+    }
+  }
+}
+
+void ReadArchiveList(TArchiveLayout& ALayout, TExtensionRules& ARules, const QString& AFileName) {
+  TLayoutUpdate Update(ALayout);
+  ARules.InitializeDescriptionSearchObjects();
+  TArchiveListPass Pass(ALayout, ARules);
+  Pass.ReadList(AFileName);
+}

@@ -1,0 +1,26 @@
+// Archive lists (".axml", written by Gridwright for each model run): reading them into model
+// and file nodes of the archive tree, and the operations of the list of archive lists.
+//
+// An archive list's document element holds group elements with a "FileType" attribute (and
+// optionally "Model_Name"); each group holds entries ("FileName" entries name one file each,
+// absolute or relative to the list's folder) which may carry their own "Model_Name" and
+// "FileType". File types naming input go under "model", output under "output"; any other
+// group's files go straight into the top-level category named like the group element.
+#pragma once
+
+#include "layout/ArchiveLayoutUnit.h"
+#include "rules/DescriptionAssignmentUnit.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Rebuilds the archive-list part of the tree from the project's archive lists: stale nodes are
+// thrown away (files, then models, then categories left empty), every list is read in order,
+// and every category but "model" and "output" is sorted. Throws EArchiveLayoutError on a
+// missing "FileType" or "Model_Name", an unknown category, an unsafe model name or malformed
+// XML; the nodes made so far stay and the tree is not sorted.
+void ReadArchiveLists(TArchiveLayout& ALayout, TExtensionRules& ARules);
+// Reads one archive list (a missing file is skipped) into the tree, with the description
+// lookup rebuilt first. Throws as ReadArchiveLists.
+void ReadArchiveList(TArchiveLayout& ALayout, TExtensionRules& ARules, const QString& AFileName);

@@ -1,0 +1,419 @@
+#include "io/ArchiveStructureFileUnit.h"
+
+#include "layout/ArchiveLayoutUnit.h"
+#include "layout/ArchiveNameCheckUnit.h"
+#include "PathHelpersUnit.h"
+#include "xml/ProgramXmlUnit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <pugixml.hpp>
+
+namespace {
+
+// ---- Paths ----
+
+struct TSplitPath {
+  QString Drive;        // "C:", "//server/share", "/" or empty for a relative path
+  QStringList Folders;  // the folders after the drive
+  QString Last;         // the last component; empty for a path ending in "/"
+};
+
+bool HasDriveLetter(const QString& APath) {
+  return APath.size() >= 2 && APath[1] == QLatin1Char(':') && APath[0].isLetter() &&
+         APath[0].unicode() < 128;
+}
+
+TSplitPath SplitPath(const QString& APath) {
+  TSplitPath Result;
+  QString Rest = APath;
+  if (HasDriveLetter(Rest)) {
+    Result.Drive = Rest.left(2);
+    Rest = Rest.mid(2);
+  } else if (Rest.startsWith(QLatin1String("//"))) {
+    const QStringList Parts = Rest.mid(2).split(QLatin1Char('/'));
+    Result.Drive = QStringLiteral("//") + Parts.value(0) + QLatin1Char('/') + Parts.value(1);
+    Rest = Parts.mid(2).join(QLatin1Char('/'));
+  } else if (Rest.startsWith(QLatin1Char('/'))) {
+    Result.Drive = QStringLiteral("/");
+  }
+  while (Rest.startsWith(QLatin1Char('/'))) {
+    Rest.remove(0, 1);
+  }
+  QStringList Parts = Rest.split(QLatin1Char('/'));
+  Result.Last = Parts.takeLast();
+  for (const QString& Part : Parts) {
+    if (!Part.isEmpty()) {
+      Result.Folders.append(Part);
+    }
+  }
+  return Result;
+}
+
+bool IsStoredAbsolute(const QString& APath) {
+  return HasDriveLetter(APath) || APath.startsWith(QLatin1Char('/')) || QDir::isAbsolutePath(APath);
+}
+
+// ---- Writing ----
+
+const char* ElementNameOf(TNodeType AKind) {
+  switch (AKind) {
+    case ntCategory: return "Category";
+    case ntCategoryUncompressed: return "Uncompressed_Category";
+    case ntCategoryCompressed: return "Compressed_Category";
+    case ntModel: return "Model";
+    case ntFolder: return "Folder";
+    case ntFile: return "Model_FileName";
+    case ntArchiveRoot: return "Archive_Root";
+    case ntSkip: break;
+  }
+  return "Model_FileName";
+}
+
+const char* FileSourceValue(TFileSource ASource) {
+  static const char* const Values[] = {"Unknown", "Manual", "ArchiveList", "ArchiveListEdited",
+                                       "ArchiveListDeleted"};
+  return Values[ASource];
+}
+
+void AddNodeElement(pugi::xml_node& AParent, const TArchiveObject* ANode, const QString& ABase) {
+  pugi::xml_node Element = AParent.append_child(ElementNameOf(ANode->FNodeType));
+  const QString Text =
+      ANode->FNodeType == ntFile ? ExtractRelativePath(ABase, ANode->Text()) : ANode->Text();
+  Element.append_attribute("File_Source") = FileSourceValue(ANode->FFileSource);
+  if (!ANode->FOriginalModelName.isEmpty()) {
+    Element.append_attribute("Model_Name") = XmlBytes(ANode->FOriginalModelName).constData();
+  }
+  Element.append_attribute("Description") = XmlBytes(ANode->FDescription).constData();
+  Element.append_attribute("ModelDirectory") =
+      XmlBytes(ExtractRelativePath(ABase, ANode->FModelDirectory)).constData();
+  if (!Text.isEmpty()) {
+    Element.append_child(pugi::node_pcdata).set_value(XmlBytes(Text).constData());
+  }
+  for (int I = 0; I < ANode->ChildCount(); ++I) {
+    AddNodeElement(Element, ANode->Child(I), ABase);
+  }
+}
+
+// ---- Reading ----
+
+// The text of an element: its character data, without the line break and indentation that
+// separate it from its child elements.
+QString ElementText(const pugi::xml_node& AElement) {
+  QString Text;
+  for (const pugi::xml_node& Child : AElement.children()) {
+    if (Child.type() == pugi::node_pcdata || Child.type() == pugi::node_cdata) {
+      Text += XmlText(Child.value());
+    }
+  }
+  qsizetype End = Text.size();
+  while (End > 0 && Text[End - 1].isSpace()) {
+    --End;
+  }
+  const QStringView Trailing = QStringView(Text).mid(End);
+  if (Trailing.contains(QLatin1Char('\n')) || Trailing.contains(QLatin1Char('\r'))) {
+    Text.truncate(End);
+  }
+  qsizetype Start = 0;
+  while (Start < Text.size() && Text[Start].isSpace()) {
+    ++Start;
+  }
+  const QStringView Leading = QStringView(Text).left(Start);
+  if (Leading.contains(QLatin1Char('\n')) || Leading.contains(QLatin1Char('\r'))) {
+    Text.remove(0, Start);
+  }
+  return Text;
+}
+
+bool KindFromElementName(const char* AName, TNodeType& AKind) {
+  const QString Name = XmlText(AName);
+  if (Name.compare(QLatin1String("Category"), Qt::CaseInsensitive) == 0) {
+    AKind = ntCategory;
+  } else if (Name == QLatin1String("Model")) {
+    AKind = ntModel;
+  } else if (Name == QLatin1String("Model_FileName")) {
+    AKind = ntFile;
+  } else if (Name == QLatin1String("Archive_Root")) {
+    AKind = ntArchiveRoot;
+  } else if (Name == QLatin1String("Uncompressed_Category")) {
+    AKind = ntCategoryUncompressed;
+  } else if (Name == QLatin1String("Compressed_Category")) {
+    AKind = ntCategoryCompressed;
+  } else if (Name == QLatin1String("Folder")) {
+    AKind = ntFolder;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool SourceFromAttribute(const pugi::xml_node& AElement, TFileSource& ASource) {
+  const pugi::xml_attribute Attribute = AElement.attribute("File_Source");
+  const QString Value = XmlText(Attribute.value());
+  if (!Attribute || Value == QLatin1String("Unknown")) {
+    ASource = fsUnknown;
+  } else if (Value == QLatin1String("Manual")) {
+    ASource = fsManual;
+  } else if (Value == QLatin1String("ArchiveList")) {
+    ASource = fsArchiveList;
+  } else if (Value == QLatin1String("ArchiveListEdited")) {
+    ASource = fsArchiveListEdited;
+  } else if (Value == QLatin1String("ArchiveListDeleted")) {
+    ASource = fsArchiveListDeleted;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool IsTopLevelNodeElement(const char* AName) {
+  const QString Name = XmlText(AName);
+  return Name == QLatin1String("Category") || Name == QLatin1String("Archive_Root") ||
+         Name == QLatin1String("Uncompressed_Category") || Name == QLatin1String("Compressed_Category");
+}
+
+class TStructureReader {
+ public:
+  TStructureReader(TArchiveLayout& ALayout, QString AFileName, QByteArray ABytes)
+      : FLayout(ALayout), FFileName(std::move(AFileName)), FBytes(std::move(ABytes)),
+        FBase(QFileInfo(FFileName).absolutePath()) {}
+
+  // Every node element that the reading would meet, checked before the layout is touched.
+  void Check(const pugi::xml_node& ARoot) const {
+    for (const pugi::xml_node& Child : ARoot.children()) {
+      if (Child.type() == pugi::node_element && IsTopLevelNodeElement(Child.name())) {
+        CheckNode(Child);
+      }
+    }
+  }
+
+  void Read(const pugi::xml_node& ARoot) {
+    for (const pugi::xml_node& Child : ARoot.children()) {
+      if (Child.type() != pugi::node_element) {
+        continue;
+      }
+      const QString Name = XmlText(Child.name());
+      if (Name == QLatin1String("ArchiveLists")) {
+        QStringList Lists = FLayout.ArchiveLists();
+        for (const pugi::xml_node& Entry : Child.children()) {
+          if (Entry.type() == pugi::node_element) {
+            Lists.append(ExpandStoredPath(FBase, ElementText(Entry)));
+          }
+        }
+        FLayout.SetArchiveLists(Lists);
+      } else if (IsTopLevelNodeElement(Child.name())) {
+        ReadNode(Child, nullptr);
+      } else if (Name == QLatin1String("Archive_Directory")) {
+        FLayout.SetArchiveDirectory(ExpandStoredPath(FBase, ElementText(Child)));
+      } else if (Name == QLatin1String("Append_Descriptions")) {
+        FLayout.SetAppendDescriptions(ElementText(Child).toLower() == QLatin1String("true"));
+      } else if (Name == QLatin1String("Append_Metadata_Descriptions")) {
+        FLayout.SetAppendMetadataDescriptions(ElementText(Child).toLower() == QLatin1String("true"));
+      }
+    }
+  }
+
+ private:
+  QString Where(const pugi::xml_node& AElement) const {
+    const qsizetype Offset = std::clamp<qsizetype>(static_cast<qsizetype>(AElement.offset_debug()), 0,
+                                                   FBytes.size());
+    return QStringLiteral("%1: line %2").arg(QDir::toNativeSeparators(FFileName)).arg(FBytes.left(Offset).count('\n') + 1);
+  }
+
+  void CheckNode(const pugi::xml_node& AElement) const {
+    TNodeType Kind;
+    if (!KindFromElementName(AElement.name(), Kind)) {
+      throw EArchiveLayoutError(
+          QStringLiteral("Internal error (ArchiveStructureFileUnit): %1: the element \"%2\" is not a node "
+                         "element of an archive structure file.")
+              .arg(Where(AElement), XmlText(AElement.name())));
+    }
+    TFileSource Source;
+    if (!SourceFromAttribute(AElement, Source)) {
+      throw EArchiveLayoutError(
+          QStringLiteral("Internal error (ArchiveStructureFileUnit): %1: the element \"%2\" has the unknown "
+                         "File_Source \"%3\".")
+              .arg(Where(AElement), XmlText(AElement.name()), XmlText(AElement.attribute("File_Source").value())));
+    }
+    if (Kind != ntFile && !IsSafeArchiveName(ElementText(AElement))) {
+      throw EArchiveLayoutError(QStringLiteral("%1: the element \"%2\" has the name \"%3\", which is refused: %4.")
+                                    .arg(Where(AElement), XmlText(AElement.name()), ElementText(AElement),
+                                         UnsafeArchiveNameReason()));
+    }
+    for (const pugi::xml_node& Child : AElement.children()) {
+      if (Child.type() == pugi::node_element) {
+        CheckNode(Child);
+      }
+    }
+  }
+
+  // The child of AParent whose text is AText exactly; the last of several wins.
+  TArchiveObject* FindChild(TArchiveObject* AParent, const QString& AText) {
+    auto Found = FChildIndex.find(AParent);
+    if (Found == FChildIndex.end()) {
+      QHash<QString, TArchiveObject*> Index;
+      for (int I = 0; I < AParent->ChildCount(); ++I) {
+        Index.insert(AParent->Child(I)->Text(), AParent->Child(I));
+      }
+      Found = FChildIndex.insert(AParent, Index);
+    }
+    return Found->value(AText, nullptr);
+  }
+
+  void ChildAdded(TArchiveObject* AParent, TArchiveObject* AChild) {
+    const auto Found = FChildIndex.find(AParent);
+    if (Found != FChildIndex.end()) {
+      Found->insert(AChild->Text(), AChild);
+    }
+  }
+
+  TArchiveObject* FindTopLevel(const QString& AText) const {
+    for (int I = 0; I < FLayout.TopLevelCount(); ++I) {
+      if (FLayout.TopLevel(I)->Text() == AText) {
+        return FLayout.TopLevel(I);
+      }
+    }
+    return nullptr;
+  }
+
+  void ReadNode(const pugi::xml_node& AElement, TArchiveObject* AParent) {
+    TNodeType Kind = ntCategory;
+    TFileSource Source = fsUnknown;
+    KindFromElementName(AElement.name(), Kind);  // checked before reading began
+    SourceFromAttribute(AElement, Source);
+    const QString Text = ElementText(AElement);
+    TArchiveObject* Node = AParent ? FindChild(AParent, Text) : FindTopLevel(Text);
+    if (!Node) {
+      const QString NodeText = Kind == ntFile ? ExpandStoredPath(FBase, Text) : Text;
+      Node = FLayout.AddNode(AParent, NodeText, Kind, Source);
+      // Nodes read from a structure file carry no archive-list name.
+      Node->FArchiveList.clear();
+      if (AParent) {
+        ChildAdded(AParent, Node);
+      }
+    }
+    Node->SetModelName(XmlText(AElement.attribute("Model_Name").value()));
+    if (const pugi::xml_attribute Description = AElement.attribute("Description")) {
+      Node->SetDescription(XmlText(Description.value()));
+    }
+    const pugi::xml_attribute Directory = AElement.attribute("ModelDirectory");
+    Node->SetModelDirectory(Directory ? ExpandStoredPath(FBase, XmlText(Directory.value())) : QString());
+    for (const pugi::xml_node& Child : AElement.children()) {
+      if (Child.type() == pugi::node_element) {
+        ReadNode(Child, Node);
+      }
+    }
+  }
+
+  TArchiveLayout& FLayout;
+  QString FFileName;
+  QByteArray FBytes;
+  QString FBase;
+  QHash<const TArchiveObject*, QHash<QString, TArchiveObject*>> FChildIndex;
+};
+
+}  // namespace
+
+QString ExtractRelativePath(const QString& ABaseFolder, const QString& ATarget) {
+  if (ATarget.isEmpty()) {
+    return ATarget;
+  }
+  const TSplitPath Target = SplitPath(InternalPath(ATarget));
+  const TSplitPath Base = SplitPath(IncludeTrailingDelimiter(ABaseFolder));
+  if (Target.Drive.isEmpty() || Target.Drive.compare(Base.Drive, Qt::CaseInsensitive) != 0) {
+    return ATarget;
+  }
+  qsizetype Common = 0;
+  while (Common < Target.Folders.size() && Common < Base.Folders.size() &&
+         SamePath(Target.Folders[Common], Base.Folders[Common])) {
+    ++Common;
+  }
+  QString Result;
+  for (qsizetype I = Common; I < Base.Folders.size(); ++I) {
+    Result += QStringLiteral("../");
+  }
+  for (qsizetype I = Common; I < Target.Folders.size(); ++I) {
+    Result += Target.Folders[I] + QLatin1Char('/');
+  }
+  Result += Target.Last;
+  return Result.isEmpty() ? QStringLiteral("./") : Result;
+}
+
+QString ExpandStoredPath(const QString& ABaseFolder, const QString& AStored) {
+  if (AStored.isEmpty()) {
+    return AStored;
+  }
+  QString Path = AStored;
+  Path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  const bool IsDirectory = Path.endsWith(QLatin1Char('/'));
+  if (HasDriveLetter(Path) && !QDir::isAbsolutePath(Path)) {
+    return Path;  // a drive of another system: nothing to expand against here
+  }
+  if (!IsStoredAbsolute(Path)) {
+    Path = InternalPath(ABaseFolder) + QLatin1Char('/') + Path;
+  }
+  Path = QDir::cleanPath(Path);
+  if (IsDirectory && !Path.endsWith(QLatin1Char('/'))) {
+    Path += QLatin1Char('/');
+  }
+  return Path;
+}
+
+QByteArray ArchiveStructureBytes(const TArchiveLayout& ALayout, const QString& AFileName) {
+  const QString Base = QFileInfo(AFileName).absolutePath();
+  pugi::xml_document Document;
+  pugi::xml_node Root = Document.append_child("Archive_Structure");
+  pugi::xml_node Lists = Root.append_child("ArchiveLists");
+  for (const QString& List : ALayout.ArchiveLists()) {
+    pugi::xml_node Entry = Lists.append_child("ArchiveList_File_Name");
+    Entry.append_attribute("File_Source") = "Manual";
+    Entry.append_child(pugi::node_pcdata).set_value(XmlBytes(ExtractRelativePath(Base, List)).constData());
+  }
+  for (int I = 0; I < ALayout.TopLevelCount(); ++I) {
+    AddNodeElement(Root, ALayout.TopLevel(I), Base);
+  }
+  if (!ALayout.ArchiveDirectory().isEmpty()) {
+    Root.append_child("Archive_Directory")
+        .append_child(pugi::node_pcdata)
+        .set_value(XmlBytes(ExtractRelativePath(Base, ALayout.ArchiveDirectory())).constData());
+  }
+  Root.append_child("Append_Descriptions").append_child(pugi::node_pcdata).set_value(
+      ALayout.AppendDescriptions() ? "True" : "False");
+  Root.append_child("Append_Metadata_Descriptions").append_child(pugi::node_pcdata).set_value(
+      ALayout.AppendMetadataDescriptions() ? "True" : "False");
+
+  return ProgramXmlBytes(Document);
+}
+
+void WriteArchiveStructure(const TArchiveLayout& ALayout, const QString& AFileName) {
+  QString Error;
+  if (!SaveFileAtomically(AFileName, ArchiveStructureBytes(ALayout, AFileName), Error)) {
+    throw EArchiveLayoutError(Error);
+  }
+}
+
+void ReadArchiveStructure(TArchiveLayout& ALayout, const QString& AFileName) {
+  const QString FileName = QFileInfo(AFileName).absoluteFilePath();
+  QFile File(FileName);
+  if (!File.open(QIODevice::ReadOnly)) {
+    throw EArchiveLayoutError(
+        QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(FileName), File.errorString()));
+  }
+  pugi::xml_document Document;
+  QString Error;
+  QByteArray Parsed;
+  if (!ParseXmlBytes(Document, File.readAll(), FileName, Error, pugi::parse_default, &Parsed)) {
+    throw EArchiveLayoutError(Error);
+  }
+  const pugi::xml_node Root = Document.document_element();
+  TStructureReader Reader(ALayout, FileName, Parsed);
+  Reader.Check(Root);
+
+  TLayoutReset Reset(ALayout);
+  ALayout.Clear();
+  ALayout.CreateBaseNodes();
+  Reader.Read(Root);
+}

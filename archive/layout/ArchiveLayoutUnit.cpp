@@ -1,0 +1,283 @@
+#include "layout/ArchiveLayoutUnit.h"
+
+#include "PathHelpersUnit.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <algorithm>
+
+TArchiveLayout::TArchiveLayout() : FRoot(new TArchiveObject(this, TArchiveObject::TRootTag())) {}
+
+TArchiveLayout::~TArchiveLayout() {
+  OnNodeDestroyed = nullptr;
+  FObservers.clear();
+  FBaseNodes.clear();
+  FRoot.reset();
+}
+
+void TArchiveLayout::SetShouldSaveFile(bool AValue) {
+  if (FShouldSaveFile != AValue) {
+    FShouldSaveFile = AValue;
+    NotifyState(lsShouldSaveFile);
+  }
+}
+
+int TArchiveLayout::TopLevelCount() const { return FRoot->ChildCount(); }
+
+TArchiveObject* TArchiveLayout::TopLevel(int AIndex) const { return FRoot->Child(AIndex); }
+
+TArchiveObject* TArchiveLayout::InsertNode(TArchiveObject* AParent, std::unique_ptr<TArchiveObject> ANode,
+                                           int AIndex) {
+  return ParentOrRoot(AParent)->InsertChild(std::move(ANode), AIndex);
+}
+
+std::unique_ptr<TArchiveObject> TArchiveLayout::TakeNode(TArchiveObject* ANode) {
+  return ANode->Parent()->TakeChild(ANode->Row());
+}
+
+void TArchiveLayout::DeleteNode(TArchiveObject* ANode) { TakeNode(ANode).reset(); }
+
+TArchiveObject* TArchiveLayout::AddNode(TArchiveObject* AParent, const QString& AText,
+                                        TNodeType AKind, TFileSource ASource) {
+  auto Node = std::make_unique<TArchiveObject>(static_cast<IArchiveNodeOwner*>(this));
+  Node->FText = AText;
+  Node->FNodeType = AKind;
+  Node->FFileSource = ASource;
+  return InsertNode(AParent, std::move(Node));
+}
+
+bool TArchiveLayout::MoveNode(TArchiveObject* ANode, TArchiveObject* ANewParent, int AIndex) {
+  TArchiveObject* Destination = ParentOrRoot(ANewParent);
+  TArchiveObject* Source = ANode->Parent();
+  if (!Source || Destination == ANode || ANode->IsAncestorOf(Destination)) {
+    return false;
+  }
+  const int From = ANode->Row();
+  const int Last = Source == Destination ? Destination->ChildCount() - 1 : Destination->ChildCount();
+  if (AIndex < 0 || AIndex > Last) {
+    AIndex = Last;
+  }
+  if (Source == Destination && AIndex == From) {
+    return true;  // already there
+  }
+  // Views number the destination as before the move.
+  const int DestinationRow = Source == Destination && AIndex > From ? AIndex + 1 : AIndex;
+  if (FResetDepth == 0) {
+    for (IArchiveLayoutObserver* O : FObservers) O->NodesAboutToBeMoved(Source, From, From, Destination, DestinationRow);
+  }
+  std::unique_ptr<TArchiveObject> Moving = std::move(Source->FChildren[static_cast<size_t>(From)]);
+  Source->FChildren.erase(Source->FChildren.begin() + From);
+  Moving->FParent = Destination;
+  Destination->FChildren.insert(Destination->FChildren.begin() + AIndex, std::move(Moving));
+  Source->Renumber(Source == Destination ? std::min(From, AIndex) : From);
+  if (Destination != Source) {
+    Destination->Renumber(AIndex);
+  }
+  if (FResetDepth == 0) {
+    for (IArchiveLayoutObserver* O : FObservers) O->NodesMoved(Source, From, From, Destination, DestinationRow);
+  }
+  return true;
+}
+
+TArchiveObject* TArchiveLayout::CreateCategoryNode(const QString& AName) {
+  TArchiveObject* Node = AddNode(nullptr, AName, ntCategory, fsManual);
+  MarkChanged();
+  return Node;
+}
+
+void TArchiveLayout::CreateBaseNodes() {
+  struct TBaseNode {
+    QString Name;
+    TNodeType Kind;
+    const char* Description;
+    TArchiveObject* TArchiveLayout::*Field;
+  };
+  // "bin", "georef", "model", "output" and "ancillary" are translatable; the rest are fixed.
+  const TBaseNode Skeleton[] = {
+      {QStringLiteral("readme.txt"), ntArchiveRoot,
+       "A file that documents the structure of the model archive", &TArchiveLayout::FReadMeNode},
+      {QStringLiteral("modelgeoref.txt"), ntArchiveRoot,
+       "ASCII file with the four corners of the model domain", &TArchiveLayout::FGeoRefNode},
+      {QCoreApplication::translate("Ravelstow", "bin"), ntCategoryCompressed,
+       "This directory contains the executables used to do the analysis.", &TArchiveLayout::FBinNode},
+      {QCoreApplication::translate("Ravelstow", "georef"), ntCategoryCompressed,
+       "This directory contains a shape file defining the active and inactive areas of the model.",
+       &TArchiveLayout::FGeoRefDirNode},
+      {QCoreApplication::translate("Ravelstow", "model"), ntCategory,
+       "This directory contains all the input files for the models and varnholt.model.reference files.",
+       &TArchiveLayout::FInputNode},
+      {QCoreApplication::translate("Ravelstow", "output"), ntCategory,
+       "This directory contains all the output files for the models.", &TArchiveLayout::FOutputNode},
+      {QStringLiteral("source"), ntCategoryCompressed,
+       "Source code for the models used to run the model simulations.", &TArchiveLayout::FSourceNode},
+      {QStringLiteral("webrelease"), ntCategoryUncompressed,
+       "FGDC metadata and thumbnail image of maximum model domain", &TArchiveLayout::FWebReleaseNode},
+      {QCoreApplication::translate("Ravelstow", "ancillary"), ntCategoryCompressed,
+       "This directory contains ancillary data.", &TArchiveLayout::FAncillaryNode},
+      {QStringLiteral("nonpublic"), ntCategoryCompressed,
+       "Non-public data such as PII, proprietary data, or proprietary code (optional)",
+       &TArchiveLayout::FNonPublicNode},
+  };
+  TLayoutUpdate Update(*this);
+  for (const TBaseNode& Base : Skeleton) {
+    TArchiveObject* Node = CreateCategoryNode(Base.Name);
+    Node->SetNodeType(Base.Kind);
+    Node->SetDescription(QString::fromUtf8(Base.Description));
+    this->*Base.Field = Node;
+    FBaseNodes.append(Node);
+  }
+}
+
+bool TArchiveLayout::IsBaseNode(const IArchiveNodeInterface* ANode) const {
+  return std::find(FBaseNodes.cbegin(), FBaseNodes.cend(), ANode) != FBaseNodes.cend();
+}
+
+bool TArchiveLayout::HoldsBaseNode(const TArchiveObject* ANode) const {
+  return std::any_of(std::begin(BaseNodeFields), std::end(BaseNodeFields),
+                     [ANode](TArchiveObject* const* AField) { return ANode->IsAncestorOf(*AField); });
+}
+
+void TArchiveLayout::NodeDestroyed(const TArchiveObject* ANode) {
+  if (IsBaseNode(ANode)) {
+    FBaseNodes.removeAll(static_cast<const IArchiveNodeInterface*>(ANode));
+    for (TArchiveObject** Field : BaseNodeFields) {
+      if (*Field == ANode) {
+        *Field = nullptr;
+      }
+    }
+  }
+  if (OnNodeDestroyed) {
+    OnNodeDestroyed(ANode);
+  }
+}
+
+void TArchiveLayout::Clear() {
+  TLayoutReset Reset(*this);
+  FBaseNodes.clear();
+  for (TArchiveObject** Field : BaseNodeFields) {
+    *Field = nullptr;
+  }
+  while (FRoot->ChildCount() > 0) {
+    FRoot->DeleteChild(FRoot->ChildCount() - 1);
+  }
+  SetArchiveLists(QStringList());
+}
+
+void TArchiveLayout::SetArchiveLists(const QStringList& ALists) {
+  if (FArchiveLists != ALists) {
+    FArchiveLists = ALists;
+    NotifyState(lsArchiveLists);
+  }
+}
+
+void TArchiveLayout::SetArchiveDirectory(const QString& ADirectory) {
+  if (FArchiveDirectory != ADirectory) {
+    FArchiveDirectory = ADirectory;
+    NotifyState(lsArchiveDirectory);
+  }
+}
+
+void TArchiveLayout::SetAppendDescriptions(bool AValue) {
+  if (FAppendDescriptions != AValue) {
+    FAppendDescriptions = AValue;
+    NotifyState(lsAppendDescriptions);
+  }
+}
+
+void TArchiveLayout::SetAppendMetadataDescriptions(bool AValue) {
+  if (FAppendMetadataDescriptions != AValue) {
+    FAppendMetadataDescriptions = AValue;
+    NotifyState(lsAppendMetadataDescriptions);
+  }
+}
+
+void TArchiveLayout::SetLastOpenDialogFileName(const QString& AFileName) {
+  if (FLastOpenDialogFileName != AFileName) {
+    FLastOpenDialogFileName = AFileName;
+    NotifyState(lsLastOpenDialogFileName);
+  }
+}
+
+QString TArchiveLayout::LastDialogFolder() const {
+  if (FLastOpenDialogFileName.isEmpty()) {
+    return QString();
+  }
+  return IncludeTrailingDelimiter(QFileInfo(InternalPath(FLastOpenDialogFileName)).path());
+}
+
+void TArchiveLayout::AddObserver(IArchiveLayoutObserver* AObserver) { FObservers.push_back(AObserver); }
+
+void TArchiveLayout::RemoveObserver(IArchiveLayoutObserver* AObserver) {
+  FObservers.erase(std::remove(FObservers.begin(), FObservers.end(), AObserver), FObservers.end());
+}
+
+void TArchiveLayout::BeginUpdate() {
+  if (FUpdateDepth++ == 0 && FResetDepth == 0) {
+    for (IArchiveLayoutObserver* O : FObservers) O->UpdateBegun();
+  }
+}
+
+void TArchiveLayout::EndUpdate() {
+  if (--FUpdateDepth == 0 && FResetDepth == 0) {
+    for (IArchiveLayoutObserver* O : FObservers) O->UpdateEnded();
+  }
+}
+
+void TArchiveLayout::BeginReset() {
+  if (FResetDepth++ == 0) {
+    for (IArchiveLayoutObserver* O : FObservers) O->LayoutAboutToBeReset();
+  }
+}
+
+void TArchiveLayout::EndReset() {
+  if (--FResetDepth == 0) {
+    for (IArchiveLayoutObserver* O : FObservers) O->LayoutReset();
+  }
+}
+
+void TArchiveLayout::NotifyAboutToInsert(TArchiveObject* AParent, int AFirst, int ALast) {
+  if (FResetDepth == 0) {
+    for (IArchiveLayoutObserver* O : FObservers) O->NodesAboutToBeInserted(AParent, AFirst, ALast);
+  }
+}
+
+void TArchiveLayout::NotifyInserted(TArchiveObject* AParent, int AFirst, int ALast) {
+  if (FResetDepth == 0) {
+    for (IArchiveLayoutObserver* O : FObservers) O->NodesInserted(AParent, AFirst, ALast);
+  }
+}
+
+void TArchiveLayout::NotifyAboutToRemove(TArchiveObject* AParent, int AFirst, int ALast) {
+  if (FResetDepth == 0) {
+    for (IArchiveLayoutObserver* O : FObservers) O->NodesAboutToBeRemoved(AParent, AFirst, ALast);
+  }
+}
+
+void TArchiveLayout::NotifyRemoved(TArchiveObject* AParent, int AFirst, int ALast) {
+  if (FResetDepth == 0) {
+    for (IArchiveLayoutObserver* O : FObservers) O->NodesRemoved(AParent, AFirst, ALast);
+  }
+}
+
+void TArchiveLayout::NotifyAboutToReorder(TArchiveObject* AParent) {
+  if (FResetDepth == 0) {
+    for (IArchiveLayoutObserver* O : FObservers) O->LayoutAboutToBeReordered(AParent);
+  }
+}
+
+void TArchiveLayout::NotifyReordered(TArchiveObject* AParent) {
+  if (FResetDepth == 0) {
+    for (IArchiveLayoutObserver* O : FObservers) O->LayoutReordered(AParent);
+  }
+}
+
+void TArchiveLayout::NotifyChanged(TArchiveObject* ANode) {
+  if (FResetDepth == 0) {
+    for (IArchiveLayoutObserver* O : FObservers) O->NodeChanged(ANode);
+  }
+}
+
+void TArchiveLayout::NotifyState(TLayoutState AState) {
+  for (IArchiveLayoutObserver* O : FObservers) O->LayoutStateChanged(AState);
+}

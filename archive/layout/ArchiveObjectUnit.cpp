@@ -1,0 +1,184 @@
+#include "layout/ArchiveObjectUnit.h"
+
+#include <algorithm>
+
+QString NodeTypeName(TNodeType AType) {
+  static const char* const Names[] = {"ntCategory", "ntCategoryUncompressed", "ntCategoryCompressed",
+                                      "ntModel",    "ntFolder",               "ntFile",
+                                      "ntArchiveRoot", "ntSkip"};
+  return QString::fromLatin1(Names[AType]);
+}
+
+QString FileSourceName(TFileSource ASource) {
+  static const char* const Names[] = {"fsUnknown", "fsManual", "fsArchiveList",
+                                      "fsArchiveListEdited", "fsArchiveListDeleted"};
+  return QString::fromLatin1(Names[ASource]);
+}
+
+TArchiveObject::TArchiveObject(IArchiveNodeOwner* AOwner) : FOwner(AOwner) { MarkChanged(); }
+
+TArchiveObject::TArchiveObject(IArchiveNodeOwner* AOwner, TRootTag) : FOwner(AOwner), FIsRoot(true) {}
+
+TArchiveObject::~TArchiveObject() {
+  // Children go first, each marking the project changed as it is destroyed.
+  FChildren.clear();
+  if (FIsRoot) {
+    return;
+  }
+  if (FOwner) {
+    FOwner->NodeDestroyed(this);
+  }
+  MarkChanged();
+}
+
+void TArchiveObject::MarkChanged() const {
+  if (FOwner) {
+    FOwner->MarkChanged();
+  }
+}
+
+void TArchiveObject::NotifyChanged() const {
+  if (FOwner) {
+    FOwner->NotifyChanged(const_cast<TArchiveObject*>(this));
+  }
+}
+
+void TArchiveObject::SetText(const QString& AText) {
+  FText = AText;
+  NotifyChanged();
+}
+
+void TArchiveObject::SetNodeType(TNodeType AValue) {
+  FNodeType = AValue;
+  MarkChanged();
+  NotifyChanged();
+}
+
+void TArchiveObject::SetFileSource(TFileSource AValue) {
+  FFileSource = AValue;
+  MarkChanged();
+  NotifyChanged();
+}
+
+void TArchiveObject::SetModelName(const QString& AValue) {
+  FOriginalModelName = AValue;
+  MarkChanged();
+}
+
+void TArchiveObject::SetModelDirectory(const QString& AValue) {
+  FModelDirectory = AValue;
+  MarkChanged();
+}
+
+void TArchiveObject::SetDescription(const QString& AValue) {
+  FDescription = AValue;
+  MarkChanged();
+  NotifyChanged();
+}
+
+void TArchiveObject::Renumber(int AFirst) {
+  for (int I = std::max(AFirst, 0); I < ChildCount(); ++I) {
+    FChildren[static_cast<size_t>(I)]->FRow = I;
+  }
+}
+
+TArchiveObject* TArchiveObject::InsertChild(std::unique_ptr<TArchiveObject> AChild, int AIndex) {
+  if (AIndex < 0 || AIndex > ChildCount()) {
+    AIndex = ChildCount();
+  }
+  TArchiveObject* Child = AChild.get();
+  if (FOwner) {
+    FOwner->NotifyAboutToInsert(this, AIndex, AIndex);
+  }
+  Child->FParent = this;
+  FChildren.insert(FChildren.begin() + AIndex, std::move(AChild));
+  Renumber(AIndex);
+  if (FOwner) {
+    FOwner->NotifyInserted(this, AIndex, AIndex);
+  }
+  return Child;
+}
+
+std::unique_ptr<TArchiveObject> TArchiveObject::TakeChild(int AIndex) {
+  if (FOwner) {
+    FOwner->NotifyAboutToRemove(this, AIndex, AIndex);
+  }
+  std::unique_ptr<TArchiveObject> Child = std::move(FChildren[static_cast<size_t>(AIndex)]);
+  FChildren.erase(FChildren.begin() + AIndex);
+  Renumber(AIndex);
+  Child->FParent = nullptr;
+  Child->FRow = -1;
+  if (FOwner) {
+    FOwner->NotifyRemoved(this, AIndex, AIndex);
+  }
+  return Child;
+}
+
+void TArchiveObject::DeleteChild(int AIndex) { TakeChild(AIndex).reset(); }
+
+bool TArchiveObject::IsAncestorOf(const TArchiveObject* ANode) const {
+  for (const TArchiveObject* P = ANode ? ANode->FParent : nullptr; P; P = P->FParent) {
+    if (P == this) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void TArchiveObject::SortChildren(
+    const std::function<bool(const TArchiveObject*, const TArchiveObject*)>& ALess) {
+  const auto Less = [&ALess](const auto& A, const auto& B) { return ALess(A.get(), B.get()); };
+  if (std::is_sorted(FChildren.begin(), FChildren.end(), Less)) {
+    return;  // a stable sort would keep this order
+  }
+  if (FOwner) {
+    FOwner->NotifyAboutToReorder(this);
+  }
+  std::stable_sort(FChildren.begin(), FChildren.end(), Less);
+  Renumber(0);
+  if (FOwner) {
+    FOwner->NotifyReordered(this);
+  }
+}
+
+TArchiveObject* TArchiveObject::GetChildByName(const QString& AName) const {
+  for (auto It = FChildren.rbegin(); It != FChildren.rend(); ++It) {
+    if ((*It)->FText == AName) {
+      return It->get();
+    }
+  }
+  return nullptr;
+}
+
+void TArchiveObject::GetParentNode(IArchiveNodeInterface*& AParent) const {
+  AParent = FParent && !FParent->FIsRoot ? FParent : nullptr;
+}
+
+void TArchiveObject::GetName(QString& AName) const {
+  QString Name = FText;
+  if (FParent && !FParent->FIsRoot) {
+    const QString ParentName = FParent->GetName();
+    if (ParentName == QLatin1String("model") || ParentName == QLatin1String("output")) {
+      const QString Prefix = ParentName + QLatin1Char('.');
+      if (!Name.startsWith(Prefix)) {
+        Name.prepend(Prefix);
+      }
+    }
+  }
+  AName = Name;
+}
+
+
+void TArchiveObject::GetModelDirectory(QString& ADirectory) const { ADirectory = FModelDirectory; }
+
+TNodeType TArchiveObject::GetNodeType() const {
+  return FFileSource == fsArchiveListDeleted ? ntSkip : FNodeType;
+}
+
+std::int32_t TArchiveObject::GetChildCount() const { return ChildCount(); }
+
+void TArchiveObject::GetChild(std::int32_t AIndex, IArchiveNodeInterface*& AChild) const {
+  AChild = (AIndex >= 0 && AIndex < ChildCount()) ? Child(AIndex) : nullptr;
+}
+
+void TArchiveObject::GetDescription(QString& ADescription) const { ADescription = FDescription; }

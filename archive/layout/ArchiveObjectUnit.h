@@ -1,0 +1,122 @@
+// One node of the archive layout. A node owns its children and knows its parent; its text
+// (what its row shows) is a field of the node. Top-level nodes are the children of the
+// layout's invisible root.
+#pragma once
+
+#include "layout/ArchiveNodeInterface.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TArchiveLayout;
+class TArchiveObject;
+
+// What a node reports upwards to the layout that holds it: the layout implements this, so a
+// node never reaches into the layout's unit. Rows are as in IArchiveLayoutObserver.
+class IArchiveNodeOwner {
+ public:
+  virtual void MarkChanged() = 0;  // the project changed
+  // ANode is being destroyed (its children are gone already).
+  virtual void NodeDestroyed(const TArchiveObject* ANode) = 0;
+  virtual void NotifyAboutToInsert(TArchiveObject* AParent, int AFirst, int ALast) = 0;
+  virtual void NotifyInserted(TArchiveObject* AParent, int AFirst, int ALast) = 0;
+  virtual void NotifyAboutToRemove(TArchiveObject* AParent, int AFirst, int ALast) = 0;
+  virtual void NotifyRemoved(TArchiveObject* AParent, int AFirst, int ALast) = 0;
+  virtual void NotifyAboutToReorder(TArchiveObject* AParent) = 0;
+  virtual void NotifyReordered(TArchiveObject* AParent) = 0;
+  virtual void NotifyChanged(TArchiveObject* ANode) = 0;
+
+ protected:
+  ~IArchiveNodeOwner() = default;
+};
+
+class TArchiveObject final : public IArchiveNodeInterface {
+ public:
+  // Creating a node marks the layout changed.
+  explicit TArchiveObject(IArchiveNodeOwner* AOwner);
+  // Destroying a node marks the layout changed and frees its whole subtree.
+  ~TArchiveObject();
+  TArchiveObject(const TArchiveObject&) = delete;
+  TArchiveObject& operator=(const TArchiveObject&) = delete;
+
+  // The row's text: the full path of a file, the bare name of any other node.
+  const QString& Text() const { return FText; }
+  void SetText(const QString& AText);  // tells the observers; does not mark the project changed
+
+  // Properties. Every setter marks the project changed (even with an unchanged value),
+  // except SetArchiveList.
+  TNodeType NodeType() const { return GetNodeType(); }
+  void SetNodeType(TNodeType AValue);
+  TFileSource FileSource() const { return FFileSource; }
+  void SetFileSource(TFileSource AValue);
+  const QString& ModelName() const { return FOriginalModelName; }
+  void SetModelName(const QString& AValue);
+  const QString& ModelDirectory() const { return FModelDirectory; }
+  void SetModelDirectory(const QString& AValue);
+  const QString& Description() const { return FDescription; }
+  void SetDescription(const QString& AValue);  // also the row's tooltip
+  const QString& ArchiveList() const { return FArchiveList; }
+  void SetArchiveList(const QString& AValue) { FArchiveList = AValue; }
+
+  // The stored fields, for code that must set them without marking the project changed.
+  TNodeType FNodeType = ntCategory;  // never ntSkip
+  TFileSource FFileSource = fsUnknown;
+  QString FOriginalModelName;
+  QString FModelDirectory;  // with a trailing "/" for models and folders
+  QString FDescription;
+  QString FArchiveList;
+
+  // Tree structure. A top-level node's parent is the layout's root; only the root (and a
+  // node taken out of the tree) has none.
+  TArchiveObject* Parent() const { return FParent; }
+  bool IsRoot() const { return FIsRoot; }
+  bool IsTopLevel() const { return FParent && FParent->FIsRoot; }
+  int Row() const { return FParent ? FRow : -1; }  // the index among the parent's children
+  int ChildCount() const { return static_cast<int>(FChildren.size()); }
+  TArchiveObject* Child(int AIndex) const { return FChildren[static_cast<size_t>(AIndex)].get(); }
+  int IndexOfChild(const TArchiveObject* AChild) const {  // -1 when not a child
+    return AChild && AChild->FParent == this ? AChild->FRow : -1;
+  }
+  // Inserts AChild at AIndex (at the end when AIndex is -1 or past the end); returns it.
+  TArchiveObject* InsertChild(std::unique_ptr<TArchiveObject> AChild, int AIndex = -1);
+  std::unique_ptr<TArchiveObject> TakeChild(int AIndex);
+  void DeleteChild(int AIndex);
+  bool IsAncestorOf(const TArchiveObject* ANode) const;
+  // Reorders the children by ALess, keeping the order of equal ones; views are told of a
+  // reorder of this node's children when the order changes.
+  void SortChildren(const std::function<bool(const TArchiveObject*, const TArchiveObject*)>& ALess);
+
+  // The direct child whose text equals AName exactly; the last of several wins.
+  TArchiveObject* GetChildByName(const QString& AName) const;
+
+  // IArchiveNodeInterface. A top-level node's parent node is nil.
+  using IArchiveNodeInterface::GetChild;
+  using IArchiveNodeInterface::GetDescription;
+  using IArchiveNodeInterface::GetModelDirectory;
+  using IArchiveNodeInterface::GetName;
+  using IArchiveNodeInterface::GetParentNode;
+  void GetParentNode(IArchiveNodeInterface*& AParent) const override;
+  void GetName(QString& AName) const override;
+  void GetModelDirectory(QString& ADirectory) const override;
+  TNodeType GetNodeType() const override;
+  std::int32_t GetChildCount() const override;
+  void GetChild(std::int32_t AIndex, IArchiveNodeInterface*& AChild) const override;
+  void GetDescription(QString& ADescription) const override;
+
+ private:
+  friend class TArchiveLayout;
+  struct TRootTag {};
+  TArchiveObject(IArchiveNodeOwner* AOwner, TRootTag);  // the layout's root: marks nothing
+  void MarkChanged() const;
+  // Gives the children from AFirst on their rows again.
+  void Renumber(int AFirst);
+  void NotifyChanged() const;
+
+  IArchiveNodeOwner* FOwner;
+  TArchiveObject* FParent = nullptr;
+  int FRow = -1;  // kept by every change of the parent's children, so that Row() is quick
+  bool FIsRoot = false;
+  QString FText;
+  std::vector<std::unique_ptr<TArchiveObject>> FChildren;
+};

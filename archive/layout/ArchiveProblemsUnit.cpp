@@ -1,0 +1,375 @@
+#include "layout/ArchiveProblemsUnit.h"
+
+#include "PathHelpersUnit.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QString FileNamePart(const QString& AText) {
+  const QString Path = InternalPath(AText);
+  return Path.mid(Path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+bool AnyEmptyDescription(const TArchiveObject* ANode) {
+  for (int I = 0; I < ANode->ChildCount(); ++I) {
+    const TArchiveObject* Child = ANode->Child(I);
+    if (Child->FFileSource != fsArchiveListDeleted && Child->FDescription.isEmpty()) {
+      return true;
+    }
+    if (AnyEmptyDescription(Child)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool AnyMissingFile(const TArchiveObject* ANode) {
+  for (int I = 0; I < ANode->ChildCount(); ++I) {
+    const TArchiveObject* Child = ANode->Child(I);
+    if (Child->GetNodeType() == ntFile && !QFileInfo::exists(Child->Text())) {
+      return true;
+    }
+    if (AnyMissingFile(Child)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The children of AParent that are duplicates, by the rule of IsDuplicateFile, in one pass.
+QSet<const TArchiveObject*> DuplicateChildren(const TArchiveObject* AParent) {
+  QSet<const TArchiveObject*> Result;
+  if (AParent->ChildCount() < 2) {
+    return Result;
+  }
+  QHash<QString, int> Count;
+  for (int I = 0; I < AParent->ChildCount(); ++I) {
+    const TArchiveObject* Child = AParent->Child(I);
+    if (Child->FFileSource != fsArchiveListDeleted) {
+      ++Count[FileNamePart(Child->Text()).toCaseFolded()];
+    }
+  }
+  const QString Suffix = QStringLiteral(".archive");
+  for (int I = 0; I < AParent->ChildCount(); ++I) {
+    const TArchiveObject* Child = AParent->Child(I);
+    if (Child->FNodeType != ntFile || Child->FFileSource == fsArchiveListDeleted) {
+      continue;
+    }
+    const QString Name = FileNamePart(Child->Text());
+    const QString Twin = Name.endsWith(Suffix) ? Name.chopped(Suffix.size()) : Name + Suffix;
+    if (Count.value(Name.toCaseFolded()) > 1 || Count.value(Twin.toCaseFolded()) > 0) {
+      Result.insert(Child);
+    }
+  }
+  return Result;
+}
+
+bool HoldsDuplicate(const TArchiveObject* ANode) {
+  if (!DuplicateChildren(ANode).isEmpty()) {
+    return true;
+  }
+  for (int I = 0; I < ANode->ChildCount(); ++I) {
+    if (HoldsDuplicate(ANode->Child(I))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool IsDuplicateFile(const TArchiveObject* ANode) {
+  return ANode && ANode->Parent() && !ANode->Parent()->IsRoot() && DuplicateChildren(ANode->Parent()).contains(ANode);
+}
+
+TNodeProblems NodeProblems(const TArchiveLayout& ALayout, const TArchiveObject* ANode) {
+  TNodeProblems Problems;
+  if (ANode->FFileSource == fsArchiveListDeleted) {
+    Problems.Deleted = true;
+    return Problems;
+  }
+  Problems.MissingDescription = ANode->FDescription.isEmpty() || AnyEmptyDescription(ANode);
+  const TNodeType Kind = ANode->GetNodeType();
+  Problems.MissingFileOrSlot = (Kind == ntFile && !QFileInfo::exists(ANode->Text())) ||
+                               (Kind == ntArchiveRoot && ANode->ChildCount() != 1);
+  Problems.MissingFileBelow = ANode->ChildCount() > 0 && AnyMissingFile(ANode);
+  Problems.EmptyRequiredCategory = ANode->ChildCount() == 0 &&
+                                   (ANode == ALayout.FGeoRefDirNode || ANode == ALayout.FWebReleaseNode ||
+                                    ANode == ALayout.FSourceNode || ANode == ALayout.FBinNode);
+  Problems.Duplicate = IsDuplicateFile(ANode) || HoldsDuplicate(ANode);
+  return Problems;
+}
+
+QList<TProblemFill> ProblemFills(const TNodeProblems& AProblems) {
+  QList<TProblemFill> Fills;
+  if (AProblems.Deleted) {
+    Fills.append({0xFF020202u, 0.5});
+    return Fills;
+  }
+  const TProblemFill Yellow{0xFFFFFF00u, 0.4};
+  const TProblemFill Red{0xFFFF0000u, 0.2};
+  const TProblemFill Blue{0xFF0000FFu, 0.4};
+  if (AProblems.MissingDescription) Fills.append(Yellow);
+  if (AProblems.MissingFileOrSlot) Fills.append(Red);
+  if (AProblems.MissingFileBelow) Fills.append(Red);
+  if (AProblems.EmptyRequiredCategory) Fills.append(Red);
+  if (AProblems.Duplicate) Fills.append(Blue);
+  return Fills;
+}
+
+// ---- The cache ----
+
+TNodeProblemCache::TNodeProblemCache(TArchiveLayout& ALayout, TFileExists AFileExists)
+    : FLayout(ALayout), FFileExists(std::move(AFileExists)) {
+  if (!FFileExists) {
+    FFileExists = [](const QString& AFileName) { return QFileInfo::exists(AFileName); };
+  }
+  Rebuild(false);
+  FLayout.AddObserver(this);
+}
+
+TNodeProblemCache::~TNodeProblemCache() { FLayout.RemoveObserver(this); }
+
+TNodeProblemCache::TEntry* TNodeProblemCache::Find(const TArchiveObject* ANode) {
+  const auto Found = FEntries.find(ANode);
+  return Found == FEntries.end() ? nullptr : &*Found;
+}
+
+TNodeProblems TNodeProblemCache::Problems(const TArchiveObject* ANode) const {
+  const auto Found = FEntries.constFind(ANode);
+  if (Found == FEntries.cend()) {
+    return NodeProblems(FLayout, ANode);  // not in the layout
+  }
+  const TEntry& Entry = *Found;
+  TNodeProblems Problems;
+  if (ANode->FFileSource == fsArchiveListDeleted) {
+    Problems.Deleted = true;
+    return Problems;
+  }
+  Problems.MissingDescription = Entry.Own.Empty > 0 || Entry.Below.Empty > 0;
+  Problems.MissingFileOrSlot =
+      Entry.Own.Missing > 0 || (ANode->GetNodeType() == ntArchiveRoot && ANode->ChildCount() != 1);
+  Problems.MissingFileBelow = ANode->ChildCount() > 0 && Entry.Below.Missing > 0;
+  Problems.EmptyRequiredCategory = ANode->ChildCount() == 0 &&
+                                   (ANode == FLayout.FGeoRefDirNode || ANode == FLayout.FWebReleaseNode ||
+                                    ANode == FLayout.FSourceNode || ANode == FLayout.FBinNode);
+  Problems.Duplicate = Entry.Duplicate || Entry.Below.Duplicate > 0;
+  return Problems;
+}
+
+void TNodeProblemCache::ReadExistence(const TArchiveObject* ANode, TEntry& AEntry) {
+  if (ANode->FNodeType == ntFile && (!AEntry.Checked || AEntry.Text != ANode->Text())) {
+    AEntry.Exists = FFileExists(ANode->Text());
+    AEntry.Checked = true;
+  }
+  AEntry.Text = ANode->Text();
+}
+
+TNodeProblemCache::TCounts TNodeProblemCache::OwnCounts(const TArchiveObject* ANode, const TEntry& AEntry) const {
+  TCounts Own;
+  Own.Empty = ANode->FFileSource != fsArchiveListDeleted && ANode->FDescription.isEmpty() ? 1 : 0;
+  Own.Missing = ANode->GetNodeType() == ntFile && !AEntry.Exists ? 1 : 0;
+  Own.Duplicate = AEntry.Duplicate ? 1 : 0;
+  return Own;
+}
+
+TNodeProblemCache::TCounts TNodeProblemCache::Build(const TArchiveObject* ANode,
+                                                    const QHash<const TArchiveObject*, TEntry>* AOld) {
+  TEntry Entry;
+  if (AOld) {
+    if (const auto Old = AOld->constFind(ANode); Old != AOld->cend() && Old->Checked) {
+      Entry.Checked = true;
+      Entry.Exists = Old->Exists;
+      Entry.Text = Old->Text;
+    }
+  }
+  ReadExistence(ANode, Entry);
+  Entry.Kind = ANode->FNodeType;
+  Entry.Deleted = ANode->FFileSource == fsArchiveListDeleted;
+  const QSet<const TArchiveObject*> Duplicates =
+      ANode->IsRoot() ? QSet<const TArchiveObject*>() : DuplicateChildren(ANode);
+  for (int I = 0; I < ANode->ChildCount(); ++I) {
+    const TArchiveObject* Child = ANode->Child(I);
+    Entry.Below += Build(Child, AOld);
+    if (Duplicates.contains(Child)) {
+      TEntry& ChildEntry = FEntries[Child];
+      ChildEntry.Duplicate = true;
+      ChildEntry.Own.Duplicate = 1;
+      ++Entry.Below.Duplicate;
+    }
+  }
+  Entry.Own = OwnCounts(ANode, Entry);
+  TCounts Total = Entry.Below;
+  Total += Entry.Own;
+  FEntries.insert(ANode, Entry);
+  return Total;
+}
+
+void TNodeProblemCache::Rebuild(bool AKeepExistence) {
+  const QHash<const TArchiveObject*, TEntry> Old = std::move(FEntries);
+  FEntries.clear();
+  FDirtyParents.clear();
+  Build(FLayout.Root(), AKeepExistence ? &Old : nullptr);
+}
+
+void TNodeProblemCache::RefreshFileExistence() { Rebuild(false); }
+
+void TNodeProblemCache::Forget(const TArchiveObject* ANode) {
+  FEntries.remove(ANode);
+  FDirtyParents.remove(ANode);
+  for (int I = 0; I < ANode->ChildCount(); ++I) {
+    Forget(ANode->Child(I));
+  }
+}
+
+void TNodeProblemCache::AddToAncestors(const TArchiveObject* ANode, const TCounts& ADelta) {
+  if (ADelta.Empty == 0 && ADelta.Missing == 0 && ADelta.Duplicate == 0) {
+    return;
+  }
+  for (const TArchiveObject* Parent = ANode->Parent(); Parent; Parent = Parent->Parent()) {
+    if (TEntry* Entry = Find(Parent)) {
+      Entry->Below += ADelta;
+    }
+  }
+}
+
+void TNodeProblemCache::SiblingsChanged(const TArchiveObject* AParent) {
+  if (FInUpdate) {
+    FDirtyParents.insert(AParent);
+  } else {
+    UpdateDuplicates(AParent);
+  }
+}
+
+void TNodeProblemCache::UpdateDuplicates(const TArchiveObject* AParent) {
+  if (AParent->IsRoot() || !Find(AParent)) {
+    return;  // the top level holds no duplicates
+  }
+  const QSet<const TArchiveObject*> Duplicates = DuplicateChildren(AParent);
+  int Delta = 0;
+  for (int I = 0; I < AParent->ChildCount(); ++I) {
+    TEntry* Entry = Find(AParent->Child(I));
+    const bool Duplicate = Duplicates.contains(AParent->Child(I));
+    if (Entry && Entry->Duplicate != Duplicate) {
+      Entry->Duplicate = Duplicate;
+      Entry->Own.Duplicate = Duplicate ? 1 : 0;
+      Delta += Duplicate ? 1 : -1;
+    }
+  }
+  if (Delta != 0) {
+    Find(AParent)->Below.Duplicate += Delta;
+    AddToAncestors(AParent, TCounts{0, 0, Delta});
+  }
+}
+
+void TNodeProblemCache::NodesAboutToBeInserted(TArchiveObject*, int, int) {}
+
+void TNodeProblemCache::NodesInserted(TArchiveObject* AParent, int AFirst, int ALast) {
+  TEntry* Parent = Find(AParent);
+  if (!Parent) {
+    return;  // a subtree outside the layout; it is counted when it comes in
+  }
+  TCounts Added;
+  for (int I = AFirst; I <= ALast; ++I) {
+    Added += Build(AParent->Child(I), nullptr);
+  }
+  Parent->Below += Added;
+  AddToAncestors(AParent, Added);
+  SiblingsChanged(AParent);
+}
+
+void TNodeProblemCache::NodesAboutToBeRemoved(TArchiveObject* AParent, int AFirst, int ALast) {
+  TEntry* Parent = Find(AParent);
+  if (!Parent) {
+    return;
+  }
+  TCounts Removed;
+  for (int I = AFirst; I <= ALast; ++I) {
+    if (const TEntry* Entry = Find(AParent->Child(I))) {
+      Removed += Entry->Own;
+      Removed += Entry->Below;
+    }
+    Forget(AParent->Child(I));
+  }
+  Parent->Below += -Removed;
+  AddToAncestors(AParent, -Removed);
+}
+
+void TNodeProblemCache::NodesRemoved(TArchiveObject* AParent, int, int) {
+  if (Find(AParent)) {
+    SiblingsChanged(AParent);
+  }
+}
+
+void TNodeProblemCache::NodesAboutToBeMoved(TArchiveObject* ASource, int AFirst, int ALast, TArchiveObject*, int) {
+  FMoving.clear();
+  for (int I = AFirst; I <= ALast; ++I) {
+    TArchiveObject* Node = ASource->Child(I);
+    TEntry* Entry = Find(Node);
+    if (!Entry) {
+      continue;
+    }
+    // It leaves its siblings: its duplicate flag is worked out again where it lands.
+    Entry->Duplicate = false;
+    const TCounts OldOwn = Entry->Own;
+    Entry->Own.Duplicate = 0;
+    TCounts Total = Entry->Below;
+    Total += OldOwn;
+    AddToAncestors(Node, -Total);
+    FMoving.append(Node);
+  }
+}
+
+void TNodeProblemCache::NodesMoved(TArchiveObject* ASource, int, int, TArchiveObject* ADestination, int) {
+  for (TArchiveObject* Node : FMoving) {
+    const TEntry* Entry = Find(Node);
+    TCounts Total = Entry->Below;
+    Total += Entry->Own;
+    AddToAncestors(Node, Total);
+  }
+  FMoving.clear();
+  SiblingsChanged(ASource);
+  if (ADestination != ASource) {
+    SiblingsChanged(ADestination);
+  }
+}
+
+void TNodeProblemCache::LayoutAboutToBeReordered(TArchiveObject*) {}
+
+void TNodeProblemCache::LayoutReordered(TArchiveObject*) {}  // order makes no problem
+
+void TNodeProblemCache::NodeChanged(TArchiveObject* ANode) {
+  TEntry* Entry = Find(ANode);
+  if (!Entry) {
+    return;
+  }
+  const bool SiblingKeyChanged = Entry->Text != ANode->Text() || Entry->Kind != ANode->FNodeType ||
+                                 Entry->Deleted != (ANode->FFileSource == fsArchiveListDeleted);
+  ReadExistence(ANode, *Entry);
+  Entry->Kind = ANode->FNodeType;
+  Entry->Deleted = ANode->FFileSource == fsArchiveListDeleted;
+  const TCounts Old = Entry->Own;
+  Entry->Own = OwnCounts(ANode, *Entry);
+  AddToAncestors(ANode, TCounts{Entry->Own.Empty - Old.Empty, Entry->Own.Missing - Old.Missing, 0});
+  if (SiblingKeyChanged && ANode->Parent()) {
+    SiblingsChanged(ANode->Parent());
+  }
+}
+
+void TNodeProblemCache::LayoutAboutToBeReset() {}
+
+void TNodeProblemCache::LayoutReset() { Rebuild(false); }
+
+void TNodeProblemCache::UpdateBegun() { FInUpdate = true; }
+
+void TNodeProblemCache::UpdateEnded() {
+  FInUpdate = false;
+  const QSet<const TArchiveObject*> Dirty = std::move(FDirtyParents);
+  FDirtyParents.clear();
+  for (const TArchiveObject* Parent : Dirty) {
+    UpdateDuplicates(Parent);
+  }
+}
+
+void TNodeProblemCache::LayoutStateChanged(TLayoutState) {}

@@ -1,0 +1,185 @@
+#include "project/ArchiveProjectUnit.h"
+
+#include "FileNameUnit.h"
+#include "PathHelpersUnit.h"
+#include "StringHelpersUnit.h"
+#include "io/ArchiveListUnit.h"
+#include "io/ArchiveStructureFileUnit.h"
+#include "project/FileNodesUnit.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+TArchiveProject::TArchiveProject() {
+  FLayout.OnNodeDestroyed = [this](const TArchiveObject* ANode) {
+    if (!FCopiedNodes.isEmpty()) {
+      FCopiedNodes.removeAll(const_cast<TArchiveObject*>(ANode));
+    }
+  };
+  FExtensionRules.LoadExtensions(FExtensionsLoadError);
+  FLayout.CreateBaseNodes();
+  FLayout.SetShouldSaveFile(false);
+}
+
+TArchiveProject::~TArchiveProject() { FLayout.OnNodeDestroyed = nullptr; }
+
+QString TArchiveProject::CaptionRoot() { return QStringLiteral("Ravelstow 1.0"); }
+
+QString TArchiveProject::Caption() const {
+  if (FOpenedFileName.isEmpty()) {
+    return CaptionRoot();
+  }
+  return QDir::toNativeSeparators(FOpenedFileName) + QStringLiteral("; ") + CaptionRoot();
+}
+
+void TArchiveProject::Open(const QString& AFileName) {
+  const QString FileName = InternalPath(QFileInfo(AFileName).absoluteFilePath());
+  ReadArchiveStructure(FLayout, FileName);
+  FOpenedFileName = FileName;
+  FStructureFileName = FileName;
+  FLayout.MarkChanged();  // stays so if the archive lists fail
+  ::ReadArchiveLists(FLayout, FExtensionRules);
+  FLayout.SetShouldSaveFile(false);
+}
+
+void TArchiveProject::Save(const QString& AFileName) {
+  const QString FileName = InternalPath(QFileInfo(AFileName).absoluteFilePath());
+  WriteArchiveStructure(FLayout, FileName);
+  FStructureFileName = FileName;
+  if (!FExtensionsLoadError.isEmpty()) {
+    // Writing the rules now would replace the user's file by what could be read of it.
+    throw EArchiveLayoutError(QStringLiteral("The archive structure was saved, but the extension rules were not, "
+                                             "because they could not be read: %1")
+                                  .arg(FExtensionsLoadError));
+  }
+  QString Error;
+  if (!FExtensionRules.SaveExtensions(Error)) {
+    throw EArchiveLayoutError(Error);
+  }
+  FLayout.SetShouldSaveFile(false);
+}
+
+void TArchiveProject::ReadArchiveLists() { ::ReadArchiveLists(FLayout, FExtensionRules); }
+
+// ---- File boxes ----
+
+namespace {
+
+QString LastExtension(const QString& AText) { return AsciiLower(ExtractLastExtension(AText)); }
+
+TArchiveObject* FirstChildWithExtension(const TArchiveObject* ANode, const QStringList& AExtensions) {
+  if (!ANode) {
+    return nullptr;
+  }
+  for (int I = 0; I < ANode->ChildCount(); ++I) {
+    if (AExtensions.contains(LastExtension(ANode->Child(I)->Text()))) {
+      return ANode->Child(I);
+    }
+  }
+  return nullptr;
+}
+
+QString TextOf(const TArchiveObject* ANode) { return ANode ? ANode->Text() : QString(); }
+
+const QStringList& GraphicExtensions() {
+  static const QStringList Extensions{QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".png"),
+                                      QStringLiteral(".gif")};
+  return Extensions;
+}
+
+const QStringList& MetadataExtensions() {
+  static const QStringList Extensions{QStringLiteral(".xml")};
+  return Extensions;
+}
+
+const QStringList& ShapefileExtensions() {
+  static const QStringList Extensions{QStringLiteral(".shp")};
+  return Extensions;
+}
+
+}  // namespace
+
+void TArchiveProject::SetSlotFile(TArchiveObject* ASlot, TArchiveObject* AChild, const QString& AFileName) {
+  if (AFileName.isEmpty() || !ASlot) {
+    return;
+  }
+  if (AChild) {
+    AChild->SetText(InternalPath(AFileName));
+    FLayout.MarkChanged();
+  } else {
+    AddFileNodes(FLayout, FExtensionRules, ASlot, {AFileName});
+  }
+}
+
+QString TArchiveProject::ReadmeFileName() const {
+  return FLayout.FReadMeNode && FLayout.FReadMeNode->ChildCount() > 0 ? FLayout.FReadMeNode->Child(0)->Text()
+                                                                      : QString();
+}
+
+void TArchiveProject::SetReadmeFileName(const QString& AFileName) {
+  TArchiveObject* Slot = FLayout.FReadMeNode;
+  SetSlotFile(Slot, Slot && Slot->ChildCount() > 0 ? Slot->Child(0) : nullptr, AFileName);
+}
+
+QString TArchiveProject::ModelGeorefFileName() const {
+  return FLayout.FGeoRefNode && FLayout.FGeoRefNode->ChildCount() > 0 ? FLayout.FGeoRefNode->Child(0)->Text()
+                                                                      : QString();
+}
+
+void TArchiveProject::SetModelGeorefFileName(const QString& AFileName) {
+  TArchiveObject* Slot = FLayout.FGeoRefNode;
+  SetSlotFile(Slot, Slot && Slot->ChildCount() > 0 ? Slot->Child(0) : nullptr, AFileName);
+}
+
+QString TArchiveProject::GeorefShapefileName() const {
+  return TextOf(FirstChildWithExtension(FLayout.FGeoRefDirNode, ShapefileExtensions()));
+}
+
+QStringList TArchiveProject::ShapefileSet(const QString& AFileName) {
+  static const char* const Extensions[] = {".shp", ".shx", ".dbf", ".apr", ".sbn", ".sbx", ".fbn", ".fbx",
+                                           ".ain", ".aih", ".ixs", ".mxs", ".prj", ".atx", ".qix", ".shp.xml"};
+  const QString Stem = WithoutLastExtension(InternalPath(AFileName));
+  QStringList Set;
+  for (const char* Extension : Extensions) {
+    const QString Candidate = Stem + QLatin1String(Extension);
+    if (QFileInfo(Candidate).isFile()) {
+      Set.append(Candidate);
+    }
+  }
+  return Set;
+}
+
+void TArchiveProject::SetGeorefShapefileName(const QString& AFileName) {
+  TArchiveObject* GeoRef = FLayout.FGeoRefDirNode;
+  if (AFileName.isEmpty() || !GeoRef) {
+    return;
+  }
+  const QString FileName = InternalPath(AFileName);
+  const TArchiveObject* Shapefile = FirstChildWithExtension(GeoRef, ShapefileExtensions());
+  if (Shapefile && (Shapefile->Text() == FileName || !QFileInfo(FileName).isFile())) {
+    return;
+  }
+  TLayoutUpdate Update(FLayout);
+  while (GeoRef->ChildCount() > 0) {
+    GeoRef->DeleteChild(GeoRef->ChildCount() - 1);
+  }
+  AddFileNodes(FLayout, FExtensionRules, GeoRef, ShapefileSet(FileName));
+}
+
+QString TArchiveProject::BrowseGraphicFileName() const {
+  return TextOf(FirstChildWithExtension(FLayout.FWebReleaseNode, GraphicExtensions()));
+}
+
+void TArchiveProject::SetBrowseGraphicFileName(const QString& AFileName) {
+  SetSlotFile(FLayout.FWebReleaseNode, FirstChildWithExtension(FLayout.FWebReleaseNode, GraphicExtensions()),
+              AFileName);
+}
+
+QString TArchiveProject::MetadataFileName() const {
+  return TextOf(FirstChildWithExtension(FLayout.FWebReleaseNode, MetadataExtensions()));
+}
+
+void TArchiveProject::SetMetadataFileName(const QString& AFileName) {
+  SetSlotFile(FLayout.FWebReleaseNode, FirstChildWithExtension(FLayout.FWebReleaseNode, MetadataExtensions()),
+              AFileName);
+}

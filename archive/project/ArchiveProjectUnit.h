@@ -1,0 +1,121 @@
+// The archiver's project: the archive layout, the extension rules, the file boxes of the main
+// window's pages (views on the layout), the structure file name, and Open/Save of structure
+// files. The main window and the subcommands work on one TArchiveProject; it holds no window.
+#pragma once
+
+#include "layout/ArchiveLayoutUnit.h"
+#include "rules/DescriptionAssignmentUnit.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+
+// A Yes/No question asked in the middle of a command; returns true for Yes.
+using TAskQuestion = std::function<bool(const QString& AQuestion)>;
+
+// A message box that a command shows instead of (or in the middle of) its work.
+enum TMessageKind : std::uint8_t { mkWarning, mkError, mkInformation };
+struct TUserMessage {
+  TMessageKind Kind = mkWarning;
+  bool Beep = false;  // the system's default beep sounds before the box
+  QString Text;
+};
+using TShowMessage = std::function<void(const TUserMessage& AMessage)>;
+
+class TArchiveProject {
+ public:
+  // A fresh project: the default skeleton, the extension rules loaded, nothing to save.
+  TArchiveProject();
+  ~TArchiveProject();
+  TArchiveProject(const TArchiveProject&) = delete;
+  TArchiveProject& operator=(const TArchiveProject&) = delete;
+
+  TArchiveLayout& Layout() { return FLayout; }
+  const TArchiveLayout& Layout() const { return FLayout; }
+
+  // The live extension rules (defaults merged with the user's Extensions.xml at creation).
+  TExtensionRules& ExtensionRules() { return FExtensionRules; }
+  const TExtensionRules& ExtensionRules() const { return FExtensionRules; }
+  // The message of a failed load of Extensions.xml at creation; empty when it went well.
+  const QString& ExtensionsLoadError() const { return FExtensionsLoadError; }
+
+  // The project changed since it was last opened or saved.
+  bool ShouldSaveFile() const { return FLayout.ShouldSaveFile(); }
+  void SetShouldSaveFile(bool AValue) { FLayout.SetShouldSaveFile(AValue); }
+
+  // The structure file last opened or saved (what the save dialog proposes); empty at first.
+  const QString& StructureFileName() const { return FStructureFileName; }
+  void SetStructureFileName(const QString& AFileName) { FStructureFileName = AFileName; }
+  // "Ravelstow 1.0" until a structure file is opened, then "<file>; Ravelstow 1.0".
+  QString Caption() const;
+  static QString CaptionRoot();
+
+  // Reads a structure file into the project (the "Open" command after its dialog and save
+  // prompt), ending with a new reading of the archive lists. Throws EArchiveLayoutError; a
+  // file that cannot be read, is not well-formed or holds an unknown element, origin or unsafe
+  // name leaves the project as it was.
+  void Open(const QString& AFileName);
+  // Writes the project to a structure file, then saves the extension rules (the "Save"
+  // command after its dialog). Throws EArchiveLayoutError when the file cannot be written;
+  // the old file is kept, the rules are not saved and the project stays changed.
+  void Save(const QString& AFileName);
+
+  // Rebuilds the archive-list part of the tree from Layout().ArchiveLists(). Throws
+  // EArchiveLayoutError (a missing attribute, an unsafe name, malformed XML).
+  void ReadArchiveLists();
+
+  // The archive directory box and the two check boxes.
+  const QString& ArchiveDirectory() const { return FLayout.ArchiveDirectory(); }
+  void SetArchiveDirectory(const QString& ADirectory) { FLayout.SetArchiveDirectory(ADirectory); }
+  bool AppendDescriptions() const { return FLayout.AppendDescriptions(); }
+  void SetAppendDescriptions(bool AValue) { FLayout.SetAppendDescriptions(AValue); }
+  bool AppendMetadataDescriptions() const { return FLayout.AppendMetadataDescriptions(); }
+  void SetAppendMetadataDescriptions(bool AValue) { FLayout.SetAppendMetadataDescriptions(AValue); }
+
+  // The file boxes of the main window's pages. Each getter is what the box shows when its
+  // page is shown; each setter is the box's text changing (an empty text changes nothing).
+  // readme file: the first child of "readme.txt".
+  QString ReadmeFileName() const;
+  void SetReadmeFileName(const QString& AFileName);
+  // modelgeoref file: the first child of "modelgeoref.txt".
+  QString ModelGeorefFileName() const;
+  void SetModelGeorefFileName(const QString& AFileName);
+  // georef shapefile: the first ".shp" child of "georef"; setting it replaces the children of
+  // "georef" by the shapefile's set of existing sibling files.
+  QString GeorefShapefileName() const;
+  void SetGeorefShapefileName(const QString& AFileName);
+  // browse graphic (thumbnail): the first ".jpg", ".jpeg", ".png" or ".gif" child of "webrelease".
+  QString BrowseGraphicFileName() const;
+  void SetBrowseGraphicFileName(const QString& AFileName);
+  // metadata file: the first ".xml" child of "webrelease".
+  QString MetadataFileName() const;
+  void SetMetadataFileName(const QString& AFileName);
+
+  // The file last chosen in the shared open dialog ("Add File", "Edit Name" of a file); its
+  // folder is the directory proposed for a new model or folder. Empty until used.
+  const QString& LastOpenDialogFileName() const { return FLayout.LastOpenDialogFileName(); }
+  void SetLastOpenDialogFileName(const QString& AFileName) { FLayout.SetLastOpenDialogFileName(AFileName); }
+  QString LastDialogFolder() const { return FLayout.LastDialogFolder(); }
+
+  // The nodes marked by "Cut", waiting for "Paste". A node freed meanwhile leaves the list.
+  const QList<TArchiveObject*>& CopiedNodes() const { return FCopiedNodes; }
+  void SetCopiedNodes(const QList<TArchiveObject*>& ANodes) { FCopiedNodes = ANodes; }
+  void ClearCopiedNodes() { FCopiedNodes.clear(); }
+
+  // The files of a shapefile's set that exist, in the order the georef box adds them.
+  static QStringList ShapefileSet(const QString& AFileName);
+
+ private:
+  TArchiveLayout FLayout;
+  TExtensionRules FExtensionRules;
+  QString FExtensionsLoadError;
+  QString FStructureFileName;
+  QString FOpenedFileName;  // shown in the caption
+  QList<TArchiveObject*> FCopiedNodes;
+
+  // A file box of a slot or category: the shown child takes the name, or the name is added.
+  void SetSlotFile(TArchiveObject* ASlot, TArchiveObject* AChild, const QString& AFileName);
+};

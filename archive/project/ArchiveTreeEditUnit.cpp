@@ -1,0 +1,428 @@
+#include "project/ArchiveTreeEditUnit.h"
+
+#include "PathHelpersUnit.h"
+#include "project/FileNodesUnit.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+void Show(const TTreeDialogs& ADialogs, TMessageKind AKind, bool ABeep, const QString& AText) {
+  if (ADialogs.ShowMessage) {
+    ADialogs.ShowMessage({AKind, ABeep, AText});
+  }
+}
+
+bool Ask(const TTreeDialogs& ADialogs, const QString& AQuestion) {
+  return ADialogs.AskQuestion && ADialogs.AskQuestion(AQuestion);
+}
+
+bool AskName(const TTreeDialogs& ADialogs, const TNameDialogRequest& ARequest, TNameDialogAnswer& AAnswer) {
+  if (!ADialogs.AskName || !ADialogs.AskName(ARequest, AAnswer)) {
+    return false;
+  }
+  return !AAnswer.Name.isEmpty();  // the dialog accepts no empty name
+}
+
+bool IsModelOutputOrAncillary(const TArchiveLayout& ALayout, const TArchiveObject* ANode) {
+  return ANode && (ANode == ALayout.FInputNode || ANode == ALayout.FOutputNode || ANode == ALayout.FAncillaryNode);
+}
+
+// The parent of ANode, nil for a top-level node.
+TArchiveObject* ParentNode(const TArchiveObject* ANode) { return ANode->IsTopLevel() ? nullptr : ANode->Parent(); }
+
+TArchiveObject* NonFileAtOrAbove(TArchiveObject* ANode) {
+  while (ANode && ANode->GetNodeType() == ntFile) {
+    ANode = ParentNode(ANode);
+  }
+  return ANode;
+}
+
+}  // namespace
+
+void ApplyOriginRule(TArchiveObject* ANode) {
+  if (ANode->FFileSource == fsArchiveList || ANode->FFileSource == fsArchiveListEdited) {
+    ANode->SetFileSource(fsArchiveListEdited);
+  } else {
+    ANode->SetFileSource(fsManual);
+  }
+}
+
+TArchiveObject* GetOrMakeModelNode(TArchiveLayout& ALayout, TArchiveObject* AParent, const QString& AName,
+                                   const QString& ADirectory) {
+  if (TArchiveObject* Existing = AParent->GetChildByName(AName)) {
+    return Existing;
+  }
+  TArchiveObject* Node = ALayout.AddNode(AParent, AName, ntModel, fsManual);
+  QString Directory = InternalPath(ADirectory);
+  if (!Directory.endsWith(QLatin1Char('/'))) {
+    Directory += QLatin1Char('/');
+  }
+  Node->SetModelDirectory(Directory);
+  return Node;
+}
+
+TArchiveObject* AddModel(TArchiveProject& AProject, const QString& AName, const QString& ADirectory,
+                         TArchiveObject* AAddingTo) {
+  TArchiveLayout& Layout = AProject.Layout();
+  TArchiveObject* ModelNode = nullptr;
+  for (TArchiveObject* Category : {Layout.FInputNode, Layout.FOutputNode, Layout.FAncillaryNode}) {
+    if (!Category) {
+      continue;
+    }
+    TArchiveObject* Model = GetOrMakeModelNode(Layout, Category, AName, ADirectory);
+    if (Category == AAddingTo) {
+      ModelNode = Model;
+    }
+  }
+  return ModelNode;
+}
+
+TArchiveObject* AddModel(TArchiveProject& AProject, const TTreeDialogs& ADialogs,
+                         const QString& AProposedDirectory, TArchiveObject* AAddingTo) {
+  TNameDialogAnswer Answer;
+  if (!AskName(ADialogs, {ndModel, QStringLiteral("Add Model"), QString(), AProposedDirectory}, Answer)) {
+    return nullptr;
+  }
+  return AddModel(AProject, Answer.Name, Answer.Directory, AAddingTo);
+}
+
+TArchiveObject* AddFolder(TArchiveProject& AProject, TArchiveObject* ASelected, const TTreeDialogs& ADialogs,
+                          const QString& AProposedDirectory) {
+  TArchiveLayout& Layout = AProject.Layout();
+  TArchiveObject* Parent = NonFileAtOrAbove(ASelected);
+  const QString Refusal = QStringLiteral("Subfolders in this item are not allowed.");
+  if (Parent && (Parent == Layout.FReadMeNode || Parent == Layout.FGeoRefNode ||
+                 Parent == Layout.FWebReleaseNode || Parent == Layout.FGeoRefDirNode)) {
+    Show(ADialogs, mkError, true, Refusal);
+    return nullptr;
+  }
+  TNameDialogAnswer Answer;
+  if (!AskName(ADialogs, {ndFolder, QStringLiteral("Add Folder"), QString(), AProposedDirectory}, Answer)) {
+    return nullptr;
+  }
+  if (!Parent) {
+    Show(ADialogs, mkError, true, Refusal);
+    return nullptr;
+  }
+  TArchiveObject* Folder = GetOrMakeModelNode(Layout, Parent, Answer.Name, Answer.Directory);
+  Folder->SetNodeType(ntFolder);
+  return Folder;
+}
+
+TArchiveObject* AddFolder(TArchiveProject& AProject, TArchiveObject* ASelected, const QString& AName,
+                          const QString& ADirectory, const TShowMessage& AShowMessage) {
+  TTreeDialogs Dialogs;
+  Dialogs.ShowMessage = AShowMessage;
+  Dialogs.AskName = [&](const TNameDialogRequest&, TNameDialogAnswer& AAnswer) {
+    AAnswer = {AName, ADirectory};
+    return true;
+  };
+  return AddFolder(AProject, ASelected, Dialogs, ADirectory);
+}
+
+TArchiveObject* AddCategory(TArchiveProject& AProject, const QString& AName) {
+  return AProject.Layout().CreateCategoryNode(AName);
+}
+
+TArchiveObject* AddCategory(TArchiveProject& AProject, const TTreeDialogs& ADialogs) {
+  TNameDialogAnswer Answer;
+  if (!AskName(ADialogs, {ndCategory, QStringLiteral("Add Category"), QString(), QString()}, Answer)) {
+    return nullptr;
+  }
+  return AddCategory(AProject, Answer.Name);
+}
+
+bool AddFile(TArchiveProject& AProject, TArchiveObject* ASelected, const QStringList& AChosen,
+             const TTreeDialogs& ADialogs) {
+  if (AChosen.isEmpty()) {
+    return false;
+  }
+  AProject.SetLastOpenDialogFileName(AChosen.first());
+  if (!ASelected) {
+    Show(ADialogs, mkWarning, true, QStringLiteral("You need to select a parent node."));
+    return false;
+  }
+  TArchiveObject* Target = ASelected->GetNodeType() == ntFile && ParentNode(ASelected) ? ParentNode(ASelected) : ASelected;
+  AddFilesToNode(AProject, Target, AChosen, false, ADialogs, ASelected);
+  return true;
+}
+
+TArchiveObject* AddFilesToNode(TArchiveProject& AProject, TArchiveObject* ATarget, const QStringList& ANames,
+                               bool ASuppressQuestion, const TTreeDialogs& ADialogs, TArchiveObject* ASelected) {
+  TArchiveLayout& Layout = AProject.Layout();
+  TArchiveObject* Target = ATarget;
+  if (ANames.size() > 1 && !ASuppressQuestion) {
+    const bool ForModel = IsModelOutputOrAncillary(Layout, ATarget);
+    const QString Question = ForModel ? QStringLiteral("Should these files be part of a new model?")
+                                      : QStringLiteral("Should these files be part of a new folder?");
+    if (Ask(ADialogs, Question)) {
+      const QString Proposed = AProject.LastDialogFolder();
+      TArchiveObject* Made = ForModel ? AddModel(AProject, ADialogs, Proposed, ATarget)
+                                      : AddFolder(AProject, ASelected ? ASelected : ATarget, ADialogs, Proposed);
+      if (Made) {
+        Target = Made;
+      }
+    }
+  }
+  if (!Target) {
+    return nullptr;
+  }
+  AddFileNodes(Layout, AProject.ExtensionRules(), Target, ANames);
+  return Target;
+}
+
+QString DeleteNodeQuestion(const TArchiveObject* ANode) {
+  return QStringLiteral("Are you sure you want to delete %1?").arg(ANode->Text());
+}
+
+bool DeleteNode(TArchiveProject& AProject, TArchiveObject* ANode, const TTreeDialogs& ADialogs) {
+  if (!ANode) {
+    return false;
+  }
+  TArchiveLayout& Layout = AProject.Layout();
+  const TFileSource Source = ANode->FFileSource;
+  const bool MarkOnly = Source == fsArchiveList || Source == fsArchiveListEdited || Source == fsArchiveListDeleted;
+  // Freeing a node that holds a skeleton node (moved there) would free the skeleton node too.
+  if (Layout.IsBaseNode(ANode) || (!MarkOnly && Layout.HoldsBaseNode(ANode))) {
+    Show(ADialogs, mkWarning, true, QStringLiteral("You can not delete this node."));
+    return false;
+  }
+  if (!Ask(ADialogs, DeleteNodeQuestion(ANode))) {
+    return false;
+  }
+  if (MarkOnly) {
+    ANode->SetFileSource(fsArchiveListDeleted);
+  } else {
+    Layout.DeleteNode(ANode);
+  }
+  Layout.MarkChanged();
+  return true;
+}
+
+void UndeleteNode(TArchiveProject& AProject, TArchiveObject* ANode) {
+  if (!ANode) {
+    return;
+  }
+  if (ANode->FFileSource == fsArchiveListDeleted) {
+    ANode->SetFileSource(fsArchiveListEdited);
+  }
+  AProject.Layout().MarkChanged();
+}
+
+void RenameModel(TArchiveProject& AProject, const QString& AOldName, const QString& ANewName) {
+  // Copies: the arguments may be the texts of nodes renamed below.
+  const QString OldName = AOldName;
+  const QString NewName = ANewName;
+  TArchiveLayout& Layout = AProject.Layout();
+  for (TArchiveObject* Category : {Layout.FInputNode, Layout.FOutputNode, Layout.FAncillaryNode}) {
+    if (!Category) {
+      continue;
+    }
+    if (TArchiveObject* Model = Category->GetChildByName(OldName)) {
+      Model->SetText(NewName);
+      ApplyOriginRule(Model);
+    }
+  }
+  Layout.MarkChanged();
+}
+
+bool EditName(TArchiveProject& AProject, TArchiveObject* ANode, const TTreeDialogs& ADialogs) {
+  if (!ANode) {
+    return false;
+  }
+  TArchiveLayout& Layout = AProject.Layout();
+  if (Layout.IsBaseNode(ANode)) {
+    Show(ADialogs, mkWarning, true, QStringLiteral("You can not rename this node."));
+    return false;
+  }
+  TNameDialogAnswer Answer;
+  switch (ANode->GetNodeType()) {
+    case ntModel:
+      if (!AskName(ADialogs, {ndModel, QStringLiteral("Rename Model"), ANode->Text(), ANode->FModelDirectory},
+                   Answer)) {
+        return false;
+      }
+      RenameModel(AProject, ANode->Text(), Answer.Name);
+      return true;
+    case ntFolder:
+      if (!AskName(ADialogs, {ndFolder, QStringLiteral("Rename Folder"), ANode->Text(), ANode->FModelDirectory},
+                   Answer)) {
+        return false;
+      }
+      ANode->SetText(Answer.Name);
+      break;
+    case ntFile: {
+      QString Chosen;
+      if (!ADialogs.AskFileName || !ADialogs.AskFileName(ANode->Text(), Chosen) || Chosen.isEmpty()) {
+        return false;
+      }
+      AProject.SetLastOpenDialogFileName(Chosen);
+      ANode->SetText(InternalPath(Chosen));
+      if (ANode->Parent() && !ANode->Parent()->FModelDirectory.isEmpty()) {
+        ANode->SetModelDirectory(ANode->Parent()->FModelDirectory);
+      }
+      break;
+    }
+    case ntCategory:
+    case ntCategoryUncompressed:
+    case ntCategoryCompressed:
+    case ntArchiveRoot:
+      if (!AskName(ADialogs, {ndCategory, QStringLiteral("Rename Category"), ANode->Text(), QString()}, Answer)) {
+        return false;
+      }
+      ANode->SetText(Answer.Name);
+      break;
+    case ntSkip:
+      Show(ADialogs, mkError, false,
+           QStringLiteral("Internal error (ArchiveTreeEditUnit): \"%1\" is a deleted archive-list item and cannot "
+                          "be renamed. Undelete it first.")
+               .arg(ANode->Text()));
+      return false;
+  }
+  ApplyOriginRule(ANode);
+  Layout.MarkChanged();
+  return true;
+}
+
+QList<TArchiveObject*> GatherSelectedNodes(const TArchiveLayout& ALayout,
+                                           const QSet<const TArchiveObject*>& ASelected) {
+  QList<TArchiveObject*> Result;
+  if (ASelected.isEmpty()) {
+    return Result;
+  }
+  const std::function<void(TArchiveObject*)> Visit = [&](TArchiveObject* ANode) {
+    if (ASelected.contains(ANode)) {
+      Result.append(ANode);
+      return;
+    }
+    for (int I = 0; I < ANode->ChildCount(); ++I) {
+      Visit(ANode->Child(I));
+    }
+  };
+  for (int I = 0; I < ALayout.TopLevelCount(); ++I) {
+    Visit(ALayout.TopLevel(I));
+  }
+  return Result;
+}
+
+bool CutNodes(TArchiveProject& AProject, TArchiveObject* AFocused, const QSet<const TArchiveObject*>& ASelected,
+              const TTreeDialogs& ADialogs) {
+  if (AFocused && AProject.Layout().IsBaseNode(AFocused)) {
+    Show(ADialogs, mkWarning, true, QStringLiteral("You can not cut this node."));
+    return false;
+  }
+  AProject.SetCopiedNodes(GatherSelectedNodes(AProject.Layout(), ASelected));
+  return true;
+}
+
+bool PasteNodes(TArchiveProject& AProject, TArchiveObject* APasteItem, const TTreeDialogs& ADialogs) {
+  TArchiveObject* Target = APasteItem;
+  if (Target && Target->GetNodeType() == ntFile) {
+    Target = ParentNode(Target);
+  }
+  if (!Target) {
+    Show(ADialogs, mkWarning, true, QStringLiteral("You need to select a parent node."));
+    return false;
+  }
+  const QList<TArchiveObject*> Nodes = AProject.CopiedNodes();
+  MoveNodes(AProject, Target, Nodes);
+  AProject.ClearCopiedNodes();
+  return true;
+}
+
+void MoveNodes(TArchiveProject& AProject, TArchiveObject* ATarget, const QList<TArchiveObject*>& ANodes) {
+  TArchiveLayout& Layout = AProject.Layout();
+  if (ATarget) {
+    TLayoutUpdate Update(Layout);
+    const TNodeType TargetKind = ATarget->GetNodeType();
+    for (TArchiveObject* Node : ANodes) {
+      const TNodeType Kind = Node->GetNodeType();
+      if (!(TargetKind < Kind || (TargetKind == ntModel && Kind == ntModel))) {
+        continue;
+      }
+      if (Node == ATarget || Node->IsAncestorOf(ATarget)) {
+        continue;  // a node cannot go under itself
+      }
+      Layout.MoveNode(Node, ATarget);
+      if (TargetKind == ntModel && Node->FNodeType == ntModel) {
+        Node->SetNodeType(ntFolder);  // a model inside a model is one of its folders
+      }
+      if (!ATarget->FModelDirectory.isEmpty()) {
+        Node->SetModelDirectory(ATarget->FModelDirectory);
+      }
+    }
+  }
+  Layout.MarkChanged();
+}
+
+void MoveAmongSiblings(TArchiveLayout& ALayout, TArchiveObject* ANode, TArchiveObject* AOnto) {
+  if (!ANode || !AOnto || ANode == AOnto || ANode->Parent() != AOnto->Parent()) {
+    return;
+  }
+  ALayout.MoveNode(ANode, ANode->Parent(), AOnto->Row());
+}
+
+void ReleaseMouse(TArchiveProject& AProject, TArchiveObject* APressed, TArchiveObject* AReleasedOn,
+                  const QSet<const TArchiveObject*>& ASelected) {
+  if (!APressed || !AReleasedOn) {
+    return;
+  }
+  TArchiveLayout& Layout = AProject.Layout();
+  if (AReleasedOn->Parent() == APressed->Parent()) {
+    MoveAmongSiblings(Layout, APressed, AReleasedOn);
+  } else if (AReleasedOn != APressed) {
+    TArchiveObject* Target = AReleasedOn->GetNodeType() == ntFile ? ParentNode(AReleasedOn) : AReleasedOn;
+    MoveNodes(AProject, Target, GatherSelectedNodes(Layout, ASelected));
+  }
+  Layout.MarkChanged();
+}
+
+void DropOnNode(TArchiveProject& AProject, TArchiveObject* ANode, const QStringList& APaths,
+                const TTreeDialogs& ADialogs) {
+  if (!ANode || APaths.isEmpty()) {
+    return;
+  }
+  TArchiveLayout& Layout = AProject.Layout();
+  TArchiveObject* Target = ANode;
+  while (ParentNode(Target)) {
+    const TNodeType Kind = Target->GetNodeType();
+    if (Kind != ntModel && Kind != ntFolder && Kind != ntFile) {
+      break;
+    }
+    Target = Target->Parent();
+  }
+  QStringList Files;
+  for (const QString& Dropped : APaths) {
+    const QString Path = InternalPath(Dropped);
+    const QFileInfo Info(Path);
+    if (Info.isDir()) {
+      const QString Folder = ExcludeTrailingDelimiter(Info.absoluteFilePath());
+      const QString Name = QFileInfo(Folder).fileName();
+      TArchiveObject* FolderNode = GetOrMakeModelNode(Layout, Target, Name, Folder);
+      FolderNode->SetNodeType(ntFolder);
+      FolderNode->SetText(Name);
+      QStringList Inside;
+      const QFileInfoList Entries =
+          QDir(Folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+      for (const QFileInfo& Entry : Entries) {
+        Inside.append(Entry.absoluteFilePath());
+      }
+      AddFilesToNode(AProject, FolderNode, Inside, false, ADialogs, ANode);
+    } else {
+      Files.append(Path);
+    }
+  }
+  AddFilesToNode(AProject, Target, Files, false, ADialogs, ANode);
+}
+
+bool SetDescriptionFromBox(TArchiveObject* ANode, const QString& AText) {
+  const QString Trimmed = AText.trimmed();
+  if (!ANode || Trimmed == ANode->FDescription) {
+    return false;
+  }
+  ANode->SetDescription(Trimmed);
+  ApplyOriginRule(ANode);
+  return true;
+}

@@ -1,0 +1,123 @@
+// The rules of the archive tree: adding models, folders, categories and files, deleting and
+// undeleting, giving new names, cut and paste, moving and reordering nodes, drops from the
+// file manager and the description box; the problem colours of a node are in
+// ArchiveProblemsUnit. No window: where a command would show a dialog or a message, it calls
+// the matching member of TTreeDialogs.
+#pragma once
+
+#include "layout/ArchiveProblemsUnit.h"
+#include "project/ArchiveProjectUnit.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+
+// The three set-ups of the name-and-directory dialog.
+enum TNameDialogSetup : std::uint8_t { ndModel, ndFolder, ndCategory };
+struct TNameDialogRequest {
+  TNameDialogSetup Setup = ndModel;
+  QString Caption;    // "Add Model", "Add Folder", "Add Category", "Rename Model", ...
+  QString Name;       // proposed name (empty when adding)
+  QString Directory;  // proposed directory (model and folder set-ups)
+};
+struct TNameDialogAnswer {
+  QString Name;
+  QString Directory;
+};
+
+// What the window does for a command that needs the user. A missing member answers No,
+// Cancel, or ignores the message.
+struct TTreeDialogs {
+  TAskQuestion AskQuestion;  // information box with Yes and No
+  // The name-and-directory dialog; false for Cancel.
+  std::function<bool(const TNameDialogRequest& ARequest, TNameDialogAnswer& AAnswer)> AskName;
+  // The open dialog for one existing file, starting at AStart; false for Cancel.
+  std::function<bool(const QString& AStart, QString& AChosen)> AskFileName;
+  TShowMessage ShowMessage;
+};
+
+// The origin rule for an edit (new name, description or file): fsArchiveList and
+// fsArchiveListEdited become fsArchiveListEdited, anything else fsManual.
+void ApplyOriginRule(TArchiveObject* ANode);
+
+// The child of AParent named AName exactly, or a new model node (origin fsManual) with the
+// model directory ADirectory and a trailing "/".
+TArchiveObject* GetOrMakeModelNode(TArchiveLayout& ALayout, TArchiveObject* AParent, const QString& AName,
+                                   const QString& ADirectory);
+
+// "Add Model..." after its dialog gave AName and ADirectory: the model under "model",
+// "output" and "ancillary". Returns the one under AAddingTo when that is one of the three
+// (files are being added there), else nullptr.
+TArchiveObject* AddModel(TArchiveProject& AProject, const QString& AName, const QString& ADirectory,
+                         TArchiveObject* AAddingTo = nullptr);
+// "Add Model..." with its dialog; returns what AddModel returns, nullptr on Cancel.
+TArchiveObject* AddModel(TArchiveProject& AProject, const TTreeDialogs& ADialogs,
+                         const QString& AProposedDirectory, TArchiveObject* AAddingTo = nullptr);
+// "Add Folder   " on the selected node, with its dialog. Returns the folder node, nullptr when
+// refused or cancelled.
+TArchiveObject* AddFolder(TArchiveProject& AProject, TArchiveObject* ASelected, const TTreeDialogs& ADialogs,
+                          const QString& AProposedDirectory = QString());
+// "Add Folder   " after its dialog gave AName and ADirectory; a refusal goes to AShowMessage.
+TArchiveObject* AddFolder(TArchiveProject& AProject, TArchiveObject* ASelected, const QString& AName,
+                          const QString& ADirectory, const TShowMessage& AShowMessage = TShowMessage());
+// "Add Category" after its dialog gave AName: a new top-level category at the end.
+TArchiveObject* AddCategory(TArchiveProject& AProject, const QString& AName);
+TArchiveObject* AddCategory(TArchiveProject& AProject, const TTreeDialogs& ADialogs);
+
+// "Add File" after the open dialog chose AChosen (not empty). Returns false when refused.
+bool AddFile(TArchiveProject& AProject, TArchiveObject* ASelected, const QStringList& AChosen,
+             const TTreeDialogs& ADialogs);
+// Adds the files ANames under ATarget; with more than one, unless ASuppressQuestion, asks
+// whether they form a new model or folder and makes it with the dialog. ASelected is the
+// tree's selected node, where a new folder goes (ATarget when nullptr). Returns the node the
+// files went under.
+TArchiveObject* AddFilesToNode(TArchiveProject& AProject, TArchiveObject* ATarget, const QStringList& ANames,
+                               bool ASuppressQuestion, const TTreeDialogs& ADialogs,
+                               TArchiveObject* ASelected = nullptr);
+
+// The question "Delete" asks for ANode.
+QString DeleteNodeQuestion(const TArchiveObject* ANode);
+// "Delete": refused for a base node, and for a node to be freed that holds one; asks; an
+// archive-list node is marked deleted, any other is freed with its subtree. Returns true
+// when something changed.
+bool DeleteNode(TArchiveProject& AProject, TArchiveObject* ANode, const TTreeDialogs& ADialogs);
+// "Undelete Archive List Item".
+void UndeleteNode(TArchiveProject& AProject, TArchiveObject* ANode);
+
+// "Edit Name" with the dialog its kind uses. Returns true when something changed.
+bool EditName(TArchiveProject& AProject, TArchiveObject* ANode, const TTreeDialogs& ADialogs);
+// "Edit Name" of a model after its dialog gave ANewName: the same-named models directly under
+// "model", "output" and "ancillary" take the name.
+void RenameModel(TArchiveProject& AProject, const QString& AOldName, const QString& ANewName);
+
+// The selected nodes as a move or cut takes them: walking from each top-level node, a selected
+// node is taken and its subtree not entered.
+QList<TArchiveObject*> GatherSelectedNodes(const TArchiveLayout& ALayout,
+                                           const QSet<const TArchiveObject*>& ASelected);
+// "Cut": refused when the focused node is a base node; else the gathered nodes wait for
+// "Paste" in the project's copied nodes.
+bool CutNodes(TArchiveProject& AProject, TArchiveObject* AFocused, const QSet<const TArchiveObject*>& ASelected,
+              const TTreeDialogs& ADialogs);
+// "Paste" onto the node last pressed (nullptr: refused).
+bool PasteNodes(TArchiveProject& AProject, TArchiveObject* APasteItem, const TTreeDialogs& ADialogs);
+// Moves each node that passes the kind test to the end of ATarget's children. A model put
+// under a model becomes a folder. A node is never put under itself or its own descendant.
+void MoveNodes(TArchiveProject& AProject, TArchiveObject* ATarget, const QList<TArchiveObject*>& ANodes);
+// ANode takes the position of its sibling AOnto.
+void MoveAmongSiblings(TArchiveLayout& ALayout, TArchiveObject* ANode, TArchiveObject* AOnto);
+// Mouse released on AReleasedOn after pressing APressed: reorder among siblings, or move the
+// selected nodes under AReleasedOn (its parent for a file).
+void ReleaseMouse(TArchiveProject& AProject, TArchiveObject* APressed, TArchiveObject* AReleasedOn,
+                  const QSet<const TArchiveObject*>& ASelected);
+// Paths dropped from the file manager on ANode: folders become folder nodes with their files,
+// files are added to the category (or root slot) above ANode.
+void DropOnNode(TArchiveProject& AProject, TArchiveObject* ANode, const QStringList& APaths,
+                const TTreeDialogs& ADialogs);
+
+// The description box changed to AText while showing ANode. Returns true when the
+// description changed.
+bool SetDescriptionFromBox(TArchiveObject* ANode, const QString& AText);

@@ -1,0 +1,46 @@
+#include "project/PathUpdateUnit.h"
+
+#include "PathHelpersUnit.h"
+
+#include <QFileInfo>
+
+#include <functional>
+
+QString UpdatePaths(TArchiveProject& AProject, const QString& APrevious, const QString& ANew) {
+  const QString Previous = IncludeTrailingDelimiter(APrevious);
+  const QString New = IncludeTrailingDelimiter(ANew);
+  if (New.isEmpty() || !QFileInfo(New).isDir()) {
+    return QStringLiteral("The new directory does not exist.");
+  }
+  if (APrevious.isEmpty()) {
+    return QStringLiteral("The previous directory has not been specified correctly.");
+  }
+  TArchiveLayout& Layout = AProject.Layout();
+  {
+    TLayoutUpdate Update(Layout);
+    QStringList Lists = Layout.ArchiveLists();
+    for (QString& List : Lists) {
+      if (PathStartsWith(InternalPath(List), Previous)) {
+        List = New + InternalPath(List).mid(Previous.size());
+      }
+    }
+    Layout.SetArchiveLists(Lists);
+    const std::function<void(TArchiveObject*)> Visit = [&](TArchiveObject* ANode) {
+      if (PathStartsWith(ANode->FModelDirectory, Previous)) {
+        ANode->SetModelDirectory(New + ANode->FModelDirectory.mid(Previous.size()));
+      }
+      if (PathStartsWith(ANode->Text(), Previous)) {
+        ANode->SetText(New + ANode->Text().mid(Previous.size()));
+      }
+      for (int I = 0; I < ANode->ChildCount(); ++I) {
+        Visit(ANode->Child(I));
+      }
+    };
+    for (int I = 0; I < Layout.TopLevelCount(); ++I) {
+      Visit(Layout.TopLevel(I));
+    }
+    Layout.MarkChanged();
+  }
+  AProject.ReadArchiveLists();
+  return QString();
+}

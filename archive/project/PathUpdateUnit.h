@@ -1,0 +1,12 @@
+#pragma once
+
+#include "project/ArchiveProjectUnit.h"
+
+#include <QString>
+
+// "Update Paths" from the previous directory APrevious to ANew: archive lists, model
+// directories and node texts that begin with APrevious begin with ANew instead, then the
+// archive lists are read again. Returns the error text when refused ("The new directory does
+// not exist.", "The previous directory has not been specified correctly."), else empty.
+// Throws as ReadArchiveLists.
+QString UpdatePaths(TArchiveProject& AProject, const QString& APrevious, const QString& ANew);

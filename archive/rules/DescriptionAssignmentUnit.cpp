@@ -1,0 +1,89 @@
+#include "rules/DescriptionAssignmentUnit.h"
+
+#include "FileNameUnit.h"
+#include "layout/ArchiveObjectUnit.h"
+#include "StringHelpersUnit.h"
+
+#include <QFileInfo>
+
+bool TExtensionRules::LoadExtensions(QString& AError) {
+  QString FileName;
+  if (!GetExtensionsFileName(FileName, AError)) {
+    FExtensions.SetDefaultExtensions();  // the defaults stand
+    return false;
+  }
+  return LoadExtensions(FileName, AError);
+}
+
+bool TExtensionRules::LoadExtensions(const QString& AFileName, QString& AError) {
+  FExtensions.SetDefaultExtensions();
+  if (!QFileInfo::exists(AFileName)) {
+    return true;  // no saved rules: the defaults stand
+  }
+  return ReadExtensionsFile(FExtensions, AFileName, AError);
+}
+
+bool TExtensionRules::SaveExtensions(QString& AError) {
+  QString FileName;
+  if (!GetExtensionsFileName(FileName, AError)) {
+    return false;
+  }
+  return SaveExtensions(FileName, AError);
+}
+
+bool TExtensionRules::SaveExtensions(const QString& AFileName, QString& AError) {
+  return WriteExtensionsFile(FExtensions, AFileName, AError);
+}
+
+void TExtensionRules::InitializeDescriptionSearchObjects() {
+  FExtensionDictionary.clear();
+  FRegExpressions.clear();
+  std::vector<int> Duplicates;
+  for (int I = 0; I < FExtensions.Count(); ++I) {
+    TExtensionObject* Rule = FExtensions[I];
+    const QString Key = AsciiLower(Rule->Extension);
+    if (FExtensionDictionary.contains(Key)) {
+      Duplicates.push_back(I);
+    } else if (!Key.contains(QLatin1Char('*'))) {
+      FExtensionDictionary.insert(Key, Rule);
+    } else {
+      QString Prefix = Key;
+      Prefix.remove(QLatin1Char('*'));
+      FRegExpressions.push_back({Rule->Extension, Rule, Prefix});
+    }
+  }
+  for (auto It = Duplicates.rbegin(); It != Duplicates.rend(); ++It) {
+    FExtensions.Delete(*It);
+  }
+}
+
+QString TExtensionRules::LookupKey(const QString& AFileName) {
+  QString Name = AFileName;
+  if (ExtractLastExtension(Name) == QLatin1String(".archive")) {
+    Name.chop(8);
+  }
+  return AsciiLower(ExtractCompoundExtension(Name));
+}
+
+TExtensionObject* TExtensionRules::FindRule(const QString& AFileName) const {
+  const QString Key = LookupKey(AFileName);
+  const auto Found = FExtensionDictionary.constFind(Key);
+  if (Found != FExtensionDictionary.constEnd()) {
+    return Found.value();
+  }
+  // Patterns only when no plain rule matches; the last matching one wins.
+  TExtensionObject* Match = nullptr;
+  for (const TExtensionPattern& Pattern : FRegExpressions) {
+    if (!Pattern.Prefix.isEmpty() && Key.startsWith(Pattern.Prefix)) {
+      Match = Pattern.Rule;
+    }
+  }
+  return Match;
+}
+
+void TExtensionRules::AssignDescription(TArchiveObject* ArchiveFileObject, TExtensionObject*& ExtObj) const {
+  ExtObj = FindRule(ArchiveFileObject->Text());
+  if (ExtObj) {
+    ArchiveFileObject->SetDescription(ExtObj->Description);
+  }
+}
