@@ -1,6 +1,7 @@
 #include "MetaDataRecordUnit.h"
 
 #include "CsdgmValuesUnit.h"
+#include "DialogServiceUnit.h"
 #include "FileWriteUnit.h"
 #include "MetaDataXmlMappingUnit.h"
 #include "StringHelpersUnit.h"
@@ -360,14 +361,18 @@ bool TMetaDataRecord::WriteDocument(QByteArray& ABytes, QString& AError) {
   return MetaDataXmlBytes(*FXml, FEncoding, ABytes, AError);
 }
 
-bool TMetaDataRecord::SaveXml(const QString& AFileName, const TReviewDateQuestion& AAskUpdateDate, QString& AError) {
-  if (FReviewItem != nullptr && AAskUpdateDate) {
+QString TMetaDataRecord::ReviewDateQuestion() {
+  return QStringLiteral("Do you want to update the metadata creation date to today?");
+}
+
+bool TMetaDataRecord::SaveXml(const QString& AFileName, IDialogService* ADialogs, QString& AError) {
+  if (FReviewItem != nullptr && ADialogs != nullptr) {
     const QDate Now = Today();
     // A file text kept as read that is not the date held ("Unknown", empty) is not today's
     // date either.
     if (FReviewItem->Year() != Now.year() || FReviewItem->Month() != Now.month() || FReviewItem->Day() != Now.day() ||
         FReviewItem->GetStringContent() != FormatCsdgmDate(*FReviewItem)) {
-      if (AAskUpdateDate()) {
+      if (ADialogs->AskYesNo(ReviewDateQuestion(), mkWarning)) {
         FReviewItem->SetYear(Now.year());
         FReviewItem->SetMonth(Now.month());
         FReviewItem->SetDay(Now.day());

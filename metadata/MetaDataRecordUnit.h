@@ -17,13 +17,12 @@
 #include <memory>
 #include <vector>
 
+class IDialogService;
 class TMetaDataRecord;
 
 // Builds a fresh default tree: creates the root with TMetaDataRecord::CreateRoot and
 // everything below it; answers the root.
 using TRootBuilder = std::function<TCompoundItemMetaDataItem*(TMetaDataRecord& ARecord)>;
-// Asked on saving when the review date is not today: answer true to set it to today.
-using TReviewDateQuestion = std::function<bool()>;
 
 // What a view of the record hears. Structure notifications come in pairs around the change
 // (as a Qt item model needs them); none are sent while the whole tree is being rebuilt and
@@ -105,11 +104,12 @@ class TMetaDataRecord {
   // Reads bytes as a file's content (AName names it in messages).
   bool OpenBytes(const QByteArray& ABytes, const QString& AName, QString& AError);
   // Brings the document in line with the tree and writes it atomically (nothing is
-  // written on failure). AAskUpdateDate, when set, is asked when the review date is not
-  // today; Yes sets it to today. Changed is False after a successful save. A document whose
+  // written on failure). When the review date is not today, ADialogs (when given) is asked
+  // the review date question (ReviewDateQuestion, a warning with Yes and No); Yes sets it
+  // to today. Changed is False after a successful save. A document whose
   // top-level element is not "metadata" is refused (a second one would make it unreadable).
-  bool SaveXml(const QString& AFileName, const TReviewDateQuestion& AAskUpdateDate,
-               QString& AError);
+  bool SaveXml(const QString& AFileName, IDialogService* ADialogs, QString& AError);
+  static QString ReviewDateQuestion();
   // The document-level steps of saving without writing a file; answers the bytes.
   bool WriteDocument(QByteArray& ABytes, QString& AError);
 

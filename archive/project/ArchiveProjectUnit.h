@@ -3,6 +3,7 @@
 // files. The main window and the subcommands work on one TArchiveProject; it holds no window.
 #pragma once
 
+#include "DialogServiceUnit.h"
 #include "layout/ArchiveLayoutUnit.h"
 #include "rules/DescriptionAssignmentUnit.h"
 
@@ -16,8 +17,8 @@
 // A Yes/No question asked in the middle of a command; returns true for Yes.
 using TAskQuestion = std::function<bool(const QString& AQuestion)>;
 
-// A message box that a command shows instead of (or in the middle of) its work.
-enum TMessageKind : std::uint8_t { mkWarning, mkError, mkInformation };
+// A message box that a command shows instead of (or in the middle of) its work (of the
+// kinds of the dialog service).
 struct TUserMessage {
   TMessageKind Kind = mkWarning;
   bool Beep = false;  // the system's default beep sounds before the box

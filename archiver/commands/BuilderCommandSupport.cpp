@@ -32,25 +32,15 @@ extern "C" void OnStopSignal(int ASignal) {
 
 void SetUpBuilderConsole(TBuilderConsole& AConsole, const QString& AProgressLabel) {
   TBuilderConsole* Console = &AConsole;
+  AConsole.Dialogs.BeforeMessage = [Console] { Console->Progress.reset(); };
   AConsole.Callbacks.Ask = [Console](const QString& AQuestion) {
-    PrintErrorLine(AQuestion);
-    PrintErrorLine(Console->AnswerYes ? QStringLiteral("(answered Yes)") : QStringLiteral("(answered No; --yes goes on)"));
-    return Console->AnswerYes;
+    return Console->Dialogs.AskYesNo(AQuestion, mkInformation);
   };
   AConsole.Callbacks.Show = [Console](const TUserMessage& AMessage) {
-    Console->Progress.reset();
-    switch (AMessage.Kind) {
-      case mkInformation:
-        PrintLine(AMessage.Text);
-        break;
-      case mkWarning:
-        PrintErrorLine(QStringLiteral("warning: ") + AMessage.Text);
-        break;
-      case mkError:
-        Console->Failed = true;
-        PrintErrorLine(QStringLiteral("error: ") + AMessage.Text);
-        break;
+    if (AMessage.Beep) {
+      Console->Dialogs.Beep();
     }
+    Console->Dialogs.Inform(AMessage.Kind, AMessage.Text);
   };
   AConsole.Progress = std::make_unique<TConsoleProgress>(AProgressLabel);
   AConsole.Callbacks.OnProgress = [Console](double AFraction) {

@@ -5,19 +5,19 @@
 #include "commands/ArchiveCommandsUnit.h"
 #include "rules/DescriptionAssignmentUnit.h"
 #include "SubcommandUnit.h"
+#include "TerminalDialogsUnit.h"
 
 #include <memory>
 
 struct TBuilderConsole {
-  bool AnswerYes = false;  // answer questions with Yes (--yes)
-  bool Failed = false;     // an error message was shown
+  TTerminalDialogs Dialogs;  // Dialogs.AnswerYes: answer questions with Yes (--yes)
   std::unique_ptr<TConsoleProgress> Progress;
   TCommandCallbacks Callbacks;
 };
 
-// Prints questions and messages: information on standard output, warnings as "warning: ..."
-// and errors as "error: ..." on standard error. A question is printed and answered with
-// AnswerYes. Progress goes to standard error when it is a terminal, one line per stage.
+// Questions and messages go to Dialogs (information on standard output, warnings as
+// "warning: ..." and errors as "error: ..." on standard error, a question printed and answered
+// with Dialogs.AnswerYes); a message ends the progress line first. Progress goes to standard error when it is a terminal, one line per stage.
 // Ctrl-C, SIGTERM and SIGHUP (a closed terminal) stop the command cleanly at its next file or
 // zip block ("The operation was cancelled"), removing what a create or move made; a second
 // one ends the program at once.

@@ -20,7 +20,7 @@ int Run(const QStringList& AArgs) {
   TArchiveProject Project;
   OpenBuilderProject(Project, Parser.positionalArguments().first(), Parser.value(ArchiveDirOption()));
   TBuilderConsole Console;
-  Console.AnswerYes = Parser.isSet(QStringLiteral("yes"));
+  Console.Dialogs.AnswerYes = Parser.isSet(QStringLiteral("yes"));
   SetUpBuilderConsole(Console, QStringLiteral("Copying"));
   if (!CreateArchiveCommand(Project, FileUrlRoot(Parser.value(UrlRootOption())), Console.Callbacks)) {
     return ecFailure;

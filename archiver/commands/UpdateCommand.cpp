@@ -77,7 +77,7 @@ int Run(const QStringList& AArgs) {
   if (!NotInLine.isEmpty()) {
     PrintErrorLine(QStringLiteral("error: ") + NotInLine);
   }
-  return Console.Failed || !NotInLine.isEmpty() || !Result.ReadmeUpdated || !Result.MetadataUpdated ? ecFailure
+  return Console.Dialogs.ErrorShown() || !NotInLine.isEmpty() || !Result.ReadmeUpdated || !Result.MetadataUpdated ? ecFailure
                                                                                                   : ecSuccess;
 }
 

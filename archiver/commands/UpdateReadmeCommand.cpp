@@ -16,7 +16,7 @@ int Run(const QStringList& AArgs) {
   TArchiveProject Project;
   OpenBuilderProject(Project, Parser.positionalArguments().first(), Parser.value(ArchiveDirOption()));
   TBuilderConsole Console;
-  Console.AnswerYes = true;
+  Console.Dialogs.AnswerYes = true;
   SetUpBuilderConsole(Console, QStringLiteral("Listing"));
   return UpdateReadmeCommand(Project, FileUrlRoot(), Console.Callbacks) ? ecSuccess : ecFailure;
 }

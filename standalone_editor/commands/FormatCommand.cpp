@@ -2,6 +2,7 @@
 #include "CatalogBuilderUnit.h"
 #include "MetaDataRecordUnit.h"
 #include "SubcommandUnit.h"
+#include "TerminalDialogsUnit.h"
 
 namespace {
 
@@ -30,11 +31,11 @@ int RunFormat(const QStringList& AArgs) {
   if (!Record.OpenFile(Input, Error)) {
     return ReportError(Error);
   }
-  TReviewDateQuestion AskUpdateDate;
-  if (Parser.isSet(UpdateDate)) {
-    AskUpdateDate = [] { return true; };
-  }
-  if (!Record.SaveXml(Target, AskUpdateDate, Error)) {
+  // The review date question is answered by --update-date, so it is not printed.
+  TTerminalDialogs Dialogs;
+  Dialogs.AnswerYes = Parser.isSet(UpdateDate);
+  Dialogs.PrintQuestions = false;
+  if (!Record.SaveXml(Target, &Dialogs, Error)) {
     return ReportError(Error);
   }
   return ecSuccess;

@@ -1,5 +1,6 @@
 #include "MetaDataRecordUnit.h"
 #include "MetaDataXmlUnit.h"
+#include "ScriptedDialogService.h"
 #include "TestCatalog.h"
 #include "TestHelpers.h"
 
@@ -368,24 +369,30 @@ TEST_F(MetaDataRecord, ChangeTrackingAndTheReviewDate) {
   static_cast<TTextMetaDataItem*>(Find("purpose"))->SetContent(QStringLiteral("p"));
   EXPECT_TRUE(Record.Changed());
 
-  int Asked = 0;
+  TScriptedDialogService Dialogs;
   QString Error;
   Record.SetClock([] { return QDate(2024, 3, 5); });
-  ASSERT_TRUE(Record.SaveXml(File, [&] { ++Asked; return false; }, Error)) << Error.toStdString();
-  EXPECT_EQ(Asked, 1);
+  Dialogs.Answers = {maNo};
+  ASSERT_TRUE(Record.SaveXml(File, &Dialogs, Error)) << Error.toStdString();
+  ASSERT_EQ(Dialogs.Messages.size(), 1);
+  // a warning with Yes and No
+  EXPECT_EQ(Dialogs.Messages[0].Kind, mkWarning);
+  EXPECT_EQ(Dialogs.Messages[0].Buttons, mbYesNo);
+  EXPECT_EQ(Dialogs.Messages[0].Text.toStdString(), "Do you want to update the metadata creation date to today?");
   EXPECT_FALSE(Record.Changed());
   EXPECT_TRUE(ReadTestFile(File).contains("<metd>20200102</metd>"));
 
-  ASSERT_TRUE(Record.SaveXml(File, [&] { ++Asked; return true; }, Error));
-  EXPECT_EQ(Asked, 2);
+  Dialogs.AnswerYes = true;
+  ASSERT_TRUE(Record.SaveXml(File, &Dialogs, Error));
+  EXPECT_EQ(Dialogs.Messages.size(), 2);
   EXPECT_EQ(Record.ReviewItem()->Year(), 2024);
   EXPECT_TRUE(ReadTestFile(File).contains("<metd>20240305</metd>"));
-  ASSERT_TRUE(Record.SaveXml(File, [&] { ++Asked; return true; }, Error));
-  EXPECT_EQ(Asked, 2);  // same day: no question
+  ASSERT_TRUE(Record.SaveXml(File, &Dialogs, Error));
+  EXPECT_EQ(Dialogs.Messages.size(), 2);  // same day: no question
 
   // A failed write leaves the old file and Changed.
   Find("purpose")->SetUsed(true);
-  EXPECT_FALSE(Record.SaveXml(Dir.filePath(QStringLiteral("no/such/dir/x.xml")), {}, Error));
+  EXPECT_FALSE(Record.SaveXml(Dir.filePath(QStringLiteral("no/such/dir/x.xml")), nullptr, Error));
   EXPECT_TRUE(Record.Changed());
 }
 
@@ -393,11 +400,12 @@ TEST_F(MetaDataRecord, ReviewDateThatIsNotADateIsUpdatedToo) {
   // The date held is the day the tree was built, so only the text shows it is not today's.
   for (const char* Text : {"<metd>Unknown</metd>", "<metd/>"}) {
     Open(Doc((QByteArray("<metainfo>") + Text + "</metainfo>").constData()));
-    int Asked = 0;
+    TScriptedDialogService Dialogs;
+    Dialogs.AnswerYes = true;
     QString Error;
     QTemporaryDir Dir;
-    ASSERT_TRUE(Record.SaveXml(Dir.filePath(QStringLiteral("r.xml")), [&] { ++Asked; return true; }, Error));
-    EXPECT_EQ(Asked, 1) << Text;
+    ASSERT_TRUE(Record.SaveXml(Dir.filePath(QStringLiteral("r.xml")), &Dialogs, Error));
+    EXPECT_EQ(Dialogs.Questions().size(), 1) << Text;
     EXPECT_TRUE(ReadTestFile(Dir.filePath(QStringLiteral("r.xml")))
                     .contains("<metd>" + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toLatin1() + "</metd>"))
         << Text;

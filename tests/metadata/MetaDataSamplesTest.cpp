@@ -85,9 +85,9 @@ TEST(MetaDataSamples, OpenAndSaveKeepEverythingAndAreStable) {
     TMetaDataRecord Record(CsdgmCatalogRootBuilder());
     ASSERT_TRUE(Record.OpenFile(Input, Error)) << Error.toStdString();
     const QString Output = Dir.filePath(Name);
-    ASSERT_TRUE(Record.SaveXml(Output, {}, Error)) << Error.toStdString();
+    ASSERT_TRUE(Record.SaveXml(Output, nullptr, Error)) << Error.toStdString();
     const QByteArray First = ReadTestFile(Output);
-    ASSERT_TRUE(Record.SaveXml(Output, {}, Error));
+    ASSERT_TRUE(Record.SaveXml(Output, nullptr, Error));
     EXPECT_EQ(ReadTestFile(Output), First);
 
     pugi::xml_document Saved;

@@ -156,7 +156,7 @@ TEST(CatalogSchema, FreshTreeWithEveryRequiredElementFilledValidates) {
   FillRequiredElements(Record);
   const QString File = Dir.filePath(QStringLiteral("filled.xml"));
   QString Error;
-  ASSERT_TRUE(Record.SaveXml(File, {}, Error)) << Error.toStdString();
+  ASSERT_TRUE(Record.SaveXml(File, nullptr, Error)) << Error.toStdString();
   EXPECT_EQ(SchemaErrors(File), QString());
 
   // The program's own check agrees.
