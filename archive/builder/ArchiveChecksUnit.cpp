@@ -3,6 +3,7 @@
 #include "PathHelpersUnit.h"
 #include "builder/ArchiveSaveUnit.h"
 #include "layout/ArchiveLayoutUnit.h"
+#include "layout/SkeletonNamesUnit.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -30,7 +31,7 @@ QStringList LayoutProblems(const TArchiveLayout& ALayout) {
   const int ReadMeCount = ChildCountOf(ReadMe);
   if (ReadMeCount == 0) {
     Problems.append(QStringLiteral("The file \"readme.txt\" is required but has not been specified."));
-  } else if (ReadMeCount == 1 && !FirstChildNamed(ReadMe, QStringLiteral("readme.txt"))) {
+  } else if (ReadMeCount == 1 && !FirstChildNamed(ReadMe, Skeleton::ReadMe)) {
     Problems.append(QStringLiteral("The file specified for \"readme.txt\" is is not named \"readme.txt.\""));
   } else if (ReadMeCount > 1) {
     Problems.append(QStringLiteral("Only one \"readme.txt\" file for the entire archive may be specified."));
@@ -39,7 +40,7 @@ QStringList LayoutProblems(const TArchiveLayout& ALayout) {
   const int GeoRefCount = ChildCountOf(GeoRef);
   if (GeoRefCount == 0) {
     Problems.append(QStringLiteral("The file \"modelgeoref.txt\" is required but has not been specified."));
-  } else if (GeoRefCount == 1 && !FirstChildNamed(GeoRef, QStringLiteral("modelgeoref.txt"))) {
+  } else if (GeoRefCount == 1 && !FirstChildNamed(GeoRef, Skeleton::ModelGeoRef)) {
     Problems.append(
         QStringLiteral("The file specified for \"modelgeoref.txt\" is is not named \"modelgeoref.txt.\""));
   } else if (GeoRefCount > 1) {
@@ -84,11 +85,12 @@ QSet<QString> ArchiveTopLevelNames(const TArchiveLayout& ALayout) {
     Names.insert(PathKey(AFolder));
     Names.insert(PathKey(AFolder + QStringLiteral(".zip")));
   };
-  for (const char* Folder : {"bin", "georef", "model", "output", "source", "ancillary", "nonpublic"}) {
-    AddFolder(QLatin1String(Folder));
+  for (const QLatin1String Folder : {Skeleton::Bin, Skeleton::GeoRef, Skeleton::Model, Skeleton::Output,
+                                     Skeleton::Source, Skeleton::Ancillary, Skeleton::NonPublic}) {
+    AddFolder(Folder);
   }
-  for (const char* File : {"webrelease", "readme.txt", "modelgeoref.txt", "SkippedFiles.txt"}) {
-    Names.insert(PathKey(QLatin1String(File)));
+  for (const QLatin1String File : {Skeleton::WebRelease, Skeleton::ReadMe, Skeleton::ModelGeoRef, Skeleton::SkippedFiles}) {
+    Names.insert(PathKey(File));
   }
   // An unpacked category (webrelease) owns its folder only.
   bool Packed = true;

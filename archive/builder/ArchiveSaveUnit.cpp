@@ -9,6 +9,7 @@
 #include "builder/DownloadEntriesUnit.h"
 #include "layout/ArchiveNameCheckUnit.h"
 #include "rules/RavelstowSettingsUnit.h"
+#include "layout/SkeletonNamesUnit.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -79,13 +80,13 @@ std::int64_t FreeDiskSpace(const QString& ADirectory) {
 }
 
 QString ArchiveReadmeFileName(const QString& ADirectoryName) {
-  const QString Exact = IncludeTrailingDelimiter(ADirectoryName) + QStringLiteral("readme.txt");
+  const QString Exact = IncludeTrailingDelimiter(ADirectoryName) + Skeleton::ReadMe;
   if (QFileInfo(Exact).isFile()) {
     return Exact;
   }
   const QDir Directory(ADirectoryName);
   for (const QString& Name : Directory.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
-    if (Name.compare(QLatin1String("readme.txt"), Qt::CaseInsensitive) == 0) {
+    if (Name.compare(Skeleton::ReadMe, Qt::CaseInsensitive) == 0) {
       return Directory.filePath(Name);
     }
   }
@@ -124,7 +125,7 @@ QString TArchiveSaver::SourceFileName(const IArchiveNodeInterface* ANode) {
   // its text, the full path, is what follows the prefix.
   if (const IArchiveNodeInterface* Parent = ANode->GetParentNode()) {
     const QString ParentName = Parent->GetName();
-    if (ParentName == QLatin1String("model") || ParentName == QLatin1String("output")) {
+    if (Skeleton::IsModelsFolder(ParentName)) {
       const QString Prefix = ParentName + QLatin1Char('.');
       if (Name.startsWith(Prefix) && !QDir::isAbsolutePath(Name) && QDir::isAbsolutePath(Name.mid(Prefix.size()))) {
         Name = Name.mid(Prefix.size());
@@ -375,10 +376,10 @@ void TArchiveSaver::MoveFile(IArchiveNodeInterface* ANode) {
 
 bool TArchiveSaver::IsPackedPlace(const QString& ADestination, const QHash<QString, std::uint64_t>& ATopTotals) const {
   const QStringList Parts = ADestination.mid(FRootDirectory.size()).split(QLatin1Char('/'));
-  if (Parts.size() < 2 || Parts[0] == QLatin1String("webrelease")) {
+  if (Parts.size() < 2 || Parts[0] == Skeleton::WebRelease) {
     return false;
   }
-  if (Parts[0] == QLatin1String("model") || Parts[0] == QLatin1String("output")) {
+  if (Skeleton::IsModelsFolder(Parts[0])) {
     // Above the packing limit only the models' folders are packed (see CreateArchive).
     return ATopTotals.value(Parts[0]) <= PackingLimit || Parts.size() > 2;
   }
@@ -622,7 +623,7 @@ void TArchiveSaver::AppendFileDescriptionsToReadmeFileInArchive(const QString& A
 
 QString TArchiveSaver::LayoutMetadataFileName() const {
   for (const IArchiveNodeInterface* Root : FRootNodes) {
-    if (!Root || Root->GetName() != QLatin1String("webrelease")) {
+    if (!Root || Root->GetName() != Skeleton::WebRelease) {
       continue;
     }
     for (std::int32_t I = 0; I < Root->GetChildCount(); ++I) {
@@ -786,8 +787,8 @@ QString TArchiveSaver::ArchiveFileDescription(const QString& ARelativePath) cons
     }
     return FFileDescriptions.value(PathKey(ARelativePath));
   }
-  if (Parts.size() > 1 && Parts[Parts.size() - 2] == QLatin1String("webrelease")) {
-    const QString Description = FindDescription(QStringLiteral("webrelease"), Name);
+  if (Parts.size() > 1 && Parts[Parts.size() - 2] == Skeleton::WebRelease) {
+    const QString Description = FindDescription(Skeleton::WebRelease, Name);
     return Description.isEmpty() ? FFileDescriptions.value(PathKey(ARelativePath)) : Description;
   }
   if (Parts.size() == 2) {
@@ -813,8 +814,8 @@ namespace {
 // Files of the nonpublic folder (and its zip) are kept with the archive but not published:
 // they get no download entry.
 bool IsNonPublicPlace(const QString& ARelativePath) {
-  return ARelativePath == QLatin1String("nonpublic.zip") || ARelativePath == QLatin1String("nonpublic") ||
-         ARelativePath.startsWith(QLatin1String("nonpublic/"));
+  return ARelativePath == Skeleton::NonPublic + QStringLiteral(".zip") || ARelativePath == Skeleton::NonPublic ||
+         ARelativePath.startsWith(Skeleton::NonPublic + QLatin1Char('/'));
 }
 
 }  // namespace
@@ -954,7 +955,7 @@ void TArchiveSaver::CreateArchive(const QString& ADirectoryName) {
   }
   for (const QString& Name : Root.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
     const QString Folder = FRootDirectory + Name;
-    if (Name == QLatin1String("webrelease")) {
+    if (Name == Skeleton::WebRelease) {
       QStringList XmlFiles;
       for (const QString& File : QDir(Folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
         AddFileRecord(Folder + QLatin1Char('/') + File, ArchiveFileDescription(Name + QLatin1Char('/') + File),
@@ -964,7 +965,7 @@ void TArchiveSaver::CreateArchive(const QString& ADirectoryName) {
         }
       }
       FMetadataFileName = ChooseMetadataFile(XmlFiles);
-    } else if (Name == QLatin1String("model") || Name == QLatin1String("output")) {
+    } else if (Skeleton::IsModelsFolder(Name)) {
       std::uint64_t Total = UncopiedBytesBelow(Folder);
       QDirIterator It(Folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
       while (It.hasNext()) {
@@ -1026,7 +1027,7 @@ void TArchiveSaver::UpdateMetaData(const QString& ADirectoryName, const QString&
     const QString FullFileName = FRootDirectory + Relative;
     const QString Name = QFileInfo(Relative).fileName();
     const QStringList Parts = Relative.split(QLatin1Char('/'));
-    const bool InWebRelease = Parts.size() > 1 && Parts[Parts.size() - 2] == QLatin1String("webrelease");
+    const bool InWebRelease = Parts.size() > 1 && Parts[Parts.size() - 2] == Skeleton::WebRelease;
     AddFileRecord(FullFileName, ArchiveFileDescription(Relative), FolderPartOf(FullFileName), false);
     if (InWebRelease && LowerExtension(Name) == QLatin1String("xml")) {
       XmlFiles.append(FullFileName);

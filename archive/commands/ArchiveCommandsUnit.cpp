@@ -5,6 +5,7 @@
 #include "xml/ProgramXmlUnit.h"
 #include "rules/RavelstowSettingsUnit.h"
 #include "TextFileUnit.h"
+#include "layout/SkeletonNamesUnit.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,7 +72,7 @@ QList<IArchiveNodeInterface*> TopLevelNodes(const TArchiveLayout& ALayout) {
 }
 
 QString SkippedFilesFileName(const QString& AArchiveDirectory) {
-  return IncludeTrailingDelimiter(AArchiveDirectory) + QStringLiteral("SkippedFiles.txt");
+  return IncludeTrailingDelimiter(AArchiveDirectory) + Skeleton::SkippedFiles;
 }
 
 bool CreateArchiveCommand(TArchiveProject& AProject, const QString& AUrlRoot, const TCommandCallbacks& ACallbacks) {

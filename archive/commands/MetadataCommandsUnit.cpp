@@ -4,6 +4,7 @@
 #include "PathHelpersUnit.h"
 #include "builder/ArchiveChecksUnit.h"
 #include "builder/ArchiveSaveUnit.h"
+#include "layout/SkeletonNamesUnit.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,7 +63,7 @@ bool UpdateMetadataCommand(TArchiveProject& AProject, const QString& AUrlRoot, c
   CheckMetadataUpdate(AProject, AUrlRoot);
   // The user's file goes into webrelease under its own name, replacing a file of that name.
   const QString WebRelease =
-      IncludeTrailingDelimiter(QFileInfo(Directory).absoluteFilePath()) + QStringLiteral("webrelease");
+      IncludeTrailingDelimiter(QFileInfo(Directory).absoluteFilePath()) + Skeleton::WebRelease;
   const QString Copy = WebRelease + QLatin1Char('/') + QFileInfo(MetadataFile).fileName();
   if (!QFileInfo::exists(Copy) || QFileInfo(Copy).canonicalFilePath() != QFileInfo(MetadataFile).canonicalFilePath()) {
     QString FolderError;

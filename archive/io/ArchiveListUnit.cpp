@@ -5,6 +5,7 @@
 #include "PathHelpersUnit.h"
 #include "xml/ProgramXmlUnit.h"
 #include "StringHelpersUnit.h"
+#include "layout/SkeletonNamesUnit.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -59,9 +60,9 @@ class TArchiveListPass {
       const QString LowerType = XmlText(GroupType.value()).toLower();
       QString CategoryName;
       if (LowerType.contains(QLatin1String("input"))) {
-        CategoryName = QStringLiteral("model");
+        CategoryName = Skeleton::Model;
       } else if (LowerType.contains(QLatin1String("output"))) {
-        CategoryName = QStringLiteral("output");
+        CategoryName = Skeleton::Output;
       } else {
         CategoryName = XmlText(Group.name());
       }

@@ -1,8 +1,8 @@
 #include "layout/ArchiveLayoutUnit.h"
 
 #include "PathHelpersUnit.h"
+#include "layout/SkeletonNamesUnit.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -93,29 +93,28 @@ void TArchiveLayout::CreateBaseNodes() {
     const char* Description;
     TArchiveObject* TArchiveLayout::*Field;
   };
-  // "bin", "georef", "model", "output" and "ancillary" are translatable; the rest are fixed.
   const TBaseNode Skeleton[] = {
-      {QStringLiteral("readme.txt"), ntArchiveRoot,
+      {Skeleton::ReadMe, ntArchiveRoot,
        "A file that documents the structure of the model archive", &TArchiveLayout::FReadMeNode},
-      {QStringLiteral("modelgeoref.txt"), ntArchiveRoot,
+      {Skeleton::ModelGeoRef, ntArchiveRoot,
        "ASCII file with the four corners of the model domain", &TArchiveLayout::FGeoRefNode},
-      {QCoreApplication::translate("Ravelstow", "bin"), ntCategoryCompressed,
+      {Skeleton::Bin, ntCategoryCompressed,
        "This directory contains the executables used to do the analysis.", &TArchiveLayout::FBinNode},
-      {QCoreApplication::translate("Ravelstow", "georef"), ntCategoryCompressed,
+      {Skeleton::GeoRef, ntCategoryCompressed,
        "This directory contains a shape file defining the active and inactive areas of the model.",
        &TArchiveLayout::FGeoRefDirNode},
-      {QCoreApplication::translate("Ravelstow", "model"), ntCategory,
+      {Skeleton::Model, ntCategory,
        "This directory contains all the input files for the models and varnholt.model.reference files.",
        &TArchiveLayout::FInputNode},
-      {QCoreApplication::translate("Ravelstow", "output"), ntCategory,
+      {Skeleton::Output, ntCategory,
        "This directory contains all the output files for the models.", &TArchiveLayout::FOutputNode},
-      {QStringLiteral("source"), ntCategoryCompressed,
+      {Skeleton::Source, ntCategoryCompressed,
        "Source code for the models used to run the model simulations.", &TArchiveLayout::FSourceNode},
-      {QStringLiteral("webrelease"), ntCategoryUncompressed,
+      {Skeleton::WebRelease, ntCategoryUncompressed,
        "FGDC metadata and thumbnail image of maximum model domain", &TArchiveLayout::FWebReleaseNode},
-      {QCoreApplication::translate("Ravelstow", "ancillary"), ntCategoryCompressed,
+      {Skeleton::Ancillary, ntCategoryCompressed,
        "This directory contains ancillary data.", &TArchiveLayout::FAncillaryNode},
-      {QStringLiteral("nonpublic"), ntCategoryCompressed,
+      {Skeleton::NonPublic, ntCategoryCompressed,
        "Non-public data such as PII, proprietary data, or proprietary code (optional)",
        &TArchiveLayout::FNonPublicNode},
   };

@@ -1,5 +1,7 @@
 #include "layout/ArchiveObjectUnit.h"
 
+#include "layout/SkeletonNamesUnit.h"
+
 #include <algorithm>
 
 QString NodeTypeName(TNodeType AType) {
@@ -158,7 +160,7 @@ void TArchiveObject::GetName(QString& AName) const {
   QString Name = FText;
   if (FParent && !FParent->FIsRoot) {
     const QString ParentName = FParent->GetName();
-    if (ParentName == QLatin1String("model") || ParentName == QLatin1String("output")) {
+    if (Skeleton::IsModelsFolder(ParentName)) {
       const QString Prefix = ParentName + QLatin1Char('.');
       if (!Name.startsWith(Prefix)) {
         Name.prepend(Prefix);

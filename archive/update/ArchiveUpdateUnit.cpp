@@ -4,6 +4,7 @@
 #include "PathHelpersUnit.h"
 #include "builder/ArchiveListingUnit.h"
 #include "layout/ArchiveNameCheckUnit.h"
+#include "layout/SkeletonNamesUnit.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -254,7 +255,7 @@ bool TArchiveComparison::IsArchiveZip(const QString& ARelativePath) {
   if (Parts.size() == 1) {
     return true;
   }
-  return Parts.size() == 2 && (Parts.first() == QLatin1String("model") || Parts.first() == QLatin1String("output"));
+  return Parts.size() == 2 && Skeleton::IsModelsFolder(Parts.first());
 }
 
 void TArchiveComparison::AddArchiveFile(const QString& ARelativePath, const QDateTime& AModified) {
@@ -605,7 +606,7 @@ void RequireNoSourcesInPackedFolders(const TArchiveComparison& AComparison) {
     }
     // The metadata file may be taken from the archive's own webrelease folder; it is not packed.
     const QString Relative = RealSource.mid(RealRoot.size());
-    if (!Relative.contains(QLatin1Char('/')) || Relative.section(QLatin1Char('/'), 0, 0) != QLatin1String("webrelease")) {
+    if (!Relative.contains(QLatin1Char('/')) || Relative.section(QLatin1Char('/'), 0, 0) != Skeleton::WebRelease) {
       Fail(QStringLiteral("The archive directory %1 holds the layout's own file %2, which updating would pack "
                           "away or overwrite; choose the archive's own directory")
                .arg(NativePath(ExcludeTrailingDelimiter(Root)), NativePath(Source)));
@@ -759,11 +760,11 @@ TArchiveUpdateResult ApplyArchiveUpdate(const TArchiveComparison& AComparison, c
       QDir(Root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System | QDir::NoSymLinks);
   std::sort(Folders.begin(), Folders.end());
   for (const QString& Name : Folders) {
-    if (Name == QLatin1String("webrelease")) {
+    if (Name == Skeleton::WebRelease) {
       continue;
     }
     const QString Folder = Root + Name;
-    const bool Models = Name == QLatin1String("model") || Name == QLatin1String("output");
+    const bool Models = Skeleton::IsModelsFolder(Name);
     if (Models && !QFileInfo::exists(Folder + QStringLiteral(".zip")) &&
         (HoldsZipFile(Folder) || FolderSize(Folder) > APackingLimit)) {
       QStringList SubFolders =

@@ -3,6 +3,7 @@
 #include "layout/ArchiveLayoutUnit.h"
 #include "BuilderCommandSupport.h"
 #include "StringHelpersUnit.h"
+#include "layout/SkeletonNamesUnit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -83,7 +84,7 @@ int Run(const QStringList& AArgs) {
   // One batch: the search structures are built once, then each file is one file node.
   Rules.InitializeDescriptionSearchObjects();
   TArchiveLayout Layout;
-  TArchiveObject* Model = Layout.AddNode(nullptr, QStringLiteral("model"), ntCategory, fsManual);
+  TArchiveObject* Model = Layout.AddNode(nullptr, Skeleton::Model, ntCategory, fsManual);
   const QString Dash = QStringLiteral("-");
   for (const TDescribedFile& File : Files) {
     TArchiveObject* Node = Layout.AddNode(Model, File.Absolute, ntFile, fsManual);
