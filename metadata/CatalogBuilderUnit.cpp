@@ -46,7 +46,7 @@ void ApplyChildUse(const TCatalogChildUse& AUse, TCustomMetaDataItem* AChild) {
   if (AUse.Used) {
     AChild->SetUsed(true);
   }
-  AChild->Record()->AssignMetaDataToTreeViewItem(AChild);
+  AChild->Owner()->AssignMetaDataToTreeViewItem(AChild);
 }
 
 }  // namespace
@@ -119,7 +119,7 @@ TCustomMetaDataItem* TCatalogBuilder::Build(int ADefinition, TCustomMetaDataItem
     CatalogAssertion(QStringLiteral("a catalog element is built under a parent"));
   }
   const TCatalogDefinition& Def = FCatalog.Definition(ADefinition);
-  TMetaDataRecord* Record = AParent->Record();
+  TMetaDataRecord* Record = TMetaDataRecord::Of(AParent);
   TCustomMetaDataItem* Item = Record->CreateItem(Def.Kind, AParent, FShared[static_cast<size_t>(ADefinition)]);
   SetDefinitionValues(Def, Item);
   Record->AssignMetaDataToTreeViewItem(Item);

@@ -102,13 +102,17 @@ TMetaDataRecord::TMetaDataRecord(TRootBuilder ARootBuilder) : FRootBuilder(std::
   FUnknownCompound->Description = QStringLiteral("Unknown");
   FUnknownCompound->Unknown = true;
   FUnknownCompound->CreateMethod = [](TCustomMetaDataItem* AParent) {
-    return AParent->Record()->CreateUnknownCompound(AParent);
+    return AParent->Owner()->CreateUnknownCompound(AParent);
   };
   FUnknownText = TMetaDataDefinitionPtr(new TMetaDataDefinition(*FUnknownCompound));
   FUnknownText->CreateMethod = [](TCustomMetaDataItem* AParent) {
-    return AParent->Record()->CreateUnknownText(AParent);
+    return AParent->Owner()->CreateUnknownText(AParent);
   };
   BuildTree();
+}
+
+TMetaDataRecord* TMetaDataRecord::Of(const TCustomMetaDataItem* AItem) {
+  return AItem != nullptr ? dynamic_cast<TMetaDataRecord*>(AItem->Owner()) : nullptr;
 }
 
 TMetaDataRecord::~TMetaDataRecord() {
@@ -123,14 +127,14 @@ TMetaDataRecord::~TMetaDataRecord() {
 TCompoundItemMetaDataItem* TMetaDataRecord::CreateRoot(TMetaDataDefinitionPtr ADefinition) {
   Assertion(!FRootItem, "the root element is built once per tree");
   FRootItem = std::make_unique<TCompoundItemMetaDataItem>(std::move(ADefinition));
-  FRootItem->FRecord = this;
+  FRootItem->FOwner = this;
   return FRootItem.get();
 }
 
 void TMetaDataRecord::AdoptItem(TCustomMetaDataItem* AParent, std::unique_ptr<TCustomMetaDataItem> AItem) {
-  Assertion(AParent != nullptr && AParent->FRecord == this, "an element is created under an element of its record");
+  Assertion(AParent != nullptr && AParent->FOwner == this, "an element is created under an element of its record");
   AItem->FParent = AParent;
-  AItem->FRecord = this;
+  AItem->FOwner = this;
   const bool Notify = Notifying();
   if (Notify) {
     for (IMetaDataRecordObserver* Observer : FObservers) {

@@ -56,14 +56,17 @@ class IMetaDataRecordObserver {
   virtual void ChangedFlagChanged(bool AChanged) { (void)AChanged; }
 };
 
-class TMetaDataRecord {
+class TMetaDataRecord : public IMetaDataItemOwner {
  public:
   // Without a root builder the tree is a bare "metadata" root, and every element of a file
   // becomes an unknown element (kept and written back as read).
   explicit TMetaDataRecord(TRootBuilder ARootBuilder = {});
-  ~TMetaDataRecord();
+  ~TMetaDataRecord() override;
   TMetaDataRecord(const TMetaDataRecord&) = delete;
   TMetaDataRecord& operator=(const TMetaDataRecord&) = delete;
+
+  // The record that owns AItem; null for an element of no record.
+  static TMetaDataRecord* Of(const TCustomMetaDataItem* AItem);
 
   // --- Building (catalog builders, the XML reader) ---
   // The root element of a new tree; called by the root builder (an assertion when a tree
@@ -80,13 +83,13 @@ class TMetaDataRecord {
   }
   // Registers a new or changed element with whoever shows it; the element must have a
   // CreateMethod (assertion). From here on its changes mark the record changed.
-  void AssignMetaDataToTreeViewItem(TCustomMetaDataItem* AItem);
+  void AssignMetaDataToTreeViewItem(TCustomMetaDataItem* AItem) override;
   // Elements for XML elements the catalog does not know: Description and ID "Unknown",
   // no names yet, not required, optional, a check box, and the creator as CreateMethod.
-  TCustomMetaDataItem* CreateUnknownCompound(TCustomMetaDataItem* AParent);
-  TCustomMetaDataItem* CreateUnknownText(TCustomMetaDataItem* AParent);
+  TCustomMetaDataItem* CreateUnknownCompound(TCustomMetaDataItem* AParent) override;
+  TCustomMetaDataItem* CreateUnknownText(TCustomMetaDataItem* AParent) override;
   // The shared definition of unknown elements named ATag of one class (one per tag).
-  TMetaDataDefinitionPtr UnknownDefinition(const QString& ATag, bool ACompound);
+  TMetaDataDefinitionPtr UnknownDefinition(const QString& ATag, bool ACompound) override;
 
   void SetReviewItem(TDateMetaDataItem* AItem) { FReviewItem = AItem; }
   TDateMetaDataItem* ReviewItem() const { return FReviewItem; }
@@ -116,15 +119,15 @@ class TMetaDataRecord {
   bool Changed() const { return FChanged; }
   void SetChanged(bool AValue);
   // Every registered element's change lands here.
-  void MarkChanged(TCustomMetaDataItem* AItem);
-  void NotifyUsedChanged(TCustomMetaDataItem* AItem);
-  void NotifyDuplicated(TCustomMetaDataItem* ACopy);
+  void MarkChanged(TCustomMetaDataItem* AItem) override;
+  void NotifyUsedChanged(TCustomMetaDataItem* AItem) override;
+  void NotifyDuplicated(TCustomMetaDataItem* ACopy) override;
 
   // The document last opened or saved (null before that).
   pugi::xml_document* Document() const { return FXml.get(); }
   const TMetaDataXmlEncoding& Encoding() const { return FEncoding; }
   // A file is being read into the tree (radio exclusivity does not act then).
-  bool IsReading() const { return FReading > 0; }
+  bool IsReading() const override { return FReading > 0; }
 
   void AddObserver(IMetaDataRecordObserver* AObserver);
   void RemoveObserver(IMetaDataRecordObserver* AObserver);
@@ -137,11 +140,9 @@ class TMetaDataRecord {
   static QString SchemaLocation();
 
  private:
-  friend class TCustomMetaDataItem;
-  friend class TCompoundItemMetaDataItem;
-
   void AdoptItem(TCustomMetaDataItem* AParent, std::unique_ptr<TCustomMetaDataItem> AItem);
-  void MoveChild(TCustomMetaDataItem* AParent, int AFrom, int ATo);
+  // Moves rows for the elements (through IMetaDataItemOwner).
+  void MoveChild(TCustomMetaDataItem* AParent, int AFrom, int ATo) override;
   bool Notifying() const { return FReading == 0 && FBuilding == 0 && !FObservers.empty(); }
   void BuildTreeInside();
   void ReadDocument();

@@ -2,6 +2,12 @@
 // elements. Values, use, duplication and the link to the XML node live here; windows only
 // show them.
 //
+// Elements report upwards, and ask for new elements, through their owner
+// (IMetaDataItemOwner below), which the record (TMetaDataRecord) implements; they never reach
+// into the record's unit. Reading an element from its XML node (AssignValuesFromXML) and
+// writing its value children (WriteChildren) are members here; bringing a whole document in
+// line with the tree is the mapping's (MetaDataXmlMappingUnit).
+//
 // How a catalog builder makes a tree (all through the record, TMetaDataRecord):
 //  1. Once per element definition, make a shared definition with NewMetaDataDefinition():
 //     ID, ShortName (lower-case tag), LongName, Description, TextHeight, RadioGroupName,
@@ -14,7 +20,7 @@
 //     set its per-element values; Record.AssignMetaDataToTreeViewItem(Root); build the
 //     sections under it; answer Root.
 //  3. The builder of a definition, called with the parent P (it is Def->CreateMethod):
-//       Item = P->Record()->CreateItem(Kind, P, Def);   // appended as P's last child
+//       Item = TMetaDataRecord::Of(P)->CreateItem(Kind, P, Def);   // P's last child
 //       per-element values: SetRequired, SetRequiredType, SetMoreThanOneAllowed,
 //         SetCheckType, SetRadioCheck, SetDeselectable, limits, AddIllegalValue,
 //         default Content, initial Choice;
@@ -46,6 +52,7 @@
 
 class TMetaDataRecord;
 class TCompoundItemMetaDataItem;
+class TCustomMetaDataItem;
 
 // The element classes, in the order of the catalog's kinds.
 enum TMetaDataItemKind {
@@ -90,6 +97,28 @@ struct TMetaDataDefinition : public QSharedData {
 using TMetaDataDefinitionPtr = QExplicitlySharedDataPointer<TMetaDataDefinition>;
 
 TMetaDataDefinitionPtr NewMetaDataDefinition();
+
+// What an element reports to, and asks of, the record that owns it.
+class IMetaDataItemOwner {
+ public:
+  virtual ~IMetaDataItemOwner() = default;
+  // A registered element's value or Used changed; its Used changed; NewItem made ACopy at
+  // the user's request.
+  virtual void MarkChanged(TCustomMetaDataItem* AItem) = 0;
+  virtual void NotifyUsedChanged(TCustomMetaDataItem* AItem) = 0;
+  virtual void NotifyDuplicated(TCustomMetaDataItem* ACopy) = 0;
+  // A file is being read into the tree (radio exclusivity does not act then).
+  virtual bool IsReading() const = 0;
+  // Moves child AFrom of AParent to row ATo (counted before the move), telling the views.
+  virtual void MoveChild(TCustomMetaDataItem* AParent, int AFrom, int ATo) = 0;
+  // Registers a new or changed element with whoever shows it.
+  virtual void AssignMetaDataToTreeViewItem(TCustomMetaDataItem* AItem) = 0;
+  // Elements for XML elements the catalog does not know, appended under AParent, and the
+  // shared definition of the unknown elements named ATag.
+  virtual TCustomMetaDataItem* CreateUnknownCompound(TCustomMetaDataItem* AParent) = 0;
+  virtual TCustomMetaDataItem* CreateUnknownText(TCustomMetaDataItem* AParent) = 0;
+  virtual TMetaDataDefinitionPtr UnknownDefinition(const QString& ATag, bool ACompound) = 0;
+};
 
 // Change and use handlers set on one element (rare; kept out of the element itself).
 struct TMetaDataItemHandlers {
@@ -176,7 +205,8 @@ class TCustomMetaDataItem : public virtual ICustomMetaData {
 
   // Tree.
   TCustomMetaDataItem* ParentItem() const { return FParent; }
-  TMetaDataRecord* Record() const { return FRecord; }
+  // The record that owns the element (see TMetaDataRecord::Of); null before it is adopted.
+  IMetaDataItemOwner* Owner() const { return FOwner; }
   int ChildCount() const { return static_cast<int>(FChildren.size()); }
   TCustomMetaDataItem* Child(int AIndex) const { return FChildren[static_cast<size_t>(AIndex)].get(); }
   // Row index among the parent's children, -1 for the root.
@@ -223,7 +253,7 @@ class TCustomMetaDataItem : public virtual ICustomMetaData {
   friend class TCompoundItemMetaDataItem;
 
   TCustomMetaDataItem* FParent = nullptr;
-  TMetaDataRecord* FRecord = nullptr;
+  IMetaDataItemOwner* FOwner = nullptr;
   TMetaDataDefinitionPtr FDefinition;
   std::vector<std::unique_ptr<TCustomMetaDataItem>> FChildren;
   pugi::xml_node FXmlNode;

@@ -1,6 +1,7 @@
-// Reading the element tree from a CSDGM document and writing it back into the same
-// document: the reading steps of each element class live with the classes
-// (AssignValuesFromXML, WriteChildren); this is the writing of one element and its subtree.
+// Writing the element tree back into the CSDGM document it was read from: the reading steps
+// of each element class and the writing of its value children are members of the classes
+// (AssignValuesFromXML, WriteChildren, in MetaDataTreeViewItems); this brings the document
+// in line with one element and its subtree.
 #pragma once
 
 #include "MetaDataTreeViewItems.h"

@@ -121,7 +121,7 @@ int TTestCatalog::BuildCount(const QString& ATag) const {
 
 TCustomMetaDataItem* TTestCatalog::Build(size_t AEntry, TCustomMetaDataItem* AParent) {
   const TEntry& E = FEntries[AEntry];
-  TMetaDataRecord& Record = *AParent->Record();
+  TMetaDataRecord& Record = *TMetaDataRecord::Of(AParent);
   TCustomMetaDataItem* Item = Record.CreateItem(E.Kind, AParent, FShared[AEntry]);
   ++FBuilt[AEntry];
   Item->SetRequired(E.Required);
