@@ -362,7 +362,8 @@ QList<TMoveProblem> TArchiveSaver::MoveProblems(const QString& ADirectoryName) c
 
 void TArchiveSaver::MoveFile(IArchiveNodeInterface* ANode) {
   // MoveProblems has checked every place before the walk.
-  const QString Destination = FRootDirectory + FileArchivePath(ANode);
+  QString Destination = FRootDirectory + FileArchivePath(ANode);
+  Destination.squeeze();  // kept until the packing: without the room the joining left
   const QString Folder = QFileInfo(Destination).absolutePath();
   if (!FMadeFolders.contains(Folder)) {
     QString FolderError;
@@ -746,7 +747,9 @@ void TArchiveSaver::IndexLayoutPlaces() {
       return;
     }
     if (ANode->GetNodeType() == ntFile) {
-      FFileDescriptions.insert(PathKey(FileArchivePath(ANode)), ANode->GetDescription());
+      QString Key = PathKey(FileArchivePath(ANode));
+      Key.squeeze();  // one for every file, kept through the packing
+      FFileDescriptions.insert(Key, ANode->GetDescription());
       return;
     }
     if (ANode->GetNodeType() != ntArchiveRoot) {

@@ -300,7 +300,7 @@ class TStructureReader {
       Node->SetDescription(XmlText(Description.value()));
     }
     const pugi::xml_attribute Directory = AElement.attribute("ModelDirectory");
-    Node->SetModelDirectory(Directory ? ExpandStoredPath(FBase, XmlText(Directory.value())) : QString());
+    Node->SetModelDirectory(Directory ? ModelDirectory(Directory.value()) : QString());
     for (const pugi::xml_node& Child : AElement.children()) {
       if (Child.type() == pugi::node_element) {
         ReadNode(Child, Node);
@@ -308,10 +308,24 @@ class TStructureReader {
     }
   }
 
+  // The expanded model directory; the files of a model share their model's, so the text
+  // is kept once for all of them (as long as they come one after the other).
+  QString ModelDirectory(const char* AStored) {
+    if (!FHaveDirectory || FLastStoredDirectory != AStored) {
+      FHaveDirectory = true;
+      FLastStoredDirectory = AStored;
+      FLastDirectory = ExpandStoredPath(FBase, XmlText(AStored));
+    }
+    return FLastDirectory;
+  }
+
   TArchiveLayout& FLayout;
   QString FFileName;
   QByteArray FBytes;
   QString FBase;
+  bool FHaveDirectory = false;
+  QByteArray FLastStoredDirectory;
+  QString FLastDirectory;
   QHash<const TArchiveObject*, QHash<QString, TArchiveObject*>> FChildIndex;
 };
 
@@ -359,6 +373,8 @@ QString ExpandStoredPath(const QString& ABaseFolder, const QString& AStored) {
   if (IsDirectory && !Path.endsWith(QLatin1Char('/'))) {
     Path += QLatin1Char('/');
   }
+  // Kept by a node for the layout's life: without the room the joining left to spare.
+  Path.squeeze();
   return Path;
 }
 

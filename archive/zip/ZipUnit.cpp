@@ -292,6 +292,9 @@ class TDeflater {
       AOut.resize(AOut.size() * 2);
     }
     AOut.resize(Done);
+    // The piece waits for the writer with the others begun ahead: it keeps only its bytes,
+    // not the room deflate's bound asked for (about the input's size).
+    AOut.shrink_to_fit();
   }
 
  private:
