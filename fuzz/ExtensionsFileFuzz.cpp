@@ -20,8 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
   static const bool Ready = (FuzzInitialise(), true);
   (void)Ready;
   const QString Path = FuzzWriteFile(QStringLiteral("Extensions.xml"), AData, ASize);
+  static const TExtensionList& Defaults = [] () -> const TExtensionList& {
+    static TExtensionList List;
+    List.SetDefaultExtensions();
+    return List;
+  }();
   TExtensionList Rules;
-  Rules.SetDefaultExtensions();
+  Rules.Assign(Defaults);
   QString Error;
   if (!ReadExtensionsFile(Rules, Path, Error)) {
     FUZZ_REQUIRE(!Error.isEmpty());
