@@ -1,7 +1,6 @@
 // An archive list from any bytes: reading it into a project either throws the layout error
 // or adds its models and files.
 #include "io/ArchiveListUnit.h"
-#include "project/ArchiveListEditUnit.h"
 #include "project/ArchiveProjectUnit.h"
 #include "FuzzSupport.h"
 
@@ -11,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
   const QString Path = FuzzWriteFile(QStringLiteral("run.axml"), AData, ASize);
   TArchiveProject Project;
   try {
-    ReadArchiveList(Project, Path);
+    ReadArchiveList(Project.Layout(), Project.ExtensionRules(), Path);
   } catch (const EArchiveLayoutError&) {
   }
   return 0;

@@ -5,11 +5,19 @@
 
 namespace {
 
+// The rules as text, without the characters XML cannot hold, which writing leaves out.
 QStringList RuleLines(const TExtensionList& AList) {
+  const auto Writable = [](QString AText) {
+    AText.removeIf([](QChar C) {
+      const char16_t U = C.unicode();
+      return (U < 0x20 && U != u'\t' && U != u'\n' && U != u'\r') || U == 0xFFFE || U == 0xFFFF;
+    });
+    return AText;
+  };
   QStringList Lines;
   for (int I = 0; I < AList.Count(); ++I) {
-    Lines << AList[I]->Extension + u'\t' + QString::number(AList[I]->ExtensionType) + u'\t' +
-                 AList[I]->Description;
+    Lines << Writable(AList[I]->Extension) + u'\t' + QString::number(AList[I]->ExtensionType) + u'\t' +
+                 Writable(AList[I]->Description);
   }
   return Lines;
 }
