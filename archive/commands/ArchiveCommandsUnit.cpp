@@ -14,13 +14,16 @@
 namespace {
 
 void Show(const TCommandCallbacks& ACallbacks, TMessageKind AKind, bool ABeep, const QString& AText) {
-  if (ACallbacks.Show) {
-    ACallbacks.Show({AKind, ABeep, AText});
+  if (ACallbacks.Dialogs) {
+    if (ABeep) {
+      ACallbacks.Dialogs->Beep();
+    }
+    ACallbacks.Dialogs->Inform(AKind, AText);
   }
 }
 
 bool Ask(const TCommandCallbacks& ACallbacks, const QString& AQuestion) {
-  return ACallbacks.Ask && ACallbacks.Ask(AQuestion);
+  return ACallbacks.Dialogs && ACallbacks.Dialogs->AskYesNo(AQuestion, mkInformation);
 }
 
 // The layout checks and the archive directory checks of create and move.

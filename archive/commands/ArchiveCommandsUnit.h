@@ -14,8 +14,9 @@
 #include <functional>
 
 struct TCommandCallbacks {
-  TAskQuestion Ask;                                  // Yes/No; unset answers No
-  TShowMessage Show;                                 // message boxes; unset shows nothing
+  // Questions (Yes and No in an information box) and message boxes; none: every question
+  // answers No and nothing is shown. Not owned.
+  IDialogService* Dialogs = nullptr;
   std::function<void(double AFraction)> OnProgress;  // the builder's progress
   // Free bytes on the volume of a directory; QStorageInfo when unset.
   std::function<std::int64_t(const QString& ADirectory)> FreeSpace;

@@ -36,8 +36,9 @@ QString MetadataRecordProblem(const TArchiveProject& AProject) {
 
 bool UpdateMetadataCommand(TArchiveProject& AProject, const QString& AUrlRoot, const TCommandCallbacks& ACallbacks) {
   auto Show = [&ACallbacks](TMessageKind AKind, const QString& AText) {
-    if (ACallbacks.Show) {
-      ACallbacks.Show({AKind, true, AText});
+    if (ACallbacks.Dialogs) {
+      ACallbacks.Dialogs->Beep();
+      ACallbacks.Dialogs->Inform(AKind, AText);
     }
   };
   const QString Directory = AProject.ArchiveDirectory();

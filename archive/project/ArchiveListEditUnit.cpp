@@ -90,7 +90,7 @@ QString DeleteArchiveListsQuestion(const QStringList& ANames) {
 }
 
 bool DeleteArchiveLists(TArchiveProject& AProject, const QList<int>& ASelected,
-                        const TAskQuestion& AAskQuestion, const TShowMessage& AShowMessage) {
+                        IDialogService* ADialogs) {
   QStringList Lists = AProject.Layout().ArchiveLists();
   QList<int> Selected;
   for (const int Index : ASelected) {
@@ -99,8 +99,8 @@ bool DeleteArchiveLists(TArchiveProject& AProject, const QList<int>& ASelected,
     }
   }
   if (Selected.isEmpty()) {
-    if (AShowMessage) {
-      AShowMessage({mkInformation, false, QStringLiteral("Nothing to delete.")});
+    if (ADialogs) {
+      ADialogs->Inform(mkInformation, QStringLiteral("Nothing to delete."));
     }
     return false;
   }
@@ -109,7 +109,7 @@ bool DeleteArchiveLists(TArchiveProject& AProject, const QList<int>& ASelected,
   for (const int Index : Selected) {
     Names.append(QDir::toNativeSeparators(Lists[Index]));
   }
-  const bool Yes = AAskQuestion && AAskQuestion(DeleteArchiveListsQuestion(Names));
+  const bool Yes = ADialogs && ADialogs->AskYesNo(DeleteArchiveListsQuestion(Names), mkInformation);
   if (Yes) {
     for (auto It = Selected.crbegin(); It != Selected.crend(); ++It) {
       Lists.removeAt(*It);

@@ -31,4 +31,4 @@ QString DeleteArchiveListsQuestion(const QStringList& ANames);
 // question, and on Yes the entries are removed. Except with nothing selected, the lists are
 // read again whatever the answer. Returns true when entries were removed.
 bool DeleteArchiveLists(TArchiveProject& AProject, const QList<int>& ASelected,
-                        const TAskQuestion& AAskQuestion, const TShowMessage& AShowMessage);
+                        IDialogService* ADialogs);

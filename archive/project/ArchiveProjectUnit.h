@@ -14,18 +14,6 @@
 #include <cstdint>
 #include <functional>
 
-// A Yes/No question asked in the middle of a command; returns true for Yes.
-using TAskQuestion = std::function<bool(const QString& AQuestion)>;
-
-// A message box that a command shows instead of (or in the middle of) its work (of the
-// kinds of the dialog service).
-struct TUserMessage {
-  TMessageKind Kind = mkWarning;
-  bool Beep = false;  // the system's default beep sounds before the box
-  QString Text;
-};
-using TShowMessage = std::function<void(const TUserMessage& AMessage)>;
-
 class TArchiveProject {
  public:
   // A fresh project: the default skeleton, the extension rules loaded, nothing to save.

@@ -6,16 +6,21 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <optional>
+
 namespace {
 
 void Show(const TTreeDialogs& ADialogs, TMessageKind AKind, bool ABeep, const QString& AText) {
-  if (ADialogs.ShowMessage) {
-    ADialogs.ShowMessage({AKind, ABeep, AText});
+  if (ADialogs.Dialogs) {
+    if (ABeep) {
+      ADialogs.Dialogs->Beep();
+    }
+    ADialogs.Dialogs->Inform(AKind, AText);
   }
 }
 
 bool Ask(const TTreeDialogs& ADialogs, const QString& AQuestion) {
-  return ADialogs.AskQuestion && ADialogs.AskQuestion(AQuestion);
+  return ADialogs.Dialogs && ADialogs.Dialogs->AskYesNo(AQuestion, mkInformation);
 }
 
 bool AskName(const TTreeDialogs& ADialogs, const TNameDialogRequest& ARequest, TNameDialogAnswer& AAnswer) {
@@ -112,9 +117,9 @@ TArchiveObject* AddFolder(TArchiveProject& AProject, TArchiveObject* ASelected, 
 }
 
 TArchiveObject* AddFolder(TArchiveProject& AProject, TArchiveObject* ASelected, const QString& AName,
-                          const QString& ADirectory, const TShowMessage& AShowMessage) {
+                          const QString& ADirectory, IDialogService* ADialogs) {
   TTreeDialogs Dialogs;
-  Dialogs.ShowMessage = AShowMessage;
+  Dialogs.Dialogs = ADialogs;
   Dialogs.AskName = [&](const TNameDialogRequest&, TNameDialogAnswer& AAnswer) {
     AAnswer = {AName, ADirectory};
     return true;
@@ -254,10 +259,14 @@ bool EditName(TArchiveProject& AProject, TArchiveObject* ANode, const TTreeDialo
       ANode->SetText(Answer.Name);
       break;
     case ntFile: {
-      QString Chosen;
-      if (!ADialogs.AskFileName || !ADialogs.AskFileName(ANode->Text(), Chosen) || Chosen.isEmpty()) {
+      const std::optional<QString> Answer =
+          ADialogs.Dialogs ? ADialogs.Dialogs->OpenFileName({QStringLiteral("Edit Name"),
+                                                             QFileInfo(ANode->Text()).path(), QString(), ANode->Text()})
+                           : std::nullopt;
+      if (!Answer || Answer->isEmpty()) {
         return false;
       }
+      const QString Chosen = *Answer;
       AProject.SetLastOpenDialogFileName(Chosen);
       ANode->SetText(InternalPath(Chosen));
       if (ANode->Parent() && !ANode->Parent()->FModelDirectory.isEmpty()) {

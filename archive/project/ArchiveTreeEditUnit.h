@@ -29,15 +29,14 @@ struct TNameDialogAnswer {
   QString Directory;
 };
 
-// What the window does for a command that needs the user. A missing member answers No,
+// What the window does for a command that needs the user: questions (Yes and No in an
+// information box), message boxes and the open dialog for one existing file go to the dialog
+// service; the name-and-directory dialog is the tree's own. A missing member answers No,
 // Cancel, or ignores the message.
 struct TTreeDialogs {
-  TAskQuestion AskQuestion;  // information box with Yes and No
+  IDialogService* Dialogs = nullptr;  // not owned
   // The name-and-directory dialog; false for Cancel.
   std::function<bool(const TNameDialogRequest& ARequest, TNameDialogAnswer& AAnswer)> AskName;
-  // The open dialog for one existing file, starting at AStart; false for Cancel.
-  std::function<bool(const QString& AStart, QString& AChosen)> AskFileName;
-  TShowMessage ShowMessage;
 };
 
 // The origin rule for an edit (new name, description or file): fsArchiveList and
@@ -63,7 +62,7 @@ TArchiveObject* AddFolder(TArchiveProject& AProject, TArchiveObject* ASelected, 
                           const QString& AProposedDirectory = QString());
 // "Add Folder   " after its dialog gave AName and ADirectory; a refusal goes to AShowMessage.
 TArchiveObject* AddFolder(TArchiveProject& AProject, TArchiveObject* ASelected, const QString& AName,
-                          const QString& ADirectory, const TShowMessage& AShowMessage = TShowMessage());
+                          const QString& ADirectory, IDialogService* ADialogs = nullptr);
 // "Add Category" after its dialog gave AName: a new top-level category at the end.
 TArchiveObject* AddCategory(TArchiveProject& AProject, const QString& AName);
 TArchiveObject* AddCategory(TArchiveProject& AProject, const TTreeDialogs& ADialogs);

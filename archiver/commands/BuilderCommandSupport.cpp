@@ -33,15 +33,7 @@ extern "C" void OnStopSignal(int ASignal) {
 void SetUpBuilderConsole(TBuilderConsole& AConsole, const QString& AProgressLabel) {
   TBuilderConsole* Console = &AConsole;
   AConsole.Dialogs.BeforeMessage = [Console] { Console->Progress.reset(); };
-  AConsole.Callbacks.Ask = [Console](const QString& AQuestion) {
-    return Console->Dialogs.AskYesNo(AQuestion, mkInformation);
-  };
-  AConsole.Callbacks.Show = [Console](const TUserMessage& AMessage) {
-    if (AMessage.Beep) {
-      Console->Dialogs.Beep();
-    }
-    Console->Dialogs.Inform(AMessage.Kind, AMessage.Text);
-  };
+  AConsole.Callbacks.Dialogs = &AConsole.Dialogs;
   AConsole.Progress = std::make_unique<TConsoleProgress>(AProgressLabel);
   AConsole.Callbacks.OnProgress = [Console](double AFraction) {
     if (Console->Progress) {

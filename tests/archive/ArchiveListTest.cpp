@@ -203,17 +203,17 @@ TEST_F(ArchiveListTest, ListOperations) {
   EXPECT_EQ(Project.Layout().ArchiveLists(), (QStringList{A, B, C}));
 
   TScriptedDialogs Script;
-  EXPECT_FALSE(DeleteArchiveLists(Project, {}, Script.Dialogs().AskQuestion, Script.Dialogs().ShowMessage));
-  ASSERT_EQ(Script.Messages.size(), 1);
-  EXPECT_EQ(Script.Messages[0].Text, QStringLiteral("Nothing to delete."));
+  EXPECT_FALSE(DeleteArchiveLists(Project, {}, &Script));
+  ASSERT_EQ(Script.Shown().size(), 1);
+  EXPECT_EQ(Script.Shown()[0].Text, QStringLiteral("Nothing to delete."));
   // "No" keeps the entries but still reads the lists again.
   TArchiveObject* Model = Project.Layout().FInputNode->Child(0);
   ASSERT_EQ(Model->ChildCount(), 3);  // each list names the a.nam of its own folder
   Model->DeleteChild(0);
-  EXPECT_FALSE(DeleteArchiveLists(Project, {0}, Script.Dialogs().AskQuestion, Script.Dialogs().ShowMessage));
+  EXPECT_FALSE(DeleteArchiveLists(Project, {0}, &Script));
   EXPECT_EQ(Project.Layout().FInputNode->Child(0)->ChildCount(), 3);
   Script.AnswerYes = true;
-  EXPECT_TRUE(DeleteArchiveLists(Project, {2, 0}, Script.Dialogs().AskQuestion, Script.Dialogs().ShowMessage));
+  EXPECT_TRUE(DeleteArchiveLists(Project, {2, 0}, &Script));
   EXPECT_EQ(Project.Layout().ArchiveLists(), (QStringList{B}));
 }
 
@@ -227,7 +227,7 @@ TEST_F(ArchiveListTest, ChangesOfTheListMarkTheProjectChanged) {
   Project.SetShouldSaveFile(false);
   TScriptedDialogs Script;
   Script.AnswerYes = true;
-  EXPECT_TRUE(DeleteArchiveLists(Project, {0}, Script.Dialogs().AskQuestion, Script.Dialogs().ShowMessage));
+  EXPECT_TRUE(DeleteArchiveLists(Project, {0}, &Script));
   EXPECT_TRUE(Project.ShouldSaveFile());
 }
 

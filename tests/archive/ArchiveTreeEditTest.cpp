@@ -41,14 +41,14 @@ TEST_F(ArchiveTreeEditTest, AddingFilesOnceAndTheQuestionForSeveral) {
   EXPECT_EQ(Model->Child(0)->ModelDirectory(), Dir.path() + QStringLiteral("/"));
   EXPECT_EQ(Layout.FBinNode->Child(0)->ModelDirectory(), Dir.filePath(QStringLiteral("m/")));
   EXPECT_EQ(Model->Child(0)->FileSource(), fsManual);
-  EXPECT_TRUE(Script.Questions.isEmpty());  // one file: no question
+  EXPECT_TRUE(Script.Questions().isEmpty());  // one file: no question
 
   // Several files on "model": Yes and the model dialog make the model under all three.
   Project.SetLastOpenDialogFileName(A);
   Script.AnswerYes = true;
   Script.Name = {QStringLiteral("Regional"), Dir.filePath(QStringLiteral("m"))};
   TArchiveObject* Target = AddFilesToNode(Project, Layout.FInputNode, {A, B}, false, Script.Dialogs());
-  ASSERT_EQ(Script.Questions, QStringList{QStringLiteral("Should these files be part of a new model?")});
+  ASSERT_EQ(Script.Questions(), QStringList{QStringLiteral("Should these files be part of a new model?")});
   ASSERT_EQ(Script.NameRequests.size(), 1);
   EXPECT_EQ(Script.NameRequests[0].Directory, Dir.filePath(QStringLiteral("m/")));  // folder of the dialog's file
   EXPECT_EQ(Target, Layout.FInputNode->GetChildByName(QStringLiteral("Regional")));
@@ -58,10 +58,10 @@ TEST_F(ArchiveTreeEditTest, AddingFilesOnceAndTheQuestionForSeveral) {
 
   // Elsewhere the question is about a folder; with the question suppressed nothing is asked.
   AddFilesToNode(Project, Layout.FSourceNode, {A, B}, true, Script.Dialogs());
-  EXPECT_EQ(Script.Questions.size(), 1);
+  EXPECT_EQ(Script.Questions().size(), 1);
   Script.AnswerYes = false;
   AddFilesToNode(Project, Layout.FNonPublicNode, {A, B}, false, Script.Dialogs());
-  EXPECT_EQ(Script.Questions.last(), QStringLiteral("Should these files be part of a new folder?"));
+  EXPECT_EQ(Script.Questions().last(), QStringLiteral("Should these files be part of a new folder?"));
   EXPECT_EQ(Layout.FNonPublicNode->ChildCount(), 2);
 }
 
@@ -88,9 +88,9 @@ TEST_F(ArchiveTreeEditTest, AddModelAndFolderReuseExistingChildren) {
   for (TArchiveObject* Node : {Readme, Layout.FGeoRefNode, Layout.FWebReleaseNode, Layout.FGeoRefDirNode}) {
     Script.Messages.clear();
     EXPECT_EQ(AddFolder(Project, Node, Script.Dialogs()), nullptr);
-    ASSERT_EQ(Script.Messages.size(), 1);
-    EXPECT_EQ(Script.Messages[0].Text, QStringLiteral("Subfolders in this item are not allowed."));
-    EXPECT_EQ(Script.Messages[0].Kind, mkError);
+    ASSERT_EQ(Script.Shown().size(), 1);
+    EXPECT_EQ(Script.Shown()[0].Text, QStringLiteral("Subfolders in this item are not allowed."));
+    EXPECT_EQ(Script.Shown()[0].Kind, mkError);
   }
   EXPECT_EQ(AddCategory(Project, QStringLiteral("extra"))->FileSource(), fsManual);
   EXPECT_EQ(Layout.TopLevel(10)->Text(), QStringLiteral("extra"));
@@ -102,7 +102,7 @@ TEST_F(ArchiveTreeEditTest, DroppingFoldersAndFiles) {
   File(QStringLiteral("tools/three.exe"));
   File(QStringLiteral("tools/deeper/four.exe"));
   DropOnNode(Project, Layout.FBinNode, {Dir.filePath(QStringLiteral("tools"))}, Script.Dialogs());
-  EXPECT_EQ(Script.Questions, QStringList{QStringLiteral("Should these files be part of a new folder?")});
+  EXPECT_EQ(Script.Questions(), QStringList{QStringLiteral("Should these files be part of a new folder?")});
   EXPECT_EQ(Dump(Layout.FBinNode),
             (QStringList{QStringLiteral("bin\tntCategoryCompressed\tfsManual"),
                          QStringLiteral("  tools\tntFolder\tfsManual"),
@@ -125,9 +125,9 @@ TEST_F(ArchiveTreeEditTest, DeleteUndeleteAndEditName) {
   Layout.AddNode(Listed, QStringLiteral("/x/b.nam"), ntFile, fsArchiveList);
 
   EXPECT_FALSE(DeleteNode(Project, Layout.FBinNode, Script.Dialogs()));
-  EXPECT_EQ(Script.Messages.last().Text, QStringLiteral("You can not delete this node."));
+  EXPECT_EQ(Script.Shown().last().Text, QStringLiteral("You can not delete this node."));
   EXPECT_FALSE(DeleteNode(Project, Manual, Script.Dialogs()));  // answered No
-  EXPECT_EQ(Script.Questions.last(), QStringLiteral("Are you sure you want to delete manual?"));
+  EXPECT_EQ(Script.Questions().last(), QStringLiteral("Are you sure you want to delete manual?"));
   Script.AnswerYes = true;
   EXPECT_TRUE(DeleteNode(Project, Manual, Script.Dialogs()));
   EXPECT_TRUE(DeleteNode(Project, Listed, Script.Dialogs()));
@@ -136,7 +136,7 @@ TEST_F(ArchiveTreeEditTest, DeleteUndeleteAndEditName) {
                          QStringLiteral("    /x/b.nam\tntFile\tfsArchiveList")}));
   Script.Name = {QStringLiteral("renamed"), QString()};
   EXPECT_FALSE(EditName(Project, Listed, Script.Dialogs()));
-  EXPECT_EQ(Script.Messages.last().Kind, mkError);
+  EXPECT_EQ(Script.Shown().last().Kind, mkError);
   UndeleteNode(Project, Listed);
   EXPECT_EQ(Listed->FileSource(), fsArchiveListEdited);
 
@@ -162,7 +162,7 @@ TEST_F(ArchiveTreeEditTest, DeleteUndeleteAndEditName) {
   EXPECT_EQ(Project.LastOpenDialogFileName(), QStringLiteral("/y/c.nam"));
 
   EXPECT_FALSE(EditName(Project, Layout.FInputNode, Script.Dialogs()));
-  EXPECT_EQ(Script.Messages.last().Text, QStringLiteral("You can not rename this node."));
+  EXPECT_EQ(Script.Shown().last().Text, QStringLiteral("You can not rename this node."));
 }
 
 TEST_F(ArchiveTreeEditTest, ANodeHoldingASkeletonNodeIsNotFreed) {
@@ -172,8 +172,8 @@ TEST_F(ArchiveTreeEditTest, ANodeHoldingASkeletonNodeIsNotFreed) {
   ASSERT_EQ(Layout.FReadMeNode->Parent(), Model);
   Script.AnswerYes = true;
   EXPECT_FALSE(DeleteNode(Project, Model, Script.Dialogs()));
-  EXPECT_EQ(Script.Messages.last().Text, QStringLiteral("You can not delete this node."));
-  EXPECT_TRUE(Script.Questions.isEmpty());
+  EXPECT_EQ(Script.Shown().last().Text, QStringLiteral("You can not delete this node."));
+  EXPECT_TRUE(Script.Questions().isEmpty());
   // An archive-list node holding it is only marked.
   Model->FFileSource = fsArchiveList;
   EXPECT_TRUE(DeleteNode(Project, Model, Script.Dialogs()));
@@ -230,11 +230,11 @@ TEST_F(ArchiveTreeEditTest, CutPasteReorderAndReleaseMouse) {
 
   // The focused base node is refused; as one of several selected, "bin" can be pasted in "model".
   EXPECT_FALSE(CutNodes(Project, Layout.FBinNode, {Layout.FBinNode}, Script.Dialogs()));
-  EXPECT_EQ(Script.Messages.last().Text, QStringLiteral("You can not cut this node."));
+  EXPECT_EQ(Script.Shown().last().Text, QStringLiteral("You can not cut this node."));
   ASSERT_TRUE(CutNodes(Project, A, {A, Inside, Layout.FBinNode}, Script.Dialogs()));
   EXPECT_EQ(Project.CopiedNodes(), (QList<TArchiveObject*>{Layout.FBinNode, A}));  // tree order, A's subtree not entered
   EXPECT_FALSE(PasteNodes(Project, nullptr, Script.Dialogs()));
-  EXPECT_EQ(Script.Messages.last().Text, QStringLiteral("You need to select a parent node."));
+  EXPECT_EQ(Script.Shown().last().Text, QStringLiteral("You need to select a parent node."));
   ASSERT_TRUE(PasteNodes(Project, Layout.FInputNode, Script.Dialogs()));
   EXPECT_EQ(Layout.FBinNode->Parent(), Layout.FInputNode);
   EXPECT_EQ(A->Parent(), Layout.FInputNode);

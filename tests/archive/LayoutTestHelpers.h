@@ -1,11 +1,14 @@
 // Helpers of the layout tests: the tree as text, and a scripted stand-in for the dialogs.
 #pragma once
 
+#include "ScriptedDialogService.h"
 #include "project/ArchiveTreeEditUnit.h"
 
 #include <QDir>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // One line per node: two blanks per level, the text (AFolder shown as "$"), TAB, the
 // reported kind, TAB, the origin.
@@ -42,32 +45,38 @@ inline QStringList DumpCategory(const TArchiveLayout& ALayout, const QString& AN
   return Lines;
 }
 
-// Answers the dialogs from a script and records what was asked and shown.
-struct TScriptedDialogs {
-  bool AnswerYes = false;
+// Answers the dialogs from a script and records what was asked and shown: the tests' dialog
+// service, with the tree's name dialog and a file dialog that always chooses ChosenFile.
+struct TScriptedDialogs : TScriptedDialogService {
   bool NameAccepted = true;
   TNameDialogAnswer Name;
   QString ChosenFile;
-  QStringList Questions;
   QList<TNameDialogRequest> NameRequests;
-  QList<TUserMessage> Messages;
+
+  // The message boxes with only OK, in order (the questions are in Questions()).
+  QList<TShownMessage> Shown() const {
+    QList<TShownMessage> Boxes;
+    for (const TShownMessage& M : Messages) {
+      if (M.Buttons == mbOK) {
+        Boxes.append(M);
+      }
+    }
+    return Boxes;
+  }
+
+  std::optional<QString> OpenFileName(const TFileDialogRequest& ARequest) override {
+    FileDialogs.append({fdOpenFile, ARequest});
+    return ChosenFile.isEmpty() ? std::nullopt : std::optional<QString>(ChosenFile);
+  }
 
   TTreeDialogs Dialogs() {
     TTreeDialogs D;
-    D.AskQuestion = [this](const QString& AQuestion) {
-      Questions.append(AQuestion);
-      return AnswerYes;
-    };
+    D.Dialogs = this;
     D.AskName = [this](const TNameDialogRequest& ARequest, TNameDialogAnswer& AAnswer) {
       NameRequests.append(ARequest);
       AAnswer = Name;
       return NameAccepted;
     };
-    D.AskFileName = [this](const QString&, QString& AChosen) {
-      AChosen = ChosenFile;
-      return !ChosenFile.isEmpty();
-    };
-    D.ShowMessage = [this](const TUserMessage& AMessage) { Messages.append(AMessage); };
     return D;
   }
 };

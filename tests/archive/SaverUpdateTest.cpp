@@ -5,6 +5,7 @@
 #include "builder/DownloadEntriesUnit.h"
 #include "commands/MetadataCommandsUnit.h"
 
+#include "ScriptedDialogService.h"
 #include "TestHelpers.h"
 
 #include <QDir>
@@ -204,11 +205,12 @@ TEST_F(SaverUpdateTest, UpdateMetadataCommandChecksThenCopiesTheFileIn) {
   Configure(Creator);
   Creator.CreateArchive(Archive);
   const QString Url = QStringLiteral("https://files.example.org/root");
-  QList<TUserMessage> Shown;
+  TScriptedDialogService Dialogs;
+  const QList<TScriptedDialogService::TShownMessage>& Shown = Dialogs.Messages;
   TCommandCallbacks Callbacks;
-  Callbacks.Show = [&Shown](const TUserMessage& AMessage) { Shown.append(AMessage); };
+  Callbacks.Dialogs = &Dialogs;
   auto Run = [&]() {
-    Shown.clear();
+    Dialogs.Messages.clear();
     const bool Updated = UpdateMetadataCommand(Project, Url, Callbacks);
     EXPECT_EQ(Shown.size(), 1);
     return Updated;
