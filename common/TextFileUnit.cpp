@@ -167,18 +167,69 @@ bool ReadTextFile(const QString& AFileName, TTextFile& AFile, QString& AError) {
 }
 
 bool WriteTextFile(const QString& AFileName, TTextFile& AFile, QString& AError) {
-  QString Text;
-  qsizetype Size = 0;
   for (const QString& Line : AFile.Lines) {
-    Size += Line.size() + 2;
+    if (!CanEncode(Line, AFile.Encoding)) {
+      AFile.Encoding = teUtf8Bom;
+      break;
+    }
   }
-  Text.reserve(Size);  // a readme with a listing of every file: no room to spare
+  // Line by line: a readme with a listing of every file is not held a second time whole.
+  TTextFileWriter Writer(AFileName, AFile.Encoding);
+  if (!Writer.Open(AError)) {
+    return false;
+  }
   for (const QString& Line : AFile.Lines) {
-    Text += Line;
-    Text += QLatin1String("\r\n");
+    if (!Writer.WriteLine(Line, AError)) {
+      return false;
+    }
   }
-  if (!CanEncode(Text, AFile.Encoding)) {
-    AFile.Encoding = teUtf8Bom;
+  return Writer.Commit(AError);
+}
+
+TTextFileWriter::TTextFileWriter(const QString& AFileName, TTextEncoding AEncoding)
+    : FEncoding(AEncoding), FFile(AFileName) {
+  const auto With = [&](QStringConverter::Encoding AConverter) { FEncoder.emplace(AConverter, QStringConverter::Flag::WriteBom); };
+  switch (AEncoding) {
+    case teUtf16LE:
+      With(QStringConverter::Utf16LE);
+      break;
+    case teUtf16BE:
+      With(QStringConverter::Utf16BE);
+      break;
+    case teUtf32LE:
+      With(QStringConverter::Utf32LE);
+      break;
+    case teUtf32BE:
+      With(QStringConverter::Utf32BE);
+      break;
+    default:
+      break;
   }
-  return SaveFileAtomically(AFileName, EncodeText(Text, AFile.Encoding), AError);
+}
+
+QByteArray TTextFileWriter::Encode(const QString& AText) {
+  QByteArray Bytes;
+  if (FEncoder) {
+    Bytes = FEncoder->encode(AText);
+  } else if (FEncoding == teUtf8Bom && !FStarted) {
+    Bytes = EncodeText(AText, teUtf8Bom);
+  } else {
+    Bytes = EncodeText(AText, FEncoding == teUtf8Bom ? teUtf8 : FEncoding);
+  }
+  FStarted = true;
+  return Bytes;
+}
+
+bool TTextFileWriter::Open(QString& AError) { return FFile.Open(AError); }
+
+bool TTextFileWriter::WriteLine(const QString& ALine, QString& AError) {
+  return FFile.Write(Encode(ALine + QLatin1String("\r\n")), AError);
+}
+
+bool TTextFileWriter::Commit(QString& AError) {
+  // No line: what the encoding writes for no text (a byte-order mark or nothing).
+  if (!FStarted && !FFile.Write(Encode(QString()), AError)) {
+    return false;
+  }
+  return FFile.Commit(AError);
 }

@@ -3,11 +3,15 @@
 // its encoding and loses no character.
 #pragma once
 
+#include "FileWriteUnit.h"
+
 #include <QByteArray>
 #include <QString>
+#include <QStringEncoder>
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 
 enum TTextEncoding : std::uint8_t {
   teUtf8,         // no byte-order mark
@@ -46,3 +50,25 @@ bool ReadTextFile(const QString& AFileName, TTextFile& AFile, QString& AError);
 // written as UTF-8 with a byte-order mark instead, so nothing is lost; AFile.Encoding tells
 // the encoding used. False with the file system's message in AError; the old file is kept.
 bool WriteTextFile(const QString& AFileName, TTextFile& AFile, QString& AError);
+
+// Writes a text file line by line, each line followed by CR LF, atomically: the file
+// WriteTextFile writes with the same lines and encoding, for text too large to be held
+// whole. The lines must have a form in the encoding (CanEncode). After a failure every call
+// returns false with the first failure's message; a writer destroyed before Commit leaves
+// the old file.
+class TTextFileWriter {
+ public:
+  TTextFileWriter(const QString& AFileName, TTextEncoding AEncoding);
+  bool Open(QString& AError);
+  bool WriteLine(const QString& ALine, QString& AError);
+  bool Commit(QString& AError);
+
+ private:
+  // The bytes of AText, continuing the text encoded so far.
+  QByteArray Encode(const QString& AText);
+
+  TTextEncoding FEncoding;
+  TAtomicFileWriter FFile;
+  std::optional<QStringEncoder> FEncoder;  // UTF-16 and UTF-32: the byte-order mark once
+  bool FStarted = false;
+};

@@ -93,7 +93,7 @@ QString ArchiveReadmeFileName(const QString& ADirectoryName) {
   return Exact;
 }
 
-TArchiveSaver::TArchiveSaver() : FreeSpaceQuery(FreeDiskSpace) { FCurrentDescriptions = &FDescriptions; }
+TArchiveSaver::TArchiveSaver() : FreeSpaceQuery(FreeDiskSpace) {}
 
 void TArchiveSaver::SetBaseURL(const QString& AValue) {
   FBaseURL = AValue;
@@ -230,16 +230,19 @@ void TArchiveSaver::ProcessNode(IArchiveNodeInterface* ANode, const QString& AIn
       WriteFileLines(ANode, AIndentation);
     }
   } else {
+    // The lines of a block (a compressed category's or a model's) go out after the node's
+    // children: a block further down goes out before this one. Without one below, nothing
+    // goes out meanwhile and the block is written as it is made; else it is held.
     QStringList Block;
-    const bool HasBlock = FActivity == aSaveDescriptions && (Kind == ntCategoryCompressed || Kind == ntModel) &&
-                          ANode->GetChildCount() > 0;
+    const bool HasBlock = StartsBlock(ANode);
+    const bool HoldBlock = HasBlock && HasBlockBelow(ANode);
     if (HasBlock) {
-      FCurrentDescriptions = &Block;
+      FCurrentDescriptions = HoldBlock ? &Block : nullptr;
       if (FWhatToWrite == dwAll || Kind == ntModel) {
-        Block.append(QString());
+        AddLine(QString());
         if (FWhatToWrite == dwModel) {
-          Block.append(AIndentation + ANode->GetName());
-          Block.append(AIndentation + FourBlanks + QStringLiteral("-----------"));
+          AddLine(AIndentation + ANode->GetName());
+          AddLine(AIndentation + FourBlanks + QStringLiteral("-----------"));
         } else {
           const QString Folder = NodeFolderPath(ANode);
           const QString FolderText = Folder.isEmpty() ? QStringLiteral("\\")
@@ -247,18 +250,18 @@ void TArchiveSaver::ProcessNode(IArchiveNodeInterface* ANode, const QString& AIn
                                                             QLatin1Char('\\');
           // The folder's own name as NodeFolderPath writes it for what lies below (blanks as "_"),
           // so that the heading names the folder the archive really has.
-          Block.append(AIndentation + FolderText + ANode->GetName().replace(QLatin1Char(' '), QLatin1Char('_')) +
-                       QLatin1Char('\\'));
-          Block.append(AIndentation + FourBlanks + QStringLiteral("Description:"));
-          Block.append(AIndentation + FourBlanks + QStringLiteral("-----------"));
+          AddLine(AIndentation + FolderText + ANode->GetName().replace(QLatin1Char(' '), QLatin1Char('_')) +
+                  QLatin1Char('\\'));
+          AddLine(AIndentation + FourBlanks + QStringLiteral("Description:"));
+          AddLine(AIndentation + FourBlanks + QStringLiteral("-----------"));
         }
-        Block.append(WrapLines(AIndentation + FourBlanks, ANode->GetDescription()));
+        AddLines(WrapLines(AIndentation + FourBlanks, ANode->GetDescription()));
         if (FWhatToWrite == dwAll) {
           const IArchiveNodeInterface* First = ANode->GetChild(0);
           if (First && First->GetNodeType() == ntFile) {
-            Block.append(QString());
-            Block.append(AIndentation + FourBlanks + QStringLiteral("Files:"));
-            Block.append(AIndentation + FourBlanks + QStringLiteral("-----"));
+            AddLine(QString());
+            AddLine(AIndentation + FourBlanks + QStringLiteral("Files:"));
+            AddLine(AIndentation + FourBlanks + QStringLiteral("-----"));
           }
         }
       }
@@ -267,8 +270,8 @@ void TArchiveSaver::ProcessNode(IArchiveNodeInterface* ANode, const QString& AIn
       ProcessNode(ANode->GetChild(I), AIndentation + FourBlanks);
     }
     if (HasBlock) {
-      FDescriptions.append(Block);
-      FCurrentDescriptions = &FDescriptions;
+      FCurrentDescriptions = nullptr;
+      AddLines(Block);  // empty unless held
     }
   }
   ProgressStep(ANode);
@@ -545,10 +548,39 @@ void TArchiveSaver::WriteFileLines(IArchiveNodeInterface* ANode, const QString& 
   if (FWhatToWrite != dwAll) {
     return;
   }
-  FCurrentDescriptions->append(
-      WrapLines(AIndentation, FileArchivePath(ANode).replace(QLatin1Char('/'), QLatin1Char('\\')) + QLatin1Char(':')));
-  FCurrentDescriptions->append(WrapLines(AIndentation + FourBlanks, ANode->GetDescription()));
-  FCurrentDescriptions->append(QString());
+  AddLines(WrapLines(AIndentation, FileArchivePath(ANode).replace(QLatin1Char('/'), QLatin1Char('\\')) + QLatin1Char(':')));
+  AddLines(WrapLines(AIndentation + FourBlanks, ANode->GetDescription()));
+  AddLine(QString());
+}
+
+bool TArchiveSaver::StartsBlock(const IArchiveNodeInterface* ANode) const {
+  const TNodeType Kind = ANode->GetNodeType();
+  return FActivity == aSaveDescriptions && (Kind == ntCategoryCompressed || Kind == ntModel) &&
+         ANode->GetChildCount() > 0;
+}
+
+bool TArchiveSaver::HasBlockBelow(const IArchiveNodeInterface* ANode) const {
+  for (std::int32_t I = 0; I < ANode->GetChildCount(); ++I) {
+    const IArchiveNodeInterface* Child = ANode->GetChild(I);
+    if (Child && Child->GetNodeType() != ntFile && (StartsBlock(Child) || HasBlockBelow(Child))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void TArchiveSaver::AddLine(const QString& ALine) {
+  if (FCurrentDescriptions) {
+    FCurrentDescriptions->append(ALine);
+  } else {
+    FLineSink(ALine);
+  }
+}
+
+void TArchiveSaver::AddLines(const QStringList& ALines) {
+  for (const QString& Line : ALines) {
+    AddLine(Line);
+  }
 }
 
 // ---- listings ---------------------------------------------------------------------------
@@ -577,31 +609,77 @@ QStringList TArchiveSaver::WrapLines(const QString& APrefix, const QString& ATex
   return Result;
 }
 
-QStringList TArchiveSaver::BuildDescriptions(TDescriptionWriting AWhatToWrite) {
+void TArchiveSaver::EmitDescriptions(TDescriptionWriting AWhatToWrite,
+                                     const std::function<void(const QString&)>& ASink) {
   FActivity = aSaveDescriptions;
   FWhatToWrite = AWhatToWrite;
   if (OnProgress) {
     ResetProgress();
   }
-  FDescriptions.clear();
-  FCurrentDescriptions = &FDescriptions;
-  FDescriptions.append(FourBlanks + QStringLiteral("Files:"));
-  FDescriptions.append(FourBlanks + QStringLiteral("-----"));
+  struct TSinkReset {
+    TArchiveSaver* Saver;
+    ~TSinkReset() {
+      Saver->FLineSink = nullptr;
+      Saver->FCurrentDescriptions = nullptr;
+    }
+  } SinkReset{this};
+  FLineSink = ASink;
+  FCurrentDescriptions = nullptr;
+  AddLine(FourBlanks + QStringLiteral("Files:"));
+  AddLine(FourBlanks + QStringLiteral("-----"));
   for (IArchiveNodeInterface* Root : FRootNodes) {
     ProcessNode(Root, FourBlanks);
   }
-  FCurrentDescriptions = &FDescriptions;
-  return FDescriptions;
 }
 
-void TArchiveSaver::WriteFileDescriptions(const QString& ATextFileName, TDescriptionWriting AWhatToWrite) {
-  TTextFile File;
-  File.Encoding = SystemAnsiEncoding();
-  File.Lines = BuildDescriptions(AWhatToWrite);
-  QString Error;
-  if (!WriteTextFile(ATextFileName, File, Error)) {
-    throw EArchiveException(Error);
+QStringList TArchiveSaver::BuildDescriptions(TDescriptionWriting AWhatToWrite) {
+  QStringList Lines;
+  EmitDescriptions(AWhatToWrite, [&](const QString& ALine) { Lines.append(ALine); });
+  return Lines;
+}
+
+namespace {
+
+// Lines written one by one into a text file in one encoding; a failure is kept (and the
+// rest not written) until Commit reports it; a line the encoding cannot hold is noted.
+class TListingOutput {
+ public:
+  TListingOutput(const QString& AFileName, TTextEncoding AEncoding) : FEncoding(AEncoding), FWriter(AFileName, AEncoding) {
+    FFailed = !FWriter.Open(FError);
   }
+  void Line(const QString& ALine) {
+    if (FFailed || FUnencodable) {
+      return;
+    }
+    if (!CanEncode(ALine, FEncoding)) {
+      FUnencodable = true;
+      return;
+    }
+    FFailed = !FWriter.WriteLine(ALine, FError);
+  }
+  bool Unencodable() const { return FUnencodable; }
+  // Throws the first failure.
+  void Commit() {
+    if (FFailed || !FWriter.Commit(FError)) {
+      throw EArchiveException(FError);
+    }
+  }
+
+ private:
+  TTextEncoding FEncoding;
+  TTextFileWriter FWriter;
+  QString FError;
+  bool FFailed = false;
+  bool FUnencodable = false;
+};
+
+}  // namespace
+
+void TArchiveSaver::WriteFileDescriptions(const QString& ATextFileName, TDescriptionWriting AWhatToWrite) {
+  // Written as it is made: the listing has a line for every file.
+  TListingOutput Output(ATextFileName, SystemAnsiEncoding());
+  EmitDescriptions(AWhatToWrite, [&](const QString& ALine) { Output.Line(ALine); });
+  Output.Commit();
 }
 
 void TArchiveSaver::AppendFileDescriptionsToReadmeFileInArchive(const QString& ADirectoryName) {
@@ -614,11 +692,24 @@ void TArchiveSaver::AppendFileDescriptionsToReadmeFileInArchive(const QString& A
   if (!ReadTextFile(Readme, File, Error)) {
     throw EArchiveException(Error);
   }
-  File.Lines.append(BuildDescriptions(dwModel));
-  File.Lines.append(BuildDescriptions(dwAll));
-  QStringList().swap(FDescriptions);  // a line for every file, not kept while packing (clear keeps the room)
-  if (!WriteTextFile(Readme, File, Error)) {
-    throw EArchiveException(Error);
+  // The readme's lines, then the listings, written as they are made (a line for every file
+  // is never held). Text the readme's encoding cannot hold makes the whole file UTF-8 with a
+  // byte-order mark: the writing begins again in that encoding.
+  TTextEncoding Encoding = File.Encoding;
+  for (;;) {
+    TListingOutput Output(Readme, Encoding);
+    for (const QString& Line : File.Lines) {
+      Output.Line(Line);
+    }
+    const auto Sink = [&](const QString& ALine) { Output.Line(ALine); };
+    EmitDescriptions(dwModel, Sink);
+    EmitDescriptions(dwAll, Sink);
+    if (Output.Unencodable() && Encoding != teUtf8Bom) {
+      Encoding = teUtf8Bom;
+      continue;  // the output not committed leaves the readme as it was
+    }
+    Output.Commit();
+    return;
   }
 }
 

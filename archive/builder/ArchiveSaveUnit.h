@@ -173,6 +173,15 @@ class TArchiveSaver {
   void CollectMoveProblems(IArchiveNodeInterface* ANode, const QString& ARoot, QSet<QString>& APlaces,
                            QList<TMoveProblem>& AProblems) const;
   void WriteFileLines(IArchiveNodeInterface* ANode, const QString& AIndentation);
+  // Whether the node's lines make a block of the listing being made.
+  bool StartsBlock(const IArchiveNodeInterface* ANode) const;
+  // Whether a node below ANode starts a block.
+  bool HasBlockBelow(const IArchiveNodeInterface* ANode) const;
+  // A line of the listing, to the block being held or else out (FLineSink).
+  void AddLine(const QString& ALine);
+  void AddLines(const QStringList& ALines);
+  // Makes the listing of the given kind, handing each line to ASink in order.
+  void EmitDescriptions(TDescriptionWriting AWhatToWrite, const std::function<void(const QString&)>& ASink);
   void CheckSourceExists(IArchiveNodeInterface* ANode, const QString& ASource) const;
   void ZipFolder(const QString& AFolder);
   // Removes the files this run made and the folders left empty, when a move or a create
@@ -199,8 +208,8 @@ class TArchiveSaver {
   bool FAppendFileDescriptions = true;
   bool FAppendMetadataFileDescriptions = false;
   QList<IArchiveNodeInterface*> FRootNodes;
-  QStringList FDescriptions;
-  QStringList* FCurrentDescriptions = nullptr;
+  std::function<void(const QString&)> FLineSink;  // where the listing's lines go out
+  QStringList* FCurrentDescriptions = nullptr;      // the block being held; none: out
   TActivity FActivity = aMove;
   double FMaxProgress = 0;
   double FProgress = 0;
