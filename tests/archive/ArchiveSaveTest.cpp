@@ -511,6 +511,51 @@ TEST_F(TSaverFixture, ListingsOfModelsAndOfEverything) {
                                           "            Second.\r\n"));
 }
 
+TEST_F(TSaverFixture, AListingWrittenAsItIsMadeKeepsTheOrderOfBlocksWithBlocksBelowThem) {
+  // A model inside bin: its block goes out when it ends, before bin's own block, and bin's
+  // files after the model go out before bin's block too.
+  File(FLayout.FBinNode, Source(QStringLiteral("bin/a.exe")), QStringLiteral("First"));
+  TArchiveObject* Inner = Model(FLayout.FBinNode, QStringLiteral("Tools"), QStringLiteral("tools/"),
+                                QStringLiteral("Tool set"));
+  File(Inner, Source(QStringLiteral("tools/b.exe")), QStringLiteral("Second"));
+  File(FLayout.FBinNode, Source(QStringLiteral("bin/c.exe")), QStringLiteral("Third"));
+  TArchiveObject* Regional = Model(FLayout.FInputNode, QStringLiteral("Regional"), QStringLiteral("m/"),
+                                   QStringLiteral("Regional model"));
+  File(Regional, Source(QStringLiteral("m/run.nam")), QStringLiteral("Name file"));
+  TArchiveSaver Saver;
+  Configure(Saver);
+  const QStringList All = Saver.BuildDescriptions(dwAll);
+  const auto At = [&](const QString& ALine) { return All.indexOf(ALine); };
+  const qsizetype BinHeading = At(QStringLiteral("    \\bin\\"));
+  const qsizetype Tools = At(QStringLiteral("        bin\\Tools\\"));
+  const qsizetype First = At(QStringLiteral("        bin\\a.exe:"));
+  const qsizetype Third = At(QStringLiteral("        bin\\c.exe:"));
+  const qsizetype Second = At(QStringLiteral("            bin\\Tools\\b.exe:"));
+  ASSERT_GE(Tools, 0) << S(All);
+  ASSERT_GE(BinHeading, 0) << S(All);
+  EXPECT_LT(Tools, Second);
+  EXPECT_LT(Second, Third);
+  EXPECT_LT(Third, BinHeading);
+  EXPECT_LT(BinHeading, First);
+  EXPECT_LT(First, At(QStringLiteral("        model\\model.Regional\\")));
+
+  // The readme and the export get these lines, each with CR LF.
+  const auto Joined = [](const QStringList& ALines) {
+    QByteArray Bytes;
+    for (const QString& Line : ALines) {
+      Bytes += Line.toUtf8() + "\r\n";
+    }
+    return Bytes;
+  };
+  WriteTestFile(FArchive + QStringLiteral("/readme.txt"), "Lake model\r\n");
+  Saver.AppendFileDescriptionsToReadmeFileInArchive(FArchive);
+  EXPECT_EQ(ReadTestFile(FArchive + QStringLiteral("/readme.txt")),
+            "Lake model\r\n" + Joined(Saver.BuildDescriptions(dwModel)) + Joined(All));
+  const QString Out = FDir.path() + QStringLiteral("/all.txt");
+  Saver.WriteFileDescriptions(Out, dwAll);
+  EXPECT_EQ(ReadTestFile(Out), Joined(All));
+}
+
 TEST(ArchiveSaver, WrapLinesBreaksAtBlanksWithinTheWidth) {
   const QString Long(200, QLatin1Char('x'));
   const struct {
