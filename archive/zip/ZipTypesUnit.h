@@ -57,7 +57,8 @@ struct TZipWriteOptions {
   std::function<void(double)> OnProgress;
   // Asked now and then on the calling thread; true stops the write (EZipCancelled).
   std::function<bool()> ShouldCancel;
-  // Worker threads compressing entries; 0 means one per core.
+  // Worker threads compressing entries; 0 means one per core, fewer for a zip of little
+  // data (one for every 4 MiB of its files).
   int Threads = 0;
   // Deflate level 1 to 9. 6 is zlib's default, the level Info-ZIP's zip uses by default.
   int CompressionLevel = 6;

@@ -93,8 +93,21 @@ bool PrepareJob(const QString& ASourcePath, const QString& AEntryName, TAddJob& 
   return true;
 }
 
-int ThreadCount(const TZipWriteOptions& AOptions) {
-  return AOptions.Threads > 0 ? AOptions.Threads : std::max(1, QThread::idealThreadCount());
+// Bytes of input that keep one more worker busy. A worker costs its deflate state (about a
+// quarter of a MiB), a thread and its pieces waiting; a zip of small files is paced by
+// reading and writing them, not by the cores, and gets a few workers.
+constexpr std::uint64_t BytesPerWorker = 4u * 1024u * 1024u;
+
+int ThreadCount(const TZipWriteOptions& AOptions, const std::vector<TAddJob>& AJobs) {
+  if (AOptions.Threads > 0) {
+    return AOptions.Threads;
+  }
+  std::uint64_t Total = 0;
+  for (const TAddJob& Job : AJobs) {
+    Total += Job.Size;
+  }
+  const std::uint64_t ByWork = std::max<std::uint64_t>(1, (Total + BytesPerWorker - 1) / BytesPerWorker);
+  return static_cast<int>(std::min<std::uint64_t>(ByWork, static_cast<std::uint64_t>(std::max(1, QThread::idealThreadCount()))));
 }
 
 // The record of a new entry for AJob, its sizes and CRC still to be filled in.
@@ -407,7 +420,7 @@ TZipWriteResult ComposeZipUnchecked(const QString& AZipFile, bool AExisting, con
   TZipOutput Out(AZipFile);
   TZipWriter Writer(Out, AOptions, Result);
   {
-    TCompressionPipeline Pipeline(Jobs, AOptions, ThreadCount(AOptions), std::clamp(AOptions.CompressionLevel, 1, 9));
+    TCompressionPipeline Pipeline(Jobs, AOptions, ThreadCount(AOptions, Jobs), std::clamp(AOptions.CompressionLevel, 1, 9));
     Writer.Run(Old ? Old->Get() : nullptr, Entries, Jobs, &Pipeline, Old.get());
   }
   if (Old) {
