@@ -12,6 +12,8 @@
 # SHAPE is mixed (the default), small or huge (see make_layout.py); ROUNDS (default 3) runs
 # both commands that often, alternating, and the table gives the minimum and the median.
 # THREADS, when set, limits our run to that many cores (taskset) and the baseline alike.
+# The peak memory (maximum resident set) of our runs is given as minimum, median and maximum;
+# MEMORY_GOAL_KB, when set, is printed beside it (51200 for the goal of 50 MB on SHAPE=small).
 #
 # Needs python3, zip, unzip and GNU time; the build folder must hold archiver/ravelstow.
 set -euo pipefail
@@ -89,6 +91,7 @@ echo "shape: $SHAPE; layout: $FILES files, $BYTES bytes; cores: $(nproc)${THREAD
 printf '%-28s %10s %10s %14s %14s\n' "" "wall min" "median" "zip bytes" "peak RSS KB"
 printf '%-28s %9.2fs %9.2fs %14d %14d\n' "cp + zip -r (baseline)" "$best_base" "$med_base" "$zb" "$peak_base"
 printf '%-28s %9.2fs %9.2fs %14d %14d\n' "ravelstow create" "$best_ours" "$med_ours" "$zo" "$peak_ours"
+echo "ravelstow create peak RSS: min $(minof "${peaks_ours[@]}") KB, median $(medof "${peaks_ours[@]}") KB, max $peak_ours KB${MEMORY_GOAL_KB:+ (goal < $MEMORY_GOAL_KB KB)}"
 awk -v o="$best_ours" -v b="$best_base" -v mo="$med_ours" -v mb="$med_base" -v zo="$zo" -v zb="$zb" \
   'BEGIN {printf "wall time ratio %.2f at the minimum, %.2f at the median; size ratio %.4f (goal <= 1.05)\n", o/b, mo/mb, zo/zb}'
 echo "every zip of ours passed unzip -t"
