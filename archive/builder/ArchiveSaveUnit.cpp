@@ -938,12 +938,17 @@ void TArchiveSaver::ZipFolder(const QString& AFolder) {
   }
   // The files in the folder, and those packed from their sources (not copied).
   QList<TZipFileItem> Items = ListFolderItems(Folder);
-  QHash<QString, QString> Places;  // entry name -> place in the folder, for the uncopied
+  // The entry names of those packed from their sources; their place is Prefix + the name.
+  // Each is taken out of FUncopied as it is listed, so that its place is not held beside.
+  QSet<QString> Uncopied;
   const QString Prefix = Folder + QLatin1Char('/');
-  for (auto It = FUncopied.lower_bound(Prefix); It != FUncopied.end() && It->first.startsWith(Prefix); ++It) {
-    const QString EntryName = It->first.mid(Prefix.size());
-    Items.append({It->second.Source, EntryName});
-    Places.insert(EntryName, It->first);
+  for (auto It = FUncopied.lower_bound(Prefix); It != FUncopied.end() && It->first.startsWith(Prefix);) {
+    const auto Next = std::next(It);
+    auto Taken = FUncopied.extract(It);
+    const QString EntryName = Taken.key().mid(Prefix.size());
+    Items.append({std::move(Taken.mapped().Source), EntryName});
+    Uncopied.insert(EntryName);
+    It = Next;
   }
   std::sort(Items.begin(), Items.end(),
             [](const TZipFileItem& A, const TZipFileItem& B) { return A.EntryName < B.EntryName; });
@@ -966,18 +971,17 @@ void TArchiveSaver::ZipFolder(const QString& AFolder) {
     throw EArchiveException(E.Message());
   }
   for (const TZipFileItem& Item : Items) {
-    const auto Place = Places.constFind(Item.EntryName);
-    const bool Uncopied = Place != Places.constEnd();
+    const bool IsUncopied = Uncopied.contains(Item.EntryName);
     if (Stored.contains(Item.EntryName)) {
-      if (!Uncopied && !QFile::remove(Item.SourcePath)) {
+      if (!IsUncopied && !QFile::remove(Item.SourcePath)) {
         throw EArchiveException(QStringLiteral("Cannot delete %1 after packing it").arg(NativePath(Item.SourcePath)));
       }
       continue;
     }
     // Left out of the zip: the file stays unpacked in its place and is listed.
     QString Path = Item.SourcePath;
-    if (Uncopied) {
-      Path = Place.value();
+    if (IsUncopied) {
+      Path = Prefix + Item.EntryName;
       QString Error;
       if (!CopyFileKeepingTime(Item.SourcePath, Path, Error)) {
         throw EArchiveException(
@@ -987,9 +991,6 @@ void TArchiveSaver::ZipFolder(const QString& AFolder) {
     }
     FBigFiles.append(NativePath(Path));
     FSkipped.append({Path, Item.EntryName, ZipFile, Reasons.value(Item.EntryName)});
-  }
-  for (auto It = FUncopied.lower_bound(Prefix); It != FUncopied.end() && It->first.startsWith(Prefix);) {
-    It = FUncopied.erase(It);
   }
   if (QFileInfo::exists(ZipFile)) {
     AddFileRecord(ZipFile, ArchiveFileDescription(FolderPartOf(ZipFile) + QFileInfo(ZipFile).fileName()),
