@@ -1,6 +1,6 @@
 // Checks of a layout before an archive is written and of a directory before the update acts
-// on it, the uncompressed size report, the order of models chosen in the arrange-models
-// dialog, and the rewriting of paths ("Update Paths").
+// on it, and the uncompressed size report. (The order of models chosen in the arrange-models
+// dialog and "Update Paths" are in project/.)
 #pragma once
 
 #include <QLocale>

@@ -142,8 +142,8 @@ QString TArchiveSaver::NodeFolderPath(const IArchiveNodeInterface* ANode) {
        P = P->GetParentNode()) {
     QString Name = P->GetName();
     Name.replace(QLatin1Char(' '), QLatin1Char('_'));
-    if (First && Name == QLatin1String("model.externalfiles")) {
-      Name = QStringLiteral("externalfiles");
+    if (First && Name == Skeleton::ExternalFilesModel) {
+      Name = Skeleton::ExternalFiles;
     }
     First = false;
     Path = Path.isEmpty() ? Name : Name + QLatin1Char('/') + Path;
@@ -846,8 +846,8 @@ void TArchiveSaver::IndexLayoutPlaces() {
     if (ANode->GetNodeType() != ntArchiveRoot) {
       // The folder the node's children go into, as NodeFolderPath writes it for them.
       QString Name = ANode->GetName().replace(QLatin1Char(' '), QLatin1Char('_'));
-      if (Name == QLatin1String("model.externalfiles")) {
-        Name = QStringLiteral("externalfiles");
+      if (Name == Skeleton::ExternalFilesModel) {
+        Name = Skeleton::ExternalFiles;
       }
       const QString Parent = NodeFolderPath(ANode);
       FFolderDescriptions.insert(PathKey(Parent.isEmpty() ? Name : Parent + QLatin1Char('/') + Name),

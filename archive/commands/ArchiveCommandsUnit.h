@@ -1,7 +1,7 @@
 // The archive builder's commands of the main window as core functions, so that the window
 // and the subcommands run the same steps: "Create Archive", "Move Files to Archive
 // Directory", "Update Readme.txt" and the two description exports. Questions and messages go
-// through callbacks; builder failures are thrown (EArchiveException, EArchiveError, ...).
+// through the callbacks' dialog service; builder failures are thrown (EArchiveException, EArchiveError, ...).
 #pragma once
 
 #include "project/ArchiveProjectUnit.h"

@@ -1,5 +1,6 @@
 // Archive lists (".axml", written by Gridwright for each model run): reading them into model
-// and file nodes of the archive tree, and the operations of the list of archive lists.
+// and file nodes of the archive tree (the operations of the list of archive lists are in
+// project/ArchiveListEditUnit).
 //
 // An archive list's document element holds group elements with a "FileType" attribute (and
 // optionally "Model_Name"); each group holds entries ("FileName" entries name one file each,

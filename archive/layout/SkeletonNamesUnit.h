@@ -24,6 +24,11 @@ inline constexpr QLatin1String WebRelease("webrelease");
 inline constexpr QLatin1String Ancillary("ancillary");
 inline constexpr QLatin1String NonPublic("nonpublic");
 
+// The model "externalfiles" of "model" (named "model.externalfiles" as a builder node): its
+// files go into the folder "externalfiles" inside "model", not into one of the model's name.
+inline constexpr QLatin1String ExternalFilesModel("model.externalfiles");
+inline constexpr QLatin1String ExternalFiles("externalfiles");
+
 // Whether AName is one of the two folders whose children are models ("model", "output").
 inline bool IsModelsFolder(const QString& AName) { return AName == Model || AName == Output; }
 

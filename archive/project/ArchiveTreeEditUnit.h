@@ -1,8 +1,8 @@
 // The rules of the archive tree: adding models, folders, categories and files, deleting and
 // undeleting, giving new names, cut and paste, moving and reordering nodes, drops from the
 // file manager and the description box; the problem colours of a node are in
-// ArchiveProblemsUnit. No window: where a command would show a dialog or a message, it calls
-// the matching member of TTreeDialogs.
+// layout/ArchiveProblemsUnit. No window: where a command would show a dialog or a message, it
+// asks the dialog service of TTreeDialogs (or its name dialog).
 #pragma once
 
 #include "layout/ArchiveProblemsUnit.h"

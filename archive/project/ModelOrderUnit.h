@@ -1,3 +1,4 @@
+// The order of the models in "model" and "output" (the arrange-models dialog).
 #pragma once
 
 #include "project/ArchiveProjectUnit.h"

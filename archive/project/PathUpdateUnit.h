@@ -1,3 +1,4 @@
+// "Update Paths": moving the layout's paths from one directory to another.
 #pragma once
 
 #include "project/ArchiveProjectUnit.h"
