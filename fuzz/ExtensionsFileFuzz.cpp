@@ -5,7 +5,9 @@
 
 namespace {
 
-// The rules as text, without the characters XML cannot hold, which writing leaves out.
+// The rules as text, without the characters XML cannot hold, which writing leaves out, in
+// plain order: the list sorts itself on reading, and extensions the locale's collation takes
+// as equal (runs of U+FFFD from bytes that were no UTF-8) may come back in another order.
 QStringList RuleLines(const TExtensionList& AList) {
   const auto Writable = [](QString AText) {
     AText.removeIf([](QChar C) {
@@ -19,6 +21,7 @@ QStringList RuleLines(const TExtensionList& AList) {
     Lines << Writable(AList[I]->Extension) + u'\t' + QString::number(AList[I]->ExtensionType) + u'\t' +
                  Writable(AList[I]->Description);
   }
+  Lines.sort();
   return Lines;
 }
 
