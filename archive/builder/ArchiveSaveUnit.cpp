@@ -930,6 +930,11 @@ void TArchiveSaver::AddFileRecord(const QString& AFullFileName, const QString& A
   FFileDataList.push_back(Data);
 }
 
+void TArchiveSaver::NoteFileRecord(const QString& AFullFileName, const QString& ARelativePath,
+                                   const QString& AFolderPart, bool AIsPackedZip) {
+  FPendingRecords.push_back({AFullFileName, ARelativePath, AFolderPart, AIsPackedZip});
+}
+
 void TArchiveSaver::ZipFolder(const QString& AFolder) {
   const QString Folder = ExcludeTrailingDelimiter(AFolder);
   const QString ZipFile = Folder + QStringLiteral(".zip");
@@ -993,8 +998,7 @@ void TArchiveSaver::ZipFolder(const QString& AFolder) {
     FSkipped.append({Path, Item.EntryName, ZipFile, Reasons.value(Item.EntryName)});
   }
   if (QFileInfo::exists(ZipFile)) {
-    AddFileRecord(ZipFile, ArchiveFileDescription(FolderPartOf(ZipFile) + QFileInfo(ZipFile).fileName()),
-                  FolderPartOf(ZipFile), true);
+    NoteFileRecord(ZipFile, FolderPartOf(ZipFile) + QFileInfo(ZipFile).fileName(), FolderPartOf(ZipFile), true);
   }
   QDirIterator Remaining(Folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                          QDirIterator::Subdirectories);
@@ -1020,6 +1024,7 @@ void TArchiveSaver::CreateArchive(const QString& ADirectoryName) {
   FBigFiles.clear();
   FSkipped.clear();
   FFileDataList.clear();
+  FPendingRecords.clear();
   FMetadataFileName.clear();
   FUndoArmed = false;  // armed by MoveFilesToArchive once the directory was found empty
   const TOnFailure Undo{[this] { UndoCreatedFiles(); }};
@@ -1043,18 +1048,16 @@ void TArchiveSaver::CreateArchive(const QString& ADirectoryName) {
   } PackReset{this};
   MoveFilesToArchive(ADirectoryName);
 
-  IndexLayoutPlaces();
   const QDir Root(FRootDirectory);
   for (const QString& Name : Root.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
-    AddFileRecord(FRootDirectory + Name, ArchiveFileDescription(Name), QString(), false);
+    NoteFileRecord(FRootDirectory + Name, Name, QString(), false);
   }
   for (const QString& Name : Root.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
     const QString Folder = FRootDirectory + Name;
     if (Name == Skeleton::WebRelease) {
       QStringList XmlFiles;
       for (const QString& File : QDir(Folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
-        AddFileRecord(Folder + QLatin1Char('/') + File, ArchiveFileDescription(Name + QLatin1Char('/') + File),
-                      Name + QLatin1Char('/'), false);
+        NoteFileRecord(Folder + QLatin1Char('/') + File, Name + QLatin1Char('/') + File, Name + QLatin1Char('/'), false);
         if (UpperExtension(File) == QLatin1String("XML") && File.contains(QLatin1Char('.'))) {
           XmlFiles.append(Folder + QLatin1Char('/') + File);
         }
@@ -1071,8 +1074,8 @@ void TArchiveSaver::CreateArchive(const QString& ADirectoryName) {
         // Files lying directly in the folder stay unpacked next to the models' zips; they are
         // downloadable as they are.
         for (const QString& File : QDir(Folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
-          AddFileRecord(Folder + QLatin1Char('/') + File, ArchiveFileDescription(Name + QLatin1Char('/') + File),
-                        Name + QLatin1Char('/'), false);
+          NoteFileRecord(Folder + QLatin1Char('/') + File, Name + QLatin1Char('/') + File, Name + QLatin1Char('/'),
+                         false);
         }
         for (const QString& Sub : QDir(Folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
           ZipFolder(Folder + QLatin1Char('/') + Sub);
@@ -1084,6 +1087,14 @@ void TArchiveSaver::CreateArchive(const QString& ADirectoryName) {
       ZipFolder(Folder);
     }
   }
+
+  // The descriptions are looked up once the zips are written: the index of every file's
+  // place is not held while packing.
+  IndexLayoutPlaces();
+  for (const TPendingRecord& R : FPendingRecords) {
+    AddFileRecord(R.FullFileName, ArchiveFileDescription(R.RelativePath), R.FolderPart, R.IsPackedZip);
+  }
+  FPendingRecords.clear();
 
   // The record was read before the first copy; should writing the entries still fail (a full
   // disk), what the run made goes like after any other failure, so that it can be repeated.

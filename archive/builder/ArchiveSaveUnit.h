@@ -195,6 +195,17 @@ class TArchiveSaver {
   void AddFileRecord(const QString& AFullFileName, const QString& ADescription, const QString& AFolderPart,
                      bool AIsPackedZip);
   QString FolderPartOf(const QString& AFullFileName) const;
+  // A record CreateArchive makes after the packing (AddFileRecord with the description of
+  // ARelativePath), in the order noted.
+  void NoteFileRecord(const QString& AFullFileName, const QString& ARelativePath, const QString& AFolderPart,
+                      bool AIsPackedZip);
+  struct TPendingRecord {
+    QString FullFileName;
+    QString RelativePath;
+    QString FolderPart;
+    bool IsPackedZip = false;
+  };
+  std::vector<TPendingRecord> FPendingRecords;
   // The description of a file below the archive directory (path relative to it, "/"
   // separators), found in the layout by the file's name and folder; a zip gets the
   // description of the category or model whose folder it packs (names with blanks have
