@@ -1,6 +1,7 @@
 // Extensions.xml from any bytes: reading either fails with a message or overlays the rules,
 // and rules that were read save to a file that reads back to the same rules.
 #include "rules/ExtensionTypeUnit.h"
+#include "xml/ProgramXmlUnit.h"
 #include "FuzzSupport.h"
 
 namespace {
@@ -9,17 +10,10 @@ namespace {
 // plain order: the list sorts itself on reading, and extensions the locale's collation takes
 // as equal (runs of U+FFFD from bytes that were no UTF-8) may come back in another order.
 QStringList RuleLines(const TExtensionList& AList) {
-  const auto Writable = [](QString AText) {
-    AText.removeIf([](QChar C) {
-      const char16_t U = C.unicode();
-      return (U < 0x20 && U != u'\t' && U != u'\n' && U != u'\r') || U == 0xFFFE || U == 0xFFFF;
-    });
-    return AText;
-  };
   QStringList Lines;
   for (int I = 0; I < AList.Count(); ++I) {
-    Lines << Writable(AList[I]->Extension) + u'\t' + QString::number(AList[I]->ExtensionType) + u'\t' +
-                 Writable(AList[I]->Description);
+    Lines << WithoutUnholdable(AList[I]->Extension) + u'\t' + QString::number(AList[I]->ExtensionType) + u'\t' +
+                 WithoutUnholdable(AList[I]->Description);
   }
   Lines.sort();
   return Lines;
@@ -50,6 +44,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
     fprintf(stderr, "saved rules do not read back: %s\n", qPrintable(Error));
     std::abort();
   }
-  FUZZ_REQUIRE(RuleLines(Again) == RuleLines(Rules));
+  const QStringList Read = RuleLines(Rules);
+  const QStringList Reread = RuleLines(Again);
+  if (Read != Reread) {
+    // Name the rules that differ, so a finding says what changed.
+    for (const QString& Line : Read) {
+      if (!Reread.contains(Line)) fprintf(stderr, "read only:   %s\n", qPrintable(Line));
+    }
+    for (const QString& Line : Reread) {
+      if (!Read.contains(Line)) fprintf(stderr, "reread only: %s\n", qPrintable(Line));
+    }
+  }
+  FUZZ_REQUIRE(Reread == Read);
   return 0;
 }

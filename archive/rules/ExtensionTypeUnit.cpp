@@ -244,8 +244,9 @@ bool ReadExtensionsFile(TExtensionList& AList, const QString& AFileName, QString
       continue;
     }
     // A hand-edited file may put the extension on a line of its own: the blanks around it
-    // are no part of it.
-    const QString Text = XmlText(Child.child_value()).trimmed();
+    // are no part of it. Characters the file cannot hold are dropped first, as saving would
+    // drop them, so that the rule read is the rule saved.
+    const QString Text = WithoutUnholdable(XmlText(Child.child_value())).trimmed();
     TExtensionObject* Target = Index.value(AsciiLower(Text), nullptr);
     if (!Target) {
       Target = AList.Add(Text, etModelInput, QString());

@@ -32,7 +32,7 @@ void AppendEscaped(QByteArray& AOut, const QString& AText, bool AAttribute) {
       } else {
         Escaped += C;
       }
-    } else if (U < 0x20 || U == 0xFFFE || U == 0xFFFF) {
+    } else if (XmlCannotHold(U)) {
       // A character XML cannot hold, not even as a reference, is left out, so the file stays
       // well-formed XML.
     } else {
@@ -41,6 +41,15 @@ void AppendEscaped(QByteArray& AOut, const QString& AText, bool AAttribute) {
   }
   AOut.append(Escaped.toUtf8());
 }
+
+}  // namespace
+
+QString WithoutUnholdable(QString AText) {
+  AText.removeIf([](QChar C) { return XmlCannotHold(C.unicode()); });
+  return AText;
+}
+
+namespace {
 
 void AppendIndent(QByteArray& AOut, int ADepth) {
   for (int I = 0; I < ADepth; ++I) {

@@ -28,6 +28,14 @@ bool LoadXmlFile(pugi::xml_document& ADocument, const QString& AFileName, QStrin
 bool ParseXmlBytes(pugi::xml_document& ADocument, const QByteArray& ABytes, const QString& AName,
                    QString& AError, unsigned AParseOptions = pugi::parse_default, QByteArray* AParsed = nullptr);
 
+// Whether XML cannot hold the character U at all, not even as a reference (control
+// characters but tab, line feed and carriage return; U+FFFE, U+FFFF). Writing leaves such
+// characters out; WithoutUnholdable does the same to a text read.
+inline bool XmlCannotHold(char16_t U) {
+  return (U < 0x20 && U != u'\t' && U != u'\n' && U != u'\r') || U == 0xFFFE || U == 0xFFFF;
+}
+QString WithoutUnholdable(QString AText);
+
 // pugixml strings to and from QString.
 inline QString XmlText(const pugi::char_t* AText) { return QString::fromUtf8(AText); }
 inline QByteArray XmlBytes(const QString& AText) { return AText.toUtf8(); }

@@ -182,17 +182,20 @@ TEST(ExtensionsFile, OverlaysTheDefaults) {
       "  <Extension_Item FileType=\"SOLUTEX_OUTPUT\">.Mine</Extension_Item>\r\n"
       "  <Extension_Item FileType=\"Other_Input\" Description=\"Twice\">.twice</Extension_Item>\r\n"
       "  <Other FileType=\"Other_Input\" Description=\"Twice again\">.twice</Other>\r\n"
-      "  <Extension_Item FileType=\"Other_Input\" Description=\"Padded\">\r\n    .txt\r\n  </Extension_Item>\r\n"));
+      "  <Extension_Item FileType=\"Other_Input\" Description=\"Padded\">\r\n    .txt\r\n  </Extension_Item>\r\n"
+      // A control character (which saving drops) after the extension's line break.
+      "  <Extension_Item FileType=\"Other_Input\" Description=\"Control\">.ctl\r\x15\r\n  </Extension_Item>\r\n"));
   TExtensionList List;
   List.SetDefaultExtensions();
   const QString WelDescription = FindExact(List, QStringLiteral(".wel"))->Description;
   QString Error;
   ASSERT_TRUE(ReadExtensionsFile(List, FileName, Error)) << Error.toStdString();
 
-  EXPECT_EQ(List.Count(), 369 + 4);
+  EXPECT_EQ(List.Count(), 369 + 5);
   // The blanks around an extension written on a line of its own are dropped.
   ASSERT_NE(FindExact(List, QStringLiteral(".txt")), nullptr);
   EXPECT_EQ(FindExact(List, QStringLiteral(".txt"))->Description, QStringLiteral("Padded"));
+  ASSERT_NE(FindExact(List, QStringLiteral(".ctl")), nullptr);
   // A default matched ignoring case keeps its own letter case and takes type and description.
   EXPECT_EQ(FindExact(List, QStringLiteral(".DIS")), nullptr);
   const TExtensionObject* Dis = FindExact(List, QStringLiteral(".dis"));
