@@ -2,6 +2,7 @@
 
 #include "FileWriteUnit.h"
 #include "Windows1252Unit.h"
+#include "PathHelpersUnit.h"
 
 #include <QDir>
 #include <QFile>
@@ -405,7 +406,7 @@ bool DeclaredEncodingOf(const pugi::xml_document& ADocument, QString& AName) {
 QString LineMessage(const QString& AName, const char* AData, qsizetype ASize, std::ptrdiff_t AOffset,
                     const QString& AMessage) {
   const qsizetype Line = XmlLineOf(AData, ASize, static_cast<qsizetype>(AOffset));
-  return QStringLiteral("%1: line %2: %3").arg(QDir::toNativeSeparators(AName)).arg(Line).arg(AMessage);
+  return QStringLiteral("%1: line %2: %3").arg(NativePath(AName)).arg(Line).arg(AMessage);
 }
 
 // Reads again, keeping every blank text, the content of the elements the check listed
@@ -484,7 +485,7 @@ bool ParseUtf8(pugi::xml_document& ADocument, const QByteArray& AText, const QSt
   const qsizetype Size = Parsed.size();
   void* Buffer = pugi::get_memory_allocation_function()(static_cast<size_t>(std::max<qsizetype>(Size, 1)));
   if (Buffer == nullptr) {
-    AError = QStringLiteral("%1: out of memory").arg(QDir::toNativeSeparators(AName));
+    AError = QStringLiteral("%1: out of memory").arg(NativePath(AName));
     return false;
   }
   std::memcpy(Buffer, Parsed.constData(), static_cast<size_t>(Size));
@@ -495,7 +496,7 @@ bool ParseUtf8(pugi::xml_document& ADocument, const QByteArray& AText, const QSt
       ADocument.load_buffer_inplace_own(Buffer, static_cast<size_t>(Size), MetaDataParseOptions, pugi::encoding_utf8);
   if (!Result) {
     // Not reached for a text the check let through.
-    AError = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(AName), QString::fromUtf8(Result.description()));
+    AError = QStringLiteral("%1: %2").arg(NativePath(AName), QString::fromUtf8(Result.description()));
     ADocument.reset();
     return false;
   }
@@ -609,7 +610,7 @@ bool ParseMetaDataXml(pugi::xml_document& ADocument, const QByteArray& ABytes, c
   QString Unsupported;
   if (!XmlBytesToUtf8(ABytes, Utf8, AEncoding, Unsupported)) {
     AError = QStringLiteral("%1: the encoding \"%2\" is not supported")
-                 .arg(QDir::toNativeSeparators(AName), Unsupported);
+                 .arg(NativePath(AName), Unsupported);
     return false;
   }
   if (AEncoding.Kind == mekUtf16) {
@@ -617,7 +618,7 @@ bool ParseMetaDataXml(pugi::xml_document& ADocument, const QByteArray& ABytes, c
     const qsizetype Line = UnpairedSurrogateLine(ABytes, AEncoding.HadByteOrderMark ? 2 : 0, AEncoding.BigEndian);
     if (Line > 0) {
       AError = QStringLiteral("%1: line %2: invalid UTF-16: a surrogate without its pair")
-                   .arg(QDir::toNativeSeparators(AName))
+                   .arg(NativePath(AName))
                    .arg(Line);
       return false;
     }
@@ -630,19 +631,19 @@ bool ReadMetaDataFile(const QString& AFileName, QByteArray& ABytes, QString& AEr
   const QFileInfo Info(AFileName);
   if (Info.exists() && !Info.isFile()) {
     AError = QStringLiteral("Cannot read %1: %2")
-                 .arg(QDir::toNativeSeparators(AFileName),
+                 .arg(NativePath(AFileName),
                       Info.isDir() ? QStringLiteral("it is a folder, not a file")
                                    : QStringLiteral("it is not a regular file (a device, a pipe or a socket)"));
     return false;
   }
   QFile File(AFileName);
   if (!File.open(QIODevice::ReadOnly)) {
-    AError = QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(AFileName), File.errorString());
+    AError = QStringLiteral("Cannot read %1: %2").arg(NativePath(AFileName), File.errorString());
     return false;
   }
   ABytes = File.readAll();
   if (File.error() != QFileDevice::NoError) {
-    AError = QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(AFileName), File.errorString());
+    AError = QStringLiteral("Cannot read %1: %2").arg(NativePath(AFileName), File.errorString());
     ABytes.clear();
     return false;
   }

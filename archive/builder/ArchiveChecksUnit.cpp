@@ -136,7 +136,7 @@ QString NotAnArchiveProblem(const TArchiveLayout& ALayout, const QString& ADirec
   if (ADirectory.trimmed().isEmpty() || !QFileInfo(ADirectory).isDir()) {
     return QStringLiteral("The archive directory does not exist");
   }
-  const QString Shown = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(ADirectory).absoluteFilePath()));
+  const QString Shown = NativePath(QDir::cleanPath(QFileInfo(ADirectory).absoluteFilePath()));
   if (!QFileInfo(ArchiveReadmeFileName(ADirectory)).isFile()) {
     return QStringLiteral("The directory %1 is not an archive: it has no readme.txt at its top, so it is left "
                           "as it is")
@@ -168,7 +168,7 @@ QStringList MissingLayoutFiles(const TArchiveLayout& ALayout) {
   QStringList Missing;
   for (const QString& List : ALayout.ArchiveLists()) {
     if (!QFileInfo(List).isFile()) {
-      Missing.append(QStringLiteral("The archive list %1 does not exist").arg(QDir::toNativeSeparators(List)));
+      Missing.append(QStringLiteral("The archive list %1 does not exist").arg(NativePath(List)));
     }
   }
   const std::function<void(const TArchiveObject*)> Visit = [&](const TArchiveObject* ANode) {
@@ -203,8 +203,8 @@ QStringList FilesWithoutDescription(const TArchiveLayout& ALayout) {
       if (Description.trimmed().isEmpty()) {
         const QString Folder = TArchiveSaver::NodeFolderPath(ANode);
         Files.append(QStringLiteral("The file %1 under %2 has no description")
-                         .arg(QDir::toNativeSeparators(TArchiveSaver::SourceFileName(ANode)),
-                              Folder.isEmpty() ? QString() : QDir::toNativeSeparators(Folder + QLatin1Char('/'))));
+                         .arg(NativePath(TArchiveSaver::SourceFileName(ANode)),
+                              Folder.isEmpty() ? QString() : NativePath(Folder + QLatin1Char('/'))));
       }
     }
     for (int I = 0; I < ANode->ChildCount(); ++I) {

@@ -108,7 +108,7 @@ bool CreateArchiveCommand(TArchiveProject& AProject, const QString& AUrlRoot, co
     Show(ACallbacks, mkWarning, true,
          QStringLiteral("This program did not save some files to a zip file. A list of such files and where they "
                         "belong has been saved to ") +
-             QDir::toNativeSeparators(FileName) + QStringLiteral(". Use another program to add those files to the archive."));
+             NativePath(FileName) + QStringLiteral(". Use another program to add those files to the archive."));
   }
   Show(ACallbacks, mkInformation, true, QStringLiteral("Done"));
   AProject.SetShouldSaveFile(true);
@@ -144,7 +144,7 @@ bool UpdateReadmeCommand(TArchiveProject& AProject, const QString& AUrlRoot, con
     Show(ACallbacks, mkError, true,
          QStringLiteral("The readme.txt of the layout, %1, is the readme.txt of the archive directory; the archive "
                         "directory must be another folder")
-             .arg(QDir::toNativeSeparators(Readme)));
+             .arg(NativePath(Readme)));
     return false;
   }
   const QString NotAnArchive = NotAnArchiveProblem(AProject.Layout(), Directory);
@@ -159,7 +159,7 @@ bool UpdateReadmeCommand(TArchiveProject& AProject, const QString& AUrlRoot, con
   }
   QFile Source(Readme);
   if (!Source.open(QIODevice::ReadOnly)) {
-    throw EArchiveException(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(Readme), Source.errorString()));
+    throw EArchiveException(QStringLiteral("Cannot read %1: %2").arg(NativePath(Readme), Source.errorString()));
   }
   QString Error;
   if (!SaveFileAtomically(Target, Source.readAll(), Error)) {

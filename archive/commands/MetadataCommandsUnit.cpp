@@ -74,7 +74,7 @@ bool UpdateMetadataCommand(TArchiveProject& AProject, const QString& AUrlRoot, c
     QFile Source(MetadataFile);
     if (!Source.open(QIODevice::ReadOnly)) {
       throw EArchiveException(
-          QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(MetadataFile), Source.errorString()));
+          QStringLiteral("Cannot read %1: %2").arg(NativePath(MetadataFile), Source.errorString()));
     }
     QString Error;
     if (!SaveFileAtomically(Copy, Source.readAll(), Error)) {

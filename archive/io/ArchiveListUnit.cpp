@@ -71,7 +71,7 @@ class TArchiveListPass {
         throw EArchiveLayoutError(
             QStringLiteral("Internal error (ArchiveListUnit): the group \"%1\" of the archive list %2 belongs in "
                            "the category \"%3\", which is not in the archive tree.")
-                .arg(XmlText(Group.name()), QDir::toNativeSeparators(FileName), CategoryName));
+                .arg(XmlText(Group.name()), NativePath(FileName), CategoryName));
       }
       ReadGroup(Group, Category, FileName, ListFolder);
     }
@@ -176,7 +176,7 @@ class TArchiveListPass {
         if (!IsSafeArchiveName(NodeName)) {
           throw EArchiveLayoutError(
               QStringLiteral("The archive list %1 names the model \"%2\" in the node %3, which is refused: %4.")
-                  .arg(QDir::toNativeSeparators(AListName), NodeName, XmlText(Entry.name()), UnsafeArchiveNameReason()));
+                  .arg(NativePath(AListName), NodeName, XmlText(Entry.name()), UnsafeArchiveNameReason()));
         }
         TArchiveObject* Model = FindChildByName(ACategory, NodeName);
         if (!Model) {

@@ -220,7 +220,7 @@ class TStructureReader {
   QString Where(const pugi::xml_node& AElement) const {
     const qsizetype Offset = std::clamp<qsizetype>(static_cast<qsizetype>(AElement.offset_debug()), 0,
                                                    FBytes.size());
-    return QStringLiteral("%1: line %2").arg(QDir::toNativeSeparators(FFileName)).arg(FBytes.left(Offset).count('\n') + 1);
+    return QStringLiteral("%1: line %2").arg(NativePath(FFileName)).arg(FBytes.left(Offset).count('\n') + 1);
   }
 
   void CheckNode(const pugi::xml_node& AElement) const {
@@ -416,7 +416,7 @@ void ReadArchiveStructure(TArchiveLayout& ALayout, const QString& AFileName) {
   QFile File(FileName);
   if (!File.open(QIODevice::ReadOnly)) {
     throw EArchiveLayoutError(
-        QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(FileName), File.errorString()));
+        QStringLiteral("Cannot read %1: %2").arg(NativePath(FileName), File.errorString()));
   }
   pugi::xml_document Document;
   QString Error;

@@ -107,7 +107,7 @@ bool DeleteArchiveLists(TArchiveProject& AProject, const QList<int>& ASelected,
   std::sort(Selected.begin(), Selected.end());
   QStringList Names;
   for (const int Index : Selected) {
-    Names.append(QDir::toNativeSeparators(Lists[Index]));
+    Names.append(NativePath(Lists[Index]));
   }
   const bool Yes = ADialogs && ADialogs->AskYesNo(DeleteArchiveListsQuestion(Names), mkInformation);
   if (Yes) {

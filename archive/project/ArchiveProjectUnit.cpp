@@ -29,7 +29,7 @@ QString TArchiveProject::Caption() const {
   if (FOpenedFileName.isEmpty()) {
     return CaptionRoot();
   }
-  return QDir::toNativeSeparators(FOpenedFileName) + QStringLiteral("; ") + CaptionRoot();
+  return NativePath(FOpenedFileName) + QStringLiteral("; ") + CaptionRoot();
 }
 
 void TArchiveProject::Open(const QString& AFileName) {

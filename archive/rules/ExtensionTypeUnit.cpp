@@ -4,6 +4,7 @@
 #include "xml/ProgramXmlUnit.h"
 #include "StringHelpersUnit.h"
 #include "rules/UserConfigUnit.h"
+#include "PathHelpersUnit.h"
 
 #include <QDir>
 #include <QFile>
@@ -219,7 +220,7 @@ bool GetExtensionsFileName(QString& AFileName, QString& AError) {
 bool ReadExtensionsFile(TExtensionList& AList, const QString& AFileName, QString& AError) {
   QFile File(AFileName);
   if (!File.open(QIODevice::ReadOnly)) {
-    AError = QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(AFileName), File.errorString());
+    AError = QStringLiteral("Cannot read %1: %2").arg(NativePath(AFileName), File.errorString());
     return false;
   }
   pugi::xml_document Document;
@@ -254,7 +255,7 @@ bool ReadExtensionsFile(TExtensionList& AList, const QString& AFileName, QString
     const pugi::xml_attribute FileType = Child.attribute("FileType");
     if (!FileType) {
       AError = QStringLiteral("%1: line %2: The required attribute \"FileType\" is missing in the node %3.")
-                   .arg(QDir::toNativeSeparators(AFileName))
+                   .arg(NativePath(AFileName))
                    .arg(LineOf(Bytes, Child.offset_debug()))
                    .arg(XmlText(Child.name()));
       return false;
@@ -262,7 +263,7 @@ bool ReadExtensionsFile(TExtensionList& AList, const QString& AFileName, QString
     TExtensionType Type;
     if (!ExtensionTypeFromFileTypeValue(XmlText(FileType.value()), Type)) {
       AError = QStringLiteral("%1: line %2: Assertion failure (unknown FileType \"%3\" in the node %4)")
-                   .arg(QDir::toNativeSeparators(AFileName))
+                   .arg(NativePath(AFileName))
                    .arg(LineOf(Bytes, Child.offset_debug()))
                    .arg(XmlText(FileType.value()), XmlText(Child.name()));
       return false;

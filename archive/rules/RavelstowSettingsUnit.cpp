@@ -1,6 +1,7 @@
 #include "rules/RavelstowSettingsUnit.h"
 
 #include "rules/UserConfigUnit.h"
+#include "PathHelpersUnit.h"
 
 #include <QDir>
 #include <QSettings>
@@ -30,7 +31,7 @@ QString PlaceholderFileUrlRootMessage() {
                         "nothing is published. Give the address under which the archive will be published with "
                         "--url-root URL, or as %2 in section [%3] of %4.")
       .arg(DefaultFileUrlRoot(), FileUrlRootKey, UrlSection,
-           FileName.isEmpty() ? QStringLiteral("Ravelstow.ini") : QDir::toNativeSeparators(FileName));
+           FileName.isEmpty() ? QStringLiteral("Ravelstow.ini") : NativePath(FileName));
 }
 
 QString SettingsFileName(QString& AError) {

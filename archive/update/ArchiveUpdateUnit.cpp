@@ -164,11 +164,11 @@ QString TExistingArchiveItem::DisplayPath() const {
   if (!FZipFileName.isEmpty() || FArchiveFullFileName.isEmpty()) {
     if (const TExistingArchiveItem* Zip = ContainingZip()) {
       const QString Entry = FZipEntryName.isEmpty() ? PathInZip() : FZipEntryName;
-      return QDir::toNativeSeparators(Zip->RelativePath()) + QLatin1Char('!') + Entry;
+      return NativePath(Zip->RelativePath()) + QLatin1Char('!') + Entry;
     }
   }
   // A file on disk (also one next to a zip, which the zip writer did not store) or a zip file.
-  return QDir::toNativeSeparators(RelativePath());
+  return NativePath(RelativePath());
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // ravelstow create LAYOUT.asxml: "Create Archive" with the layout's stored options.
 #include "BuilderCommandSupport.h"
+#include "PathHelpersUnit.h"
 
 #include <QDir>
 
@@ -25,7 +26,7 @@ int Run(const QStringList& AArgs) {
   if (!CreateArchiveCommand(Project, FileUrlRoot(Parser.value(UrlRootOption())), Console.Callbacks)) {
     return ecFailure;
   }
-  PrintLine(QStringLiteral("Archive created in %1").arg(QDir::toNativeSeparators(Project.ArchiveDirectory())));
+  PrintLine(QStringLiteral("Archive created in %1").arg(NativePath(Project.ArchiveDirectory())));
   return ecSuccess;
 }
 

@@ -4,6 +4,7 @@
 #include "BuilderCommandSupport.h"
 #include "StringHelpersUnit.h"
 #include "layout/SkeletonNamesUnit.h"
+#include "PathHelpersUnit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,7 +30,7 @@ bool ByNameIgnoringCase(const QFileInfo& A, const QFileInfo& B) {
 bool CollectFiles(const QString& AFolder, const QString& AShown, std::vector<TDescribedFile>& AFiles) {
   const QDir Dir(AFolder);
   if (!Dir.isReadable()) {
-    ReportError(QStringLiteral("cannot read the folder %1").arg(QDir::toNativeSeparators(AShown)));
+    ReportError(QStringLiteral("cannot read the folder %1").arg(NativePath(AShown)));
     return false;
   }
   QFileInfoList Files = Dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
@@ -76,7 +77,7 @@ int Run(const QStringList& AArgs) {
     } else if (Info.exists()) {
       Files.push_back({Shown, Info.absoluteFilePath()});
     } else {
-      ReportError(QStringLiteral("%1 does not exist").arg(QDir::toNativeSeparators(Path)));
+      ReportError(QStringLiteral("%1 does not exist").arg(NativePath(Path)));
       Ok = false;
     }
   }
@@ -90,7 +91,7 @@ int Run(const QStringList& AArgs) {
     TArchiveObject* Node = Layout.AddNode(Model, File.Absolute, ntFile, fsManual);
     TExtensionObject* Rule = nullptr;
     Rules.AssignDescription(Node, Rule);
-    PrintLine(QStringList{QDir::toNativeSeparators(File.Shown), TExtensionRules::LookupKey(File.Absolute),
+    PrintLine(QStringList{NativePath(File.Shown), TExtensionRules::LookupKey(File.Absolute),
                           Rule ? Rule->Extension : Dash, Rule ? ExtensionTypeCaption(Rule->ExtensionType) : Dash,
                           Node->Description()}
                   .join(QLatin1Char('\t')));

@@ -3,6 +3,7 @@
 #include "project/ArchiveListEditUnit.h"
 #include "project/ArchiveProjectUnit.h"
 #include "SubcommandUnit.h"
+#include "PathHelpersUnit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,7 +35,7 @@ int Run(const QStringList& AArgs) {
   }
   if (QFileInfo::exists(Positional[0]) && !Parser.isSet(QStringLiteral("force"))) {
     return ReportError(QStringLiteral("The structure file %1 exists already; --force replaces it")
-                           .arg(QDir::toNativeSeparators(Positional[0])));
+                           .arg(NativePath(Positional[0])));
   }
   AddArchiveLists(Project, Lists);
   Project.Save(Positional[0]);

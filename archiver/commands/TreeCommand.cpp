@@ -1,6 +1,7 @@
 // ravelstow tree LAYOUT.asxml [--names]: the archive tree of a structure file.
 #include "project/ArchiveProjectUnit.h"
 #include "SubcommandUnit.h"
+#include "PathHelpersUnit.h"
 
 #include <QDir>
 
@@ -16,7 +17,7 @@ QString OneLine(QString AText) {
 
 void PrintNode(const TArchiveObject* ANode, int ADepth, bool ANames) {
   const QString Text = ANames ? ANode->GetName() : ANode->Text();
-  const QString Shown = ANode->FNodeType == ntFile ? QDir::toNativeSeparators(Text) : Text;
+  const QString Shown = ANode->FNodeType == ntFile ? NativePath(Text) : Text;
   PrintLine(QString(ADepth * 2, QLatin1Char(' ')) + OneLine(Shown) + QLatin1Char('\t') +
             NodeTypeName(ANode->GetNodeType()) + QLatin1Char('\t') + FileSourceName(ANode->FFileSource) +
             QLatin1Char('\t') + OneLine(ANode->FDescription));

@@ -3,6 +3,7 @@
 #include "BuilderCommandSupport.h"
 #include "builder/DownloadEntriesUnit.h"
 #include "commands/MetadataCommandsUnit.h"
+#include "PathHelpersUnit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,7 +30,7 @@ int Run(const QStringList& AArgs) {
       return ReportUsage(QStringLiteral("update-metadata"), QStringLiteral("--metadata needs a file name"));
     }
     if (!QFileInfo(MetadataFile).isFile()) {
-      return ReportError(QStringLiteral("The metadata file %1 does not exist").arg(QDir::toNativeSeparators(MetadataFile)));
+      return ReportError(QStringLiteral("The metadata file %1 does not exist").arg(NativePath(MetadataFile)));
     }
     Project.SetMetadataFileName(QDir::cleanPath(QFileInfo(MetadataFile).absoluteFilePath()));
   }
