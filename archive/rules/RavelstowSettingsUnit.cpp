@@ -73,3 +73,41 @@ bool WriteRavelstowSettings(const TRavelstowSettings& ASettings, QString& AError
   }
   return true;
 }
+
+TWebPageInfo WebPageInfo(TWebPage APage) {
+  switch (APage) {
+    case wpArchivingSite:
+      return {QStringLiteral("ArchivingSite"), QStringLiteral("Groundwater model archiving site"),
+              QStringLiteral("https://www.example.org/groundwater-model-archives/")};
+    case wpArchiveMetadataPage:
+      return {QStringLiteral("ArchiveMetadataPage"), QStringLiteral("Model archive metadata guide"),
+              QStringLiteral("https://www.example.org/groundwater-model-archives/metadata/")};
+    case wpOnlineMetadataEditor:
+      return {QStringLiteral("OnlineMetadataEditor"), QStringLiteral("Online metadata editor"),
+              QStringLiteral("https://metadata-editor.example.org/")};
+    case wpMetadataWizard:
+      return {QStringLiteral("MetadataWizard"), QStringLiteral("Metadata wizard"),
+              QStringLiteral("https://metadata-wizard.example.org/")};
+    case wpMetadataValidation:
+      break;
+  }
+  return {QStringLiteral("MetadataValidation"), QStringLiteral("Metadata validation service"),
+          QStringLiteral("https://metadata-validation.example.org/")};
+}
+
+QString WebPageAddress(TWebPage APage) {
+  const TWebPageInfo Info = WebPageInfo(APage);
+  QString Error;
+  const QString FileName = SettingsFileName(Error);
+  if (FileName.isEmpty()) {
+    return Info.DefaultAddress;
+  }
+  QSettings Settings(FileName, QSettings::IniFormat);
+  Settings.beginGroup(UrlSection);
+  const QString Address = Settings.value(Info.Key).toString().trimmed();
+  return Address.isEmpty() ? Info.DefaultAddress : Address;
+}
+
+QString WebPageCaption(TWebPage APage, const QString& AAddress) {
+  return WebPageInfo(APage).SiteName + QStringLiteral(": ") + AAddress;
+}

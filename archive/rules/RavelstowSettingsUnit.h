@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 // Built-in defaults, used when the settings file does not name a value.
 QString DefaultDoiCreateUrl();
 QString DefaultFileUrlRoot();
@@ -29,3 +31,26 @@ QString SettingsFileName(QString& AError);
 TRavelstowSettings ReadRavelstowSettings();
 // Writes both values; false with a message in AError when the file cannot be written.
 bool WriteRavelstowSettings(const TRavelstowSettings& ASettings, QString& AError);
+
+// The web pages that the main window's buttons open besides the DOI tool. Each address is a
+// key of section "URLs" of Ravelstow.ini, so that an organisation sets its own; the defaults
+// are neutral placeholders.
+enum TWebPage : std::uint8_t {
+  wpArchivingSite,         // the groundwater model archiving web site
+  wpArchiveMetadataPage,   // its page on the metadata of a model archive
+  wpOnlineMetadataEditor,  // an online metadata editor
+  wpMetadataWizard,        // a metadata wizard tool
+  wpMetadataValidation     // a geospatial metadata validation service
+};
+inline constexpr TWebPage WebPages[] = {wpArchivingSite, wpArchiveMetadataPage, wpOnlineMetadataEditor,
+                                        wpMetadataWizard, wpMetadataValidation};
+struct TWebPageInfo {
+  QString Key;             // in section "URLs"
+  QString SiteName;        // what a button's caption calls it
+  QString DefaultAddress;  // when the key is absent
+};
+TWebPageInfo WebPageInfo(TWebPage APage);
+// The address in use: the key's value in Ravelstow.ini, else the default.
+QString WebPageAddress(TWebPage APage);
+// A button's caption: the site's name and the address in use.
+QString WebPageCaption(TWebPage APage, const QString& AAddress);

@@ -1,0 +1,1230 @@
+#include "frmRavelstowUnit.h"
+
+#include "PathHelpersUnit.h"
+#include "builder/ArchiveChecksUnit.h"
+#include "commands/MetadataCommandsUnit.h"
+#include "project/ArchiveListEditUnit.h"
+#include "project/ProjectCommandsUnit.h"
+#include "zip/ZipUnit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QThread>
+#include <QTimer>
+#include <QTreeView>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+// The progress bar counts in thousandths, so that large archives still move it.
+constexpr int ProgressSteps = 1000;
+
+const QString LaterTip = QStringLiteral("This command comes with a later version of the window.");
+
+struct TPageInfo {
+  const char* Title;
+  const char* HelpPage;
+};
+constexpr TPageInfo Pages[rpPageCount] = {
+    {"Getting Started", "getting_started.htm"},
+    {"readme.txt file", "readme_txt_file.htm"},
+    {"modelgeoref.txt file", "modelgeoref_txt_file.htm"},
+    {"georef", "georef.htm"},
+    {"Browse graphic", "brows_graphic.htm"},
+    {"Metadata", "metadata.htm"},
+    {"Files extensions", "file_extensions.htm"},
+    {"Archive lists", "archive_lists.htm"},
+    {"Files", "files.htm"},
+    {"Archive structure", "archive_structure.htm"},
+    {"Create archive", "create_archive.htm"},
+};
+
+// The read-only texts of the pages.
+QString PageText(int APage) {
+  switch (APage) {
+    case rpGettingStarted:
+      return QStringLiteral(
+          "<p>Ravelstow assembles the archive of a groundwater model for a data release: a folder with a "
+          "fixed set of sub-folders and files, its folders packed into zip files, every file described in "
+          "readme.txt and listed in the metadata record.</p>"
+          "<p>Walk through the pages in the list on the left, or with <b>Back</b> and <b>Next</b>:</p>"
+          "<ul><li>name the archive's readme.txt, modelgeoref.txt, georeference shapefile, browse graphic "
+          "and metadata file;</li>"
+          "<li>add the model input and output files, from the archive lists that Gridwright writes for "
+          "each model run, or from a model folder whose files are picked by their extensions;</li>"
+          "<li>check the archive structure and save it with <b>File, Save</b>;</li>"
+          "<li>on the last page, choose an <b>empty</b> archive directory and create the archive.</li></ul>"
+          "<p>The archive has the sub-folders bin, georef, model, output, source, webrelease, ancillary "
+          "and nonpublic, and the files readme.txt and modelgeoref.txt at its top. The archiving web "
+          "site (button above) explains what each of them must hold.</p>");
+    case rpReadme:
+      return QStringLiteral(
+          "<p>Every archive has a file named <b>readme.txt</b> at its top. It says what the archive is, "
+          "who made it, which reports and data release it belongs to (with their DOIs), how the models "
+          "were run and which software versions they need.</p>"
+          "<p>Name your readme.txt above, or press <b>Edit Readme file</b> to write it. When the check "
+          "box is checked, Ravelstow appends a description of every file of the archive to the copy of "
+          "readme.txt in the archive.</p>"
+          "<p>Reserve the DOI of the data release with the DOI creation tool; its address is kept in "
+          "your settings.</p>");
+    case rpModelGeoref:
+      return QStringLiteral(
+          "<p><b>modelgeoref.txt</b> gives the references of the model documentation report and of the "
+          "data release, the datum, and the coordinates of the four corners of the model grid:</p>"
+          "<pre># Reference 1\n# Include the reference to the model documentation report and doi.\n\n"
+          "# Reference 2\n# Include the reference to the model data release and doi.\n# Datum\n\n"
+          "upper_left  -120.25 39.50\nupper_right -120.00 39.50\nlower_right -120.00 39.25\n"
+          "lower_left  -120.25 39.25</pre>"
+          "<p><b>Edit modelgeoref.txt file</b> makes a new file from this outline when the named file "
+          "does not exist yet.</p>");
+    case rpGeoref:
+      return QStringLiteral(
+          "<p>The <b>georef</b> folder holds a polygon shapefile of the model's outline. Choose its .shp "
+          "file: Ravelstow adds it together with the files of the same name beside it (.shx, .dbf, .prj "
+          "and the other parts of a shapefile).</p>"
+          "<p>The georef folder must hold at least three files.</p>");
+    case rpBrowseGraphic:
+      return QStringLiteral(
+          "<p>The <b>browse graphic</b> is a small picture of the model domain (a map of the model grid "
+          "or of the study area) shown beside the data release. It goes into the webrelease folder; "
+          "JPEG and PNG are the preferred formats.</p>");
+    case rpMetadata:
+      return QStringLiteral(
+          "<p>The metadata record describes the archive in the FGDC Content Standard for Digital "
+          "Geospatial Metadata (CSDGM). It goes into the webrelease folder.</p>"
+          "<p>When <b>Add file URLs to metadata</b> is checked, creating the archive adds a download "
+          "entry for every file of the archive to the record; each entry's address begins with the "
+          "file URL root, the address under which the archive will be published.</p>"
+          "<p>Check the record with the validation service before the release.</p>");
+    case rpFileExtensions:
+      return QStringLiteral(
+          "<p>Every file gets its description and its place in the archive from its extension. The "
+          "extension rules name, for each extension, whether the files are model input, model output "
+          "or ancillary, and the description they get.</p>"
+          "<p>Edit the rules to add your own extensions; <b>Use default file extensions</b> puts the "
+          "built-in rules back. Your rules are saved when the project is saved.</p>");
+    case rpArchiveLists:
+      return QStringLiteral(
+          "<p>Gridwright writes an <b>archive list</b> (.axml) for each model run: the files of the "
+          "model's input and output. Each list adds a model under model or output, with one file for "
+          "every file of the list, described by the extension rules.</p>"
+          "<p>Select the lists one by one, or a folder whose lists (in all its sub-folders) are all "
+          "taken. The lists are read again whenever the layout is opened, so files added to a model run "
+          "later come in by themselves.</p>");
+    case rpFiles:
+      return QStringLiteral(
+          "<p>Without archive lists, choose a model folder: its files are shown with their extensions, "
+          "and the extensions you check decide which files go into the model input, the model output "
+          "and the ancillary folder.</p>");
+    case rpArchiveStructure:
+      return QStringLiteral(
+          "<p>The <b>archive structure</b> shows every folder and file of the archive as it will be "
+          "made. Select an item to see its description.</p>"
+          "<p>Colours mark what needs attention: <b>red</b> a missing file, <b>yellow</b> a file without "
+          "description, <b>blue</b> a duplicate file name, <b>dark gray</b> an archive-list item that is "
+          "left out.</p>");
+    case rpCreateArchive:
+      return QStringLiteral(
+          "<p>Choose an <b>empty</b> archive directory, then:</p>"
+          "<ul><li><b>Create Archive</b> copies every file into its folder, packs the folders into zip "
+          "files, appends the descriptions to readme.txt and adds the download entries to the metadata "
+          "record;</li>"
+          "<li><b>Update Archive</b> compares an existing archive with the source files and refreshes "
+          "it;</li>"
+          "<li><b>Move Files to Archive Directory</b> copies the files without packing them;</li>"
+          "<li><b>Update Metadata</b> writes the download entries into the metadata record of an "
+          "existing archive;</li>"
+          "<li><b>Update Readme.txt</b> replaces readme.txt in an existing archive and appends the "
+          "descriptions again.</li></ul>"
+          "<p>The layout is checked first: a missing readme.txt, modelgeoref.txt, bin file, georef "
+          "shapefile, thumbnail or metadata record is named before anything is written.</p>");
+    default:
+      break;
+  }
+  return QString();
+}
+
+}  // namespace
+
+// ---- Building the window ----
+
+TfrmRavelstow::TfrmRavelstow(IDialogService& ADialogs, QWidget* AParent) : QMainWindow(AParent), FDialogs(ADialogs) {
+  setObjectName(QStringLiteral("frmRavelstow"));
+  OpenAddress = [](const QString& AAddress) { QDesktopServices::openUrl(QUrl::fromUserInput(AAddress)); };
+  FSettings = ReadRavelstowSettings();
+  FArchiveListsModel = std::make_unique<TArchiveListsModel>(FProject.Layout());
+
+  CreateActions();
+  CreateMenus();
+
+  auto* Central = new QWidget(this);
+  auto* MainLayout = new QVBoxLayout(Central);
+  auto* Splitter = new QSplitter(Qt::Horizontal, Central);
+  FContents = new QListWidget(Splitter);
+  FContents->setObjectName(QStringLiteral("lbContents"));
+  QFont ContentsFont = FContents->font();
+  ContentsFont.setPointSize(16);
+  FContents->setFont(ContentsFont);
+  FPages = new QTabWidget(Splitter);
+  FPages->setObjectName(QStringLiteral("pcMain"));
+  FPages->tabBar()->hide();
+  for (int Page = 0; Page < rpPageCount; ++Page) {
+    FPages->addTab(CreatePage(Page), PageTitle(Page));
+    FContents->addItem(PageTitle(Page));
+  }
+  FContents->setMinimumWidth(FContents->sizeHintForColumn(0) + 2 * FContents->frameWidth() + 24);
+  Splitter->addWidget(FContents);
+  Splitter->addWidget(FPages);
+  Splitter->setStretchFactor(0, 0);
+  Splitter->setStretchFactor(1, 1);
+  Splitter->setCollapsible(0, false);
+  Splitter->setCollapsible(1, false);
+  MainLayout->addWidget(Splitter, 1);
+
+  // The bar under the pages: the archiving site, Back and Next.
+  auto* Bar = new QHBoxLayout;
+  FWebButton = MakeWebButton(wpArchivingSite, Central);
+  FWebButton->setObjectName(QStringLiteral("btnArchivingSite"));
+  FBackButton = MakeActionButton(acPreviousPage, Central);
+  FBackButton->setObjectName(QStringLiteral("btnBack"));
+  FBackButton->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+  FNextButton = MakeActionButton(acNextPage, Central);
+  FNextButton->setObjectName(QStringLiteral("btnNext"));
+  FNextButton->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
+  FNextButton->setLayoutDirection(Qt::RightToLeft);  // the arrow after the text
+  Bar->addWidget(FWebButton, 1);
+  Bar->addSpacing(12);
+  Bar->addWidget(FBackButton);
+  Bar->addWidget(FNextButton);
+  MainLayout->addLayout(Bar);
+
+  // At the very bottom: what runs, the progress bar and Cancel.
+  auto* ProgressRow = new QHBoxLayout;
+  FStageLabel = new QLabel(Central);
+  FStageLabel->setObjectName(QStringLiteral("lblStage"));
+  FStageLabel->setMinimumWidth(220);
+  FProgressBar = new QProgressBar(Central);
+  FProgressBar->setObjectName(QStringLiteral("pbProgress"));
+  FProgressBar->setRange(0, ProgressSteps);
+  FProgressBar->setValue(0);
+  FProgressBar->setFormat(QStringLiteral("%p%"));
+  FCancelButton = new QPushButton(QStringLiteral("Cancel"), Central);
+  FCancelButton->setObjectName(QStringLiteral("btnCancel"));
+  FCancelButton->setToolTip(QStringLiteral("Stops the running command at its next file; what it made is removed."));
+  connect(FCancelButton, &QPushButton::clicked, this, &TfrmRavelstow::CancelRunningCommand);
+  ProgressRow->addWidget(FStageLabel);
+  ProgressRow->addWidget(FProgressBar, 1);
+  ProgressRow->addWidget(FCancelButton);
+  MainLayout->addLayout(ProgressRow);
+  setCentralWidget(Central);
+
+  connect(FContents, &QListWidget::currentRowChanged, this, [this](int ARow) {
+    if (ARow >= 0) {
+      FPages->setCurrentIndex(ARow);
+    }
+  });
+  connect(FPages, &QTabWidget::currentChanged, this, &TfrmRavelstow::OnPageChanged);
+  connect(&FWatcher, &QFutureWatcher<void>::finished, this, &TfrmRavelstow::LongCommandFinished);
+
+  FProject.Layout().AddObserver(this);
+  FFilling = true;
+  FDoiBox1->setText(FSettings.DoiCreate);
+  FDoiBox2->setText(FSettings.DoiCreate);
+  FFileUrlRootBox->setText(FSettings.FileUrlRoot);
+  FFilling = false;
+  FillStateBoxes();
+  FPages->setCurrentIndex(rpGettingStarted);
+  OnPageChanged(rpGettingStarted);
+  UpdateCaption();
+  UpdateCommandStates();
+  resize(1180, 760);
+  FProject.SetShouldSaveFile(false);
+
+  if (!FProject.ExtensionsLoadError().isEmpty()) {
+    const QString Message = FProject.ExtensionsLoadError();
+    QTimer::singleShot(0, this, [this, Message] { FDialogs.Inform(mkWarning, Message); });
+  }
+}
+
+TfrmRavelstow::~TfrmRavelstow() {
+  if (FRunning) {
+    // The worker may be waiting for a box on this thread: keep serving events until it ends.
+    FCancelRequested = true;
+    while (!FWatcher.isFinished()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+  }
+  FProject.Layout().RemoveObserver(this);
+}
+
+QString TfrmRavelstow::PageTitle(int APage) {
+  return APage >= 0 && APage < rpPageCount ? QString::fromLatin1(Pages[APage].Title) : QString();
+}
+
+QString TfrmRavelstow::HelpPageName(int APage) {
+  return APage >= 0 && APage < rpPageCount ? QString::fromLatin1(Pages[APage].HelpPage) : QString();
+}
+
+int TfrmRavelstow::CurrentPage() const { return FPages->currentIndex(); }
+
+void TfrmRavelstow::ShowPage(int APage) {
+  if (APage >= 0 && APage < rpPageCount) {
+    FPages->setCurrentIndex(APage);
+  }
+}
+
+QAction* TfrmRavelstow::MakeAction(const QString& AObjectName, const QString& AText, void (TfrmRavelstow::*ASlot)()) {
+  auto* Action = new QAction(AText, this);
+  Action->setObjectName(AObjectName);
+  connect(Action, &QAction::triggered, this, ASlot);
+  return Action;
+}
+
+void TfrmRavelstow::CreateActions() {
+  acOpen = MakeAction(QStringLiteral("acOpen"), QStringLiteral("&Open..."), &TfrmRavelstow::OpenClick);
+  acOpen->setShortcut(QKeySequence::Open);
+  acSave = MakeAction(QStringLiteral("acSave"), QStringLiteral("&Save..."), &TfrmRavelstow::SaveClick);
+  acSave->setShortcut(QKeySequence::Save);
+  acAddModel = MakeAction(QStringLiteral("acAddModel"), QStringLiteral("&Add Model..."), &TfrmRavelstow::NoCommand);
+  acChangeModelOrder = MakeAction(QStringLiteral("acChangeModelOrder"), QStringLiteral("&Change Model Order..."),
+                                  &TfrmRavelstow::NoCommand);
+  acExit = MakeAction(QStringLiteral("acExit"), QStringLiteral("E&xit"), &TfrmRavelstow::ExitClick);
+  acExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+  acCreateArchive =
+      MakeAction(QStringLiteral("acCreateArchive"), QStringLiteral("&Create Archive"), &TfrmRavelstow::CreateArchiveClick);
+  acExportModelDescriptions = MakeAction(QStringLiteral("acExportModelDescriptions"),
+                                         QStringLiteral("Export &Model Descriptions..."),
+                                         &TfrmRavelstow::ExportModelDescriptionsClick);
+  acExportCompleteDescriptions = MakeAction(QStringLiteral("acExportCompleteDescriptions"),
+                                            QStringLiteral("Export C&omplete Descriptions..."),
+                                            &TfrmRavelstow::ExportCompleteDescriptionsClick);
+  acShowArchiveSize = MakeAction(QStringLiteral("acShowArchiveSize"), QStringLiteral("Show &Uncompressed Archive Size"),
+                                 &TfrmRavelstow::ShowArchiveSizeClick);
+  acMoveFiles = MakeAction(QStringLiteral("acMoveFiles"), QStringLiteral("Mo&ve Files to Archive Directory"),
+                           &TfrmRavelstow::MoveFilesClick);
+  acUpdateMetadata = MakeAction(QStringLiteral("acUpdateMetadata"), QStringLiteral("Update &Metadata"),
+                                &TfrmRavelstow::UpdateMetadataClick);
+  acUpdateReadme =
+      MakeAction(QStringLiteral("acUpdateReadme"), QStringLiteral("Update &Readme.txt"), &TfrmRavelstow::UpdateReadmeClick);
+  acUpdateArchive =
+      MakeAction(QStringLiteral("acUpdateArchive"), QStringLiteral("Update Archive"), &TfrmRavelstow::NoCommand);
+
+  acSelectArchiveListDirectory = MakeAction(QStringLiteral("acSelectArchiveListDirectory"),
+                                            QStringLiteral("Select Archive List &Directory..."),
+                                            &TfrmRavelstow::SelectArchiveListDirectoryClick);
+  acSelectArchiveLists = MakeAction(QStringLiteral("acSelectArchiveLists"),
+                                    QStringLiteral("Select &Individual Archive Lists..."),
+                                    &TfrmRavelstow::SelectArchiveListsClick);
+  acUseDefaultExtensions = MakeAction(QStringLiteral("acUseDefaultExtensions"),
+                                      QStringLiteral("Use &Default File Extensions"),
+                                      &TfrmRavelstow::UseDefaultExtensionsClick);
+  acEditExtensions = MakeAction(QStringLiteral("acEditExtensions"), QStringLiteral("&Edit File Extensions..."),
+                                &TfrmRavelstow::NoCommand);
+  acSelectModelFiles = MakeAction(QStringLiteral("acSelectModelFiles"), QStringLiteral("&Select Model Files..."),
+                                  &TfrmRavelstow::NoCommand);
+  acUpdatePaths = MakeAction(QStringLiteral("acUpdatePaths"), QStringLiteral("Update Paths..."), &TfrmRavelstow::NoCommand);
+  acEditReadme =
+      MakeAction(QStringLiteral("acEditReadme"), QStringLiteral("Edit Readme file"), &TfrmRavelstow::EditReadmeClick);
+  acEditModelGeoref = MakeAction(QStringLiteral("acEditModelGeoref"), QStringLiteral("Edit modelgeoref.txt file"),
+                                 &TfrmRavelstow::EditModelGeorefClick);
+  acEditMetadata =
+      MakeAction(QStringLiteral("acEditMetadata"), QStringLiteral("Edit metadata file"), &TfrmRavelstow::NoCommand);
+
+  acHelpContents =
+      MakeAction(QStringLiteral("acHelpContents"), QStringLiteral("&Help Contents"), &TfrmRavelstow::NoCommand);
+  acHelpPage = MakeAction(QStringLiteral("acHelpPage"), QStringLiteral("Help on This Page"), &TfrmRavelstow::NoCommand);
+  acHelpPage->setShortcut(QKeySequence::HelpContents);
+  addAction(acHelpPage);
+  acAbout = MakeAction(QStringLiteral("acAbout"), QStringLiteral("&About"), &TfrmRavelstow::NoCommand);
+
+  acNextPage = MakeAction(QStringLiteral("acNextPage"), QStringLiteral("Next"), &TfrmRavelstow::NextPageClick);
+  acNextPage->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+  acNextPage->setToolTip(QStringLiteral("Next page (Ctrl+PgDown)"));
+  addAction(acNextPage);
+  acPreviousPage = MakeAction(QStringLiteral("acPreviousPage"), QStringLiteral("Back"), &TfrmRavelstow::PreviousPageClick);
+  acPreviousPage->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+  acPreviousPage->setToolTip(QStringLiteral("Previous page (Ctrl+PgUp)"));
+  addAction(acPreviousPage);
+
+  FLayoutActions = {acOpen,
+                    acSave,
+                    acAddModel,
+                    acChangeModelOrder,
+                    acCreateArchive,
+                    acExportModelDescriptions,
+                    acExportCompleteDescriptions,
+                    acShowArchiveSize,
+                    acMoveFiles,
+                    acUpdateMetadata,
+                    acUpdateReadme,
+                    acUpdateArchive,
+                    acSelectArchiveListDirectory,
+                    acSelectArchiveLists,
+                    acUseDefaultExtensions,
+                    acEditExtensions,
+                    acSelectModelFiles,
+                    acUpdatePaths,
+                    acEditReadme,
+                    acEditModelGeoref,
+                    acEditMetadata};
+  // Their windows are not in this version yet.
+  FLaterActions = {acAddModel,    acChangeModelOrder, acUpdateArchive, acEditExtensions, acSelectModelFiles,
+                   acUpdatePaths, acEditReadme,       acEditModelGeoref, acEditMetadata, acHelpContents,
+                   acHelpPage,    acAbout};
+  for (QAction* Action : FLaterActions) {
+    Action->setToolTip(LaterTip);
+    Action->setStatusTip(LaterTip);
+  }
+}
+
+void TfrmRavelstow::CreateMenus() {
+  QMenu* File = menuBar()->addMenu(QStringLiteral("&File"));
+  File->addAction(acOpen);
+  File->addAction(acSave);
+  File->addSeparator();
+  File->addAction(acAddModel);
+  File->addAction(acChangeModelOrder);
+  File->addSeparator();
+  File->addAction(acExit);
+  QMenu* Archive = menuBar()->addMenu(QStringLiteral("&Archive"));
+  Archive->addAction(acCreateArchive);
+  Archive->addAction(acExportModelDescriptions);
+  Archive->addAction(acExportCompleteDescriptions);
+  Archive->addAction(acShowArchiveSize);
+  Archive->addAction(acMoveFiles);
+  Archive->addAction(acUpdateMetadata);
+  Archive->addAction(acUpdateReadme);
+  QMenu* Lists = menuBar()->addMenu(QStringLiteral("Archive &Lists"));
+  Lists->addAction(acSelectArchiveListDirectory);
+  Lists->addAction(acSelectArchiveLists);
+  QMenu* ModelFiles = menuBar()->addMenu(QStringLiteral("&Model files"));
+  ModelFiles->addAction(acUseDefaultExtensions);
+  ModelFiles->addAction(acEditExtensions);
+  ModelFiles->addAction(acSelectModelFiles);
+  QMenu* Help = menuBar()->addMenu(QStringLiteral("&Help"));
+  Help->addAction(acHelpContents);
+  Help->addAction(acHelpPage);
+  Help->addSeparator();
+  Help->addAction(acAbout);
+  for (QMenu* Menu : {File, Archive, Lists, ModelFiles, Help}) {
+    Menu->setToolTipsVisible(true);
+  }
+}
+
+QPushButton* TfrmRavelstow::MakeActionButton(QAction* AAction, QWidget* AParent) {
+  auto* Button = new QPushButton(AAction->text().remove(QLatin1Char('&')).remove(QStringLiteral("...")), AParent);
+  Button->setToolTip(AAction->toolTip() == AAction->text() ? QString() : AAction->toolTip());
+  connect(Button, &QPushButton::clicked, AAction, &QAction::trigger);
+  connect(AAction, &QAction::changed, Button, [Button, AAction] {
+    Button->setEnabled(AAction->isEnabled());
+    if (AAction->toolTip() != AAction->text()) {
+      Button->setToolTip(AAction->toolTip());
+    }
+  });
+  Button->setEnabled(AAction->isEnabled());
+  return Button;
+}
+
+QPushButton* TfrmRavelstow::MakeWebButton(TWebPage APage, QWidget* AParent) {
+  const QString Address = WebPageAddress(APage);
+  auto* Button = new QPushButton(WebPageCaption(APage, Address), AParent);
+  Button->setObjectName(QStringLiteral("btnWeb") + WebPageInfo(APage).Key);
+  Button->setToolTip(QStringLiteral("Opens %1 in your web browser").arg(Address));
+  connect(Button, &QPushButton::clicked, this, [this, Address] { OpenAddress(Address); });
+  return Button;
+}
+
+QTextBrowser* TfrmRavelstow::MakeHelpText(int APage, QWidget* AParent) {
+  auto* Text = new QTextBrowser(AParent);
+  Text->setObjectName(QStringLiteral("memo") + QString::number(APage));
+  Text->setOpenLinks(false);
+  Text->setHtml(PageText(APage));
+  Text->setFocusPolicy(Qt::ClickFocus);
+  return Text;
+}
+
+QWidget* TfrmRavelstow::MakeFileRow(TFileBox& ABox, const QString& AObjectName, QWidget* AParent) {
+  auto* Row = new QWidget(AParent);
+  auto* Layout = new QHBoxLayout(Row);
+  Layout->setContentsMargins(0, 0, 0, 0);
+  ABox.Edit = new QLineEdit(Row);
+  ABox.Edit->setObjectName(QStringLiteral("ed") + AObjectName);
+  ABox.Edit->setClearButtonEnabled(false);
+  ABox.Select = new QPushButton(QStringLiteral("Select file"), Row);
+  ABox.Select->setObjectName(QStringLiteral("btnSelect") + AObjectName);
+  Layout->addWidget(ABox.Edit, 1);
+  Layout->addWidget(ABox.Select);
+  TFileBox* Box = &ABox;
+  // The tree follows the box when its text is given: Enter, leaving the box, or the dialog.
+  connect(ABox.Edit, &QLineEdit::editingFinished, this, [this, Box] { FileBoxEdited(*Box); });
+  connect(ABox.Select, &QPushButton::clicked, this, [this, Box] { SelectFileForBox(*Box); });
+  FLayoutWidgets << ABox.Edit << ABox.Select;
+  return Row;
+}
+
+QWidget* TfrmRavelstow::CreatePage(int APage) {
+  switch (APage) {
+    case rpGettingStarted:
+      return CreateGettingStartedPage();
+    case rpReadme:
+      return CreateReadmePage();
+    case rpModelGeoref:
+      return CreateModelGeorefPage();
+    case rpGeoref:
+      return CreateGeorefPage();
+    case rpBrowseGraphic:
+      return CreateBrowseGraphicPage();
+    case rpMetadata:
+      return CreateMetadataPage();
+    case rpFileExtensions:
+      return CreateFileExtensionsPage();
+    case rpArchiveLists:
+      return CreateArchiveListsPage();
+    case rpFiles:
+      return CreateFilesPage();
+    case rpArchiveStructure:
+      return CreateArchiveStructurePage();
+    default:
+      break;
+  }
+  return CreateCreateArchivePage();
+}
+
+namespace {
+
+QLabel* BoldLabel(const QString& AText, QWidget* AParent) {
+  auto* Label = new QLabel(AText, AParent);
+  QFont Font = Label->font();
+  Font.setBold(true);
+  Label->setFont(Font);
+  return Label;
+}
+
+}  // namespace
+
+QWidget* TfrmRavelstow::CreateGettingStartedPage() {
+  auto* Page = new QWidget;
+  auto* Layout = new QVBoxLayout(Page);
+  QPushButton* Site = MakeWebButton(wpArchivingSite, Page);
+  Layout->addWidget(Site);
+  QTextBrowser* Text = MakeHelpText(rpGettingStarted, Page);
+  QFont Font = Text->font();
+  Font.setPointSize(16);
+  Text->setFont(Font);
+  Text->document()->setDefaultFont(Font);
+  Text->setHtml(PageText(rpGettingStarted));
+  Layout->addWidget(Text, 1);
+  return Page;
+}
+
+QWidget* TfrmRavelstow::CreateReadmePage() {
+  auto* Page = new QWidget;
+  auto* Layout = new QVBoxLayout(Page);
+  Layout->addWidget(BoldLabel(QStringLiteral("readme.txt file"), Page));
+  FReadmeBox.Get = &TArchiveProject::ReadmeFileName;
+  FReadmeBox.Set = &TArchiveProject::SetReadmeFileName;
+  FReadmeBox.Filter = QStringLiteral("Text files (*.txt)");
+  Layout->addWidget(MakeFileRow(FReadmeBox, QStringLiteral("Readme"), Page));
+  auto* Buttons = new QHBoxLayout;
+  QPushButton* Edit = MakeActionButton(acEditReadme, Page);
+  Edit->setObjectName(QStringLiteral("btnEditReadme"));
+  Buttons->addWidget(Edit);
+  Buttons->addStretch(1);
+  Layout->addLayout(Buttons);
+  FAppendDescriptionsBox = new QCheckBox(QStringLiteral("Automatically add file descriptions to readme.txt"), Page);
+  FAppendDescriptionsBox->setObjectName(QStringLiteral("cbAppendDescriptions"));
+  connect(FAppendDescriptionsBox, &QCheckBox::toggled, this, [this](bool AChecked) {
+    if (!FFilling) {
+      FProject.SetAppendDescriptions(AChecked);
+    }
+  });
+  FLayoutWidgets << FAppendDescriptionsBox;
+  Layout->addWidget(FAppendDescriptionsBox);
+  Layout->addSpacing(8);
+  auto* Doi = new QGridLayout;
+  auto* DoiButton = new QPushButton(QStringLiteral("Open DOI creation tool"), Page);
+  DoiButton->setObjectName(QStringLiteral("btnOpenDoiTool1"));
+  connect(DoiButton, &QPushButton::clicked, this, [this] { OpenAddress(FDoiBox1->text().trimmed()); });
+  Doi->addWidget(DoiButton, 0, 0, 1, 2, Qt::AlignLeft);
+  Doi->addWidget(new QLabel(QStringLiteral("DOI creation tool  URL:"), Page), 1, 0);
+  FDoiBox1 = new QLineEdit(Page);
+  FDoiBox1->setObjectName(QStringLiteral("edDoiCreate1"));
+  connect(FDoiBox1, &QLineEdit::textChanged, this, [this](const QString& AText) { DoiBoxChanged(FDoiBox1, AText); });
+  Doi->addWidget(FDoiBox1, 1, 1);
+  Doi->setColumnStretch(1, 1);
+  Layout->addLayout(Doi);
+  Layout->addWidget(MakeHelpText(rpReadme, Page), 1);
+  return Page;
+}
+
+QWidget* TfrmRavelstow::CreateModelGeorefPage() {
+  auto* Page = new QWidget;
+  auto* Layout = new QVBoxLayout(Page);
+  Layout->addWidget(BoldLabel(QStringLiteral("modelgeoref.txt file"), Page));
+  FModelGeorefBox.Get = &TArchiveProject::ModelGeorefFileName;
+  FModelGeorefBox.Set = &TArchiveProject::SetModelGeorefFileName;
+  FModelGeorefBox.Filter = QStringLiteral("Text files (*.txt)");
+  Layout->addWidget(MakeFileRow(FModelGeorefBox, QStringLiteral("ModelGeoref"), Page));
+  auto* Buttons = new QHBoxLayout;
+  QPushButton* Edit = MakeActionButton(acEditModelGeoref, Page);
+  Edit->setObjectName(QStringLiteral("btnEditModelGeoref"));
+  Buttons->addWidget(Edit);
+  Buttons->addStretch(1);
+  Layout->addLayout(Buttons);
+  Layout->addWidget(MakeHelpText(rpModelGeoref, Page), 1);
+  return Page;
+}
+
+QWidget* TfrmRavelstow::CreateGeorefPage() {
+  auto* Page = new QWidget;
+  auto* Layout = new QVBoxLayout(Page);
+  Layout->addWidget(BoldLabel(QStringLiteral("Georef Shapefile"), Page));
+  FGeorefBox.Get = &TArchiveProject::GeorefShapefileName;
+  FGeorefBox.Set = &TArchiveProject::SetGeorefShapefileName;
+  FGeorefBox.Filter = QStringLiteral("Shapefiles (*.shp)");
+  FGeorefBox.StartsFromText = false;
+  Layout->addWidget(MakeFileRow(FGeorefBox, QStringLiteral("GeorefShapefile"), Page));
+  Layout->addWidget(MakeHelpText(rpGeoref, Page), 1);
+  return Page;
+}
+
+QWidget* TfrmRavelstow::CreateBrowseGraphicPage() {
+  auto* Page = new QWidget;
+  auto* Layout = new QVBoxLayout(Page);
+  Layout->addWidget(BoldLabel(QStringLiteral("Browse graphic file"), Page));
+  FBrowseGraphicBox.Get = &TArchiveProject::BrowseGraphicFileName;
+  FBrowseGraphicBox.Set = &TArchiveProject::SetBrowseGraphicFileName;
+  FBrowseGraphicBox.Filter = QStringLiteral("Preferred image formats (*.jpg *.jpeg *.png);;Any file (*)");
+  Layout->addWidget(MakeFileRow(FBrowseGraphicBox, QStringLiteral("BrowseGraphic"), Page));
+  Layout->addWidget(MakeHelpText(rpBrowseGraphic, Page), 1);
+  return Page;
+}
+
+QWidget* TfrmRavelstow::CreateMetadataPage() {
+  auto* Page = new QWidget;
+  auto* Layout = new QVBoxLayout(Page);
+  auto* Web = new QGridLayout;
+  QPushButton* Guide = MakeWebButton(wpArchiveMetadataPage, Page);
+  auto* DoiButton = new QPushButton(QStringLiteral("Open Varnholt DOI creation tool"), Page);
+  DoiButton->setObjectName(QStringLiteral("btnOpenDoiTool2"));
+  connect(DoiButton, &QPushButton::clicked, this, [this] { OpenAddress(FDoiBox1->text().trimmed()); });
+  QPushButton* Editor = MakeWebButton(wpOnlineMetadataEditor, Page);
+  QPushButton* Wizard = MakeWebButton(wpMetadataWizard, Page);
+  QPushButton* Validation = MakeWebButton(wpMetadataValidation, Page);
+  int Row = 0;
+  for (QPushButton* Button : {Guide, DoiButton, Editor, Wizard, Validation}) {
+    Web->addWidget(Button, Row++, 0);
+  }
+  Web->setColumnStretch(1, 1);
+  Layout->addLayout(Web);
+  Layout->addSpacing(6);
+
+  auto* Form = new QGridLayout;
+  Form->addWidget(new QLabel(QStringLiteral("DOI creation tool  URL:"), Page), 0, 0);
+  FDoiBox2 = new QLineEdit(Page);
+  FDoiBox2->setObjectName(QStringLiteral("edDoiCreate2"));
+  connect(FDoiBox2, &QLineEdit::textChanged, this, [this](const QString& AText) { DoiBoxChanged(FDoiBox2, AText); });
+  Form->addWidget(FDoiBox2, 0, 1);
+  FAppendMetadataBox = new QCheckBox(QStringLiteral("Add file URLs to metadata"), Page);
+  FAppendMetadataBox->setObjectName(QStringLiteral("cbAppendMetadataDescriptions"));
+  connect(FAppendMetadataBox, &QCheckBox::toggled, this, [this](bool AChecked) {
+    FFileUrlRootBox->setEnabled(AChecked && !FRunning);
+    if (!FFilling) {
+      FProject.SetAppendMetadataDescriptions(AChecked);
+    }
+  });
+  FLayoutWidgets << FAppendMetadataBox;
+  Form->addWidget(FAppendMetadataBox, 1, 0, 1, 2);
+  Form->addWidget(new QLabel(QStringLiteral("File URL root:"), Page), 2, 0);
+  FFileUrlRootBox = new QLineEdit(Page);
+  FFileUrlRootBox->setObjectName(QStringLiteral("edFileUrlRoot"));
+  connect(FFileUrlRootBox, &QLineEdit::textChanged, this, &TfrmRavelstow::FileUrlRootChanged);
+  Form->addWidget(FFileUrlRootBox, 2, 1);
+  Form->addWidget(new QLabel(QStringLiteral("Metadata file"), Page), 3, 0);
+  FMetadataBox.Get = &TArchiveProject::MetadataFileName;
+  FMetadataBox.Set = &TArchiveProject::SetMetadataFileName;
+  FMetadataBox.Filter = QStringLiteral("XML files (*.xml)");
+  Form->addWidget(MakeFileRow(FMetadataBox, QStringLiteral("MetadataFile"), Page), 3, 1);
+  Form->setColumnStretch(1, 1);
+  Layout->addLayout(Form);
+  auto* Buttons = new QHBoxLayout;
+  QPushButton* Edit = MakeActionButton(acEditMetadata, Page);
+  Edit->setObjectName(QStringLiteral("btnEditMetadata"));
+  Buttons->addWidget(Edit);
+  Buttons->addStretch(1);
+  Layout->addLayout(Buttons);
+  Layout->addWidget(MakeHelpText(rpMetadata, Page), 1);
+  return Page;
+}
+
+QWidget* TfrmRavelstow::CreateFileExtensionsPage() {
+  auto* Page = new QWidget;
+  auto* Layout = new QVBoxLayout(Page);
+  auto* Buttons = new QHBoxLayout;
+  QPushButton* Edit = MakeActionButton(acEditExtensions, Page);
+  Edit->setObjectName(QStringLiteral("btnEditExtensions"));
+  Edit->setText(QStringLiteral("Edit file extensions..."));
+  QPushButton* Defaults = MakeActionButton(acUseDefaultExtensions, Page);
+  Defaults->setObjectName(QStringLiteral("btnUseDefaultExtensions"));
+  Defaults->setText(QStringLiteral("Use default file extensions"));
+  Buttons->addWidget(Edit);
+  Buttons->addWidget(Defaults);
+  Buttons->addStretch(1);
+  Layout->addLayout(Buttons);
+  Layout->addWidget(MakeHelpText(rpFileExtensions, Page), 1);
+  return Page;
+}
+
+QWidget* TfrmRavelstow::CreateArchiveListsPage() {
+  auto* Page = new QWidget;
+  auto* Layout = new QVBoxLayout(Page);
+  Layout->addWidget(BoldLabel(QStringLiteral("Archive Lists"), Page));
+  FArchiveListsView = new QListView(Page);
+  FArchiveListsView->setObjectName(QStringLiteral("lbArchiveLists"));
+  FArchiveListsView->setModel(FArchiveListsModel.get());
+  FArchiveListsView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  FArchiveListsView->setUniformItemSizes(true);
+  FLayoutWidgets << FArchiveListsView;
+  Layout->addWidget(FArchiveListsView, 2);
+  auto* Buttons = new QHBoxLayout;
+  QPushButton* Individual = MakeActionButton(acSelectArchiveLists, Page);
+  Individual->setObjectName(QStringLiteral("btnSelectArchiveLists"));
+  Individual->setText(QStringLiteral("Select individual archive lists"));
+  QPushButton* Directory = MakeActionButton(acSelectArchiveListDirectory, Page);
+  Directory->setObjectName(QStringLiteral("btnSelectArchiveListDirectory"));
+  Directory->setText(QStringLiteral("Select Archive List Directory"));
+  QPushButton* Paths = MakeActionButton(acUpdatePaths, Page);
+  Paths->setObjectName(QStringLiteral("btnUpdatePaths1"));
+  Paths->setText(QStringLiteral("Update paths"));
+  Buttons->addWidget(Individual);
+  Buttons->addWidget(Directory);
+  Buttons->addWidget(Paths);
+  Buttons->addStretch(1);
+  Layout->addLayout(Buttons);
+  Layout->addWidget(MakeHelpText(rpArchiveLists, Page), 1);
+  return Page;
+}
+
+QWidget* TfrmRavelstow::CreateFilesPage() {
+  auto* Page = new QWidget;
+  auto* Layout = new QVBoxLayout(Page);
+  auto* Buttons = new QHBoxLayout;
+  QPushButton* Select = MakeActionButton(acSelectModelFiles, Page);
+  Select->setObjectName(QStringLiteral("btnSelectModelFiles"));
+  Select->setText(QStringLiteral("Select files for the archive"));
+  Buttons->addWidget(Select);
+  Buttons->addStretch(1);
+  Layout->addLayout(Buttons);
+  Layout->addWidget(MakeHelpText(rpFiles, Page), 1);
+  return Page;
+}
+
+QWidget* TfrmRavelstow::CreateArchiveStructurePage() {
+  auto* Page = new QWidget;
+  auto* Layout = new QHBoxLayout(Page);
+  auto* Splitter = new QSplitter(Qt::Horizontal, Page);
+  auto* Left = new QWidget(Splitter);
+  auto* LeftLayout = new QVBoxLayout(Left);
+  LeftLayout->setContentsMargins(0, 0, 0, 0);
+  LeftLayout->addWidget(BoldLabel(QStringLiteral("Archive Structure"), Left));
+  FArchiveTree = new QTreeView(Left);
+  FArchiveTree->setObjectName(QStringLiteral("tvArchive"));
+  FArchiveTree->setHeaderHidden(true);
+  FArchiveTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  FArchiveTree->setUniformRowHeights(true);
+  FArchiveTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  FLayoutWidgets << FArchiveTree;
+  LeftLayout->addWidget(FArchiveTree, 1);
+  LeftLayout->addWidget(new QLabel(QStringLiteral("Item Description"), Left));
+  FDescriptionBox = new QPlainTextEdit(Left);
+  FDescriptionBox->setObjectName(QStringLiteral("memoDescription"));
+  FDescriptionBox->setReadOnly(true);
+  FDescriptionBox->setMaximumHeight(90);
+  LeftLayout->addWidget(FDescriptionBox);
+  auto* Buttons = new QHBoxLayout;
+  QPushButton* Paths = MakeActionButton(acUpdatePaths, Left);
+  Paths->setObjectName(QStringLiteral("btnUpdatePaths2"));
+  Paths->setText(QStringLiteral("Update Paths"));
+  Buttons->addWidget(Paths);
+  Buttons->addStretch(1);
+  LeftLayout->addLayout(Buttons);
+  Splitter->addWidget(Left);
+  Splitter->addWidget(MakeHelpText(rpArchiveStructure, Splitter));
+  Splitter->setStretchFactor(0, 3);
+  Splitter->setStretchFactor(1, 1);
+  Layout->addWidget(Splitter);
+  return Page;
+}
+
+QWidget* TfrmRavelstow::CreateCreateArchivePage() {
+  auto* Page = new QWidget;
+  auto* Layout = new QVBoxLayout(Page);
+  auto* Row = new QHBoxLayout;
+  Row->addWidget(new QLabel(QStringLiteral("Archive directory "), Page));
+  FArchiveDirectoryBox = new QLineEdit(Page);
+  FArchiveDirectoryBox->setObjectName(QStringLiteral("edArchiveDirectory"));
+  connect(FArchiveDirectoryBox, &QLineEdit::textEdited, this, [this](const QString& AText) {
+    if (!FFilling) {
+      FProject.SetArchiveDirectory(QDir::fromNativeSeparators(AText));
+    }
+  });
+  FSelectArchiveDirectoryButton = new QPushButton(QStringLiteral("Select directory"), Page);
+  FSelectArchiveDirectoryButton->setObjectName(QStringLiteral("btnSelectArchiveDirectory"));
+  connect(FSelectArchiveDirectoryButton, &QPushButton::clicked, this, &TfrmRavelstow::SelectArchiveDirectory);
+  FLayoutWidgets << FArchiveDirectoryBox << FSelectArchiveDirectoryButton;
+  Row->addWidget(FArchiveDirectoryBox, 1);
+  Row->addWidget(FSelectArchiveDirectoryButton);
+  Layout->addLayout(Row);
+  auto* Buttons = new QHBoxLayout;
+  QPushButton* Create = MakeActionButton(acCreateArchive, Page);
+  Create->setObjectName(QStringLiteral("btnCreateArchive"));
+  QPushButton* Update = MakeActionButton(acUpdateArchive, Page);
+  Update->setObjectName(QStringLiteral("btnUpdateArchive"));
+  QPushButton* Move = MakeActionButton(acMoveFiles, Page);
+  Move->setObjectName(QStringLiteral("btnMoveFiles"));
+  Move->setText(QStringLiteral("Move Files to\nArchive Directory"));
+  QPushButton* Metadata = MakeActionButton(acUpdateMetadata, Page);
+  Metadata->setObjectName(QStringLiteral("btnUpdateMetadata"));
+  QPushButton* Readme = MakeActionButton(acUpdateReadme, Page);
+  Readme->setObjectName(QStringLiteral("btnUpdateReadme"));
+  for (QPushButton* Button : {Create, Update, Move, Metadata, Readme}) {
+    Button->setMinimumHeight(Move->sizeHint().height());
+    Buttons->addWidget(Button);
+  }
+  Buttons->addStretch(1);
+  Layout->addLayout(Buttons);
+  Layout->addWidget(MakeHelpText(rpCreateArchive, Page), 1);
+  return Page;
+}
+
+// ---- Showing the project ----
+
+void TfrmRavelstow::UpdateCaption() { setWindowTitle(FProject.Caption()); }
+
+void TfrmRavelstow::UpdateCommandStates() {
+  for (QAction* Action : FLayoutActions) {
+    Action->setEnabled(!FRunning && !FLaterActions.contains(Action));
+  }
+  for (QAction* Action : FLaterActions) {
+    Action->setEnabled(false);
+  }
+  for (QWidget* Widget : FLayoutWidgets) {
+    Widget->setEnabled(!FRunning);
+  }
+  FFileUrlRootBox->setEnabled(!FRunning && FAppendMetadataBox->isChecked());
+  FCancelButton->setEnabled(FRunning);
+  acPreviousPage->setEnabled(CurrentPage() > 0);
+  acNextPage->setEnabled(CurrentPage() < rpPageCount - 1);
+}
+
+void TfrmRavelstow::ScheduleFileBoxes() {
+  if (FFileBoxesPending) {
+    return;
+  }
+  FFileBoxesPending = true;
+  QTimer::singleShot(0, this, [this] {
+    FFileBoxesPending = false;
+    FillFileBoxes();
+  });
+}
+
+void TfrmRavelstow::FillFileBoxes() {
+  FFilling = true;
+  for (TFileBox* Box : {&FReadmeBox, &FModelGeorefBox, &FGeorefBox, &FBrowseGraphicBox, &FMetadataBox}) {
+    // A box being typed in keeps its text until it is given.
+    if (Box->Edit->hasFocus() && Box->Edit->isModified()) {
+      continue;
+    }
+    const QString Text = NativePath((FProject.*(Box->Get))());
+    if (Box->Edit->text() != Text) {
+      Box->Edit->setText(Text);
+    }
+    Box->Edit->setModified(false);
+  }
+  FFilling = false;
+}
+
+void TfrmRavelstow::FillStateBoxes() {
+  FFilling = true;
+  const QString Directory = NativePath(FProject.ArchiveDirectory());
+  if (FArchiveDirectoryBox->text() != Directory) {
+    FArchiveDirectoryBox->setText(Directory);
+  }
+  FAppendDescriptionsBox->setChecked(FProject.AppendDescriptions());
+  FAppendMetadataBox->setChecked(FProject.AppendMetadataDescriptions());
+  FFileUrlRootBox->setEnabled(!FRunning && FAppendMetadataBox->isChecked());
+  FFilling = false;
+}
+
+void TfrmRavelstow::OnPageChanged(int APage) {
+  if (FContents->currentRow() != APage) {
+    FContents->setCurrentRow(APage);
+  }
+  FillFileBoxes();
+  acPreviousPage->setEnabled(APage > 0);
+  acNextPage->setEnabled(APage < rpPageCount - 1);
+}
+
+void TfrmRavelstow::NodesInserted(TArchiveObject*, int, int) { ScheduleFileBoxes(); }
+void TfrmRavelstow::NodesRemoved(TArchiveObject*, int, int) { ScheduleFileBoxes(); }
+void TfrmRavelstow::NodesMoved(TArchiveObject*, int, int, TArchiveObject*, int) { ScheduleFileBoxes(); }
+void TfrmRavelstow::LayoutReordered(TArchiveObject*) { ScheduleFileBoxes(); }
+void TfrmRavelstow::NodeChanged(TArchiveObject*) { ScheduleFileBoxes(); }
+
+void TfrmRavelstow::LayoutReset() {
+  UpdateCaption();
+  FillStateBoxes();
+  ScheduleFileBoxes();
+}
+
+void TfrmRavelstow::LayoutStateChanged(TLayoutState AState) {
+  if (QThread::currentThread() != thread()) {
+    QMetaObject::invokeMethod(this, [this, AState] { LayoutStateChanged(AState); }, Qt::QueuedConnection);
+    return;
+  }
+  switch (AState) {
+    case lsArchiveLists:
+      FArchiveListsModel->ArchiveListsChanged();
+      break;
+    case lsArchiveDirectory:
+    case lsAppendDescriptions:
+    case lsAppendMetadataDescriptions:
+      FillStateBoxes();
+      break;
+    case lsShouldSaveFile:
+    case lsLastOpenDialogFileName:
+      break;
+  }
+}
+
+// ---- Handlers ----
+
+void TfrmRavelstow::FileBoxEdited(TFileBox& ABox) {
+  if (FFilling || FRunning || !ABox.Edit->isModified()) {
+    return;
+  }
+  ABox.Edit->setModified(false);
+  const QString Text = ABox.Edit->text().trimmed();
+  Guarded([&] { (FProject.*(ABox.Set))(QDir::fromNativeSeparators(Text)); });
+}
+
+void TfrmRavelstow::SelectFileForBox(TFileBox& ABox) {
+  TFileDialogRequest Request;
+  Request.Caption = QStringLiteral("Select file");
+  Request.Filter = ABox.Filter;
+  const QString Current = QDir::fromNativeSeparators(ABox.Edit->text().trimmed());
+  if (ABox.StartsFromText && !Current.isEmpty()) {
+    Request.StartFolder = QFileInfo(Current).absolutePath();
+    Request.FileName = QFileInfo(Current).fileName();
+  }
+  const std::optional<QString> Chosen = FDialogs.OpenFileName(Request);
+  if (!Chosen) {
+    return;
+  }
+  FFilling = true;
+  ABox.Edit->setText(NativePath(*Chosen));
+  ABox.Edit->setModified(false);
+  FFilling = false;
+  Guarded([&] { (FProject.*(ABox.Set))(*Chosen); });
+}
+
+void TfrmRavelstow::DoiBoxChanged(QLineEdit* ABox, const QString& AText) {
+  if (FFilling) {
+    return;
+  }
+  QLineEdit* Other = ABox == FDoiBox1 ? FDoiBox2 : FDoiBox1;
+  FFilling = true;
+  if (Other->text() != AText) {
+    Other->setText(AText);
+  }
+  FFilling = false;
+  FSettings.DoiCreate = AText;
+  WriteSettings();
+}
+
+void TfrmRavelstow::FileUrlRootChanged(const QString& AText) {
+  if (FFilling) {
+    return;
+  }
+  FSettings.FileUrlRoot = AText;
+  WriteSettings();
+}
+
+void TfrmRavelstow::WriteSettings() {
+  QString Error;
+  if (!WriteRavelstowSettings(FSettings, Error) && !FSettingsErrorShown) {
+    // Once: the boxes write on every change.
+    FSettingsErrorShown = true;
+    FDialogs.Inform(mkError, Error);
+  }
+}
+
+void TfrmRavelstow::SelectArchiveDirectory() {
+  TFileDialogRequest Request;
+  Request.Caption = QStringLiteral("Archive Directory");
+  const QString Current = QDir::fromNativeSeparators(FArchiveDirectoryBox->text().trimmed());
+  if (!Current.isEmpty() && QFileInfo(Current).isDir()) {
+    Request.StartFolder = Current;
+  }
+  const std::optional<QString> Chosen = FDialogs.FolderName(Request);
+  if (Chosen) {
+    FProject.SetArchiveDirectory(*Chosen);
+  }
+}
+
+void TfrmRavelstow::Guarded(const std::function<void()>& ACommand) {
+  try {
+    ACommand();
+  } catch (const std::exception& E) {
+    FDialogs.Beep();
+    FDialogs.Inform(mkError, QString::fromUtf8(E.what()));
+  }
+}
+
+// ---- Long commands ----
+
+void TfrmRavelstow::RunLongCommand(
+    const QString& AStage, std::function<void(TArchiveProject&, const QString&, const TCommandCallbacks&)> ACommand) {
+  if (FRunning) {
+    return;
+  }
+  // What the boxes hold is handed over now; the boxes are disabled meanwhile.
+  FileBoxEdited(FReadmeBox);
+  FileBoxEdited(FModelGeorefBox);
+  FileBoxEdited(FGeorefBox);
+  FileBoxEdited(FBrowseGraphicBox);
+  FileBoxEdited(FMetadataBox);
+  const QString UrlRoot = FileUrlRoot(FFileUrlRootBox->text().trimmed());
+  FRunning = true;
+  FCancelRequested = false;
+  FRunError.clear();
+  FRunCancelled = false;
+  FProgressValue = 0;
+  FProgressBar->setValue(0);
+  SetStage(AStage);
+  UpdateCommandStates();
+  FDialogs.SetBusy(true);
+
+  FCallbacks = TCommandCallbacks();
+  FCallbacks.Dialogs = &FDialogs;
+  FCallbacks.OnProgress = [this](double AFraction) { ReportProgress(AFraction); };
+  FCallbacks.ShouldCancel = [this] { return FCancelRequested.load(); };
+  FCallbacks.ConfigureSaver = [this](TArchiveSaver& ASaver) {
+    ASaver.BeforeZipFolder = [this](const QString& AFolder) {
+      const QString Stage = QStringLiteral("Packing ") + QFileInfo(AFolder).fileName();
+      QMetaObject::invokeMethod(this, [this, Stage] { SetStage(Stage); }, Qt::QueuedConnection);
+    };
+    ASaver.ZipOptions.OnProgress = [this](double AFraction) { ReportProgress(AFraction); };
+    if (ConfigureSaver) {
+      ConfigureSaver(ASaver);
+    }
+  };
+  FWatcher.setFuture(QtConcurrent::run([this, UrlRoot, ACommand] {
+    try {
+      ACommand(FProject, UrlRoot, FCallbacks);
+    } catch (const EZipCancelled& E) {
+      FRunCancelled = true;
+      FRunError = E.Message();
+    } catch (const std::exception& E) {
+      FRunError = QString::fromUtf8(E.what());
+    }
+  }));
+}
+
+void TfrmRavelstow::ReportProgress(double AFraction) {
+  const int Value = std::clamp(static_cast<int>(AFraction * ProgressSteps + 0.5), 0, ProgressSteps);
+  if (FProgressValue.exchange(Value) == Value) {
+    return;
+  }
+  // One pending repaint at a time, whatever the number of reports.
+  if (!FProgressPosted.exchange(true)) {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          FProgressPosted = false;
+          if (FRunning) {
+            FProgressBar->setValue(FProgressValue.load());
+          }
+        },
+        Qt::QueuedConnection);
+  }
+}
+
+void TfrmRavelstow::SetStage(const QString& AStage) { FStageLabel->setText(AStage); }
+
+void TfrmRavelstow::LongCommandFinished() {
+  FRunning = false;
+  FDialogs.SetBusy(false);
+  FProgressBar->setValue(0);
+  SetStage(QString());
+  UpdateCommandStates();
+  FillStateBoxes();
+  FillFileBoxes();
+  if (!FRunError.isEmpty()) {
+    if (FRunCancelled) {
+      FDialogs.Inform(mkInformation, FRunError);
+    } else {
+      FDialogs.Beep();
+      FDialogs.Inform(mkError, FRunError);
+    }
+  }
+  emit CommandFinished();
+  if (FCloseWhenFinished) {
+    FCloseWhenFinished = false;
+    close();
+  }
+}
+
+void TfrmRavelstow::CancelRunningCommand() {
+  if (FRunning) {
+    FCancelRequested = true;
+    SetStage(QStringLiteral("Cancelling..."));
+  }
+}
+
+void TfrmRavelstow::closeEvent(QCloseEvent* AEvent) {
+  if (FRunning) {
+    AEvent->ignore();
+    if (FDialogs.AskYesNo(CancelRunningCommandQuestion(), mkConfirmation) && FRunning) {
+      // The window closes once the command has stopped (and the save prompt was answered).
+      FCloseWhenFinished = true;
+      CancelRunningCommand();
+    }
+    return;
+  }
+  bool GoOn = false;
+  Guarded([&] { GoOn = ConfirmLeaveProject(FProject, FDialogs); });
+  if (GoOn) {
+    AEvent->accept();
+  } else {
+    AEvent->ignore();
+  }
+}
+
+// ---- Commands ----
+
+bool TfrmRavelstow::OpenStructureFile(const QString& AFileName) {
+  bool Opened = false;
+  Guarded([&] { Opened = OpenProjectFileCommand(FProject, FDialogs, AFileName); });
+  UpdateCaption();
+  FillStateBoxes();
+  FillFileBoxes();
+  return Opened;
+}
+
+void TfrmRavelstow::OpenClick() {
+  Guarded([&] { OpenProjectCommand(FProject, FDialogs); });
+  UpdateCaption();
+  FillStateBoxes();
+  FillFileBoxes();
+}
+
+void TfrmRavelstow::SaveClick() {
+  Guarded([&] { SaveProjectCommand(FProject, FDialogs); });
+}
+
+void TfrmRavelstow::ExitClick() { close(); }
+
+void TfrmRavelstow::CreateArchiveClick() {
+  RunLongCommand(QStringLiteral("Creating the archive"),
+                 [](TArchiveProject& AProject, const QString& AUrlRoot, const TCommandCallbacks& ACallbacks) {
+                   CreateArchiveCommand(AProject, AUrlRoot, ACallbacks);
+                 });
+}
+
+void TfrmRavelstow::MoveFilesClick() {
+  RunLongCommand(QStringLiteral("Copying the files"),
+                 [](TArchiveProject& AProject, const QString& AUrlRoot, const TCommandCallbacks& ACallbacks) {
+                   MoveFilesCommand(AProject, AUrlRoot, ACallbacks);
+                 });
+}
+
+void TfrmRavelstow::UpdateMetadataClick() {
+  RunLongCommand(QStringLiteral("Updating the metadata"),
+                 [](TArchiveProject& AProject, const QString& AUrlRoot, const TCommandCallbacks& ACallbacks) {
+                   UpdateMetadataCommand(AProject, AUrlRoot, ACallbacks);
+                 });
+}
+
+void TfrmRavelstow::UpdateReadmeClick() {
+  RunLongCommand(QStringLiteral("Updating readme.txt"),
+                 [](TArchiveProject& AProject, const QString& AUrlRoot, const TCommandCallbacks& ACallbacks) {
+                   UpdateReadmeCommand(AProject, AUrlRoot, ACallbacks);
+                 });
+}
+
+void TfrmRavelstow::ExportModelDescriptionsClick() { ExportDescriptions(dwModel); }
+
+void TfrmRavelstow::ExportCompleteDescriptionsClick() { ExportDescriptions(dwAll); }
+
+void TfrmRavelstow::ExportDescriptions(TDescriptionWriting AWhat) {
+  TFileDialogRequest Request;
+  Request.Caption = AWhat == dwAll ? QStringLiteral("Export Complete Descriptions")
+                                   : QStringLiteral("Export Model Descriptions");
+  Request.Filter = QStringLiteral("Text files (*.txt)");
+  const std::optional<QString> Chosen = FDialogs.SaveFileName(Request);
+  if (!Chosen) {
+    return;
+  }
+  QString FileName = *Chosen;
+  if (QFileInfo(FileName).suffix().isEmpty()) {
+    FileName += QStringLiteral(".txt");
+  }
+  const QString UrlRoot = FileUrlRoot(FFileUrlRootBox->text().trimmed());
+  Guarded([&] { ExportDescriptionsCommand(FProject, UrlRoot, FileName, AWhat); });
+}
+
+void TfrmRavelstow::ShowArchiveSizeClick() {
+  Guarded([&] {
+    FDialogs.Inform(mkInformation, UncompressedArchiveSizeText(UncompressedArchiveSize(FProject.Layout())));
+  });
+}
+
+void TfrmRavelstow::SelectArchiveListDirectoryClick() {
+  TFileDialogRequest Request;
+  Request.Caption = QStringLiteral("Model Files Directory");
+  const std::optional<QString> Chosen = FDialogs.FolderName(Request);
+  Guarded([&] { AddArchiveListDirectory(FProject, Chosen.value_or(QString())); });
+}
+
+void TfrmRavelstow::SelectArchiveListsClick() {
+  TFileDialogRequest Request;
+  Request.Caption = QStringLiteral("Select individual archive lists");
+  Request.Filter = QStringLiteral("Archive File Lists (*.axml)");
+  const QStringList Chosen = FDialogs.OpenFileNames(Request);
+  Guarded([&] { AddArchiveLists(FProject, Chosen); });
+}
+
+void TfrmRavelstow::UseDefaultExtensionsClick() { FProject.ExtensionRules().SetDefaultExtensions(); }
+
+void TfrmRavelstow::EditReadmeClick() {}
+
+void TfrmRavelstow::EditModelGeorefClick() {}
+
+void TfrmRavelstow::NextPageClick() { ShowPage(CurrentPage() + 1); }
+
+void TfrmRavelstow::PreviousPageClick() { ShowPage(CurrentPage() - 1); }

@@ -1,0 +1,261 @@
+// The main window of ravelstow: the contents list beside eleven pages, the menus, the file
+// boxes of the first pages as views of the archive tree, the settings boxes, and the
+// commands that hand the layout to the archive builder. The window holds no rule: it turns
+// clicks into calls of the project (archive/project) and of the commands (archive/commands),
+// asks the user through the dialog service, and repaints from the layout's notifications.
+//
+// The long commands (Create Archive, Move Files, Update Metadata, Update Readme.txt) run on a
+// worker thread; the window's thread keeps painting and never waits for the worker. While one
+// runs, every command that reads or changes the layout or the archive is disabled, the
+// progress bar follows the builder, Cancel stops it at the next file or zip block, and
+// closing the window asks whether to cancel it.
+#pragma once
+
+#include "ArchiveListsModelUnit.h"
+#include "builder/ArchiveSaveUnit.h"
+#include "commands/ArchiveCommandsUnit.h"
+#include "project/ArchiveProjectUnit.h"
+#include "rules/RavelstowSettingsUnit.h"
+
+#include <QFutureWatcher>
+#include <QMainWindow>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTextBrowser;
+class QTreeView;
+
+// The pages, in order.
+enum TRavelstowPage : int {
+  rpGettingStarted,
+  rpReadme,
+  rpModelGeoref,
+  rpGeoref,
+  rpBrowseGraphic,
+  rpMetadata,
+  rpFileExtensions,
+  rpArchiveLists,
+  rpFiles,
+  rpArchiveStructure,
+  rpCreateArchive,
+  rpPageCount
+};
+
+class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
+  Q_OBJECT
+ public:
+  // ADialogs: every question, message and file dialog goes through it (not owned; the
+  // window's own TQtDialogService in the program, a scripted one in the tests).
+  explicit TfrmRavelstow(IDialogService& ADialogs, QWidget* AParent = nullptr);
+  ~TfrmRavelstow() override;
+
+  TArchiveProject& Project() { return FProject; }
+  const TArchiveProject& Project() const { return FProject; }
+
+  // The tab text and the help page of a page.
+  static QString PageTitle(int APage);
+  static QString HelpPageName(int APage);
+  int CurrentPage() const;
+  void ShowPage(int APage);
+
+  // Opens a structure file (the program started on one), with the save prompt first.
+  // False when it was not opened (prompt cancelled, the file does not read: reported).
+  bool OpenStructureFile(const QString& AFileName);
+
+  // A long command is running on the worker thread.
+  bool IsRunning() const { return FRunning; }
+  // Asks the running command to stop at its next file or zip block (the Cancel button).
+  void CancelRunningCommand();
+
+  // Hands a document or web address to the shell; tests record it instead.
+  std::function<void(const QString& AAddress)> OpenAddress;
+  // Sets the builder of a long command up further, on the worker thread, after the window's
+  // own set-up (tests and benchmarks: hooks, zip options).
+  std::function<void(TArchiveSaver& ASaver)> ConfigureSaver;
+
+ signals:
+  // A long command has ended (its messages shown); the window is usable again.
+  void CommandFinished();
+
+ protected:
+  void closeEvent(QCloseEvent* AEvent) override;
+
+ private:
+  // IArchiveLayoutObserver. States may be reported from the worker thread (a create marks
+  // the project changed when it is done); they are handed to the window's thread.
+  void NodesAboutToBeInserted(TArchiveObject*, int, int) override {}
+  void NodesInserted(TArchiveObject* AParent, int AFirst, int ALast) override;
+  void NodesAboutToBeRemoved(TArchiveObject*, int, int) override {}
+  void NodesRemoved(TArchiveObject* AParent, int AFirst, int ALast) override;
+  void NodesAboutToBeMoved(TArchiveObject*, int, int, TArchiveObject*, int) override {}
+  void NodesMoved(TArchiveObject* ASource, int AFirst, int ALast, TArchiveObject* ADestination,
+                  int ADestinationRow) override;
+  void LayoutAboutToBeReordered(TArchiveObject*) override {}
+  void LayoutReordered(TArchiveObject* AParent) override;
+  void NodeChanged(TArchiveObject* ANode) override;
+  void LayoutAboutToBeReset() override {}
+  void LayoutReset() override;
+  void LayoutStateChanged(TLayoutState AState) override;
+
+  // A file box of pages 1 to 5: a view of one slot or category of the tree.
+  struct TFileBox {
+    QLineEdit* Edit = nullptr;
+    QPushButton* Select = nullptr;
+    QString (TArchiveProject::*Get)() const = nullptr;
+    void (TArchiveProject::*Set)(const QString&) = nullptr;
+    QString Filter;
+    bool StartsFromText = true;  // the open dialog starts at the box's file
+  };
+
+  IDialogService& FDialogs;
+  TArchiveProject FProject;
+  TRavelstowSettings FSettings;
+  bool FSettingsErrorShown = false;
+  bool FFilling = false;  // boxes are being filled from the project: their handlers do not write back
+  bool FFileBoxesPending = false;
+  std::unique_ptr<TArchiveListsModel> FArchiveListsModel;
+
+  // The running long command.
+  bool FRunning = false;
+  bool FCloseWhenFinished = false;
+  std::atomic<bool> FCancelRequested{false};
+  std::atomic<int> FProgressValue{0};
+  std::atomic<bool> FProgressPosted{false};
+  TCommandCallbacks FCallbacks;
+  QString FRunError;  // written by the worker, read when it has finished
+  bool FRunCancelled = false;
+  QFutureWatcher<void> FWatcher;
+
+  // Controls.
+  QListWidget* FContents = nullptr;
+  QTabWidget* FPages = nullptr;
+  QPushButton* FWebButton = nullptr;
+  QPushButton* FBackButton = nullptr;
+  QPushButton* FNextButton = nullptr;
+  QProgressBar* FProgressBar = nullptr;
+  QLabel* FStageLabel = nullptr;
+  QPushButton* FCancelButton = nullptr;
+  TFileBox FReadmeBox, FModelGeorefBox, FGeorefBox, FBrowseGraphicBox, FMetadataBox;
+  QCheckBox* FAppendDescriptionsBox = nullptr;
+  QCheckBox* FAppendMetadataBox = nullptr;
+  QLineEdit* FDoiBox1 = nullptr;
+  QLineEdit* FDoiBox2 = nullptr;
+  QLineEdit* FFileUrlRootBox = nullptr;
+  QLineEdit* FArchiveDirectoryBox = nullptr;
+  QPushButton* FSelectArchiveDirectoryButton = nullptr;
+  QListView* FArchiveListsView = nullptr;
+  QTreeView* FArchiveTree = nullptr;
+  QPlainTextEdit* FDescriptionBox = nullptr;
+  QList<QWidget*> FLayoutWidgets;  // disabled while a long command runs
+
+  // Actions.
+  QAction* acOpen = nullptr;
+  QAction* acSave = nullptr;
+  QAction* acAddModel = nullptr;
+  QAction* acChangeModelOrder = nullptr;
+  QAction* acExit = nullptr;
+  QAction* acCreateArchive = nullptr;
+  QAction* acExportModelDescriptions = nullptr;
+  QAction* acExportCompleteDescriptions = nullptr;
+  QAction* acShowArchiveSize = nullptr;
+  QAction* acMoveFiles = nullptr;
+  QAction* acUpdateMetadata = nullptr;
+  QAction* acUpdateReadme = nullptr;
+  QAction* acUpdateArchive = nullptr;
+  QAction* acSelectArchiveListDirectory = nullptr;
+  QAction* acSelectArchiveLists = nullptr;
+  QAction* acUseDefaultExtensions = nullptr;
+  QAction* acEditExtensions = nullptr;
+  QAction* acSelectModelFiles = nullptr;
+  QAction* acUpdatePaths = nullptr;
+  QAction* acEditReadme = nullptr;
+  QAction* acEditModelGeoref = nullptr;
+  QAction* acEditMetadata = nullptr;
+  QAction* acHelpContents = nullptr;
+  QAction* acHelpPage = nullptr;
+  QAction* acAbout = nullptr;
+  QAction* acNextPage = nullptr;
+  QAction* acPreviousPage = nullptr;
+  QList<QAction*> FLayoutActions;  // disabled while a long command runs
+  QList<QAction*> FLaterActions;   // their dialogs come later: always disabled
+
+  // Building the window.
+  QAction* MakeAction(const QString& AObjectName, const QString& AText, void (TfrmRavelstow::*ASlot)());
+  void CreateActions();
+  void CreateMenus();
+  QWidget* CreatePage(int APage);
+  QWidget* CreateGettingStartedPage();
+  QWidget* CreateReadmePage();
+  QWidget* CreateModelGeorefPage();
+  QWidget* CreateGeorefPage();
+  QWidget* CreateBrowseGraphicPage();
+  QWidget* CreateMetadataPage();
+  QWidget* CreateFileExtensionsPage();
+  QWidget* CreateArchiveListsPage();
+  QWidget* CreateFilesPage();
+  QWidget* CreateArchiveStructurePage();
+  QWidget* CreateCreateArchivePage();
+  QWidget* MakeFileRow(TFileBox& ABox, const QString& AObjectName, QWidget* AParent);
+  QPushButton* MakeActionButton(QAction* AAction, QWidget* AParent);
+  QPushButton* MakeWebButton(TWebPage APage, QWidget* AParent);
+  QTextBrowser* MakeHelpText(int APage, QWidget* AParent);
+
+  // Showing the project.
+  void UpdateCaption();
+  void UpdateCommandStates();
+  void ScheduleFileBoxes();
+  void FillFileBoxes();
+  void FillStateBoxes();
+  void OnPageChanged(int APage);
+
+  // Handlers.
+  void FileBoxEdited(TFileBox& ABox);
+  void SelectFileForBox(TFileBox& ABox);
+  void DoiBoxChanged(QLineEdit* ABox, const QString& AText);
+  void FileUrlRootChanged(const QString& AText);
+  void WriteSettings();
+  void SelectArchiveDirectory();
+
+  // Runs a command of the window's thread, showing what it throws in the error box.
+  void Guarded(const std::function<void()>& ACommand);
+  // Runs a long command on the worker thread.
+  void RunLongCommand(const QString& AStage,
+                      std::function<void(TArchiveProject&, const QString&, const TCommandCallbacks&)> ACommand);
+  void ReportProgress(double AFraction);
+  void SetStage(const QString& AStage);
+  void LongCommandFinished();
+
+  // Commands.
+  void OpenClick();
+  void SaveClick();
+  void ExitClick();
+  void CreateArchiveClick();
+  void ExportModelDescriptionsClick();
+  void ExportCompleteDescriptionsClick();
+  void ExportDescriptions(TDescriptionWriting AWhat);
+  void ShowArchiveSizeClick();
+  void MoveFilesClick();
+  void UpdateMetadataClick();
+  void UpdateReadmeClick();
+  void SelectArchiveListDirectoryClick();
+  void SelectArchiveListsClick();
+  void UseDefaultExtensionsClick();
+  void EditReadmeClick();
+  void EditModelGeorefClick();
+  void NoCommand() {}
+  void NextPageClick();
+  void PreviousPageClick();
+};

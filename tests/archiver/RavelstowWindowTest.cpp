@@ -1,0 +1,418 @@
+// The main window through its own actions and controls, with the scripted dialog service:
+// start-up, the example's archive made from the window, the layout question answered No,
+// Cancel during a create, the close question, and the settings boxes.
+#include "ScriptedDialogService.h"
+#include "TestHelpers.h"
+#include "frmRavelstowUnit.h"
+#include "rules/RavelstowSettingsUnit.h"
+#include "zip/ZipUnit.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString UrlRoot = QStringLiteral("https://files.example.org/valley/");
+
+QString SettingsFile() {
+  QString Error;
+  return SettingsFileName(Error);
+}
+
+// Copies the folder ASource into ADestination.
+void CopyFolder(const QString& ASource, const QString& ADestination) {
+  QDirIterator It(ASource, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  while (It.hasNext()) {
+    const QString File = It.next();
+    const QString Target = ADestination + QLatin1Char('/') + QDir(ASource).relativeFilePath(File);
+    QDir().mkpath(QFileInfo(Target).absolutePath());
+    ASSERT_TRUE(QFile::copy(File, Target)) << File.toStdString();
+  }
+}
+
+// Every file below AFolder, relative, sorted; a zip's entries follow it as "zip!entry".
+QStringList ArchiveListing(const QString& AFolder) {
+  QStringList Names;
+  QDirIterator It(AFolder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  while (It.hasNext()) {
+    const QString File = It.next();
+    const QString Relative = QDir(AFolder).relativeFilePath(File);
+    Names.append(Relative);
+    if (Relative.endsWith(QStringLiteral(".zip"))) {
+      for (const TZipEntryInfo& Entry : ReadZipEntries(File)) {
+        Names.append(Relative + QLatin1Char('!') + Entry.Name);
+      }
+    }
+  }
+  Names.sort();
+  return Names;
+}
+
+int FilesBelow(const QString& AFolder) {
+  int Count = 0;
+  QDirIterator It(AFolder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  while (It.hasNext()) {
+    It.next();
+    ++Count;
+  }
+  return Count;
+}
+
+class RavelstowWindowTest : public ::testing::Test {
+ protected:
+  QTemporaryDir Dir;
+  TScriptedDialogService Dialogs;
+  std::unique_ptr<TfrmRavelstow> Window;
+  QStringList Opened;  // addresses handed to the shell
+
+  void SetUp() override {
+    QFile::remove(SettingsFile());
+    MakeWindow();
+  }
+  void TearDown() override {
+    Window.reset();
+    QFile::remove(SettingsFile());
+  }
+  void MakeWindow() {
+    Window = std::make_unique<TfrmRavelstow>(Dialogs);
+    Window->OpenAddress = [this](const QString& AAddress) { Opened.append(AAddress); };
+    Window->show();
+  }
+
+  template <typename T>
+  T* Find(const char* AName) {
+    T* Found = Window->findChild<T*>(QString::fromLatin1(AName));
+    EXPECT_NE(Found, nullptr) << AName;
+    return Found;
+  }
+  QAction* Action(const char* AName) { return Find<QAction>(AName); }
+
+  // The example copied into the temporary folder, opened through File, Open.
+  QString OpenExample() {
+    CopyFolder(QStringLiteral(RAVELSTOW_SOURCE_DIR "/examples"), Dir.filePath(QStringLiteral("examples")));
+    const QString Layout = Dir.filePath(QStringLiteral("examples/example.asxml"));
+    Dialogs.ChosenNames = {Layout};
+    Action("acOpen")->trigger();
+    return Layout;
+  }
+  QString EmptyArchiveDirectory(const QString& AName) {
+    const QString Archive = Dir.filePath(AName);
+    QDir().mkpath(Archive);
+    Dialogs.ChosenNames = {Archive};
+    QTest::mouseClick(Find<QPushButton>("btnSelectArchiveDirectory"), Qt::LeftButton);
+    return Archive;
+  }
+  // Runs a long command's action and serves the window's events until it has ended.
+  void RunToEnd(const char* AAction) {
+    QSignalSpy Finished(Window.get(), &TfrmRavelstow::CommandFinished);
+    Action(AAction)->trigger();
+    ASSERT_TRUE(Window->IsRunning());
+    ASSERT_TRUE(Finished.wait(120000));
+    EXPECT_FALSE(Window->IsRunning());
+  }
+  QStringList MessageTexts() const {
+    QStringList Texts;
+    for (const auto& M : Dialogs.Messages) {
+      Texts.append(M.Text);
+    }
+    return Texts;
+  }
+};
+
+TEST_F(RavelstowWindowTest, StartUpState) {
+  // The settings are read at start-up.
+  {
+    QSettings Settings(SettingsFile(), QSettings::IniFormat);
+    Settings.setValue(QStringLiteral("URLs/DOI_Create"), QStringLiteral("https://doi.test/new"));
+    Settings.setValue(QStringLiteral("URLs/ArchivingSite"), QStringLiteral("https://archives.test/"));
+  }
+  MakeWindow();
+  EXPECT_EQ(Window->windowTitle(), QStringLiteral("Ravelstow 1.0"));
+  EXPECT_FALSE(Window->Project().ShouldSaveFile());
+  auto* Pages = Find<QTabWidget>("pcMain");
+  auto* Contents = Find<QListWidget>("lbContents");
+  ASSERT_EQ(Pages->count(), 11);
+  ASSERT_EQ(Contents->count(), 11);
+  EXPECT_FALSE(Pages->tabBar()->isVisible());
+  EXPECT_EQ(Contents->font().pointSize(), 16);
+  const QStringList Titles{"Getting Started", "readme.txt file", "modelgeoref.txt file", "georef",
+                           "Browse graphic", "Metadata", "Files extensions", "Archive lists",
+                           "Files", "Archive structure", "Create archive"};
+  for (int I = 0; I < 11; ++I) {
+    EXPECT_EQ(Pages->tabText(I), Titles[I]);
+    EXPECT_EQ(Contents->item(I)->text(), Titles[I]);
+  }
+  EXPECT_EQ(Pages->currentIndex(), 0);
+  EXPECT_EQ(Contents->currentRow(), 0);
+  EXPECT_FALSE(Action("acPreviousPage")->isEnabled());
+  EXPECT_TRUE(Action("acNextPage")->isEnabled());
+  EXPECT_EQ(Find<QLineEdit>("edDoiCreate1")->text(), QStringLiteral("https://doi.test/new"));
+  EXPECT_EQ(Find<QLineEdit>("edDoiCreate2")->text(), QStringLiteral("https://doi.test/new"));
+  EXPECT_EQ(Find<QLineEdit>("edFileUrlRoot")->text(), DefaultFileUrlRoot());
+  EXPECT_TRUE(Find<QCheckBox>("cbAppendDescriptions")->isChecked());
+  EXPECT_TRUE(Find<QCheckBox>("cbAppendMetadataDescriptions")->isChecked());
+  EXPECT_TRUE(Find<QLineEdit>("edFileUrlRoot")->isEnabled());
+  EXPECT_TRUE(Find<QLineEdit>("edReadme")->text().isEmpty());
+  EXPECT_FALSE(Find<QPushButton>("btnCancel")->isEnabled());
+  EXPECT_TRUE(Action("acCreateArchive")->isEnabled());
+  // The web button names its site and the address from the settings file, and opens it.
+  auto* Web = Find<QPushButton>("btnArchivingSite");
+  EXPECT_EQ(Web->text(), QStringLiteral("Groundwater model archiving site: https://archives.test/"));
+  QTest::mouseClick(Web, Qt::LeftButton);
+  EXPECT_EQ(Opened, QStringList{QStringLiteral("https://archives.test/")});
+  // Choosing an entry shows its page; the actions step through the pages.
+  Contents->setCurrentRow(rpArchiveLists);
+  EXPECT_EQ(Window->CurrentPage(), static_cast<int>(rpArchiveLists));
+  Action("acNextPage")->trigger();
+  EXPECT_EQ(Contents->currentRow(), static_cast<int>(rpFiles));
+  Window->ShowPage(rpCreateArchive);
+  EXPECT_FALSE(Action("acNextPage")->isEnabled());
+  EXPECT_TRUE(Dialogs.Messages.isEmpty());
+}
+
+// Opening the example, reading its lists, creating the archive from the window: the archive
+// on disk is the one "ravelstow create" makes of the same layout.
+TEST_F(RavelstowWindowTest, CreatesTheExamplesArchiveThroughItsActions) {
+  Find<QLineEdit>("edFileUrlRoot")->setText(UrlRoot);
+  const QString Layout = OpenExample();
+  EXPECT_EQ(Window->windowTitle(), QDir::toNativeSeparators(Layout) + QStringLiteral("; Ravelstow 1.0"));
+  EXPECT_FALSE(Window->Project().ShouldSaveFile());
+  EXPECT_EQ(Find<QListView>("lbArchiveLists")->model()->rowCount(), 3);
+  Window->ShowPage(rpReadme);
+  EXPECT_EQ(Find<QLineEdit>("edReadme")->text(),
+            QDir::toNativeSeparators(Dir.filePath(QStringLiteral("examples/readme.txt"))));
+  Window->ShowPage(rpGeoref);
+  EXPECT_TRUE(Find<QLineEdit>("edGeorefShapefile")->text().endsWith(QStringLiteral("VarnholtDomain.shp")));
+  Window->ShowPage(rpMetadata);
+  EXPECT_TRUE(Find<QLineEdit>("edMetadataFile")->text().endsWith(QStringLiteral("metadata.xml")));
+
+  Window->ShowPage(rpCreateArchive);
+  const QString Archive = EmptyArchiveDirectory(QStringLiteral("archive"));
+  EXPECT_EQ(Find<QLineEdit>("edArchiveDirectory")->text(), QDir::toNativeSeparators(Archive));
+  int MostProgress = 0;
+  QObject::connect(Find<QProgressBar>("pbProgress"), &QProgressBar::valueChanged,
+                   [&MostProgress](int AValue) { MostProgress = std::max(MostProgress, AValue); });
+  RunToEnd("acCreateArchive");
+  EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("Done")});
+  EXPECT_GT(MostProgress, 0);
+  EXPECT_EQ(Dialogs.BusyDepth, 0);
+  EXPECT_EQ(Dialogs.BusyCalls, 1);
+  EXPECT_TRUE(Window->Project().ShouldSaveFile());
+  EXPECT_TRUE(Action("acCreateArchive")->isEnabled());
+
+  const QStringList Listing = ArchiveListing(Archive);
+  for (const char* Top : {"readme.txt", "modelgeoref.txt", "bin.zip", "georef.zip", "model.zip", "output.zip",
+                          "webrelease/metadata.xml", "webrelease/thumbnail.png"}) {
+    EXPECT_TRUE(Listing.contains(QString::fromLatin1(Top))) << Top;
+  }
+  const QByteArray Metadata = ReadTestFile(Archive + QStringLiteral("/webrelease/metadata.xml"));
+  EXPECT_TRUE(Metadata.contains((UrlRoot + QStringLiteral("archive/model.zip")).toUtf8()));
+  // The subcommand makes the same archive of the same layout.
+  const QString Other = Dir.filePath(QStringLiteral("archive-cli"));
+  QDir().mkpath(Other);
+  const TProgramRun Run = RunRavelstow({QStringLiteral("create"), Layout, QStringLiteral("--archive-dir"),
+                                        Other, QStringLiteral("--url-root"), UrlRoot});
+  ASSERT_EQ(Run.ExitCode, 0) << Run.Err.toStdString();
+  EXPECT_EQ(Listing, ArchiveListing(Other));
+}
+
+TEST_F(RavelstowWindowTest, TheLayoutQuestionAnsweredNoChangesNothing) {
+  Window->ShowPage(rpCreateArchive);
+  const QString Archive = EmptyArchiveDirectory(QStringLiteral("archive"));
+  for (const char* Command : {"acCreateArchive", "acMoveFiles"}) {
+    SCOPED_TRACE(Command);
+    Dialogs.Messages.clear();
+    Dialogs.Answers = {maNo};
+    RunToEnd(Command);
+    ASSERT_EQ(Dialogs.Messages.size(), 1);
+    EXPECT_TRUE(Dialogs.Messages[0].Text.startsWith(QStringLiteral("There are problems with this archive.")));
+    EXPECT_TRUE(Dialogs.Messages[0].Text.endsWith(QStringLiteral("Do you want to continue anyway?")));
+    EXPECT_EQ(Dialogs.Messages[0].Buttons, mbYesNo);
+    EXPECT_EQ(FilesBelow(Archive), 0);
+    EXPECT_FALSE(Window->Project().ShouldSaveFile());
+  }
+}
+
+// Cancel while the archive is packed: the directory is empty again, the window usable, and a
+// second create makes the archive. Meanwhile the layout's commands are off.
+TEST_F(RavelstowWindowTest, CancelDuringACreateLeavesAnEmptyDirectory) {
+  Find<QLineEdit>("edFileUrlRoot")->setText(UrlRoot);
+  OpenExample();
+  Window->ShowPage(rpCreateArchive);
+  const QString Archive = EmptyArchiveDirectory(QStringLiteral("archive"));
+  auto* Cancel = Find<QPushButton>("btnCancel");
+  QStringList DisabledWhileRunning;
+  Window->ConfigureSaver = [&](TArchiveSaver& ASaver) {
+    ASaver.BeforeZipFolder = [&](const QString&) {
+      // On the window's thread, while the worker waits: what the user could click now.
+      QMetaObject::invokeMethod(
+          Window.get(),
+          [&] {
+            for (const char* Name : {"acCreateArchive", "acOpen", "acSave", "acMoveFiles", "acUpdateMetadata",
+                                     "acUpdateReadme", "acSelectArchiveLists", "acShowArchiveSize"}) {
+              if (!Action(Name)->isEnabled()) {
+                DisabledWhileRunning.append(QString::fromLatin1(Name));
+              }
+            }
+            for (const char* Name : {"edReadme", "edArchiveDirectory", "edFileUrlRoot"}) {
+              if (!Find<QLineEdit>(Name)->isEnabled()) {
+                DisabledWhileRunning.append(QString::fromLatin1(Name));
+              }
+            }
+            // A second create into the same directory does not start.
+            QTest::mouseClick(Find<QPushButton>("btnCreateArchive"), Qt::LeftButton);
+            Action("acCreateArchive")->trigger();
+            EXPECT_TRUE(Cancel->isEnabled());
+            QTest::mouseClick(Cancel, Qt::LeftButton);
+          },
+          Qt::BlockingQueuedConnection);
+    };
+  };
+  RunToEnd("acCreateArchive");
+  EXPECT_EQ(DisabledWhileRunning.size(), 11) << DisabledWhileRunning.join(QLatin1Char(' ')).toStdString();
+  EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("The operation was cancelled")});
+  EXPECT_EQ(FilesBelow(Archive), 0);
+  EXPECT_EQ(Dialogs.BusyDepth, 0);
+  EXPECT_FALSE(Cancel->isEnabled());
+  EXPECT_TRUE(Find<QLineEdit>("edReadme")->isEnabled());
+
+  Window->ConfigureSaver = nullptr;
+  Dialogs.Messages.clear();
+  RunToEnd("acCreateArchive");
+  EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("Done")});
+  EXPECT_TRUE(QFileInfo::exists(Archive + QStringLiteral("/model.zip")));
+}
+
+// Closing while a command runs asks whether to cancel it; Yes closes the window once it stopped.
+TEST_F(RavelstowWindowTest, ClosingWhileACommandRunsAsksToCancelIt) {
+  Find<QLineEdit>("edFileUrlRoot")->setText(UrlRoot);
+  OpenExample();
+  const QString Archive = EmptyArchiveDirectory(QStringLiteral("archive"));
+  Window->Project().SetShouldSaveFile(false);
+  bool ClosedAtOnce = true;
+  Window->ConfigureSaver = [&](TArchiveSaver& ASaver) {
+    ASaver.BeforeZipFolder = [&](const QString&) {
+      QMetaObject::invokeMethod(
+          Window.get(),
+          [&] {
+            Dialogs.Answers = {maNo};
+            ClosedAtOnce = Window->close();  // No: goes on
+            EXPECT_TRUE(Window->IsRunning());
+            Dialogs.Answers = {maYes};
+            ClosedAtOnce = ClosedAtOnce || Window->close();
+          },
+          Qt::BlockingQueuedConnection);
+    };
+  };
+  RunToEnd("acCreateArchive");
+  EXPECT_FALSE(ClosedAtOnce);
+  const QStringList Questions = Dialogs.Questions();
+  ASSERT_GE(Questions.size(), 2);
+  EXPECT_EQ(Questions[0], QStringLiteral("A command is still running. Do you want to cancel it?"));
+  EXPECT_FALSE(Window->isVisible());
+  EXPECT_EQ(FilesBelow(Archive), 0);
+}
+
+// The close question's answers; Yes with a cancelled save dialog keeps the window open.
+TEST_F(RavelstowWindowTest, TheCloseQuestion) {
+  struct TCase {
+    const char* Name;
+    bool Changed;
+    TMessageAnswer Answer;
+    const char* SaveAs;  // "" cancels the save dialog
+    bool Closes;
+    bool Saved;
+  };
+  const TCase Cases[] = {
+      {"nothing changed", false, maYes, "", true, false},
+      {"yes saves and closes", true, maYes, "saved.asxml", true, true},
+      {"yes with a cancelled save stays open", true, maYes, "", false, false},
+      {"no closes unsaved", true, maNo, "", true, false},
+      {"cancel stays open", true, maCancel, "", false, false},
+  };
+  const QString Readme = Dir.filePath(QStringLiteral("readme.txt"));
+  WriteTestFile(Readme, "r");
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Dialogs = TScriptedDialogService();
+    MakeWindow();
+    if (C.Changed) {
+      Window->ShowPage(rpReadme);
+      auto* Box = Find<QLineEdit>("edReadme");
+      Box->setFocus();
+      QTest::keyClicks(Box, Readme);
+      QTest::keyClick(Box, Qt::Key_Return);
+      ASSERT_EQ(Window->Project().ReadmeFileName(), Readme);
+      ASSERT_TRUE(Window->Project().ShouldSaveFile());
+    }
+    QFile::remove(Dir.filePath(QStringLiteral("saved.asxml")));
+    Dialogs.Answers = {C.Answer};
+    Dialogs.ChosenNames = {*C.SaveAs ? Dir.filePath(QString::fromLatin1(C.SaveAs)) : QString()};
+    Action("acExit")->trigger();
+    EXPECT_EQ(!Window->isVisible(), C.Closes);
+    EXPECT_EQ(Dialogs.Questions().size(), C.Changed ? 1 : 0);
+    if (C.Changed) {
+      EXPECT_EQ(Dialogs.Questions()[0], QStringLiteral("Do you want to save your project"));
+      EXPECT_EQ(Dialogs.Messages[0].Buttons, mbYesNoCancel);
+    }
+    EXPECT_EQ(QFileInfo::exists(Dir.filePath(QStringLiteral("saved.asxml"))), C.Saved);
+    EXPECT_EQ(Window->Project().ShouldSaveFile(), C.Changed && !C.Saved);
+  }
+}
+
+// The two DOI boxes show one text, and every change of them or of the file URL root writes
+// the settings file; the root's box is enabled by its check box.
+TEST_F(RavelstowWindowTest, TheDoiBoxesAndTheFileUrlRootWriteTheSettings) {
+  ASSERT_FALSE(QFileInfo::exists(SettingsFile()));
+  auto* Doi1 = Find<QLineEdit>("edDoiCreate1");
+  auto* Doi2 = Find<QLineEdit>("edDoiCreate2");
+  Window->ShowPage(rpReadme);
+  Doi1->clear();
+  QTest::keyClicks(Doi1, QStringLiteral("https://doi.test/a"));
+  EXPECT_EQ(Doi2->text(), QStringLiteral("https://doi.test/a"));
+  EXPECT_EQ(ReadRavelstowSettings().DoiCreate, QStringLiteral("https://doi.test/a"));
+  Window->ShowPage(rpMetadata);
+  QTest::keyClicks(Doi2, QStringLiteral("/b"));
+  EXPECT_EQ(Doi1->text(), QStringLiteral("https://doi.test/a/b"));
+  EXPECT_EQ(ReadRavelstowSettings().DoiCreate, QStringLiteral("https://doi.test/a/b"));
+  // Both DOI buttons open the address of the first box.
+  QTest::mouseClick(Find<QPushButton>("btnOpenDoiTool2"), Qt::LeftButton);
+  Window->ShowPage(rpReadme);
+  QTest::mouseClick(Find<QPushButton>("btnOpenDoiTool1"), Qt::LeftButton);
+  EXPECT_EQ(Opened, (QStringList{QStringLiteral("https://doi.test/a/b"), QStringLiteral("https://doi.test/a/b")}));
+
+  Window->ShowPage(rpMetadata);
+  auto* Root = Find<QLineEdit>("edFileUrlRoot");
+  Root->selectAll();
+  QTest::keyClicks(Root, UrlRoot);
+  EXPECT_EQ(ReadRavelstowSettings().FileUrlRoot, UrlRoot);
+  auto* Check = Find<QCheckBox>("cbAppendMetadataDescriptions");
+  QTest::keyClick(Check, Qt::Key_Space);
+  EXPECT_FALSE(Root->isEnabled());
+  EXPECT_FALSE(Window->Project().AppendMetadataDescriptions());
+  QTest::keyClick(Check, Qt::Key_Space);
+  EXPECT_TRUE(Root->isEnabled());
+  EXPECT_TRUE(Window->Project().AppendMetadataDescriptions());
+  // A new window reads what was written.
+  MakeWindow();
+  EXPECT_EQ(Find<QLineEdit>("edDoiCreate2")->text(), QStringLiteral("https://doi.test/a/b"));
+  EXPECT_EQ(Find<QLineEdit>("edFileUrlRoot")->text(), UrlRoot);
+}
+
+}  // namespace
