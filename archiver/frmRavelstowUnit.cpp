@@ -231,6 +231,7 @@ TfrmRavelstow::TfrmRavelstow(IDialogService& ADialogs, QWidget* AParent) : QMain
   FProgressBar->setRange(0, ProgressSteps);
   FProgressBar->setValue(0);
   FProgressBar->setFormat(QStringLiteral("%p%"));
+  FProgressBar->setTextVisible(false);
   FCancelButton = new QPushButton(QStringLiteral("Cancel"), Central);
   FCancelButton->setObjectName(QStringLiteral("btnCancel"));
   FCancelButton->setToolTip(QStringLiteral("Stops the running command at its next file; what it made is removed."));
@@ -837,6 +838,7 @@ void TfrmRavelstow::UpdateCommandStates() {
   }
   FFileUrlRootBox->setEnabled(!FRunning && FAppendMetadataBox->isChecked());
   FCancelButton->setEnabled(FRunning);
+  FProgressBar->setTextVisible(FRunning);
   acPreviousPage->setEnabled(CurrentPage() > 0);
   acNextPage->setEnabled(CurrentPage() < rpPageCount - 1);
 }

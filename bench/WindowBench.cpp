@@ -1,0 +1,79 @@
+// Times the main window's work on a layout, for bench/window_benchmark.sh:
+//   window_bench open LAYOUT.asxml          open the layout with the tree page showing, until
+//                                           the tree has painted
+//   window_bench create LAYOUT.asxml DIR    open the layout, then "Create Archive" from the window
+//                                           into the empty DIR until the command has ended
+// Prints the wall time in seconds on standard output. Runs on the offscreen platform unless
+// QT_QPA_PLATFORM names another; questions are answered Yes, messages go to standard error.
+#include "frmRavelstowUnit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTreeView>
+
+#include <cstdio>
+
+namespace {
+
+class TBenchDialogs : public IDialogService {
+ public:
+  TMessageAnswer ShowMessage(TMessageKind, const QString& AText, TMessageButtons AButtons) override {
+    std::fprintf(stderr, "%s\n", qPrintable(AText));
+    return AButtons == mbOK ? maOK : maYes;
+  }
+  std::optional<QString> OpenFileName(const TFileDialogRequest&) override { return std::nullopt; }
+  QStringList OpenFileNames(const TFileDialogRequest&) override { return {}; }
+  std::optional<QString> SaveFileName(const TFileDialogRequest&) override { return std::nullopt; }
+  std::optional<QString> FolderName(const TFileDialogRequest&) override { return std::nullopt; }
+  void Beep() override {}
+  void SetBusy(bool) override {}
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  QApplication App(argc, argv);
+  const QStringList Args = QApplication::arguments();
+  if (Args.size() < 3 || (Args[1] == QLatin1String("create") && Args.size() < 4)) {
+    std::fprintf(stderr, "usage: window_bench open LAYOUT.asxml | create LAYOUT.asxml DIR\n");
+    return 2;
+  }
+  TBenchDialogs Dialogs;
+  TfrmRavelstow Window(Dialogs);
+  Window.resize(1280, 800);
+  Window.show();
+  QApplication::processEvents();
+  QElapsedTimer Timer;
+  if (Args[1] == QLatin1String("open")) {
+    Window.ShowPage(rpArchiveStructure);
+    QApplication::processEvents();
+    Timer.start();
+    if (!Window.OpenStructureFile(Args[2])) {
+      return 1;
+    }
+    QApplication::processEvents();
+    if (auto* Tree = Window.findChild<QTreeView*>(QStringLiteral("tvArchive"))) {
+      Tree->viewport()->repaint();
+    }
+  } else {
+    // Opening counts, as it does in the subcommand's time.
+    Timer.start();
+    if (!Window.OpenStructureFile(Args[2])) {
+      return 1;
+    }
+    Window.Project().SetArchiveDirectory(Args[3]);
+    QEventLoop Loop;
+    QObject::connect(&Window, &TfrmRavelstow::CommandFinished, &Loop, &QEventLoop::quit);
+    Window.findChild<QAction*>(QStringLiteral("acCreateArchive"))->trigger();
+    if (Window.IsRunning()) {
+      Loop.exec();
+    }
+  }
+  std::printf("%.3f\n", static_cast<double>(Timer.nsecsElapsed()) / 1e9);
+  return 0;
+}
