@@ -176,6 +176,7 @@ TfrmRavelstow::TfrmRavelstow(IDialogService& ADialogs, QWidget* AParent) : QMain
   OpenAddress = [](const QString& AAddress) { QDesktopServices::openUrl(QUrl::fromUserInput(AAddress)); };
   FSettings = ReadRavelstowSettings();
   FArchiveListsModel = std::make_unique<TArchiveListsModel>(FProject.Layout());
+  FTreeModel = std::make_unique<TArchiveTreeModel>(FProject.Layout());
 
   CreateActions();
   CreateMenus();
@@ -259,6 +260,7 @@ TfrmRavelstow::TfrmRavelstow(IDialogService& ADialogs, QWidget* AParent) : QMain
   FillStateBoxes();
   FPages->setCurrentIndex(rpGettingStarted);
   OnPageChanged(rpGettingStarted);
+  ExpandTopLevel();
   UpdateCaption();
   UpdateCommandStates();
   resize(1180, 760);
@@ -758,6 +760,11 @@ QWidget* TfrmRavelstow::CreateArchiveStructurePage() {
   FArchiveTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
   FArchiveTree->setUniformRowHeights(true);
   FArchiveTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  FArchiveTree->setModel(FTreeModel.get());
+  connect(FArchiveTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          &TfrmRavelstow::ShowCurrentDescription);
+  connect(FTreeModel.get(), &QAbstractItemModel::dataChanged, this, &TfrmRavelstow::ShowCurrentDescription);
+  connect(FTreeModel.get(), &QAbstractItemModel::modelReset, this, &TfrmRavelstow::ShowCurrentDescription);
   FLayoutWidgets << FArchiveTree;
   LeftLayout->addWidget(FArchiveTree, 1);
   LeftLayout->addWidget(new QLabel(QStringLiteral("Item Description"), Left));
@@ -891,6 +898,20 @@ void TfrmRavelstow::OnPageChanged(int APage) {
   acNextPage->setEnabled(APage < rpPageCount - 1);
 }
 
+void TfrmRavelstow::ShowCurrentDescription() {
+  const TArchiveObject* Node = FTreeModel->Node(FArchiveTree->currentIndex());
+  const QString Description = Node ? Node->Description() : QString();
+  if (FDescriptionBox->toPlainText() != Description) {
+    FDescriptionBox->setPlainText(Description);
+  }
+}
+
+void TfrmRavelstow::ExpandTopLevel() {
+  for (int Row = 0; Row < FTreeModel->rowCount(); ++Row) {
+    FArchiveTree->setExpanded(FTreeModel->index(Row, 0), true);
+  }
+}
+
 void TfrmRavelstow::NodesInserted(TArchiveObject*, int, int) { ScheduleFileBoxes(); }
 void TfrmRavelstow::NodesRemoved(TArchiveObject*, int, int) { ScheduleFileBoxes(); }
 void TfrmRavelstow::NodesMoved(TArchiveObject*, int, int, TArchiveObject*, int) { ScheduleFileBoxes(); }
@@ -898,6 +919,8 @@ void TfrmRavelstow::LayoutReordered(TArchiveObject*) { ScheduleFileBoxes(); }
 void TfrmRavelstow::NodeChanged(TArchiveObject*) { ScheduleFileBoxes(); }
 
 void TfrmRavelstow::LayoutReset() {
+  // The model heard of the reset before the window: its rows are there.
+  QTimer::singleShot(0, this, &TfrmRavelstow::ExpandTopLevel);
   UpdateCaption();
   FillStateBoxes();
   ScheduleFileBoxes();

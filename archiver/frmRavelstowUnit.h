@@ -12,6 +12,7 @@
 #pragma once
 
 #include "ArchiveListsModelUnit.h"
+#include "ArchiveTreeModelUnit.h"
 #include "builder/ArchiveSaveUnit.h"
 #include "commands/ArchiveCommandsUnit.h"
 #include "project/ArchiveProjectUnit.h"
@@ -64,6 +65,7 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
 
   TArchiveProject& Project() { return FProject; }
   const TArchiveProject& Project() const { return FProject; }
+  TArchiveTreeModel& TreeModel() { return *FTreeModel; }
 
   // The tab text and the help page of a page.
   static QString PageTitle(int APage);
@@ -127,6 +129,7 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   bool FFilling = false;  // boxes are being filled from the project: their handlers do not write back
   bool FFileBoxesPending = false;
   std::unique_ptr<TArchiveListsModel> FArchiveListsModel;
+  std::unique_ptr<TArchiveTreeModel> FTreeModel;
 
   // The running long command.
   bool FRunning = false;
@@ -220,6 +223,8 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   void FillFileBoxes();
   void FillStateBoxes();
   void OnPageChanged(int APage);
+  void ShowCurrentDescription();
+  void ExpandTopLevel();
 
   // Handlers.
   void FileBoxEdited(TFileBox& ABox);

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <cstdio>
 
@@ -54,6 +55,13 @@ int main(int argc, char** argv) {
   }
   // An archive directory beside the layout, as a modeller would name one.
   Window.Project().SetArchiveDirectory(QFileInfo(Layout).absolutePath() + QStringLiteral("/archive"));
+  // The tree page with a model selected, its description in the box below.
+  if (auto* Tree = Window.findChild<QTreeView*>(QStringLiteral("tvArchive"))) {
+    const TArchiveLayout& Project = Window.Project().Layout();
+    if (Project.FInputNode && Project.FInputNode->ChildCount() > 0) {
+      Tree->setCurrentIndex(Window.TreeModel().IndexOf(Project.FInputNode->Child(0)));
+    }
+  }
   int Written = 0;
   for (const QString& Size : Sizes) {
     const QStringList Parts = Size.split(QLatin1Char('x'));

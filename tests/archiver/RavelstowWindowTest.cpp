@@ -1,6 +1,7 @@
 // The main window through its own actions and controls, with the scripted dialog service:
 // start-up, the example's archive made from the window, the layout question answered No,
 // Cancel during a create, the close question, and the settings boxes.
+#include "PathHelpersUnit.h"
 #include "ScriptedDialogService.h"
 #include "TestHelpers.h"
 #include "frmRavelstowUnit.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -23,6 +25,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -191,20 +194,30 @@ TEST_F(RavelstowWindowTest, StartUpState) {
 TEST_F(RavelstowWindowTest, CreatesTheExamplesArchiveThroughItsActions) {
   Find<QLineEdit>("edFileUrlRoot")->setText(UrlRoot);
   const QString Layout = OpenExample();
-  EXPECT_EQ(Window->windowTitle(), QDir::toNativeSeparators(Layout) + QStringLiteral("; Ravelstow 1.0"));
+  EXPECT_EQ(Window->windowTitle(), NativePath(Layout) + QStringLiteral("; Ravelstow 1.0"));
   EXPECT_FALSE(Window->Project().ShouldSaveFile());
   EXPECT_EQ(Find<QListView>("lbArchiveLists")->model()->rowCount(), 3);
   Window->ShowPage(rpReadme);
   EXPECT_EQ(Find<QLineEdit>("edReadme")->text(),
-            QDir::toNativeSeparators(Dir.filePath(QStringLiteral("examples/readme.txt"))));
+            NativePath(Dir.filePath(QStringLiteral("examples/readme.txt"))));
   Window->ShowPage(rpGeoref);
   EXPECT_TRUE(Find<QLineEdit>("edGeorefShapefile")->text().endsWith(QStringLiteral("VarnholtDomain.shp")));
   Window->ShowPage(rpMetadata);
   EXPECT_TRUE(Find<QLineEdit>("edMetadataFile")->text().endsWith(QStringLiteral("metadata.xml")));
 
+  // The tree page shows the layout; the description box follows the current item.
+  Window->ShowPage(rpArchiveStructure);
+  auto* Tree = Find<QTreeView>("tvArchive");
+  ASSERT_EQ(Tree->model(), &Window->TreeModel());
+  EXPECT_EQ(Tree->model()->rowCount(), Window->Project().Layout().TopLevelCount());
+  const TArchiveObject* Readme = Window->Project().Layout().FReadMeNode->Child(0);
+  Tree->setCurrentIndex(Window->TreeModel().IndexOf(Readme));
+  EXPECT_EQ(Find<QPlainTextEdit>("memoDescription")->toPlainText(), Readme->Description());
+  EXPECT_FALSE(Readme->Description().isEmpty());
+
   Window->ShowPage(rpCreateArchive);
   const QString Archive = EmptyArchiveDirectory(QStringLiteral("archive"));
-  EXPECT_EQ(Find<QLineEdit>("edArchiveDirectory")->text(), QDir::toNativeSeparators(Archive));
+  EXPECT_EQ(Find<QLineEdit>("edArchiveDirectory")->text(), NativePath(Archive));
   int MostProgress = 0;
   QObject::connect(Find<QProgressBar>("pbProgress"), &QProgressBar::valueChanged,
                    [&MostProgress](int AValue) { MostProgress = std::max(MostProgress, AValue); });
