@@ -5,6 +5,7 @@
 #include "ScriptedDialogService.h"
 #include "TestHelpers.h"
 #include "frmRavelstowUnit.h"
+#include "builder/ArchiveChecksUnit.h"
 #include "rules/RavelstowSettingsUnit.h"
 #include "zip/ZipUnit.h"
 
@@ -236,6 +237,23 @@ TEST_F(RavelstowWindowTest, CreatesTheExamplesArchiveThroughItsActions) {
   }
   const QByteArray Metadata = ReadTestFile(Archive + QStringLiteral("/webrelease/metadata.xml"));
   EXPECT_TRUE(Metadata.contains((UrlRoot + QStringLiteral("archive/model.zip")).toUtf8()));
+  // The size report and the updates of the finished archive, their questions asked from the
+  // worker and shown through the service.
+  Dialogs.Messages.clear();
+  Action("acShowArchiveSize")->trigger();
+  EXPECT_EQ(MessageTexts(),
+            QStringList{UncompressedArchiveSizeText(UncompressedArchiveSize(Window->Project().Layout()))});
+  Dialogs.Messages.clear();
+  Dialogs.Answers = {maYes};
+  RunToEnd("acUpdateReadme");
+  EXPECT_EQ(MessageTexts(), (QStringList{QStringLiteral("The readme.txt file in the archive directory will be replaced "
+                                                        "by a new version. Do you want to continue?"),
+                                         QStringLiteral("Done")}));
+  Dialogs.Messages.clear();
+  RunToEnd("acUpdateMetadata");
+  EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("Done")});
+  EXPECT_EQ(Dialogs.BusyDepth, 0);
+
   // The subcommand makes the same archive of the same layout.
   const QString Other = Dir.filePath(QStringLiteral("archive-cli"));
   QDir().mkpath(Other);
@@ -340,6 +358,66 @@ TEST_F(RavelstowWindowTest, ClosingWhileACommandRunsAsksToCancelIt) {
   EXPECT_EQ(Questions[0], QStringLiteral("A command is still running. Do you want to cancel it?"));
   EXPECT_FALSE(Window->isVisible());
   EXPECT_EQ(FilesBelow(Archive), 0);
+}
+
+// The file boxes of the first pages show their place in the tree and put a file given there.
+TEST_F(RavelstowWindowTest, TheFileBoxesAreViewsOfTheTree) {
+  CopyFolder(QStringLiteral(RAVELSTOW_SOURCE_DIR "/examples"), Dir.filePath(QStringLiteral("examples")));
+  const TArchiveLayout& Layout = Window->Project().Layout();
+  // The shapefile's set comes with its .shp.
+  Window->ShowPage(rpGeoref);
+  Dialogs.ChosenNames = {Dir.filePath(QStringLiteral("examples/georef/VarnholtDomain.shp"))};
+  QTest::mouseClick(Find<QPushButton>("btnSelectGeorefShapefile"), Qt::LeftButton);
+  ASSERT_EQ(Dialogs.FileDialogs.size(), 1);
+  EXPECT_EQ(Dialogs.FileDialogs[0].Request.Filter, QStringLiteral("Shapefiles (*.shp)"));
+  EXPECT_EQ(Layout.FGeoRefDirNode->ChildCount(), 4);
+  EXPECT_TRUE(Window->Project().ShouldSaveFile());
+  // A name typed into a box goes into the tree when it is given (Enter), not letter by letter.
+  Window->ShowPage(rpBrowseGraphic);
+  auto* Graphic = Find<QLineEdit>("edBrowseGraphic");
+  const QString Thumbnail = Dir.filePath(QStringLiteral("examples/thumbnail.png"));
+  Graphic->setFocus();
+  QTest::keyClicks(Graphic, Thumbnail);
+  EXPECT_EQ(Layout.FWebReleaseNode->ChildCount(), 0);
+  QTest::keyClick(Graphic, Qt::Key_Return);
+  ASSERT_EQ(Layout.FWebReleaseNode->ChildCount(), 1);
+  EXPECT_EQ(Layout.FWebReleaseNode->Child(0)->Text(), Thumbnail);
+  // The metadata box adds its file beside the thumbnail, and shows the tree's file on its page.
+  Window->ShowPage(rpMetadata);
+  Dialogs.ChosenNames = {Dir.filePath(QStringLiteral("examples/metadata.xml"))};
+  QTest::mouseClick(Find<QPushButton>("btnSelectMetadataFile"), Qt::LeftButton);
+  EXPECT_EQ(Layout.FWebReleaseNode->ChildCount(), 2);
+  EXPECT_EQ(Window->Project().MetadataFileName(), Dir.filePath(QStringLiteral("examples/metadata.xml")));
+  // An emptied box changes nothing; the page shows the tree's file again.
+  auto* Metadata = Find<QLineEdit>("edMetadataFile");
+  Metadata->setFocus();
+  Metadata->selectAll();
+  QTest::keyClick(Metadata, Qt::Key_Delete);
+  QTest::keyClick(Metadata, Qt::Key_Return);
+  EXPECT_EQ(Layout.FWebReleaseNode->ChildCount(), 2);
+  Window->ShowPage(rpBrowseGraphic);
+  Window->ShowPage(rpMetadata);
+  EXPECT_EQ(Metadata->text(), NativePath(Dir.filePath(QStringLiteral("examples/metadata.xml"))));
+}
+
+TEST_F(RavelstowWindowTest, TheArchiveListsCommands) {
+  CopyFolder(QStringLiteral(RAVELSTOW_SOURCE_DIR "/examples"), Dir.filePath(QStringLiteral("examples")));
+  auto* Lists = Find<QListView>("lbArchiveLists");
+  Window->ShowPage(rpArchiveLists);
+  const QString Steady = Dir.filePath(QStringLiteral("examples/models/Steady/Steady.axml"));
+  Dialogs.ChosenNames = {Steady};
+  QTest::mouseClick(Find<QPushButton>("btnSelectArchiveLists"), Qt::LeftButton);
+  ASSERT_EQ(Lists->model()->rowCount(), 1);
+  EXPECT_EQ(Lists->model()->index(0, 0).data().toString(), NativePath(Steady));
+  EXPECT_GT(Window->Project().Layout().FInputNode->ChildCount(), 0);
+  EXPECT_TRUE(Window->Project().ShouldSaveFile());
+  // A folder's lists, in all its sub-folders, are appended (the first one a second time).
+  Dialogs.ChosenNames = {Dir.filePath(QStringLiteral("examples/models"))};
+  Action("acSelectArchiveListDirectory")->trigger();
+  EXPECT_EQ(Lists->model()->rowCount(), 4);
+  ASSERT_EQ(Dialogs.FileDialogs.size(), 2);
+  EXPECT_EQ(Dialogs.FileDialogs[1].Request.Caption, QStringLiteral("Model Files Directory"));
+  EXPECT_TRUE(Dialogs.Messages.isEmpty());
 }
 
 // The close question's answers; Yes with a cancelled save dialog keeps the window open.
