@@ -266,22 +266,21 @@ void TNodeProblemCache::UpdateDuplicates(const TArchiveObject* AParent) {
 void TNodeProblemCache::NodesAboutToBeInserted(TArchiveObject*, int, int) {}
 
 void TNodeProblemCache::NodesInserted(TArchiveObject* AParent, int AFirst, int ALast) {
-  TEntry* Parent = Find(AParent);
-  if (!Parent) {
+  if (!Find(AParent)) {
     return;  // a subtree outside the layout; it is counted when it comes in
   }
   TCounts Added;
   for (int I = AFirst; I <= ALast; ++I) {
     Added += Build(AParent->Child(I), nullptr);
   }
-  Parent->Below += Added;
+  // Found again: building the new entries may have moved every entry of the hash.
+  Find(AParent)->Below += Added;
   AddToAncestors(AParent, Added);
   SiblingsChanged(AParent);
 }
 
 void TNodeProblemCache::NodesAboutToBeRemoved(TArchiveObject* AParent, int AFirst, int ALast) {
-  TEntry* Parent = Find(AParent);
-  if (!Parent) {
+  if (!Find(AParent)) {
     return;
   }
   TCounts Removed;
@@ -292,7 +291,8 @@ void TNodeProblemCache::NodesAboutToBeRemoved(TArchiveObject* AParent, int AFirs
     }
     Forget(AParent->Child(I));
   }
-  Parent->Below += -Removed;
+  // Found again: removing entries may have moved the others within the hash.
+  Find(AParent)->Below += -Removed;
   AddToAncestors(AParent, -Removed);
 }
 

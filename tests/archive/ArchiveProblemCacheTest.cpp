@@ -291,6 +291,25 @@ TEST_F(ArchiveProblemCacheTest, FollowsEveryKindOfEdit) {
   }
 }
 
+// A subtree of many nodes taken out and put back at once: the cache makes and drops all their
+// entries in one notification, growing and shrinking its table meanwhile, and the parent's
+// counts still follow.
+TEST_F(ArchiveProblemCacheTest, ALargeSubtreeLeavesAndComesBackAtOnce) {
+  TNodeProblemCache Cache(Layout);
+  TArchiveObject* Model = AddModel(Layout.FInputNode, QStringLiteral("big"));
+  for (int I = 0; I < 600; ++I) {
+    AddFile(Model, Dir.filePath(QStringLiteral("big/missing%1.dat").arg(I)), I % 2 ? QStringLiteral("d") : QString());
+  }
+  ASSERT_TRUE(Disagreements(Cache).isEmpty());
+  std::unique_ptr<TArchiveObject> Taken = Layout.TakeNode(Model);
+  EXPECT_TRUE(Disagreements(Cache).isEmpty()) << Disagreements(Cache).join(QLatin1Char('\n')).toStdString();
+  EXPECT_FALSE(Cache.Problems(Layout.FInputNode).MissingFileBelow);
+  Layout.InsertNode(Layout.FOutputNode, std::move(Taken));
+  EXPECT_TRUE(Disagreements(Cache).isEmpty()) << Disagreements(Cache).join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(Cache.Problems(Layout.FOutputNode).MissingFileBelow);
+  EXPECT_TRUE(Cache.Problems(Layout.FOutputNode).MissingDescription);
+}
+
 TEST_F(ArchiveProblemCacheTest, LooksForFilesOnlyWhenTheyComeInOrMoveOrOnRefresh) {
   TArchiveObject* Model = AddModel(Layout.FInputNode, QStringLiteral("m"));
   TArchiveObject* First = AddFile(Model, File(QStringLiteral("m/a.nam")));
