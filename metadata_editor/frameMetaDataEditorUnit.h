@@ -1,0 +1,193 @@
+// The metadata editor panel that both programs embed: the record's element tree on the left
+// (a tree view over TMetaDataTreeModel, rows drawn by TMetaDataRowDelegate), the value panel
+// of the selected element on the right, and a button bar with the duplicate and
+// expand/collapse commands and the legend of the requirement colours below.
+//
+// The panel is thin: every effect of a check change, a duplication, opening and saving is
+// the record's (metadata/); the panel turns clicks and keys into those calls and follows
+// the record's notifications through the model. Questions go through the dialog service.
+//
+// Keyboard: Space switches the current row's check control (a checked radio button whose
+// alternative may be deselected is switched off), Ctrl+D duplicates the current row, Ctrl+F
+// opens the search window, F3 and Shift+F3 find the next and the previous match; the
+// context menu (menu key, Shift+F10) offers the same and the expand/collapse commands.
+#pragma once
+
+#include "MetaDataRecordUnit.h"
+#include "MetaDataSearchUnit.h"
+#include "QtDialogServiceUnit.h"
+#include "frmSearchUnit.h"
+
+#include <QLabel>
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTimer>
+#include <QTreeView>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QMimeData;
+class TframeMetaDataEditor;
+class TMetaDataRowDelegate;
+class TMetaDataTreeModel;
+
+// The panel that exists (exactly one per process), or null.
+TframeMetaDataEditor* ActiveMetaDataEditor();
+
+// The tree of the panel: a QTreeView that hands presses, double-clicks and the Space key on
+// a row to the panel, and lays out once for a batch of expand and collapse calls.
+class TMetaDataTreeView : public QTreeView {
+  Q_OBJECT
+
+ public:
+  explicit TMetaDataTreeView(TframeMetaDataEditor& APanel, QWidget* AParent = nullptr);
+  // Expanding and collapsing between these only records the rows' states; the tree lays
+  // out once at the end.
+  void BeginBulkLayout();
+  void EndBulkLayout();
+
+ protected:
+  void mousePressEvent(QMouseEvent* AEvent) override;
+  void mouseDoubleClickEvent(QMouseEvent* AEvent) override;
+  void keyPressEvent(QKeyEvent* AEvent) override;
+
+ private:
+  TframeMetaDataEditor& FPanel;
+};
+
+class TframeMetaDataEditor : public QWidget, public IMetaDataSearchTarget {
+  Q_OBJECT
+
+ public:
+  // What the right side shows for the selected element: a new widget, parented to
+  // AParent, owned by the panel and deleted as soon as another element is selected.
+  using TValuePanelFactory = std::function<QWidget*(TCustomMetaDataItem& AItem, QWidget* AParent)>;
+
+  // Builds the default catalog tree (no file is read), registers the panel as
+  // ActiveMetaDataEditor and draws the legend. ARootBuilder defaults to the program's
+  // catalog.
+  explicit TframeMetaDataEditor(QWidget* AOwner = nullptr, TRootBuilder ARootBuilder = {});
+  ~TframeMetaDataEditor() override;
+
+  TMetaDataRecord& Record() { return *FRecord; }
+  TCompoundItemMetaDataItem* RootItem() const { return FRecord->RootItem(); }
+  TMetaDataTreeModel& Model() const { return *FModel; }
+  // The document last opened or saved (null before that).
+  pugi::xml_document* Xml() const { return FRecord->Document(); }
+
+  // The dialog service of the panel's questions and messages (the Qt one unless set).
+  IDialogService& Dialogs() { return FDialogs != nullptr ? *FDialogs : FQtDialogs; }
+  void SetDialogs(IDialogService* ADialogs) { FDialogs = ADialogs; }
+
+  // The right side. The default shows the element's definition coloured by its
+  // requirement level (DefinitionMemo).
+  void SetValuePanelFactory(TValuePanelFactory AFactory);
+  static QWidget* DefinitionMemo(TCustomMetaDataItem& AItem, QWidget* AParent);
+  // The colour of the definition memo for a requirement level.
+  static QColor RequirementColour(TRequiredType ALevel);
+  // The value panel shown now (null when nothing is selected).
+  QWidget* ValuePanel() const { return FValuePanel; }
+
+  // Replaces the record by a file's content: a fresh catalog tree filled from the file,
+  // the used rows expanded, nothing selected, Changed False. The busy cursor shows
+  // meanwhile. On failure AError holds the loader's message and the tree is the default.
+  bool OpenFile(const QString& AFileName, QString& AError);
+  // Writes the record to a file; asks the review date question when the Metadata Date is
+  // not today. Changed is False after a successful save.
+  bool SaveXml(const QString& AFileName, QString& AError);
+
+  // Finds and selects the next (or previous) matching row from the selected one, expanding
+  // its ancestors; shows "No match found" when there is none.
+  TSearchOutcome DoSearch(const QString& SearchTerm, TSearchItems SearchItems, TSearchDirection SearchDirection,
+                          TSearchRestriction SearchRestriction, bool CaseSensitive) override;
+
+  TCustomMetaDataItem* SelectedItem() const { return FSelectedItem; }
+  // Shows AValue's value panel (freeing the one shown); the tree's selection is the
+  // caller's.
+  void SetSelectedItem(TCustomMetaDataItem* AValue);
+  bool Changed() const { return FRecord->Changed(); }
+  void SetChanged(bool AValue) { FRecord->SetChanged(AValue); }
+
+  // The index of an element in the tree, and selecting a row (its value panel follows).
+  QModelIndex IndexOf(const TCustomMetaDataItem* AItem) const;
+  void SelectRow(const QModelIndex& AIndex);
+
+  // The commands of the button bar (the metadata dialog calls btnExpandUsedClick itself).
+  void btnDuplicateClick();
+  void btnExpandAllClick();
+  void btnExpandUsedClick();
+  void btnCollapseAllClick();
+  // The pending radio deselection, 80 ms after the double-click.
+  void tmr1Timer();
+
+  // A press of any mouse button on a row at APos (view coordinates): the Duplicate
+  // button follows the row; the duplicate icon duplicates, the check control switches.
+  // Answers whether the press was taken (so the tree does not also select the row).
+  bool RowMouseDown(const QModelIndex& ARow, Qt::MouseButton AButton, const QPoint& APos);
+  // A double-click at APos: a checked radio button that may be deselected is switched off
+  // 80 ms later. Answers whether the double-click was taken.
+  bool RadioButtonDblClick(const QModelIndex& ARow, const QPoint& APos);
+  // Space on the current row.
+  void ToggleCheckControl(const QModelIndex& ARow);
+
+  // A drag carrying a file name whose first names an existing file (not a folder) may be
+  // dropped: the link operation. Dropping it opens the file (errors are shown), then
+  // FileDropped is sent.
+  bool FrameDragOver(const QMimeData* AData) const;
+  bool FrameDragDrop(const QMimeData* AData);
+
+  // The search window (one instance, made on first use); F3 and Shift+F3 search with its
+  // options, opening it when it was never shown.
+  void ShowSearchWindow();
+  void FindAgain(TSearchDirection ADirection);
+
+  // The designed controls.
+  TMetaDataTreeView* tvMetaData = nullptr;
+  QSplitter* spl1 = nullptr;
+  QWidget* pnl1 = nullptr;
+  QPushButton* btnDuplicate = nullptr;
+  QPushButton* btnExpandAll = nullptr;
+  QPushButton* btnExpandUsed = nullptr;
+  QPushButton* btnCollapseAll = nullptr;
+  QLabel* imgManditory = nullptr;
+  QLabel* imgMandIfAppl = nullptr;
+  QLabel* imgOptional = nullptr;
+  QTimer* tmr1 = nullptr;
+
+ signals:
+  void FileDropped(const QString& AFileName);
+  void ChangedStateChanged(bool AChanged);
+  void SelectedItemChanged(TCustomMetaDataItem* AItem);
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* AEvent) override;
+  void dragMoveEvent(QDragMoveEvent* AEvent) override;
+  void dropEvent(QDropEvent* AEvent) override;
+
+ private:
+  void CreateControls();
+  void CreateActions();
+  // Clears the image to AColour and centres ACaption on it in black.
+  static void DrawLegendImage(QLabel* AImage, const QColor& AColour, const QString& ACaption);
+  void tvMetaDataChange();
+  void ExpandCheckedRows(const QModelIndex& ARow);
+  void SetDuplicateButton(bool AAllowed);
+  void Duplicate(TCustomMetaDataItem* AItem);
+  void DropRecordPointers();
+
+  std::unique_ptr<TMetaDataRecord> FRecord;
+  TMetaDataTreeModel* FModel = nullptr;
+  TMetaDataRowDelegate* FDelegate = nullptr;
+  TQtDialogService FQtDialogs;
+  IDialogService* FDialogs = nullptr;
+  TValuePanelFactory FValuePanelFactory;
+  QWidget* FValueArea = nullptr;
+  QPointer<QWidget> FValuePanel;
+  TCustomMetaDataItem* FSelectedItem = nullptr;
+  // The radio button whose deselection is pending.
+  QPersistentModelIndex FRadioButton;
+};
