@@ -6,9 +6,97 @@
 
 namespace {
 
+char16_t FoldAscii(char16_t AChar) { return AChar >= u'A' && AChar <= u'Z' ? char16_t(AChar + (u'a' - u'A')) : AChar; }
+
+// APart holds the term (already folded when the search ignores case) as a contiguous
+// substring; without case sensitivity only A to Z are folded, and nothing is copied.
 bool PartContains(const QString& APart, const QString& AFoldedTerm, bool ACaseSensitive) {
-  return ACaseSensitive ? APart.contains(AFoldedTerm) : AsciiLower(APart).contains(AFoldedTerm);
+  if (ACaseSensitive) {
+    return APart.contains(AFoldedTerm);
+  }
+  const qsizetype Length = AFoldedTerm.size();
+  const qsizetype Last = APart.size() - Length;
+  const char16_t* Part = reinterpret_cast<const char16_t*>(APart.constData());
+  const char16_t* Term = reinterpret_cast<const char16_t*>(AFoldedTerm.constData());
+  for (qsizetype Start = 0; Start <= Last; ++Start) {
+    qsizetype I = 0;
+    while (I < Length && FoldAscii(Part[Start + I]) == Term[I]) {
+      ++I;
+    }
+    if (I == Length) {
+      return true;
+    }
+  }
+  return false;
 }
+
+// The rows of a tree in pre-order, one step at a time in either direction, from a row. The
+// path of child positions from the root is kept, so that no list of siblings is searched
+// while walking (an element knows its position only by searching its parent's children).
+class TPreOrderWalk {
+ public:
+  explicit TPreOrderWalk(TCustomMetaDataItem* ARoot) : FCurrent(ARoot) {}
+  TCustomMetaDataItem* Current() const { return FCurrent; }
+  // Places the walk on AItem, a row of the tree; false when it is not one.
+  bool MoveTo(const TCustomMetaDataItem* AItem, const TCustomMetaDataItem* ARoot) {
+    std::vector<std::pair<TCustomMetaDataItem*, int>> Path;
+    const TCustomMetaDataItem* Item = AItem;
+    for (; Item != ARoot && Item != nullptr && Item->ParentItem() != nullptr; Item = Item->ParentItem()) {
+      Path.emplace_back(Item->ParentItem(), Item->Index());
+    }
+    if (Item != ARoot) {
+      return false;
+    }
+    std::reverse(Path.begin(), Path.end());
+    FPath = std::move(Path);
+    FCurrent = const_cast<TCustomMetaDataItem*>(AItem);
+    return true;
+  }
+  // The deepest last row below the current one.
+  void MoveToLastBelow() {
+    while (FCurrent->ChildCount() > 0) {
+      const int Last = FCurrent->ChildCount() - 1;
+      FPath.emplace_back(FCurrent, Last);
+      FCurrent = FCurrent->Child(Last);
+    }
+  }
+  bool Next() {
+    if (FCurrent->ChildCount() > 0) {
+      FPath.emplace_back(FCurrent, 0);
+      FCurrent = FCurrent->Child(0);
+      return true;
+    }
+    while (!FPath.empty()) {
+      auto& [Parent, Index] = FPath.back();
+      if (Index + 1 < Parent->ChildCount()) {
+        ++Index;
+        FCurrent = Parent->Child(Index);
+        return true;
+      }
+      FPath.pop_back();
+    }
+    return false;
+  }
+  bool Previous() {
+    if (FPath.empty()) {
+      return false;
+    }
+    auto& [Parent, Index] = FPath.back();
+    if (Index > 0) {
+      --Index;
+      FCurrent = Parent->Child(Index);
+      MoveToLastBelow();
+    } else {
+      FCurrent = Parent;
+      FPath.pop_back();
+    }
+    return true;
+  }
+
+ private:
+  TCustomMetaDataItem* FCurrent;
+  std::vector<std::pair<TCustomMetaDataItem*, int>> FPath;
+};
 
 }  // namespace
 
@@ -51,10 +139,42 @@ std::vector<TCustomMetaDataItem*> CollectRows(TCustomMetaDataItem* ARoot) {
 
 TSearchResult DoSearch(const TMetaDataRecord& ARecord, const TCustomMetaDataItem* ASelected,
                        const TSearchOptions& AOptions) {
+  return DoSearch(ARecord.RootItem(), ASelected, AOptions);
+}
+
+TSearchResult DoSearch(TCustomMetaDataItem* ARoot, const TCustomMetaDataItem* ASelected,
+                       const TSearchOptions& AOptions) {
+  TSearchResult Result;
   if (AOptions.Items.IsEmpty()) {
-    return {};
+    return Result;
   }
-  return DoSearch(CollectRows(ARecord.RootItem()), ASelected, AOptions);
+  if (ARoot == nullptr) {
+    Result.Outcome = soNoStartingRow;
+    return Result;
+  }
+  const bool Forward = AOptions.Direction == sdForward;
+  TPreOrderWalk Walk(ARoot);
+  if (ASelected != nullptr && Walk.MoveTo(ASelected, ARoot)) {
+    if (!(Forward ? Walk.Next() : Walk.Previous())) {
+      Result.Outcome = soNoStartingRow;
+      return Result;
+    }
+  } else if (!Forward) {
+    Walk.MoveToLastBelow();
+  }
+  do {
+    TCustomMetaDataItem* Row = Walk.Current();
+    if (ItemMatchesSearch(*Row, AOptions)) {
+      Result.Outcome = soMatch;
+      Result.Match = Row;
+      for (TCustomMetaDataItem* Up = Row->ParentItem(); Up != nullptr; Up = Up->ParentItem()) {
+        Result.Expand.push_back(Up);
+      }
+      return Result;
+    }
+  } while (Forward ? Walk.Next() : Walk.Previous());
+  Result.Outcome = soNoMatch;
+  return Result;
 }
 
 TSearchResult DoSearch(const std::vector<TCustomMetaDataItem*>& ARows,

@@ -60,14 +60,18 @@ enum TSearchOutcome {
 struct TSearchResult {
   TSearchOutcome Outcome = soNothingToSearch;
   TCustomMetaDataItem* Match = nullptr;
-  long long Position = -1;  // of the match in the row list
+  long long Position = -1;  // of the match in the row list (-1 when the tree was walked)
   // The ancestors of the match to expand, from its parent up to the root.
   std::vector<TCustomMetaDataItem*> Expand;
 };
 
-// The next match after (or before) ASelected in the record's tree; with no selection the
-// search starts at the root (forward) or the last row (backward).
+// The next match after (or before) ASelected in the record's tree; with no selection (or one
+// outside the tree) the search starts at the root (forward) or the last row (backward). The
+// tree is walked from the selected row without listing its rows first, so that a step to a
+// near match costs the rows between them.
 TSearchResult DoSearch(const TMetaDataRecord& ARecord, const TCustomMetaDataItem* ASelected,
+                       const TSearchOptions& AOptions);
+TSearchResult DoSearch(TCustomMetaDataItem* ARoot, const TCustomMetaDataItem* ASelected,
                        const TSearchOptions& AOptions);
 // The same over an explicit row list.
 TSearchResult DoSearch(const std::vector<TCustomMetaDataItem*>& ARows,

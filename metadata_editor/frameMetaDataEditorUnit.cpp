@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -47,10 +48,86 @@ void TMetaDataTreeView::BeginBulkLayout() { scheduleDelayedItemsLayout(); }
 
 void TMetaDataTreeView::EndBulkLayout() { executeDelayedItemsLayout(); }
 
+// Laying out one shown row costs about as much as moving this many rows in an insertion.
+constexpr long long RelayoutCostInMoves = 64;
+
+long long TMetaDataTreeView::ShownRowCount() const {
+  const int Height = std::max(1, sizeHintForRow(0));
+  const QScrollBar* Bar = verticalScrollBar();
+  if (verticalScrollMode() == ScrollPerPixel) {
+    return (Bar->maximum() + viewport()->height()) / Height;
+  }
+  return Bar->maximum() + viewport()->height() / Height;
+}
+
+long long TMetaDataTreeView::ShownPosition(const QModelIndex& ARow) const {
+  const QRect Rect = visualRect(ARow);
+  if (!Rect.isValid()) {
+    return -1;
+  }
+  const int Height = std::max(1, Rect.height());
+  if (verticalScrollMode() == ScrollPerPixel) {
+    return (Rect.top() + verticalScrollBar()->value()) / Height;
+  }
+  return verticalScrollBar()->value() + Rect.top() / Height;
+}
+
+void TMetaDataTreeView::ExpandRow(const QModelIndex& ARow) {
+  if (!ARow.isValid() || isExpanded(ARow)) {
+    return;
+  }
+  const long long Position = ShownPosition(ARow);
+  if (Position < 0) {
+    expand(ARow);  // not shown: only its state is recorded
+    return;
+  }
+  // The expanded rows below it, each of which the tree lays out with its own insertion.
+  long long Expanded = 0;
+  std::vector<QModelIndex> Stack{ARow};
+  while (!Stack.empty()) {
+    const QModelIndex Row = Stack.back();
+    Stack.pop_back();
+    for (int I = 0; I < model()->rowCount(Row); ++I) {
+      const QModelIndex Child = model()->index(I, 0, Row);
+      if (isExpanded(Child)) {
+        ++Expanded;
+        Stack.push_back(Child);
+      }
+    }
+  }
+  const long long Shown = ShownRowCount();
+  const long long After = std::max(0LL, Shown - Position - 1);
+  if ((Expanded + 1) * After > RelayoutCostInMoves * Shown) {
+    BeginBulkLayout();
+    expand(ARow);
+    EndBulkLayout();
+  } else {
+    expand(ARow);
+  }
+}
+
+void TMetaDataTreeView::ToggleExpanded(const QModelIndex& ARow) {
+  if (isExpanded(ARow)) {
+    collapse(ARow);
+  } else {
+    ExpandRow(ARow);
+  }
+}
+
+bool TMetaDataTreeView::OnArrow(const QModelIndex& ARow, const QPoint& APos) const {
+  const QRect Rect = visualRect(ARow);
+  return model()->hasChildren(ARow) && APos.x() < Rect.left() && APos.x() >= Rect.left() - indentation();
+}
+
 void TMetaDataTreeView::mousePressEvent(QMouseEvent* AEvent) {
   const QPoint Pos = AEvent->position().toPoint();
   const QModelIndex Row = indexAt(Pos);
   if (Row.isValid() && FPanel.RowMouseDown(Row, AEvent->button(), Pos)) {
+    AEvent->accept();
+    return;
+  }
+  if (Row.isValid() && AEvent->button() == Qt::LeftButton && OnArrow(Row, Pos)) {
+    ToggleExpanded(Row);
     AEvent->accept();
     return;
   }
@@ -67,15 +144,31 @@ void TMetaDataTreeView::mouseDoubleClickEvent(QMouseEvent* AEvent) {
     AEvent->accept();
     return;
   }
+  if (Row.isValid() && AEvent->button() == Qt::LeftButton && model()->hasChildren(Row)) {
+    // On the arrow a second press; elsewhere the double-click opens or closes the row.
+    ToggleExpanded(Row);
+    if (!OnArrow(Row, Pos)) {
+      emit doubleClicked(Row);
+    }
+    AEvent->accept();
+    return;
+  }
   QTreeView::mouseDoubleClickEvent(AEvent);
 }
 
 void TMetaDataTreeView::keyPressEvent(QKeyEvent* AEvent) {
-  if ((AEvent->key() == Qt::Key_Space || AEvent->key() == Qt::Key_Select) &&
-      (AEvent->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+  const Qt::KeyboardModifiers Modifiers = AEvent->modifiers() & ~Qt::KeypadModifier;
+  if ((AEvent->key() == Qt::Key_Space || AEvent->key() == Qt::Key_Select) && Modifiers == Qt::NoModifier) {
     if (currentIndex().isValid()) {
       FPanel.ToggleCheckControl(currentIndex());
     }
+    AEvent->accept();
+    return;
+  }
+  const QModelIndex Current = currentIndex();
+  if ((AEvent->key() == Qt::Key_Right || AEvent->key() == Qt::Key_Plus) && Modifiers == Qt::NoModifier &&
+      Current.isValid() && !isExpanded(Current) && model()->hasChildren(Current)) {
+    ExpandRow(Current);
     AEvent->accept();
     return;
   }
@@ -524,7 +617,7 @@ TSearchOutcome TframeMetaDataEditor::DoSearch(const QString& SearchTerm, TSearch
       // From the parent up: the rows below a collapsed one only record their state, and
       // the topmost collapsed one lays them all out at once.
       for (const TCustomMetaDataItem* Up : Result.Expand) {
-        tvMetaData->expand(IndexOf(Up));
+        tvMetaData->ExpandRow(IndexOf(Up));
       }
       SelectRow(IndexOf(Result.Match));
       break;

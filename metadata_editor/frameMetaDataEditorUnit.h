@@ -39,7 +39,8 @@ class TMetaDataTreeModel;
 TframeMetaDataEditor* ActiveMetaDataEditor();
 
 // The tree of the panel: a QTreeView that hands presses, double-clicks and the Space key on
-// a row to the panel, and lays out once for a batch of expand and collapse calls.
+// a row to the panel, lays out once for a batch of expand and collapse calls, and expands a
+// row with many expanded rows below it in one layout (see ExpandRow).
 class TMetaDataTreeView : public QTreeView {
   Q_OBJECT
 
@@ -49,6 +50,16 @@ class TMetaDataTreeView : public QTreeView {
   // out once at the end.
   void BeginBulkLayout();
   void EndBulkLayout();
+  // Expands a row. QTreeView lays out each expanded row below it with an insertion that
+  // moves every row shown after it, which for a record of thousands of attributes near its
+  // start takes seconds; when that costs more than laying out the whole tree once, the
+  // whole tree is laid out instead. The arrow, the double-click, Right and + come here.
+  void ExpandRow(const QModelIndex& ARow);
+  void ToggleExpanded(const QModelIndex& ARow);
+  // The rows shown now and the place of a shown row among them (-1 when it is not shown),
+  // from the scroll range (the rows are of one height).
+  long long ShownRowCount() const;
+  long long ShownPosition(const QModelIndex& ARow) const;
 
  protected:
   void mousePressEvent(QMouseEvent* AEvent) override;
@@ -56,6 +67,9 @@ class TMetaDataTreeView : public QTreeView {
   void keyPressEvent(QKeyEvent* AEvent) override;
 
  private:
+  // The point lies on the expand arrow of the row (left of its item rectangle).
+  bool OnArrow(const QModelIndex& ARow, const QPoint& APos) const;
+
   TframeMetaDataEditor& FPanel;
 };
 

@@ -105,3 +105,34 @@ TEST(MetaDataSearch, MatchInsideCollapsedRowsListsExactlyItsAncestors) {
   for (const TCustomMetaDataItem* Item : Result.Expand) Tags << Item->ShortName();
   EXPECT_EQ(Tags, QString("utm gridsys planar horizsys spref metadata").split(u' '));
 }
+
+// The walk of the tree from the selected row finds what the scan of the whole row list
+// finds, from every row and from none, in both directions, also after copies were made (so
+// that sibling positions shift) and for terms that match rarely or often.
+TEST(MetaDataSearch, WalkingTheTreeFindsWhatScanningTheRowListFinds) {
+  TCatalogRecord R;
+  TCustomMetaDataItem* Theme = R.At(QStringLiteral("idinfo/keywords/theme"));
+  Theme->NewItem(Theme->ParentItem());
+  Theme->NewItem(Theme->ParentItem());
+  R.At(QStringLiteral("idinfo/citation/citeinfo/lworkcit"))->SetUsed(true);  // children built now
+  const std::vector<TCustomMetaDataItem*> Rows = CollectRows(R.Root());
+  const TSearchOptions Searches[] = {Options("theme", {siAbbreviation}), Options("zzz no such text", {siName}),
+                                     Options("a", {siName}), Options("Date", {siName}, sdForward, srUnused, true)};
+  int Matches = 0;
+  for (TSearchOptions Search : Searches) {
+    for (TSearchDirection Direction : {sdForward, sdBackward}) {
+      Search.Direction = Direction;
+      std::vector<const TCustomMetaDataItem*> Starts(Rows.begin(), Rows.end());
+      Starts.push_back(nullptr);
+      for (const TCustomMetaDataItem* Start : Starts) {
+        const TSearchResult Walked = DoSearch(R.Record, Start, Search);
+        const TSearchResult Scanned = DoSearch(Rows, Start, Search);
+        ASSERT_EQ(Walked.Outcome, Scanned.Outcome) << Search.Term.toStdString();
+        ASSERT_EQ(Walked.Match, Scanned.Match) << Search.Term.toStdString();
+        ASSERT_EQ(Walked.Expand, Scanned.Expand);
+        Matches += Walked.Outcome == soMatch;
+      }
+    }
+  }
+  EXPECT_GT(Matches, int(Rows.size()));
+}
