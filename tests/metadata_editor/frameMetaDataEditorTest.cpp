@@ -506,3 +506,76 @@ TEST(MetaDataEditorPanel, ASampleOpenedAndSavedThroughThePanelIsWhatQuenmarkForm
     EXPECT_TRUE(Bytes == ReadTestFile(Format));
   }
 }
+
+namespace {
+
+// A record of AEntities entities with AAttributes attributes each, every attribute with two
+// enumerated values: many expanded rows once the used rows are expanded.
+QByteArray ManyAttributes(int AEntities, int AAttributes) {
+  QByteArray Xml = "<metadata><eainfo>";
+  for (int E = 0; E < AEntities; ++E) {
+    Xml += "<detailed><enttyp><enttypl>layer</enttypl><enttypd>cells</enttypd><enttypds>model</enttypds></enttyp>";
+    for (int A = 0; A < AAttributes; ++A) {
+      Xml += "<attr><attrlabl>ZONE_" + QByteArray::number(E * AAttributes + A) +
+             "</attrlabl><attrdef>zone</attrdef><attrdefs>model</attrdefs><attrdomv>"
+             "<edom><edomv>1</edomv><edomvd>one</edomvd><edomvds>model</edomvds></edom>"
+             "<edom><edomv>2</edomv><edomvd>two</edomvd><edomvds>model</edomvds></edom></attrdomv></attr>";
+    }
+    Xml += "</detailed>";
+  }
+  return Xml + "</eainfo></metadata>";
+}
+
+std::vector<QModelIndex> ShownRows(const QTreeView& ATree) {
+  std::vector<QModelIndex> Rows;
+  for (QModelIndex Row = ATree.model()->index(0, 0); Row.isValid(); Row = ATree.indexBelow(Row)) {
+    Rows.push_back(Row);
+  }
+  return Rows;
+}
+
+}  // namespace
+
+TEST(MetaDataEditorPanel, ExpandingARowShowsItsExpandedRowsAgainWhereverItIs) {
+  TPanelFixture F;
+  F.Open(ManyAttributes(3, 60));
+  const std::vector<QModelIndex> Before = ShownRows(F.Tree());
+  ASSERT_GT(Before.size(), 2000u);
+  // The counts the choice between the two ways of expanding rests on.
+  auto& Tree = *F.Panel.tvMetaData;
+  EXPECT_EQ(Tree.ShownRowCount(), static_cast<long long>(Before.size()));
+  for (size_t I : {size_t(0), Before.size() / 3, Before.size() - 1}) {
+    Tree.scrollTo(Before[I]);
+    EXPECT_EQ(Tree.ShownPosition(Before[I]), static_cast<long long>(I));
+  }
+  const TCustomMetaDataItem* Eainfo = F.At(QStringLiteral("eainfo"));
+  // The first entity (every row of the others after it: laid out as a whole), the last (a
+  // few rows after it: expanded in place), with the arrow, Right and a double-click.
+  for (int Entity : {0, 2}) {
+    for (int Way = 0; Way < 3; ++Way) {
+      SCOPED_TRACE(Entity * 10 + Way);
+      const QModelIndex Row = F.Panel.IndexOf(Eainfo->Child(Entity));
+      Tree.scrollTo(Row);
+      Tree.collapse(Row);
+      ASSERT_LT(ShownRows(Tree).size(), Before.size());
+      const QRect Rect = Tree.visualRect(Row);
+      if (Way == 0) {
+        QTest::mouseClick(Tree.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(Rect.left() - 10, Rect.center().y()));
+      } else if (Way == 1) {
+        F.FocusTree();
+        Tree.setCurrentIndex(Row);
+        QTest::keyClick(&Tree, Qt::Key_Right);
+      } else {
+        QTest::mouseDClick(Tree.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(Rect.left() + 150, Rect.center().y()));
+      }
+      EXPECT_TRUE(Tree.isExpanded(Row));
+      EXPECT_TRUE(ShownRows(Tree) == Before);
+    }
+  }
+  // The arrow closes it again.
+  const QModelIndex First = F.Panel.IndexOf(Eainfo->Child(0));
+  Tree.scrollTo(First);
+  const QRect Rect = Tree.visualRect(First);
+  QTest::mouseClick(Tree.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(Rect.left() - 10, Rect.center().y()));
+  EXPECT_FALSE(Tree.isExpanded(First));
+}
