@@ -151,6 +151,19 @@ QStringList SplitTextLines(const QString& AText) {
   return Lines;
 }
 
+QString FirstLineBreak(const QString& AText) {
+  const qsizetype Size = AText.size();
+  for (qsizetype I = 0; I < Size; ++I) {
+    if (AText[I] == QLatin1Char('\n')) {
+      return QStringLiteral("\n");
+    }
+    if (AText[I] == QLatin1Char('\r')) {
+      return I + 1 < Size && AText[I + 1] == QLatin1Char('\n') ? QStringLiteral("\r\n") : QStringLiteral("\r");
+    }
+  }
+  return QStringLiteral("\r\n");
+}
+
 bool ReadTextFile(const QString& AFileName, TTextFile& AFile, QString& AError) {
   QFile File(AFileName);
   if (!File.open(QIODevice::ReadOnly)) {
@@ -162,7 +175,10 @@ bool ReadTextFile(const QString& AFileName, TTextFile& AFile, QString& AError) {
     AError = QStringLiteral("Cannot read %1: %2").arg(AFileName, File.errorString());
     return false;
   }
-  AFile.Lines = SplitTextLines(DecodeText(Bytes, AFile.Encoding));
+  const QString Text = DecodeText(Bytes, AFile.Encoding);
+  AFile.Lines = SplitTextLines(Text);
+  AFile.LineBreak = FirstLineBreak(Text);
+  AFile.FinalLineBreak = Text.isEmpty() || Text.endsWith(QLatin1Char('\n')) || Text.endsWith(QLatin1Char('\r'));
   return true;
 }
 
@@ -174,20 +190,23 @@ bool WriteTextFile(const QString& AFileName, TTextFile& AFile, QString& AError) 
     }
   }
   // Line by line: a readme with a listing of every file is not held a second time whole.
-  TTextFileWriter Writer(AFileName, AFile.Encoding);
+  TTextFileWriter Writer(AFileName, AFile.Encoding, AFile.LineBreak);
   if (!Writer.Open(AError)) {
     return false;
   }
-  for (const QString& Line : AFile.Lines) {
-    if (!Writer.WriteLine(Line, AError)) {
+  const qsizetype Count = AFile.Lines.size();
+  for (qsizetype I = 0; I < Count; ++I) {
+    const bool Ok = I + 1 < Count || AFile.FinalLineBreak ? Writer.WriteLine(AFile.Lines[I], AError)
+                                                          : Writer.WriteText(AFile.Lines[I], AError);
+    if (!Ok) {
       return false;
     }
   }
   return Writer.Commit(AError);
 }
 
-TTextFileWriter::TTextFileWriter(const QString& AFileName, TTextEncoding AEncoding)
-    : FEncoding(AEncoding), FFile(AFileName) {
+TTextFileWriter::TTextFileWriter(const QString& AFileName, TTextEncoding AEncoding, const QString& ALineBreak)
+    : FEncoding(AEncoding), FLineBreak(ALineBreak), FFile(AFileName) {
   const auto With = [&](QStringConverter::Encoding AConverter) { FEncoder.emplace(AConverter, QStringConverter::Flag::WriteBom); };
   switch (AEncoding) {
     case teUtf16LE:
@@ -223,8 +242,10 @@ QByteArray TTextFileWriter::Encode(const QString& AText) {
 bool TTextFileWriter::Open(QString& AError) { return FFile.Open(AError); }
 
 bool TTextFileWriter::WriteLine(const QString& ALine, QString& AError) {
-  return FFile.Write(Encode(ALine + QLatin1String("\r\n")), AError);
+  return FFile.Write(Encode(ALine + FLineBreak), AError);
 }
+
+bool TTextFileWriter::WriteText(const QString& AText, QString& AError) { return FFile.Write(Encode(AText), AError); }
 
 bool TTextFileWriter::Commit(QString& AError) {
   // No line: what the encoding writes for no text (a byte-order mark or nothing).

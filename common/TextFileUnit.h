@@ -1,6 +1,6 @@
 // Plain text files that keep their encoding: a byte-order mark decides; without one, valid
 // UTF-8 is read as UTF-8 and anything else as Windows-1252. A file read and written back keeps
-// its encoding and loses no character.
+// its encoding, its line break and whether it ends with one, and loses no character.
 #pragma once
 
 #include "FileWriteUnit.h"
@@ -39,28 +39,40 @@ QByteArray EncodeText(const QString& AText, TTextEncoding AEncoding);
 // no lines.
 QStringList SplitTextLines(const QString& AText);
 
+// The first line break of AText (CR LF, LF or CR); CR LF when it has none.
+QString FirstLineBreak(const QString& AText);
+
 struct TTextFile {
   TTextEncoding Encoding = teUtf8;
   QStringList Lines;
+  // The break written after each line: the file's first one when read (a file of mixed
+  // breaks is written with that one throughout), CR LF for a new file.
+  QString LineBreak = QStringLiteral("\r\n");
+  // Whether the last line is followed by a break too.
+  bool FinalLineBreak = true;
 };
 
 // Reads a whole text file into lines. False with the file system's message in AError.
 bool ReadTextFile(const QString& AFileName, TTextFile& AFile, QString& AError);
-// Writes the lines, each followed by CR LF, atomically. Text that Windows-1252 cannot hold is
-// written as UTF-8 with a byte-order mark instead, so nothing is lost; AFile.Encoding tells
-// the encoding used. False with the file system's message in AError; the old file is kept.
+// Writes the lines, each followed by AFile.LineBreak (the last only with FinalLineBreak),
+// atomically. Text that Windows-1252 cannot hold is written as UTF-8 with a byte-order mark
+// instead, so nothing is lost; AFile.Encoding tells the encoding used. False with the file
+// system's message in AError; the old file is kept.
 bool WriteTextFile(const QString& AFileName, TTextFile& AFile, QString& AError);
 
-// Writes a text file line by line, each line followed by CR LF, atomically: the file
-// WriteTextFile writes with the same lines and encoding, for text too large to be held
-// whole. The lines must have a form in the encoding (CanEncode). After a failure every call
+// Writes a text file line by line, each line followed by ALineBreak (CR LF unless given),
+// atomically: the file WriteTextFile writes with the same lines, encoding and break, for text
+// too large to be held whole. The lines must have a form in the encoding (CanEncode). After a failure every call
 // returns false with the first failure's message; a writer destroyed before Commit leaves
 // the old file.
 class TTextFileWriter {
  public:
-  TTextFileWriter(const QString& AFileName, TTextEncoding AEncoding);
+  TTextFileWriter(const QString& AFileName, TTextEncoding AEncoding,
+                  const QString& ALineBreak = QStringLiteral("\r\n"));
   bool Open(QString& AError);
   bool WriteLine(const QString& ALine, QString& AError);
+  // AText with no break after it (the last line of a file that does not end with one).
+  bool WriteText(const QString& AText, QString& AError);
   bool Commit(QString& AError);
 
  private:
@@ -68,6 +80,7 @@ class TTextFileWriter {
   QByteArray Encode(const QString& AText);
 
   TTextEncoding FEncoding;
+  QString FLineBreak;
   TAtomicFileWriter FFile;
   std::optional<QStringEncoder> FEncoder;  // UTF-16 and UTF-32: the byte-order mark once
   bool FStarted = false;

@@ -31,6 +31,14 @@ TEST(TextFile, EveryEncodingReadsAndWritesBackUnchanged) {
       // a zero-width no-break space right after the mark is text, not a second mark
       {QByteArray("\xFF\xFE\xFF\xFE" "A\0\r\0\n\0", 10), teUtf16LE},
       {QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "A\r\n", 9), teUtf8Bom},
+      // the line break and a missing final break stay as they were
+      {QByteArray("a\nb\n\nc\n"), teUtf8},
+      {QByteArray("a\rb\r"), teUtf8},
+      {QByteArray("a\r\nlast"), teUtf8},
+      {QByteArray("\xFF\xFE" "a\0\n\0b\0", 8), teUtf16LE},
+      {QByteArray("caf\xE9\nno break at the end"), teWindows1252},
+      {QByteArray("\n"), teUtf8},
+      {QByteArray(""), teUtf8},
   };
   QTemporaryDir Dir;
   const QString Path = Dir.path() + QStringLiteral("/t.txt");
@@ -44,6 +52,19 @@ TEST(TextFile, EveryEncodingReadsAndWritesBackUnchanged) {
     EXPECT_EQ(ReadTestFile(Path), C.Bytes);
   }
   EXPECT_EQ(S(SplitTextLines(QStringLiteral("a\r\nb\rc\n\nd"))), S(QStringList{"a", "b", "c", "", "d"}));
+  // Mixed breaks: the first one found is written throughout; a new file gets CR LF.
+  WriteTestFile(Path, QByteArray("a\nb\r\nc\rd"));
+  TTextFile Mixed;
+  QString MixedError;
+  ASSERT_TRUE(ReadTextFile(Path, Mixed, MixedError));
+  EXPECT_EQ(S(Mixed.LineBreak), "\n");
+  EXPECT_FALSE(Mixed.FinalLineBreak);
+  ASSERT_TRUE(WriteTextFile(Path, Mixed, MixedError));
+  EXPECT_EQ(ReadTestFile(Path), QByteArray("a\nb\nc\nd"));
+  TTextFile Fresh;
+  Fresh.Lines = QStringList{QStringLiteral("one"), QStringLiteral("two")};
+  ASSERT_TRUE(WriteTextFile(Path, Fresh, MixedError));
+  EXPECT_EQ(ReadTestFile(Path), QByteArray("one\r\ntwo\r\n"));
   // UTF-32 units that are no character (beyond U+10FFFF, a surrogate, a cut-off last unit)
   // read as U+FFFD, never as stray surrogates that could not be written back.
   const struct {
