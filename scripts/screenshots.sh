@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Renders every window and dialog of ravelstow, offscreen, with the example layout open, to
+# docs/screenshots/NAME.png, and copies the pictures the help pages show into help/images/.
+# The list of pictures is tools/screenshots/ScreenshotList.cpp (`--list` prints it).
+#
+#   bash scripts/screenshots.sh                 # the pictures of the README and the help
+#   bash scripts/screenshots.sh --review        # also each on a 1280x800 and a 1920x1080 screen,
+#                                               # into build/screenshots-review/, to look at
+#   bash scripts/screenshots.sh --only frmReadme  # one picture (several --only may be given)
+#
+# Builds into build/ (or $BUILD_DIR) first; configure it with scripts/setup.sh once.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=${BUILD_DIR:-build}
+OUT=docs/screenshots
+ARGS=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --review) OUT="$BUILD_DIR/screenshots-review"; ARGS+=(--screen 1280x800 --screen 1920x1080) ;;
+    --only) ARGS+=(--only "$2"); shift ;;
+    *) echo "usage: $0 [--review] [--only NAME]..." >&2; exit 2 ;;
+  esac
+  shift
+done
+if [ ! -f "$BUILD_DIR/build.ninja" ] && [ ! -f "$BUILD_DIR/Makefile" ]; then
+  bash scripts/setup.sh
+fi
+cmake --build "$BUILD_DIR" --target ravelstow_screenshots --parallel "${JOBS:-4}" >&2
+RENDERER="$BUILD_DIR/tools/screenshots/ravelstow_screenshots"
+export QT_QPA_PLATFORM=offscreen
+"$RENDERER" --out "$OUT" --examples examples "${ARGS[@]}"
+if [ "$OUT" = docs/screenshots ]; then
+  mkdir -p help/images
+  # NAME <TAB> help page <TAB> what: the pictures a help page shows go beside the pages.
+  "$RENDERER" --list | awk -F'\t' '$2 != "" { print $1 }' | while read -r name; do
+    if [ -f "$OUT/$name.png" ]; then
+      cp "$OUT/$name.png" "help/images/$name.png"
+    fi
+  done
+fi

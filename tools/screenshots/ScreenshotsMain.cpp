@@ -1,0 +1,198 @@
+// Draws every window and dialog of ravelstow offscreen, with the example layout, to PNG files.
+//
+//   ravelstow_screenshots --out DIR --examples DIR [--screen WxH]... [--only NAME]... [--list]
+//
+// Each picture is NAME.png, the window at the size it opens with (the windows that fill the
+// screen at the first --screen size, 1280x800 without one). With --screen, every picture is
+// drawn once more as it would stand on a screen of that size, NAME@WxH.png: the window centred
+// on the screen, cut where it would not fit (the program says so), to look at before a release.
+// Run with QT_QPA_PLATFORM=offscreen (scripts/screenshots.sh does).
+#include "ScreenshotList.h"
+
+#include "frmHelpUnit.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QPainter>
+#include <QPixmap>
+#include <QTextStream>
+#include <QThread>
+
+namespace {
+
+QTextStream& Err() {
+  static QTextStream Stream(stderr);
+  return Stream;
+}
+
+bool CopyFolder(const QString& AFrom, const QString& ATo) {
+  const QDir From(QFileInfo(AFrom).absoluteFilePath());
+  QDirIterator It(From.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  int Copied = 0;
+  while (It.hasNext()) {
+    const QString Source = It.next();
+    const QString Target = ATo + QLatin1Char('/') + From.relativeFilePath(Source);
+    QDir().mkpath(QFileInfo(Target).path());
+    if (!QFile::copy(Source, Target)) {
+      return false;
+    }
+    ++Copied;
+  }
+  return Copied > 0;
+}
+
+void Settle() {
+  for (int I = 0; I < 5; ++I) {
+    QApplication::processEvents();
+    QApplication::sendPostedEvents();
+  }
+}
+
+QSize ParseSize(const QString& AText) {
+  const QStringList Parts = AText.split(QLatin1Char('x'));
+  return Parts.size() == 2 ? QSize(Parts[0].toInt(), Parts[1].toInt()) : QSize();
+}
+
+// What Framed adds to a window.
+const int TitleBar = 28;
+const QSize FrameSize(2, TitleBar + 1);
+
+// The window's picture under a plain title bar with its caption, as a desktop would frame it.
+QPixmap Framed(const QPixmap& AWindow, const QString& ACaption) {
+  const int Bar = TitleBar;
+  QPixmap Frame(AWindow.width() + 2, AWindow.height() + Bar + 1);
+  Frame.fill(QColor(0x50, 0x5a, 0x64));
+  QPainter Painter(&Frame);
+  QFont Font = QApplication::font();
+  Font.setBold(true);
+  Painter.setFont(Font);
+  Painter.setPen(Qt::white);
+  Painter.drawText(QRect(10, 0, Frame.width() - 20, Bar), Qt::AlignVCenter | Qt::AlignLeft, ACaption);
+  Painter.drawPixmap(1, Bar, AWindow);
+  return Frame;
+}
+
+// AShot drawn on a screen of AScreen: a desktop background with the window centred on it.
+QPixmap OnScreen(const QPixmap& AShot, const QSize& AScreen, bool& AFits) {
+  QPixmap Screen(AScreen);
+  Screen.fill(QColor(0x3a, 0x4a, 0x5a));
+  QPainter Painter(&Screen);
+  const QSize Size = AShot.size() / AShot.devicePixelRatio();
+  AFits = Size.width() <= AScreen.width() && Size.height() <= AScreen.height();
+  const QPoint At(std::max(0, (AScreen.width() - Size.width()) / 2), std::max(0, (AScreen.height() - Size.height()) / 2));
+  Painter.drawPixmap(QRect(At, Size), AShot);
+  return Screen;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication App(argc, argv);
+  QString Out;
+  QString Examples;
+  QList<QSize> Screens;
+  QStringList Only;
+  bool List = false;
+  const QStringList Args = App.arguments();
+  for (int I = 1; I < Args.size(); ++I) {
+    const QString& Arg = Args[I];
+    const bool HasValue = I + 1 < Args.size();
+    if (Arg == QLatin1String("--out") && HasValue) {
+      Out = Args[++I];
+    } else if (Arg == QLatin1String("--examples") && HasValue) {
+      Examples = Args[++I];
+    } else if (Arg == QLatin1String("--screen") && HasValue) {
+      const QSize Size = ParseSize(Args[++I]);
+      if (Size.isEmpty()) {
+        Err() << "screenshots: a screen size is WIDTHxHEIGHT, such as 1280x800\n";
+        return 2;
+      }
+      Screens.append(Size);
+    } else if (Arg == QLatin1String("--only") && HasValue) {
+      Only.append(Args[++I]);
+    } else if (Arg == QLatin1String("--list")) {
+      List = true;
+    } else {
+      Err() << "usage: ravelstow_screenshots --out DIR --examples DIR [--screen WxH]... [--only NAME]... [--list]\n";
+      return 2;
+    }
+  }
+  if (List) {
+    QTextStream Stdout(stdout);
+    for (const TShot& Shot : Screenshots()) {
+      Stdout << Shot.Name << '\t' << Shot.HelpPage << '\t' << Shot.What << '\n';
+    }
+    return 0;
+  }
+  if (Out.isEmpty() || Examples.isEmpty()) {
+    Err() << "screenshots: --out and --examples are needed\n";
+    return 2;
+  }
+  // A folder of a fixed name, so that the captions and addresses in the pictures stay the
+  // same from run to run.
+  QDir Root(QDir::tempPath() + QStringLiteral("/ravelstow-screenshots"));
+  Root.removeRecursively();
+  const QString ExampleCopy = Root.filePath(QStringLiteral("example"));
+  const QString HelpCopy = Root.filePath(QStringLiteral("Help"));
+  if (!CopyFolder(Examples, ExampleCopy)) {
+    Err() << "screenshots: cannot copy " << Examples << '\n';
+    return 1;
+  }
+  if (!CopyFolder(HelpFolder(), HelpCopy)) {
+    Err() << "screenshots: cannot copy the help pages from " << HelpFolder() << '\n';
+    return 1;
+  }
+  QDir().mkpath(Out);
+  const QSize MainSize = Screens.isEmpty() ? QSize(1280, 800) : Screens.first();
+
+  TSilentDialogs Dialogs;
+  int Failures = 0;
+  for (const TShot& Shot : Screenshots()) {
+    if (!Only.isEmpty() && !Only.contains(Shot.Name)) {
+      continue;
+    }
+    QWidget Owner;
+    Owner.resize(MainSize);
+    TShotContext Context{ExampleCopy, ExampleCopy + QStringLiteral("/example.asxml"), HelpCopy, &Dialogs, &Owner};
+    QWidget* Window = Shot.Make(Context);
+    if (!Window) {
+      Err() << "screenshots: " << Shot.Name << " made no window\n";
+      ++Failures;
+      continue;
+    }
+    if (Shot.FillsScreen) {
+      Window->resize(MainSize - FrameSize);
+    }
+    Window->show();
+    Settle();
+    const QPixmap Picture = Framed(Window->grab(), Window->windowTitle());
+    const QString File = Out + QLatin1Char('/') + Shot.Name + QStringLiteral(".png");
+    if (!Picture.save(File)) {
+      Err() << "screenshots: cannot write " << File << '\n';
+      ++Failures;
+    }
+    for (const QSize& Screen : Screens) {
+      QPixmap Full = Picture;
+      if (Shot.FillsScreen && Window->size() != Screen - FrameSize) {
+        Window->resize(Screen - FrameSize);
+        Settle();
+        Full = Framed(Window->grab(), Window->windowTitle());
+      }
+      bool Fits = true;
+      const QString ScreenFile = QStringLiteral("%1/%2@%3x%4.png").arg(Out, Shot.Name).arg(Screen.width()).arg(Screen.height());
+      OnScreen(Full, Screen, Fits).save(ScreenFile);
+      if (!Fits) {
+        Err() << "screenshots: " << Shot.Name << " (" << Full.width() << "x" << Full.height() << ") does not fit on "
+              << Screen.width() << "x" << Screen.height() << '\n';
+      }
+    }
+    Window->close();
+    delete Window;
+    Settle();
+    QTextStream(stdout) << File << '\n';
+  }
+  Root.removeRecursively();
+  return Failures == 0 ? 0 : 1;
+}
