@@ -176,9 +176,13 @@ void TfrmHelp::Navigate(const QUrl& AUrl) {
   if (Url.isRelative()) {
     Url = FBrowser->source().resolved(Url);
   }
-  if (!Url.isLocalFile()) {
-    // The help window shows only the pages on disk; the web belongs to the browser.
-    OpenInShell(Url.toString());
+  const QString Suffix = QFileInfo(Url.toLocalFile()).suffix().toLower();
+  const bool Page = Suffix.isEmpty() || Suffix == QLatin1String("htm") || Suffix == QLatin1String("html") ||
+                    Suffix == QLatin1String("txt");
+  if (!Url.isLocalFile() || !Page) {
+    // The help window shows the pages on disk; the web, and documents such as a PDF, belong
+    // to the user's programs.
+    OpenInShell(Url.isLocalFile() ? Url.toLocalFile() : Url.toString());
     return;
   }
   FBrowser->setSource(Url);

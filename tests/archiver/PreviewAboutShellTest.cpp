@@ -2,11 +2,15 @@
 // desktop.
 #include "ShellOpenUnit.h"
 #include "frmAboutUnit.h"
+#include "frmHelpUnit.h"
+#include "HelpPagesUnit.h"
 #include "frmPreviewUnit.h"
 
 #include "DisclaimerTextUnit.h"
 #include "ScriptedDialogService.h"
 #include "TestHelpers.h"
+
+#include <QTextBrowser>
 
 #include <QBuffer>
 #include <QDesktopServices>
@@ -179,6 +183,20 @@ TEST(ShellOpen, WebAddressesAndFilesGoToTheDesktop) {
   ASSERT_EQ(Catcher.Opened.size(), 2);
   EXPECT_EQ(S(Catcher.Opened[0].toString()), "https://www.example.org/archives");
   EXPECT_EQ(S(Catcher.Opened[1].toLocalFile()), "/data/readme.txt");
+}
+
+TEST(HelpWindow, WebLinksAndDocumentsGoToTheUsersPrograms) {
+  QWidget Main;
+  ShowHelpPage(&Main, HelpPages::Contents);
+  TfrmHelp* Help = HelpWindow(&Main);
+  const QUrl Shown = Help->Browser()->source();
+  TUrlCatcher Catcher({QStringLiteral("https"), QStringLiteral("file")});
+  emit Help->Browser()->anchorClicked(QUrl(QStringLiteral("https://www.example.org/archiving")));
+  emit Help->Browser()->anchorClicked(QUrl(QStringLiteral("report.pdf")));
+  ASSERT_EQ(Catcher.Opened.size(), 2);
+  EXPECT_EQ(S(Catcher.Opened[0].toString()), "https://www.example.org/archiving");
+  EXPECT_EQ(S(Catcher.Opened[1].toLocalFile()), S(QFileInfo(Shown.toLocalFile()).dir().filePath(QStringLiteral("report.pdf"))));
+  EXPECT_EQ(Help->Browser()->source(), Shown);
 }
 
 #include "PreviewAboutShellTest.moc"
