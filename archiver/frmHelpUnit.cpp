@@ -13,7 +13,6 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -263,7 +262,8 @@ TfrmHelp* HelpWindow(QWidget* AParent) {
     Help = new TfrmHelp(Owner);
     HelpWindows().append(Help);
     if (!Owner) {
-      QObject::connect(qApp, &QCoreApplication::aboutToQuit, Help, &QObject::deleteLater);
+      // Widgets must go before the application: at the end of its event loop.
+      QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [Window = QPointer<TfrmHelp>(Help)] { delete Window.data(); });
     }
   }
   // A modal dialog blocks every window but its own: the help window goes with it.
