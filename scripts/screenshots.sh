@@ -28,13 +28,8 @@ fi
 cmake --build "$BUILD_DIR" --target ravelstow_screenshots --parallel "${JOBS:-4}" >&2
 RENDERER="$BUILD_DIR/tools/screenshots/ravelstow_screenshots"
 export QT_QPA_PLATFORM=offscreen
-"$RENDERER" --out "$OUT" --examples examples "${ARGS[@]}"
 if [ "$OUT" = docs/screenshots ]; then
-  mkdir -p help/images
-  # NAME <TAB> help page <TAB> what: the pictures a help page shows go beside the pages.
-  "$RENDERER" --list | awk -F'\t' '$2 != "" { print $1 }' | while read -r name; do
-    if [ -f "$OUT/$name.png" ]; then
-      cp "$OUT/$name.png" "help/images/$name.png"
-    fi
-  done
+  # The pictures a help page shows go beside the pages too.
+  ARGS+=(--help-images help/images)
 fi
+"$RENDERER" --out "$OUT" --examples examples "${ARGS[@]}"

@@ -4,9 +4,12 @@
 #include "frmAboutUnit.h"
 #include "frmHelpUnit.h"
 #include "frmPreviewUnit.h"
+#include "frmRavelstowUnit.h"
 #include "frmReadmeUnit.h"
 
+#include <QFileInfo>
 #include <QTextStream>
+#include <QTreeView>
 
 TMessageAnswer TSilentDialogs::ShowMessage(TMessageKind, const QString& AText, TMessageButtons AButtons) {
   QTextStream(stderr) << "screenshots: a box was asked for and not shown: " << AText << '\n';
@@ -21,6 +24,28 @@ QWidget* Editor(TShotContext& AContext, const QString& AFile) {
   return Editor;
 }
 
+// The main window on the example layout at APage, a model chosen in the tree so that its
+// description shows.
+QWidget* MainWindow(TShotContext& AContext, int APage) {
+  auto* Window = new TfrmRavelstow(*AContext.Dialogs);
+  Window->OpenAddress = [](const QString&) {};
+  Window->show();
+  if (!Window->OpenStructureFile(AContext.Layout)) {
+    delete Window;
+    return nullptr;
+  }
+  // An archive directory beside the layout, as a modeller would name one.
+  Window->Project().SetArchiveDirectory(QFileInfo(AContext.Layout).absolutePath() + QStringLiteral("/archive"));
+  if (auto* Tree = Window->findChild<QTreeView*>(QStringLiteral("tvArchive"))) {
+    const TArchiveLayout& Layout = Window->Project().Layout();
+    if (Layout.FInputNode && Layout.FInputNode->ChildCount() > 0) {
+      Tree->setCurrentIndex(Window->TreeModel().IndexOf(Layout.FInputNode->Child(0)));
+    }
+  }
+  Window->ShowPage(APage);
+  return Window;
+}
+
 QWidget* Help(TShotContext& AContext, const QString& APage) {
   TfrmHelp* Window = HelpWindow(AContext.Owner);
   Window->SetFolder(AContext.Help);
@@ -30,8 +55,19 @@ QWidget* Help(TShotContext& AContext, const QString& APage) {
 
 }  // namespace
 
+QList<TShot> MainWindowPages() {
+  QList<TShot> Shots;
+  for (int Page = 0; Page < rpPageCount; ++Page) {
+    const QString HelpPage = TfrmRavelstow::HelpPageName(Page);
+    Shots.append({QStringLiteral("main_") + QFileInfo(HelpPage).completeBaseName(),
+                  QStringLiteral("the main window's page \"%1\"").arg(TfrmRavelstow::PageTitle(Page)),
+                  [Page](TShotContext& C) { return MainWindow(C, Page); }, true, HelpPage});
+  }
+  return Shots;
+}
+
 const QList<TShot>& Screenshots() {
-  static const QList<TShot> Shots{
+  static const QList<TShot> Shots = MainWindowPages() + QList<TShot>{
       {QStringLiteral("frmReadme"), QStringLiteral("the text editor on the example readme.txt"),
        [](TShotContext& C) { return Editor(C, QStringLiteral("readme.txt")); }, false, HelpPages::ReadmeEditor},
       {QStringLiteral("frmReadme_modelgeoref"), QStringLiteral("the text editor on the example modelgeoref.txt"),

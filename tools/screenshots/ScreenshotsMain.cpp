@@ -1,11 +1,14 @@
 // Draws every window and dialog of ravelstow offscreen, with the example layout, to PNG files.
 //
-//   ravelstow_screenshots --out DIR --examples DIR [--screen WxH]... [--only NAME]... [--list]
+//   ravelstow_screenshots --out DIR --examples DIR [--help-images DIR] [--screen WxH]...
+//                         [--only NAME]... [--list]
 //
 // Each picture is NAME.png, the window at the size it opens with (the windows that fill the
 // screen at the first --screen size, 1280x800 without one). With --screen, every picture is
 // drawn once more as it would stand on a screen of that size, NAME@WxH.png: the window centred
 // on the screen, cut where it would not fit (the program says so), to look at before a release.
+// With --help-images, the pictures a help page shows are written there too, made smoothly
+// smaller where they are wider than the help window shows them (HelpImageWidth).
 // Run with QT_QPA_PLATFORM=offscreen (scripts/screenshots.sh does).
 #include "ScreenshotList.h"
 
@@ -17,6 +20,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
 
@@ -55,6 +59,9 @@ QSize ParseSize(const QString& AText) {
   return Parts.size() == 2 ? QSize(Parts[0].toInt(), Parts[1].toInt()) : QSize();
 }
 
+// The widest picture a help page shows at its own size.
+const int HelpImageWidth = 840;
+
 // What Framed adds to a window.
 const int TitleBar = 28;
 const QSize FrameSize(2, TitleBar + 1);
@@ -89,9 +96,14 @@ QPixmap OnScreen(const QPixmap& AShot, const QSize& AScreen, bool& AFits) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A settings folder of its own: the pictures show the built-in addresses, and the user's
+  // settings stay untouched.
+  QTemporaryDir ConfigDir;
+  qputenv("RAVELSTOW_CONFIG_DIR", ConfigDir.path().toUtf8());
   QApplication App(argc, argv);
   QString Out;
   QString Examples;
+  QString HelpImages;
   QList<QSize> Screens;
   QStringList Only;
   bool List = false;
@@ -103,6 +115,8 @@ int main(int argc, char** argv) {
       Out = Args[++I];
     } else if (Arg == QLatin1String("--examples") && HasValue) {
       Examples = Args[++I];
+    } else if (Arg == QLatin1String("--help-images") && HasValue) {
+      HelpImages = Args[++I];
     } else if (Arg == QLatin1String("--screen") && HasValue) {
       const QSize Size = ParseSize(Args[++I]);
       if (Size.isEmpty()) {
@@ -115,7 +129,8 @@ int main(int argc, char** argv) {
     } else if (Arg == QLatin1String("--list")) {
       List = true;
     } else {
-      Err() << "usage: ravelstow_screenshots --out DIR --examples DIR [--screen WxH]... [--only NAME]... [--list]\n";
+      Err() << "usage: ravelstow_screenshots --out DIR --examples DIR [--help-images DIR] [--screen WxH]... "
+               "[--only NAME]... [--list]\n";
       return 2;
     }
   }
@@ -172,6 +187,17 @@ int main(int argc, char** argv) {
     if (!Picture.save(File)) {
       Err() << "screenshots: cannot write " << File << '\n';
       ++Failures;
+    }
+    if (!HelpImages.isEmpty() && !Shot.HelpPage.isEmpty()) {
+      QDir().mkpath(HelpImages);
+      const QPixmap Small = Picture.width() > HelpImageWidth
+                                ? Picture.scaledToWidth(HelpImageWidth, Qt::SmoothTransformation)
+                                : Picture;
+      const QString HelpFile = HelpImages + QLatin1Char('/') + Shot.Name + QStringLiteral(".png");
+      if (!Small.save(HelpFile)) {
+        Err() << "screenshots: cannot write " << HelpFile << '\n';
+        ++Failures;
+      }
     }
     for (const QSize& Screen : Screens) {
       QPixmap Full = Picture;
