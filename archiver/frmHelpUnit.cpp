@@ -168,6 +168,8 @@ void TfrmHelp::ShowPage(const QString& APage) {
   }
   raise();
   activateWindow();
+  // The keys scroll the page; Ctrl+L goes to the address box.
+  FBrowser->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmHelp::Navigate(const QUrl& AUrl) {

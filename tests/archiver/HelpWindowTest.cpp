@@ -79,18 +79,20 @@ TEST(HelpWindow, OpensThePageAndBackReturns) {
   EXPECT_EQ(S(Help->AddressBox()->text()), S(QDir::toNativeSeparators(Page(*Help))));
   EXPECT_TRUE(Help->Browser()->document()->toPlainText().contains(QStringLiteral("Metadata"))) ;
   EXPECT_FALSE(Help->BackAction()->isEnabled());
+  EXPECT_EQ(Help->focusWidget(), Help->Browser()) << "the keys scroll the page";
 
   // A link of the page, then the address box, then Back twice.
   emit Help->Browser()->anchorClicked(QUrl(QStringLiteral("create_archive.htm")));
   EXPECT_EQ(S(QFileInfo(Page(*Help)).fileName()), "create_archive.htm");
   ASSERT_TRUE(Help->BackAction()->isEnabled());
   Help->AddressBox()->setFocus();
+  ASSERT_EQ(Help->focusWidget(), Help->AddressBox());
   Help->AddressBox()->setText(QStringLiteral("files.htm"));
   EXPECT_EQ(S(QFileInfo(Page(*Help)).fileName()), "create_archive.htm") << "typing alone does not navigate";
   QTest::keyClick(Help->AddressBox(), Qt::Key_Return);
   EXPECT_EQ(S(QFileInfo(Page(*Help)).fileName()), "files.htm");
   EXPECT_EQ(S(Help->AddressBox()->text()), S(QDir::toNativeSeparators(Page(*Help))));
-  EXPECT_FALSE(Help->AddressBox()->hasFocus()) << "Enter leaves the box";
+  EXPECT_EQ(Help->focusWidget(), Help->Browser()) << "Enter leaves the box";
   Help->BackAction()->trigger();
   EXPECT_EQ(S(QFileInfo(Page(*Help)).fileName()), "create_archive.htm");
   Help->BackAction()->trigger();
