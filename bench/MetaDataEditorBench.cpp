@@ -6,6 +6,11 @@
 //   metadata_editor_bench RECORD.xml [--runs N]   the timings, one "name ms [rows]" a line
 //   metadata_editor_bench RECORD.xml --open-only  opens it, paints once and ends (for the
 //                                                 peak memory of the program with it open)
+//   metadata_editor_bench RECORD.xml --relayouts N opens it and lays the tree out N times
+//                                                 (for a profiler)
+//   metadata_editor_bench RECORD.xml --record-only the same with the record alone, no panel
+//                                                 (what the panel adds to it)
+#include "CatalogBuilderUnit.h"
 #include "MetaDataSearchUnit.h"
 #include "MetaDataTreeModelUnit.h"
 #include "frameMetaDataEditorUnit.h"
@@ -109,6 +114,15 @@ int main(int argc, char** argv) {
   if (const qsizetype At = Args.indexOf(QStringLiteral("--runs")); At > 0 && At + 1 < Args.size()) {
     Runs = std::max(1, Args[At + 1].toInt());
   }
+  if (Args.contains(QStringLiteral("--record-only"))) {
+    TMetaDataRecord Alone(CsdgmCatalogRootBuilder());
+    QString Error;
+    if (!Alone.OpenFile(Record, Error)) {
+      std::fprintf(stderr, "error: %s\n", qPrintable(Error));
+      return 1;
+    }
+    return 0;
+  }
   TSilentDialogs Dialogs;
   TframeMetaDataEditor Panel;
   Panel.SetDialogs(&Dialogs);
@@ -125,6 +139,15 @@ int main(int argc, char** argv) {
   };
   if (Args.contains(QStringLiteral("--open-only"))) {
     Open();
+    return 0;
+  }
+  if (const qsizetype At = Args.indexOf(QStringLiteral("--relayouts")); At > 0 && At + 1 < Args.size()) {
+    // Only the whole tree's layout, N times (for a profiler).
+    Open();
+    for (int I = 0; I < Args[At + 1].toInt(); ++I) {
+      Panel.tvMetaData->BeginBulkLayout();
+      Panel.tvMetaData->EndBulkLayout();
+    }
     return 0;
   }
   const double OpenMs = BestOf(Runs, {}, Open);
@@ -150,7 +173,7 @@ int main(int argc, char** argv) {
     Paint(Panel);
     SelectMax = std::max(SelectMax, Clock.nsecsElapsed() / 1e6);
   }
-  std::printf("select-row(max of %zu) %.1f\n", Targets.size(), SelectMax);
+  std::printf("select-row(max-of-%zu) %.1f\n", Targets.size(), SelectMax);
 
   // The subtrees of about 10 000 shown rows nearest the start and the end of the tree: the
   // rows shown after a subtree are what the tree moves when it expands.
@@ -197,7 +220,7 @@ int main(int argc, char** argv) {
                 Paint(Panel);
               }));
   const int Before = Dialogs.Messages;
-  std::printf("search-no-match(whole tree) %.1f\n", Step(QStringLiteral("no such text"), true));
+  std::printf("search-no-match(whole-tree) %.1f\n", Step(QStringLiteral("no such text"), true));
   if (Dialogs.Messages == Before) {
     std::fprintf(stderr, "error: the search without a match said nothing\n");
     return 1;
