@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -666,7 +667,14 @@ bool TframeMetaDataEditor::FrameDragDrop(const QMimeData* AData) {
   // The extension is not checked: any existing file is opened as a record.
   const QString FileName = AData->urls().front().toLocalFile();
   QString Error;
-  if (!OpenFile(FileName, Error)) {
+  bool Ok = false;
+  try {
+    Ok = OpenFile(FileName, Error);
+  } catch (const std::exception& AError) {
+    // Nothing above the drop handles it: show it as a failed open.
+    Error = QString::fromUtf8(AError.what());
+  }
+  if (!Ok) {
     Dialogs().Inform(mkError, Error);
     return false;
   }

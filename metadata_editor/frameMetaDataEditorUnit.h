@@ -98,7 +98,8 @@ class TframeMetaDataEditor : public QWidget, public IMetaDataSearchTarget {
   void SetDialogs(IDialogService* ADialogs) { FDialogs = ADialogs; }
 
   // The right side. The default shows the element's definition coloured by its
-  // requirement level (DefinitionMemo).
+  // requirement level (DefinitionMemo). A value panel leaves file drops to the panel (its
+  // widgets do not take them): dropping a file opens it, which deletes the value panel.
   void SetValuePanelFactory(TValuePanelFactory AFactory);
   static QWidget* DefinitionMemo(TCustomMetaDataItem& AItem, QWidget* AParent);
   // The colour of the definition memo for a requirement level.

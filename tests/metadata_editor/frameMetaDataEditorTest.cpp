@@ -484,6 +484,20 @@ TEST(MetaDataEditorPanel, DroppingAFileOpensIt) {
   EXPECT_EQ(Abstract(F), QStringLiteral("A model."));
   EXPECT_FALSE(F.Panel.Changed());
   EXPECT_TRUE(F.Dialogs.Messages.isEmpty());
+
+  // A file that cannot be read: its error is shown, and the tree is the default one.
+  QMimeData Broken;
+  Broken.setUrls({QUrl::fromLocalFile(F.WriteRecord("<metadata><idinfo>", QStringLiteral("broken.xml")))});
+  QDragEnterEvent Enter(QPoint(20, 20), Qt::LinkAction, &Broken, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&F.Panel, &Enter);
+  EXPECT_TRUE(Enter.isAccepted());
+  QDropEvent Drop(QPointF(20, 20), Qt::LinkAction, &Broken, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&F.Panel, &Drop);
+  ASSERT_EQ(F.Dialogs.Messages.size(), 1);
+  EXPECT_EQ(F.Dialogs.Messages.front().Kind, mkError);
+  EXPECT_TRUE(F.Dialogs.Messages.front().Text.contains(QStringLiteral("broken.xml")));
+  EXPECT_EQ(Dropped.count(), 1);
+  EXPECT_EQ(Abstract(F), QString());
 }
 
 TEST(MetaDataEditorPanel, ASampleOpenedAndSavedThroughThePanelIsWhatQuenmarkFormatWrites) {
