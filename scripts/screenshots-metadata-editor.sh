@@ -13,6 +13,6 @@ BUILD_DIR=${1:-build}
 OUTDIR=${2:-docs/screenshots}
 SAMPLES=../shared/samples/metadata
 [ -d "$SAMPLES" ] || { echo "error: $SAMPLES is absent" >&2; exit 2; }
-cmake --build "$BUILD_DIR" --target metadata_editor_screenshots >&2
+cmake --build "$BUILD_DIR" --target metadata_editor_screenshots --parallel "${JOBS:-4}" >&2
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/metadata_editor/metadata_editor_screenshots" "$OUTDIR" \
   --record "$SAMPLES/nyu_2451_3_49_19.xml" --use idinfo/spdom/dsgpoly

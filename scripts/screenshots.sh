@@ -14,10 +14,11 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 OUT=docs/screenshots
 ARGS=()
+ONLY=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --review) OUT="$BUILD_DIR/screenshots-review"; ARGS+=(--screen 1280x800 --screen 1920x1080) ;;
-    --only) ARGS+=(--only "$2"); shift ;;
+    --only) ARGS+=(--only "$2"); ONLY=1; shift ;;
     *) echo "usage: $0 [--review] [--only NAME]..." >&2; exit 2 ;;
   esac
   shift
@@ -33,3 +34,8 @@ if [ "$OUT" = docs/screenshots ]; then
   ARGS+=(--help-images help/images)
 fi
 "$RENDERER" --out "$OUT" --examples examples "${ARGS[@]}"
+# The metadata editor panel and the search window, with a sample record of the shared data
+# (metadata_editor/screenshots; skipped without the samples or when --only names pictures).
+if [ "$ONLY" -eq 0 ] && [ -d ../shared/samples/metadata ]; then
+  bash scripts/screenshots-metadata-editor.sh "$BUILD_DIR" "$OUT"
+fi

@@ -8,8 +8,8 @@
 // within one screen, once the used rows are expanded (and, failing that, once the rows with
 // nothing tinted below them are collapsed), is shown scrolled to that stretch, an untinted
 // row of it selected so that its definition shows on the right. Files:
-// metadata-editor-panel.png, metadata-editor-search.png (the panel after a search, with the
-// search window beside it) and search-window.png.
+// frameMetaDataEditor.png, frameMetaDataEditor_search.png (the panel after the search window
+// found "abstract" by long name) and frmSearch.png (the search window).
 #include "MetaDataTreeModelUnit.h"
 #include "frameMetaDataEditorUnit.h"
 #include "frmSearchUnit.h"
@@ -209,7 +209,7 @@ int main(int argc, char** argv) {
   }
   Panel.tvMetaData->scrollTo(Top, QAbstractItemView::PositionAtTop);
   QApplication::processEvents();
-  bool Ok = Save(Panel, OutDir + QStringLiteral("/metadata-editor-panel.png"));
+  bool Ok = Save(Panel, OutDir + QStringLiteral("/frameMetaDataEditor.png"));
 
   // A search by long name for "abstract", as a user would type it.
   TfrmSearch* Search = TfrmSearch::Instance(&Panel);
@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
   Panel.tvMetaData->selectionModel()->clear();
   Search->btnFindForward->click();
   QApplication::processEvents();
-  Ok = Save(*Search, OutDir + QStringLiteral("/search-window.png")) && Ok;
-  Ok = Save(Panel, OutDir + QStringLiteral("/metadata-editor-search.png")) && Ok;
+  Ok = Save(*Search, OutDir + QStringLiteral("/frmSearch.png")) && Ok;
+  Ok = Save(Panel, OutDir + QStringLiteral("/frameMetaDataEditor_search.png")) && Ok;
   return Ok ? 0 : 1;
 }
