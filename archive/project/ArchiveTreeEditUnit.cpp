@@ -1,6 +1,7 @@
 #include "project/ArchiveTreeEditUnit.h"
 
 #include "PathHelpersUnit.h"
+#include "layout/ArchiveNameCheckUnit.h"
 #include "project/FileNodesUnit.h"
 
 #include <QDir>
@@ -434,4 +435,39 @@ bool SetDescriptionFromBox(TArchiveObject* ANode, const QString& AText) {
   ANode->SetDescription(Trimmed);
   ApplyOriginRule(ANode);
   return true;
+}
+
+TTreePopupEnabling PopupEnablingAtStart() { return TTreePopupEnabling(); }
+
+TTreePopupEnabling PopupEnablingFor(const TArchiveLayout& ALayout, const TArchiveObject* ASelected) {
+  TTreePopupEnabling Enabling;
+  const bool Selected = ASelected != nullptr;
+  const bool RootSlot = ASelected == ALayout.FReadMeNode || ASelected == ALayout.FGeoRefNode;
+  Enabling.AddFile = Selected && (!RootSlot || ASelected->ChildCount() < 2);
+  const TArchiveObject* Parent = NonFileAtOrAbove(const_cast<TArchiveObject*>(ASelected));
+  Enabling.AddFolder = Selected && Parent != ALayout.FReadMeNode && Parent != ALayout.FGeoRefNode &&
+                       Parent != ALayout.FWebReleaseNode && Parent != ALayout.FGeoRefDirNode;
+  Enabling.Delete = Selected;
+  Enabling.EditName = Selected;
+  return Enabling;
+}
+
+QString DocumentToPreview(const TArchiveObject* ANode) {
+  if (!ANode || ANode->GetNodeType() != ntFile || !QFileInfo(ANode->Text()).isFile()) {
+    return QString();
+  }
+  return ANode->Text();
+}
+
+QString NameDialogRefusal(const TNameDialogAnswer& AAnswer, bool ADirectoryEnabled) {
+  if (AAnswer.Name.isEmpty()) {
+    return QStringLiteral("No name has been specified.");
+  }
+  if (!IsSafeArchiveName(AAnswer.Name)) {
+    return QStringLiteral("\"%1\" cannot be used: %2.").arg(AAnswer.Name, UnsafeArchiveNameReason());
+  }
+  if (ADirectoryEnabled && (AAnswer.Directory.isEmpty() || !QFileInfo(InternalPath(AAnswer.Directory)).isDir())) {
+    return QStringLiteral("The specified directory does not exist.");
+  }
+  return QString();
 }

@@ -117,6 +117,33 @@ void ReleaseMouse(TArchiveProject& AProject, TArchiveObject* APressed, TArchiveO
 void DropOnNode(TArchiveProject& AProject, TArchiveObject* ANode, const QStringList& APaths,
                 const TTreeDialogs& ADialogs);
 
+// Which entries of the tree's popup menu are enabled. "Add Category", "Undelete Archive List
+// Item", "Preview Document", "Cut" and "Paste" always are.
+struct TTreePopupEnabling {
+  bool AddFile = false;
+  bool AddFolder = true;
+  bool Delete = false;
+  bool EditName = false;
+  bool operator==(const TTreePopupEnabling&) const = default;
+};
+// Before the tree is first clicked.
+TTreePopupEnabling PopupEnablingAtStart();
+// After a click, with ASelected the tree's focused selected node (nullptr for none): "Add File",
+// "Delete" and "Edit Name" need a node ("Add File" on a root slot only while it holds fewer than
+// two files); "Add Folder   " needs one whose nearest non-file node at or above is no root slot,
+// "webrelease" or "georef".
+TTreePopupEnabling PopupEnablingFor(const TArchiveLayout& ALayout, const TArchiveObject* ASelected);
+
+// The file "Preview Document" shows for ANode: its path when it reports ntFile and the file
+// exists, else empty.
+QString DocumentToPreview(const TArchiveObject* ANode);
+
+// Why the name-and-directory dialog refuses its answer, empty when it accepts it: the name
+// must not be empty ("No name has been specified."), nor unfit for a folder of the archive,
+// and when the directory box is enabled it must name an existing directory ("The specified
+// directory does not exist.").
+QString NameDialogRefusal(const TNameDialogAnswer& AAnswer, bool ADirectoryEnabled);
+
 // The description box changed to AText while showing ANode. Returns true when the
 // description changed.
 bool SetDescriptionFromBox(TArchiveObject* ANode, const QString& AText);
