@@ -166,7 +166,7 @@ bool TArchiveTreeModel::dropMimeData(const QMimeData*, Qt::DropAction, int, int,
 
 Qt::DropActions TArchiveTreeModel::supportedDropActions() const { return Qt::CopyAction | Qt::MoveAction; }
 
-Qt::DropActions TArchiveTreeModel::supportedDragActions() const { return Qt::MoveAction; }
+Qt::DropActions TArchiveTreeModel::supportedDragActions() const { return Qt::CopyAction | Qt::MoveAction; }
 
 // ---- The layout's notifications ----
 

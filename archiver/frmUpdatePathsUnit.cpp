@@ -1,0 +1,98 @@
+#include "frmUpdatePathsUnit.h"
+
+#include "PathHelpersUnit.h"
+#include "project/PathUpdateUnit.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfrmUpdatePaths::TfrmUpdatePaths(IDialogService& ADialogs, QWidget* AParent) : QDialog(AParent), FDialogs(ADialogs) {
+  setObjectName(QStringLiteral("frmUpdatePaths"));
+  setWindowTitle(QStringLiteral("Update Folder Paths"));
+  auto* Layout = new QVBoxLayout(this);
+  const auto Row = [&](const QString& ALabel, const QString& ABoxName, QLineEdit*& ABox, QPushButton*& AButton) {
+    auto* Label = new QLabel(ALabel, this);
+    ABox = new QLineEdit(this);
+    ABox->setObjectName(ABoxName);
+    Label->setBuddy(ABox);
+    AButton = new QPushButton(QStringLiteral("Select Directory"), this);
+    Layout->addWidget(Label);
+    auto* Line = new QHBoxLayout;
+    Line->addWidget(ABox, 1);
+    Line->addWidget(AButton);
+    Layout->addLayout(Line);
+  };
+  Row(QStringLiteral("Previous model directory"), QStringLiteral("edPreviousDirectory"), edPreviousDirectory,
+      btnSelectPrevious);
+  btnSelectPrevious->setObjectName(QStringLiteral("btnSelectPrevious"));
+  Layout->addSpacing(6);
+  Row(QStringLiteral("New model directory"), QStringLiteral("edNewDirectory"), edNewDirectory, btnSelectNew);
+  btnSelectNew->setObjectName(QStringLiteral("btnSelectNew"));
+  Layout->addStretch(1);
+  auto* Buttons = new QHBoxLayout;
+  Buttons->addStretch(1);
+  btnOK = new QPushButton(QStringLiteral("OK"), this);
+  btnOK->setObjectName(QStringLiteral("btnOK"));
+  btnOK->setDefault(true);
+  btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  btnCancel->setObjectName(QStringLiteral("btnCancel"));
+  Buttons->addWidget(btnOK);
+  Buttons->addWidget(btnCancel);
+  Layout->addLayout(Buttons);
+  connect(btnSelectPrevious, &QPushButton::clicked, this, &TfrmUpdatePaths::SelectPreviousDirectory);
+  connect(btnSelectNew, &QPushButton::clicked, this, &TfrmUpdatePaths::SelectNewDirectory);
+  connect(btnOK, &QPushButton::clicked, this, &TfrmUpdatePaths::accept);
+  connect(btnCancel, &QPushButton::clicked, this, &TfrmUpdatePaths::reject);
+  resize(560, sizeHint().height());
+}
+
+QString TfrmUpdatePaths::PreviousDirectory() const { return InternalPath(edPreviousDirectory->text()); }
+
+QString TfrmUpdatePaths::NewDirectory() const { return InternalPath(edNewDirectory->text()); }
+
+void TfrmUpdatePaths::SelectInto(QLineEdit* ABox, const QString& ACaption) {
+  TFileDialogRequest Request;
+  Request.Caption = ACaption;
+  const QString Current = InternalPath(ABox->text());
+  if (!Current.isEmpty() && QFileInfo(Current).isDir()) {
+    Request.StartFolder = Current;
+  }
+  if (const std::optional<QString> Folder = FDialogs.FolderName(Request)) {
+    ABox->setText(NativePath(IncludeTrailingDelimiter(*Folder)));
+  }
+}
+
+void TfrmUpdatePaths::SelectPreviousDirectory() {
+  SelectInto(edPreviousDirectory, QStringLiteral("Previous Model Files Directory"));
+}
+
+void TfrmUpdatePaths::SelectNewDirectory() { SelectInto(edNewDirectory, QStringLiteral("New Model Files Directory")); }
+
+bool ApplyUpdatePaths(TArchiveProject& AProject, IDialogService& ADialogs, const QString& APrevious,
+                      const QString& ANew) {
+  QString Refusal;
+  try {
+    TBusyCursor Busy(&ADialogs);
+    Refusal = UpdatePaths(AProject, APrevious, ANew);
+  } catch (const EArchiveLayoutError& E) {
+    ADialogs.Inform(mkError, E.Message());  // the paths are rewritten; a list failed to read
+    return true;
+  }
+  if (!Refusal.isEmpty()) {
+    ADialogs.Beep();
+    ADialogs.Inform(mkError, Refusal);
+    return false;
+  }
+  return true;
+}
+
+bool RunUpdatePaths(TArchiveProject& AProject, IDialogService& ADialogs, TfrmUpdatePaths& ADialog) {
+  if (ADialog.exec() != QDialog::Accepted) {
+    return false;
+  }
+  return ApplyUpdatePaths(AProject, ADialogs, ADialog.PreviousDirectory(), ADialog.NewDirectory());
+}
