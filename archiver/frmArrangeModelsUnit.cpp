@@ -173,7 +173,11 @@ void TfrmArrangeModels::GetModelData(const TArchiveObject* AModelRoot) {
   }
   FEntries.SetNodes(Nodes);
   memoDescription->clear();
+}
+
+void TfrmArrangeModels::showEvent(QShowEvent* AEvent) {
   btnHelp->setEnabled(static_cast<bool>(OnHelp));
+  QDialog::showEvent(AEvent);
 }
 
 QStringList TfrmArrangeModels::ModelNames() const {

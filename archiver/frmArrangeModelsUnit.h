@@ -80,6 +80,9 @@ class TfrmArrangeModels : public QDialog {
   QPushButton* btnAlphabetize = nullptr;
   QPushButton* btnHelp = nullptr;
 
+ protected:
+  void showEvent(QShowEvent* AEvent) override;
+
  private:
   void ShowDescription(const QModelIndex& AIndex);
   void ShowHelp();
