@@ -15,7 +15,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-TframeArchiveTree::TframeArchiveTree(TArchiveProject& AProject, IDialogService& ADialogs, QWidget* AParent)
+TframeArchiveTree::TframeArchiveTree(TArchiveProject& AProject, IDialogService& ADialogs, QWidget* AParent,
+                                     TNodeProblemCache::TFileExists AFileExists)
     : QWidget(AParent), FProject(AProject), FDialogs(ADialogs) {
   setObjectName(QStringLiteral("frameArchiveTree"));
   FTreeDialogs.Dialogs = &FDialogs;
@@ -27,7 +28,7 @@ TframeArchiveTree::TframeArchiveTree(TArchiveProject& AProject, IDialogService& 
   QFont Bold = lblArchiveStructure->font();
   Bold.setBold(true);
   lblArchiveStructure->setFont(Bold);
-  FModel = new TArchiveTreeModel(FProject.Layout(), this);
+  FModel = new TArchiveTreeModel(FProject.Layout(), this, std::move(AFileExists));
   tvArchive = new TArchiveTreeView(this);
   tvArchive->setModel(FModel);
   lblArchiveStructure->setBuddy(tvArchive);

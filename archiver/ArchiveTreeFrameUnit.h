@@ -33,7 +33,9 @@ class TframeArchiveTree : public QWidget {
   Q_OBJECT
 
  public:
-  TframeArchiveTree(TArchiveProject& AProject, IDialogService& ADialogs, QWidget* AParent = nullptr);
+  // AFileExists: how the problem colours look for files (the file system when empty).
+  TframeArchiveTree(TArchiveProject& AProject, IDialogService& ADialogs, QWidget* AParent = nullptr,
+                    TNodeProblemCache::TFileExists AFileExists = TNodeProblemCache::TFileExists());
   ~TframeArchiveTree() override;
 
   TArchiveTreeView* Tree() const { return tvArchive; }
