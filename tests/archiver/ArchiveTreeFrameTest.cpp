@@ -11,10 +11,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QDropEvent>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -217,6 +219,11 @@ TEST_F(ArchiveTreeFrameTest, TheKeysRunDeleteEditNameCutPasteAndReorder) {
   QTest::keyClick(Frame->Tree(), Qt::Key_X, Qt::ControlModifier);
   QTest::keyClick(Frame->Tree(), Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(Script.Messages.last().Text, QStringLiteral("You need to select a parent node."));
+
+  // Shift+F10 opens the popup, whose entries the keyboard then reaches.
+  QTest::keyClick(Frame->Tree(), Qt::Key_F10, Qt::ShiftModifier);
+  EXPECT_TRUE(Frame->pmTree->isVisible());
+  Frame->pmTree->close();
 }
 
 TEST_F(ArchiveTreeFrameTest, F2OpensTheNameDialogAndItsOKRenamesAFolder) {
@@ -257,11 +264,24 @@ TEST_F(ArchiveTreeFrameTest, TheDescriptionBoxShowsThePressedNodeAndEditsIt) {
   EXPECT_EQ(Listed->FDescription, QStringLiteral("from the list now edited"));  // trimmed
   EXPECT_EQ(Listed->FFileSource, fsArchiveListEdited);
 
+  // "Cut" and "Paste" with the focus in the box copy its selected text (leaving it) and paste.
+  const QString Typed = QStringLiteral("from the list now edited ");  // the box keeps what was typed
+  ASSERT_EQ(Frame->memoDescription->toPlainText(), Typed);
+  Frame->memoDescription->selectAll();
+  Frame->Cut();
+  EXPECT_EQ(QApplication::clipboard()->text(), Typed);
+  EXPECT_EQ(Frame->memoDescription->toPlainText(), Typed);
+  EXPECT_EQ(Listed->Parent(), ModelA);  // no node was cut
+  QApplication::clipboard()->setText(QStringLiteral("pasted"));
+  Frame->memoDescription->moveCursor(QTextCursor::End);
+  Frame->Paste();
+  EXPECT_EQ(Listed->FDescription, QStringLiteral("from the list now edited pasted"));
+
   // A press over no row empties and disables the box.
   QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, Viewport()->height() - 5));
   EXPECT_FALSE(Frame->memoDescription->isEnabled());
   EXPECT_EQ(Frame->memoDescription->toPlainText(), QString());
-  EXPECT_EQ(Listed->FDescription, QStringLiteral("from the list now edited"));
+  EXPECT_EQ(Listed->FDescription, QStringLiteral("from the list now edited pasted"));
 
   // The node shown goes away: the box is emptied.
   Click(ModelB->Child(0));
