@@ -1,9 +1,10 @@
 #include "frmArrangeModelsUnit.h"
 
+#include "HelpPagesUnit.h"
 #include "StringHelpersUnit.h"
+#include "frmHelpUnit.h"
 #include "project/ModelOrderUnit.h"
 
-#include <QAction>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -156,13 +157,10 @@ TfrmArrangeModels::TfrmArrangeModels(TArchiveProject& AProject, QWidget* AParent
   connect(btnOK, &QPushButton::clicked, this, &TfrmArrangeModels::accept);
   connect(btnCancel, &QPushButton::clicked, this, &TfrmArrangeModels::reject);
   connect(btnAlphabetize, &QPushButton::clicked, this, &TfrmArrangeModels::Alphabetize);
-  connect(btnHelp, &QPushButton::clicked, this, &TfrmArrangeModels::ShowHelp);
+  connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpPage(this, HelpPages::ArrangeModelsDialog); });
   connect(lbModelNames->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& ACurrent) { ShowDescription(ACurrent); });
-  auto* Help = new QAction(this);
-  Help->setShortcut(QKeySequence::HelpContents);
-  connect(Help, &QAction::triggered, this, &TfrmArrangeModels::ShowHelp);
-  addAction(Help);
+  AddHelpKey(this, HelpPages::ArrangeModelsDialog);
   resize(440, 480);
 }
 
@@ -175,10 +173,6 @@ void TfrmArrangeModels::GetModelData(const TArchiveObject* AModelRoot) {
   memoDescription->clear();
 }
 
-void TfrmArrangeModels::showEvent(QShowEvent* AEvent) {
-  btnHelp->setEnabled(static_cast<bool>(OnHelp));
-  QDialog::showEvent(AEvent);
-}
 
 QStringList TfrmArrangeModels::ModelNames() const {
   QStringList Names;
@@ -198,10 +192,4 @@ void TfrmArrangeModels::accept() {
 void TfrmArrangeModels::ShowDescription(const QModelIndex& AIndex) {
   const TArchiveObject* N = FEntries.Node(AIndex);
   memoDescription->setPlainText(N ? N->FDescription : QString());
-}
-
-void TfrmArrangeModels::ShowHelp() {
-  if (OnHelp) {
-    OnHelp(HelpPage());
-  }
 }

@@ -1,6 +1,7 @@
 // The arrange-models dialog: the models of "model" in a list the user orders by dragging one
 // entry onto another (or with Ctrl+Up and Ctrl+Down), or alphabetically; OK hands the order to
-// the core (SortModels), which orders "model" and "output" by it. The list is the dialog's
+// the core (SortModels), which orders "model" and "output" by it. "Help" and F1 show its help
+// page. The list is the dialog's
 // own working order of the nodes (no copy of their data); the tree changes only on OK.
 #pragma once
 
@@ -13,7 +14,6 @@
 #include <QListView>
 #include <QPersistentModelIndex>
 
-#include <functional>
 
 class QPlainTextEdit;
 class QPushButton;
@@ -69,10 +69,6 @@ class TfrmArrangeModels : public QDialog {
   // "OK": SortModels with the entries' order, then the dialog closes.
   void accept() override;
 
-  // Shows a help page ("arrange_models_form.htm"); "Help" and F1 do nothing without it.
-  std::function<void(const QString& APage)> OnHelp;
-  static QString HelpPage() { return QStringLiteral("arrange_models_form.htm"); }
-
   TModelNamesView* lbModelNames = nullptr;
   QPlainTextEdit* memoDescription = nullptr;
   QPushButton* btnOK = nullptr;
@@ -80,12 +76,8 @@ class TfrmArrangeModels : public QDialog {
   QPushButton* btnAlphabetize = nullptr;
   QPushButton* btnHelp = nullptr;
 
- protected:
-  void showEvent(QShowEvent* AEvent) override;
-
  private:
   void ShowDescription(const QModelIndex& AIndex);
-  void ShowHelp();
   TArchiveProject& FProject;
   TModelEntriesModel FEntries;
 };

@@ -1,5 +1,7 @@
 #include "ScreenshotList.h"
 
+#include "TreeScreenshots.h"
+
 #include "HelpPagesUnit.h"
 #include "frmAboutUnit.h"
 #include "frmHelpUnit.h"
@@ -67,7 +69,7 @@ QList<TShot> MainWindowPages() {
 }
 
 const QList<TShot>& Screenshots() {
-  static const QList<TShot> Shots = MainWindowPages() + QList<TShot>{
+  static const QList<TShot> Shots = MainWindowPages() + TreePageShots() + QList<TShot>{
       {QStringLiteral("frmReadme"), QStringLiteral("the text editor on the example readme.txt"),
        [](TShotContext& C) { return Editor(C, QStringLiteral("readme.txt")); }, false, HelpPages::ReadmeEditor},
       {QStringLiteral("frmReadme_modelgeoref"), QStringLiteral("the text editor on the example modelgeoref.txt"),
