@@ -593,3 +593,43 @@ TEST(MetaDataEditorPanel, ExpandingARowShowsItsExpandedRowsAgainWhereverItIs) {
   QTest::mouseClick(Tree.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(Rect.left() - 10, Rect.center().y()));
   EXPECT_FALSE(Tree.isExpanded(First));
 }
+
+TEST(MetaDataEditorPanel, ExpandAllCollapseAllAndExpandUsedButtons) {
+  TPanelFixture F;
+  F.Open(SmallRecord());
+  const auto ExpandedCount = [&] {
+    int Count = 0;
+    ForEachItem(F.Root(), [&](TCustomMetaDataItem* AItem) { Count += F.Tree().isExpanded(F.Panel.IndexOf(AItem)); });
+    return Count;
+  };
+  int WithChildren = 0;
+  ForEachItem(F.Root(), [&](TCustomMetaDataItem* AItem) { WithChildren += AItem->ChildCount() > 0; });
+  QTest::mouseClick(F.Panel.btnCollapseAll, Qt::LeftButton);
+  EXPECT_EQ(ExpandedCount(), 0);
+  QTest::mouseClick(F.Panel.btnExpandAll, Qt::LeftButton);
+  int Shown = 0;
+  ForEachItem(F.Root(), [&](TCustomMetaDataItem* AItem) {
+    Shown += AItem->ChildCount() > 0 && F.Tree().isExpanded(F.Panel.IndexOf(AItem));
+  });
+  EXPECT_EQ(Shown, WithChildren);
+  // Expand Used collapses an unused row and leaves what lies below it as it was.
+  TCustomMetaDataItem* Serinfo = F.At(QStringLiteral("idinfo/citation/citeinfo/serinfo"));
+  TCustomMetaDataItem* Lineage = F.At(QStringLiteral("dataqual/lineage"));
+  ASSERT_FALSE(F.At(QStringLiteral("dataqual"))->Used());
+  QTest::mouseClick(F.Panel.btnExpandUsed, Qt::LeftButton);
+  EXPECT_FALSE(F.Tree().isExpanded(F.Panel.IndexOf(Serinfo)));
+  EXPECT_FALSE(F.Tree().isExpanded(F.IndexAt(QStringLiteral("dataqual"))));
+  EXPECT_TRUE(F.Tree().isExpanded(F.Panel.IndexOf(Lineage)));
+  EXPECT_TRUE(F.Tree().isExpanded(F.IndexAt(QStringLiteral("idinfo/citation/citeinfo"))));
+  EXPECT_FALSE(F.Panel.Changed());
+  // The context menu holds the same commands (and the search), with their keys.
+  QStringList Commands;
+  for (const QAction* Action : F.Tree().actions()) {
+    if (!Action->isSeparator()) {
+      Commands << Action->text().remove(u'&') + u' ' + Action->shortcut().toString();
+    }
+  }
+  EXPECT_EQ(F.Tree().contextMenuPolicy(), Qt::ActionsContextMenu);
+  EXPECT_EQ(Commands, QStringList({"Duplicate Ctrl+D", "Expand All ", "Expand Used ", "Collapse All ", "Search... Ctrl+F",
+                                   "Find Next F3", "Find Previous Shift+F3"}));
+}
