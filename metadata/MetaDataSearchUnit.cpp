@@ -100,23 +100,35 @@ class TPreOrderWalk {
 
 }  // namespace
 
-bool ItemMatchesSearch(const TCustomMetaDataItem& AItem, const TSearchOptions& AOptions) {
+namespace {
+
+// ItemMatchesSearch with the term folded already (once per search, not per row).
+bool MatchesFolded(const TCustomMetaDataItem& AItem, const TSearchOptions& AOptions, const QString& ATerm) {
   if (AOptions.Restriction == srUsed && !AItem.FullUsed()) {
     return false;
   }
   if (AOptions.Restriction == srUnused && AItem.FullUsed()) {
     return false;
   }
-  if (AOptions.Term.isEmpty()) {
+  if (ATerm.isEmpty()) {
     return false;
   }
-  // Folding both sides to lower case finds exactly what folding both to upper case finds.
-  const QString Term = AOptions.CaseSensitive ? AOptions.Term : AsciiLower(AOptions.Term);
   const bool Case = AOptions.CaseSensitive;
-  return (AOptions.Items.Contains(siValue) && PartContains(AItem.GetStringContent(), Term, Case)) ||
-         (AOptions.Items.Contains(siDescription) && PartContains(AItem.Description(), Term, Case)) ||
-         (AOptions.Items.Contains(siName) && PartContains(AItem.LongName(), Term, Case)) ||
-         (AOptions.Items.Contains(siAbbreviation) && PartContains(AItem.ShortName(), Term, Case));
+  return (AOptions.Items.Contains(siValue) && PartContains(AItem.GetStringContent(), ATerm, Case)) ||
+         (AOptions.Items.Contains(siDescription) && PartContains(AItem.Description(), ATerm, Case)) ||
+         (AOptions.Items.Contains(siName) && PartContains(AItem.LongName(), ATerm, Case)) ||
+         (AOptions.Items.Contains(siAbbreviation) && PartContains(AItem.ShortName(), ATerm, Case));
+}
+
+// Folding both sides to lower case finds exactly what folding both to upper case finds.
+QString FoldedTerm(const TSearchOptions& AOptions) {
+  return AOptions.CaseSensitive ? AOptions.Term : AsciiLower(AOptions.Term);
+}
+
+}  // namespace
+
+bool ItemMatchesSearch(const TCustomMetaDataItem& AItem, const TSearchOptions& AOptions) {
+  return MatchesFolded(AItem, AOptions, FoldedTerm(AOptions));
 }
 
 std::vector<TCustomMetaDataItem*> CollectRows(TCustomMetaDataItem* ARoot) {
@@ -162,9 +174,10 @@ TSearchResult DoSearch(TCustomMetaDataItem* ARoot, const TCustomMetaDataItem* AS
   } else if (!Forward) {
     Walk.MoveToLastBelow();
   }
+  const QString Term = FoldedTerm(AOptions);
   do {
     TCustomMetaDataItem* Row = Walk.Current();
-    if (ItemMatchesSearch(*Row, AOptions)) {
+    if (MatchesFolded(*Row, AOptions, Term)) {
       Result.Outcome = soMatch;
       Result.Match = Row;
       for (TCustomMetaDataItem* Up = Row->ParentItem(); Up != nullptr; Up = Up->ParentItem()) {
@@ -206,9 +219,10 @@ TSearchResult DoSearchAt(const std::vector<TCustomMetaDataItem*>& ARows, long lo
     Result.Outcome = soNoStartingRow;
     return Result;
   }
+  const QString Term = FoldedTerm(AOptions);
   for (; Position >= 0 && Position < Count; Position += Step) {
     TCustomMetaDataItem* Row = ARows[static_cast<size_t>(Position)];
-    if (ItemMatchesSearch(*Row, AOptions)) {
+    if (MatchesFolded(*Row, AOptions, Term)) {
       Result.Outcome = soMatch;
       Result.Match = Row;
       Result.Position = Position;
