@@ -189,6 +189,7 @@ void TCatalogBuilder::SetDefinitionValues(const TCatalogDefinition& ADef,
 }
 
 void TCatalogBuilder::BuildChildren(const TCatalogDefinition& ADef, TCustomMetaDataItem* AItem) const {
+  AItem->ReserveChildren(AItem->ChildCount() + static_cast<int>(ADef.Children.size()));
   for (const TCatalogChildUse& Use : ADef.Children) {
     TCustomMetaDataItem* Child = Build(Use.Definition, AItem);
     if (Use.HasChanges()) {

@@ -127,14 +127,13 @@ TMetaDataRecord::~TMetaDataRecord() {
 TCompoundItemMetaDataItem* TMetaDataRecord::CreateRoot(TMetaDataDefinitionPtr ADefinition) {
   Assertion(!FRootItem, "the root element is built once per tree");
   FRootItem = std::make_unique<TCompoundItemMetaDataItem>(std::move(ADefinition));
-  FRootItem->FOwner = this;
+  FRootItem->SetRootOwner(this);
   return FRootItem.get();
 }
 
 void TMetaDataRecord::AdoptItem(TCustomMetaDataItem* AParent, std::unique_ptr<TCustomMetaDataItem> AItem) {
-  Assertion(AParent != nullptr && AParent->FOwner == this, "an element is created under an element of its record");
-  AItem->FParent = AParent;
-  AItem->FOwner = this;
+  Assertion(AParent != nullptr && AParent->Owner() == this, "an element is created under an element of its record");
+  AItem->SetParent(AParent);
   const bool Notify = Notifying();
   if (Notify) {
     for (IMetaDataRecordObserver* Observer : FObservers) {
@@ -262,6 +261,10 @@ void TMetaDataRecord::ReadDocument() {
 }
 
 bool TMetaDataRecord::OpenBytes(const QByteArray& ABytes, const QString& AName, QString& AError) {
+  return ReadBytes(QByteArray(ABytes), AName, AError);
+}
+
+bool TMetaDataRecord::ReadBytes(QByteArray&& ABytes, const QString& AName, QString& AError) {
   for (IMetaDataRecordObserver* Observer : FObservers) {
     Observer->RecordAboutToBeReset();
   }
@@ -271,6 +274,9 @@ bool TMetaDataRecord::OpenBytes(const QByteArray& ABytes, const QString& AName, 
     FXml.reset();
     auto Document = std::make_unique<pugi::xml_document>();
     Ok = ParseMetaDataXml(*Document, ABytes, AName, FEncoding, AError);
+    // The document holds what it needs of the bytes: when they are the only copy (a file
+    // read), they are not held beside the elements that are made now.
+    ABytes = QByteArray();
     if (Ok) {
       FXml = std::move(Document);
       ReadDocument();
@@ -301,7 +307,7 @@ bool TMetaDataRecord::OpenFile(const QString& AFileName, QString& AError) {
     FXml.reset();
     return false;
   }
-  return OpenBytes(Bytes, AFileName, AError);
+  return ReadBytes(std::move(Bytes), AFileName, AError);
 }
 
 bool TMetaDataRecord::WriteDocument(QByteArray& ABytes, QString& AError) {

@@ -145,6 +145,8 @@ class TMetaDataRecord : public IMetaDataItemOwner {
   void MoveChild(TCustomMetaDataItem* AParent, int AFrom, int ATo) override;
   bool Notifying() const { return FReading == 0 && FBuilding == 0 && !FObservers.empty(); }
   void BuildTreeInside();
+  // OpenBytes over bytes of its own, released once they are parsed.
+  bool ReadBytes(QByteArray&& ABytes, const QString& AName, QString& AError);
   void ReadDocument();
 
   TRootBuilder FRootBuilder;

@@ -7,8 +7,12 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cstdlib>
+#include <mutex>
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -16,6 +20,17 @@ namespace {
 const TMetaDataDefinition& EmptyDefinition() {
   static const TMetaDataDefinition Empty;
   return Empty;
+}
+
+// The handlers of the elements that have any (TCustomMetaDataItem::SetOnChange, ...).
+std::unordered_map<const TCustomMetaDataItem*, TMetaDataItemHandlers>& HandlerTable() {
+  static std::unordered_map<const TCustomMetaDataItem*, TMetaDataItemHandlers> Table;
+  return Table;
+}
+
+std::mutex& HandlerTableMutex() {
+  static std::mutex Mutex;
+  return Mutex;
 }
 
 void SetToday(TCsdgmDateValue& ADate) {
@@ -30,12 +45,85 @@ void SetToday(TCsdgmDateValue& ADate) {
 TMetaDataDefinitionPtr NewMetaDataDefinition() { return TMetaDataDefinitionPtr(new TMetaDataDefinition); }
 
 // ---------------------------------------------------------------------------------------
+// TMetaDataChildren, TItemText
+
+TMetaDataChildren::~TMetaDataChildren() {
+  if (FBlock == nullptr) {
+    return;
+  }
+  for (TItemPtr& Item : *this) {
+    Item.~TItemPtr();
+  }
+  std::free(FBlock);
+}
+
+void TMetaDataChildren::reserve(size_t ACount) {
+  const size_t Capacity = FBlock != nullptr ? FBlock->Capacity : 0;
+  if (ACount <= Capacity) {
+    return;
+  }
+  if (ACount > UINT32_MAX) {
+    throw std::length_error("too many child elements");
+  }
+  auto* Block = static_cast<TBlock*>(std::malloc(sizeof(TBlock) + ACount * sizeof(TItemPtr)));
+  if (Block == nullptr) {
+    throw std::bad_alloc();
+  }
+  Block->Size = static_cast<uint32_t>(size());
+  Block->Capacity = static_cast<uint32_t>(ACount);
+  auto* Moved = reinterpret_cast<TItemPtr*>(Block + 1);
+  for (size_t I = 0; I < Block->Size; ++I) {
+    new (Moved + I) TItemPtr(std::move(Items()[I]));
+    Items()[I].~TItemPtr();
+  }
+  std::free(FBlock);
+  FBlock = Block;
+}
+
+void TMetaDataChildren::push_back(TItemPtr&& AItem) {
+  const size_t Count = size();
+  if (FBlock == nullptr || Count == FBlock->Capacity) {
+    reserve(Count < 4 ? 4 : Count * 2);
+  }
+  new (Items() + Count) TItemPtr(std::move(AItem));
+  ++FBlock->Size;
+}
+
+const QString& TItemText::Get() const {
+  static const QString Empty;
+  return FText ? *FText : Empty;
+}
+
+void TItemText::Set(const QString& AValue) {
+  if (AValue.isEmpty()) {
+    FText.reset();
+  } else if (FText) {
+    *FText = AValue;
+  } else {
+    FText = std::make_unique<QString>(AValue);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
 // TCustomMetaDataItem
 
 TCustomMetaDataItem::TCustomMetaDataItem(TMetaDataDefinitionPtr ADefinition)
     : FDefinition(std::move(ADefinition)) {}
 
-TCustomMetaDataItem::~TCustomMetaDataItem() = default;
+TCustomMetaDataItem::~TCustomMetaDataItem() {
+  if (FHasHandlers) {
+    const std::lock_guard<std::mutex> Lock(HandlerTableMutex());
+    HandlerTable().erase(this);
+  }
+}
+
+IMetaDataItemOwner* TCustomMetaDataItem::Owner() const {
+  const TCustomMetaDataItem* Item = this;
+  while (Item->FHasParent) {
+    Item = Item->FUp.Parent;
+  }
+  return Item->FUp.RootOwner;
+}
 
 const TMetaDataDefinition& TCustomMetaDataItem::Definition() const {
   return FDefinition ? *FDefinition : EmptyDefinition();
@@ -90,43 +178,61 @@ void TCustomMetaDataItem::SetRadioGroupName(const QString& AValue) {
 
 void TCustomMetaDataItem::SetCreateMethod(const TCreateMethod& AValue) { MutableDefinition().CreateMethod = AValue; }
 
-TNotifyEvent TCustomMetaDataItem::OnChange() const { return FHandlers ? FHandlers->OnChange : TNotifyEvent(); }
-
-void TCustomMetaDataItem::SetOnChange(const TNotifyEvent& AValue) {
-  if (!FHandlers) {
-    FHandlers = std::make_unique<TMetaDataItemHandlers>();
+TMetaDataItemHandlers* TCustomMetaDataItem::Handlers() const {
+  if (!FHasHandlers) {
+    return nullptr;
   }
-  FHandlers->OnChange = AValue;
+  const std::lock_guard<std::mutex> Lock(HandlerTableMutex());
+  const auto Found = HandlerTable().find(this);
+  return Found != HandlerTable().end() ? &Found->second : nullptr;
 }
+
+TMetaDataItemHandlers& TCustomMetaDataItem::MutableHandlers() {
+  const std::lock_guard<std::mutex> Lock(HandlerTableMutex());
+  FHasHandlers = true;
+  return HandlerTable()[this];
+}
+
+TNotifyEvent TCustomMetaDataItem::OnChange() const {
+  const TMetaDataItemHandlers* Own = Handlers();
+  return Own != nullptr ? Own->OnChange : TNotifyEvent();
+}
+
+void TCustomMetaDataItem::SetOnChange(const TNotifyEvent& AValue) { MutableHandlers().OnChange = AValue; }
 
 TNotifyEvent TCustomMetaDataItem::OnUsedChanged() const {
-  return FHandlers ? FHandlers->OnUsedChanged : TNotifyEvent();
+  const TMetaDataItemHandlers* Own = Handlers();
+  return Own != nullptr ? Own->OnUsedChanged : TNotifyEvent();
 }
 
-void TCustomMetaDataItem::SetOnUsedChanged(const TNotifyEvent& AValue) {
-  if (!FHandlers) {
-    FHandlers = std::make_unique<TMetaDataItemHandlers>();
-  }
-  FHandlers->OnUsedChanged = AValue;
-}
+void TCustomMetaDataItem::SetOnUsedChanged(const TNotifyEvent& AValue) { MutableHandlers().OnUsedChanged = AValue; }
 
 QString TCustomMetaDataItem::GetStringContent() const { return QString(); }
 
 void TCustomMetaDataItem::DoChange() {
-  if (FHandlers && FHandlers->OnChange) {
-    FHandlers->OnChange(this);
+  if (FHasHandlers) {
+    // A copy: the handler may set handlers itself.
+    if (const TNotifyEvent Handler = OnChange()) {
+      Handler(this);
+    }
   }
-  if (FRegistered && FOwner != nullptr) {
-    FOwner->MarkChanged(this);
+  if (FRegistered) {
+    if (IMetaDataItemOwner* Record = Owner()) {
+      Record->MarkChanged(this);
+    }
   }
 }
 
 void TCustomMetaDataItem::DoUsedChanged() {
-  if (FHandlers && FHandlers->OnUsedChanged) {
-    FHandlers->OnUsedChanged(this);
+  if (FHasHandlers) {
+    if (const TNotifyEvent Handler = OnUsedChanged()) {
+      Handler(this);
+    }
   }
-  if (FRegistered && FOwner != nullptr) {
-    FOwner->NotifyUsedChanged(this);
+  if (FRegistered) {
+    if (IMetaDataItemOwner* Record = Owner()) {
+      Record->NotifyUsedChanged(this);
+    }
   }
 }
 
@@ -167,12 +273,11 @@ void TCustomMetaDataItem::SetUsed(bool AValue) {
   if (Used() && FChildren.empty() && Definition().BuildDeferredChildren) {
     Definition().BuildDeferredChildren(this);
   }
-  if (FUsed && CheckType() == ctRadioButton && FParent != nullptr &&
-      !(FOwner != nullptr && FOwner->IsReading())) {
+  if (FUsed && CheckType() == ctRadioButton && FHasParent && !(Owner() != nullptr && Owner()->IsReading())) {
     // Siblings share every ancestor, so equal full group names come down to equal group
     // name and copy number.
     const QString Group = RadioGroupName() + QString::number(FRadioIndex);
-    for (const auto& Sibling : FParent->FChildren) {
+    for (const auto& Sibling : FUp.Parent->FChildren) {
       if (Sibling.get() != this && Sibling->FUsed && Sibling->CheckType() == ctRadioButton &&
           Sibling->RadioGroupName() + QString::number(Sibling->FRadioIndex) == Group) {
         Sibling->SetUsed(false);
@@ -184,10 +289,10 @@ void TCustomMetaDataItem::SetUsed(bool AValue) {
 }
 
 int TCustomMetaDataItem::Index() const {
-  if (FParent == nullptr) {
+  if (!FHasParent) {
     return -1;
   }
-  const auto& Siblings = FParent->FChildren;
+  const auto& Siblings = FUp.Parent->FChildren;
   for (size_t I = Siblings.size(); I-- > 0;) {
     if (Siblings[I].get() == this) {
       return static_cast<int>(I);
@@ -197,7 +302,7 @@ int TCustomMetaDataItem::Index() const {
 }
 
 bool TCustomMetaDataItem::FullUsed() const {
-  for (const TCustomMetaDataItem* Item = this; Item != nullptr; Item = Item->FParent) {
+  for (const TCustomMetaDataItem* Item = this; Item != nullptr; Item = Item->ParentItem()) {
     if (!Item->Used()) {
       return false;
     }
@@ -207,7 +312,7 @@ bool TCustomMetaDataItem::FullUsed() const {
 
 QString TCustomMetaDataItem::FullRadioGroupName() const {
   QString Name = RadioGroupName() + QString::number(FRadioIndex);
-  for (const TCustomMetaDataItem* Item = FParent; Item != nullptr; Item = Item->FParent) {
+  for (const TCustomMetaDataItem* Item = ParentItem(); Item != nullptr; Item = Item->ParentItem()) {
     Name += Item->ShortName();
     Name += QString::number(Item->FRadioIndex);
   }
@@ -246,7 +351,7 @@ void TCustomMetaDataItem::Assign(const TCustomMetaDataItem& ASource) {
   SetUsed(ASource.Used());
   FRequired = ASource.FRequired;
   FMoreThanOneAllowed = ASource.FMoreThanOneAllowed;
-  if (ASource.FHandlers || FHandlers) {
+  if (ASource.FHasHandlers || FHasHandlers) {
     SetOnUsedChanged(ASource.OnUsedChanged());
   }
 }
@@ -260,7 +365,8 @@ void TCustomMetaDataItem::ReadCommon(pugi::xml_node ANode) {
 }
 
 TCustomMetaDataItem* TCustomMetaDataItem::NewItem(TCustomMetaDataItem* AParentItem) {
-  if (AParentItem == nullptr || FOwner == nullptr) {
+  IMetaDataItemOwner* Record = Owner();
+  if (AParentItem == nullptr || Record == nullptr) {
     throw std::logic_error("Assertion failure (MetaDataTreeViewItems): NewItem needs the parent element");
   }
   const int Count = AParentItem->ChildCount();
@@ -288,16 +394,16 @@ TCustomMetaDataItem* TCustomMetaDataItem::NewItem(TCustomMetaDataItem* AParentIt
   }
   TCustomMetaDataItem* Copy = Create(AParentItem);
   const int CopyIndex = Copy->Index();
-  if (Copy->FParent != AParentItem || CopyIndex < 0) {
+  if (Copy->ParentItem() != AParentItem || CopyIndex < 0) {
     throw std::logic_error("Assertion failure (MetaDataTreeViewItems): a builder placed its element elsewhere");
   }
-  FOwner->MoveChild(AParentItem, CopyIndex, InsertAfter + 1);
+  Record->MoveChild(AParentItem, CopyIndex, InsertAfter + 1);
   Copy->SetCheckType(ctCheckBox);
   Copy->SetMoreThanOneAllowed(MoreThanOneAllowed());
   Copy->SetRequired(false);
   Copy->SetRadioIndex(LastRadioIndex + 1);
-  FOwner->AssignMetaDataToTreeViewItem(Copy);
-  FOwner->NotifyDuplicated(Copy);
+  Record->AssignMetaDataToTreeViewItem(Copy);
+  Record->NotifyDuplicated(Copy);
   return Copy;
 }
 
@@ -389,18 +495,18 @@ void TTextMetaDataItem::Assign(const TCustomMetaDataItem& ASource) {
   TCustomMetaDataItem::Assign(ASource);
 }
 
-QString TTextMetaDataItem::Content() const { return KeepsFileText() ? NodeText() : FContent; }
+QString TTextMetaDataItem::Content() const { return KeepsFileText() ? NodeText() : FContent.Get(); }
 
 void TTextMetaDataItem::SetContent(const QString& AValue) {
   if (AValue != Content()) {
-    FContent = AValue;
+    FContent.Set(AValue);
     ValueChanged();
   }
 }
 
 void TTextMetaDataItem::KeepValueWithoutNode() {
   if (KeepsFileText()) {
-    FContent = NodeText();
+    FContent.Set(NodeText());
   }
 }
 
@@ -409,17 +515,17 @@ void TTextMetaDataItem::KeepValueWithoutNode() {
 
 void TChoiceMetaDataItem::Assign(const TCustomMetaDataItem& ASource) {
   if (const auto* Source = dynamic_cast<const TChoiceMetaDataItem*>(&ASource)) {
-    SetChoice(Source->FContent);
+    SetChoice(Source->FContent.Get());
     SetChoices(Source->Choices());
   }
   TCustomMetaDataItem::Assign(ASource);
 }
 
-QString TChoiceMetaDataItem::GetStringContent() const { return KeepsFileText() ? NodeText() : FContent; }
+QString TChoiceMetaDataItem::GetStringContent() const { return KeepsFileText() ? NodeText() : FContent.Get(); }
 
 void TChoiceMetaDataItem::SetChoice(const QString& AValue) {
-  if (AValue != FContent) {
-    FContent = AValue;
+  if (AValue != FContent.Get()) {
+    FContent.Set(AValue);
     ValueChanged();
   }
 }
@@ -450,7 +556,7 @@ void TChoiceMetaDataItem::UpdateChoices() {
 
 void TChoicePlusMetaDataItem::Assign(const TCustomMetaDataItem& ASource) {
   if (const auto* Source = dynamic_cast<const TChoicePlusMetaDataItem*>(&ASource)) {
-    SetFreeContent(Source->FFreeContent);
+    SetFreeContent(Source->FFreeContent.Get());
   }
   TChoiceMetaDataItem::Assign(ASource);
 }
@@ -459,12 +565,12 @@ QString TChoicePlusMetaDataItem::GetStringContent() const {
   if (KeepsFileText()) {
     return NodeText();
   }
-  return FFreeContent.isEmpty() ? FContent : FFreeContent;
+  return FFreeContent.isEmpty() ? FContent.Get() : FFreeContent.Get();
 }
 
 void TChoicePlusMetaDataItem::SetFreeContent(const QString& AValue) {
-  if (AValue != FFreeContent) {
-    FFreeContent = AValue;
+  if (AValue != FFreeContent.Get()) {
+    FFreeContent.Set(AValue);
     ValueChanged();
   }
 }
@@ -481,7 +587,7 @@ QString TChoicePlusDateMetaDataItem::GetStringContent() const {
   if (KeepsFileText()) {
     return NodeText();
   }
-  return FContent.isEmpty() ? FormatCsdgmDate(*this) : FContent;
+  return FContent.isEmpty() ? FormatCsdgmDate(*this) : FContent.Get();
 }
 
 TDateMetaDataItem::TDateMetaDataItem(TMetaDataDefinitionPtr ADefinition)
@@ -577,7 +683,7 @@ QString TChoicePlusTimeDataItem::GetStringContent() const {
   if (KeepsFileText()) {
     return NodeText();
   }
-  return FContent.isEmpty() ? FormatCsdgmTime(*this) : FContent;
+  return FContent.isEmpty() ? FormatCsdgmTime(*this) : FContent.Get();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -833,7 +939,7 @@ void TCompoundItemMetaDataItem::PlaceAfter(TCustomMetaDataItem* AChild, TCustomM
   const int From = AChild->Index();
   const int To = AAfter != nullptr ? AAfter->Index() + 1 : 0;
   if (From >= 0 && To >= 0) {
-    FOwner->MoveChild(this, From, To);
+    Owner()->MoveChild(this, From, To);
   }
 }
 

@@ -47,6 +47,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -120,10 +122,58 @@ class IMetaDataItemOwner {
   virtual TMetaDataDefinitionPtr UnknownDefinition(const QString& ATag, bool ACompound) = 0;
 };
 
-// Change and use handlers set on one element (rare; kept out of the element itself).
+// Change and use handlers set on one element (rare; kept out of the element itself, in a
+// table beside all elements).
 struct TMetaDataItemHandlers {
   TNotifyEvent OnChange;
   TNotifyEvent OnUsedChanged;
+};
+
+// The child elements of one element, which owns them: one pointer in the element. A leaf
+// holds no block; a parent one block with the count, the room and the children.
+class TMetaDataChildren {
+ public:
+  using TItemPtr = std::unique_ptr<TCustomMetaDataItem>;
+  TMetaDataChildren() = default;
+  ~TMetaDataChildren();
+  TMetaDataChildren(const TMetaDataChildren&) = delete;
+  TMetaDataChildren& operator=(const TMetaDataChildren&) = delete;
+
+  size_t size() const { return FBlock != nullptr ? FBlock->Size : 0; }
+  bool empty() const { return size() == 0; }
+  TItemPtr* begin() { return Items(); }
+  TItemPtr* end() { return Items() + size(); }
+  const TItemPtr* begin() const { return Items(); }
+  const TItemPtr* end() const { return Items() + size(); }
+  TItemPtr& operator[](size_t AIndex) { return Items()[AIndex]; }
+  const TItemPtr& operator[](size_t AIndex) const { return Items()[AIndex]; }
+  // Room for ACount children in all, so that appending up to them moves none.
+  void reserve(size_t ACount);
+  void push_back(TItemPtr&& AItem);
+
+ private:
+  struct TBlock {
+    uint32_t Size;
+    uint32_t Capacity;
+  };
+  TItemPtr* Items() const { return FBlock != nullptr ? reinterpret_cast<TItemPtr*>(FBlock + 1) : nullptr; }
+  TBlock* FBlock = nullptr;
+};
+
+// A value text an element holds itself: one pointer, none while it is empty (most elements
+// hold no text of their own: the text of one read from a file stays its node's).
+class TItemText {
+ public:
+  TItemText() = default;
+  TItemText(const TItemText&) = delete;
+  TItemText& operator=(const TItemText&) = delete;
+  const QString& Get() const;
+  bool isEmpty() const { return !FText; }
+  void Set(const QString& AValue);
+  void clear() { FText.reset(); }
+
+ private:
+  std::unique_ptr<QString> FText;
 };
 
 class TCustomMetaDataItem : public virtual ICustomMetaData {
@@ -204,11 +254,14 @@ class TCustomMetaDataItem : public virtual ICustomMetaData {
   virtual void HoldNoValue();
 
   // Tree.
-  TCustomMetaDataItem* ParentItem() const { return FParent; }
+  TCustomMetaDataItem* ParentItem() const { return FHasParent ? FUp.Parent : nullptr; }
   // The record that owns the element (see TMetaDataRecord::Of); null before it is adopted.
-  IMetaDataItemOwner* Owner() const { return FOwner; }
+  // It is held by the root only.
+  IMetaDataItemOwner* Owner() const;
   int ChildCount() const { return static_cast<int>(FChildren.size()); }
   TCustomMetaDataItem* Child(int AIndex) const { return FChildren[static_cast<size_t>(AIndex)].get(); }
+  // Room for ACount children, for a builder that knows how many it makes.
+  void ReserveChildren(int ACount) { FChildren.reserve(static_cast<size_t>(std::max(ACount, 0))); }
   // Row index among the parent's children, -1 for the root.
   int Index() const;
   // The repeated group of this element's children that ATag belongs to, or -1.
@@ -252,13 +305,30 @@ class TCustomMetaDataItem : public virtual ICustomMetaData {
   friend class TMetaDataRecord;
   friend class TCompoundItemMetaDataItem;
 
-  TCustomMetaDataItem* FParent = nullptr;
-  IMetaDataItemOwner* FOwner = nullptr;
+  // Per element only what differs between elements of one definition, in few bytes: a
+  // record of many thousand elements holds one of these for each.
+  void SetParent(TCustomMetaDataItem* AParent) {
+    FUp.Parent = AParent;
+    FHasParent = true;
+  }
+  void SetRootOwner(IMetaDataItemOwner* AOwner) {
+    FUp.RootOwner = AOwner;
+    FHasParent = false;
+  }
+  TMetaDataItemHandlers* Handlers() const;
+  TMetaDataItemHandlers& MutableHandlers();
+
+  // The parent element, or for the root (FHasParent false) the record that owns the tree.
+  union {
+    TCustomMetaDataItem* Parent;
+    IMetaDataItemOwner* RootOwner;
+  } FUp{nullptr};
   TMetaDataDefinitionPtr FDefinition;
-  std::vector<std::unique_ptr<TCustomMetaDataItem>> FChildren;
+  TMetaDataChildren FChildren;
   pugi::xml_node FXmlNode;
-  std::unique_ptr<TMetaDataItemHandlers> FHandlers;
   int FRadioIndex = 0;
+  bool FHasParent : 1 = false;
+  bool FHasHandlers : 1 = false;
   bool FRequired : 1 = false;
   bool FUsed : 1 = false;
   bool FMoreThanOneAllowed : 1 = false;
@@ -363,7 +433,7 @@ class TTextMetaDataItem : public TCustomMetaDataItem, public ITextMetaDataItem {
   void KeepValueWithoutNode() override;
 
  private:
-  QString FContent;
+  TItemText FContent;
 };
 
 class TChoiceMetaDataItem : public TCustomMetaDataItem, public virtual IChoiceMetaDataItem {
@@ -376,7 +446,7 @@ class TChoiceMetaDataItem : public TCustomMetaDataItem, public virtual IChoiceMe
   void AssignValuesFromXML(pugi::xml_node ANode) override;
 
   void SetChoice(const QString& AValue) override;
-  QString Choice() const override { return FContent; }
+  QString Choice() const override { return FContent.Get(); }
   // Copies the given list (into this element's own definition copy).
   void SetChoices(const QStringList& AValue) override;
   QStringList Choices() const override { return Definition().Choices; }
@@ -389,7 +459,7 @@ class TChoiceMetaDataItem : public TCustomMetaDataItem, public virtual IChoiceMe
   void UpdateChoices();
 
  protected:
-  QString FContent;
+  TItemText FContent;
 };
 
 class TChoicePlusMetaDataItem : public TChoiceMetaDataItem, public IChoicePlusMetaDataItem {
@@ -401,11 +471,11 @@ class TChoicePlusMetaDataItem : public TChoiceMetaDataItem, public IChoicePlusMe
   QString GetStringContent() const override;
   void AssignValuesFromXML(pugi::xml_node ANode) override;
 
-  QString FreeContent() const override { return FFreeContent; }
+  QString FreeContent() const override { return FFreeContent.Get(); }
   void SetFreeContent(const QString& AValue) override;
 
  private:
-  QString FFreeContent;
+  TItemText FFreeContent;
 };
 
 // The date fields shared by both date classes.

@@ -46,6 +46,41 @@ int SingleByteOf(char32_t ACode, TMetaDataEncodingKind AKind) {
   return Windows1252Byte(ACode);
 }
 
+// Whether pugixml's output holds anything FinishOutput has to change for a UTF-8 or UTF-16
+// file: a carriage return that is not a line end, a character reference, U+FFFE or U+FFFF,
+// or a control character. One pass; most documents hold none of them.
+bool NeedsFinishing(const unsigned char* P, const unsigned char* AEnd) {
+  for (; P < AEnd; ++P) {
+    const unsigned char C = *P;
+    if (C >= 0x20 && C != '&' && C != 0xEF) {
+      continue;
+    }
+    if (C == '\t' || C == '\n') {
+      continue;
+    }
+    if (C == '\r') {
+      if (P + 1 < AEnd && P[1] == '\n') {
+        ++P;
+        continue;
+      }
+      return true;
+    }
+    if (C < 0x20) {
+      return true;
+    }
+    if (C == '&') {
+      if (P + 1 < AEnd && P[1] == '#') {
+        return true;
+      }
+      continue;
+    }
+    if (AEnd - P >= 3 && P[1] == 0xBF && (P[2] == 0xBE || P[2] == 0xBF)) {
+      return true;  // U+FFFE, U+FFFF
+    }
+  }
+  return false;
+}
+
 // The final pass over pugixml's UTF-8 output. pugixml leaves a carriage return in text as it
 // is, which a reader takes for a line break: it becomes &#13;. For a single-byte encoding
 // the text is converted, a character it cannot hold becoming a character reference where
@@ -61,34 +96,25 @@ int SingleByteOf(char32_t ACode, TMetaDataEncodingKind AKind) {
 // Every line break pugixml writes is "\n" and TCrLfWriter has made it "\r\n", while a
 // carriage return of the content is never followed by "\n" (a following line feed of the
 // content became "\r\n" itself): a "\r" before "\n" is a line end, any other one content.
-bool FinishOutput(const QByteArray& AText, TMetaDataEncodingKind AKind, QByteArray& AOut) {
+//
+// The finished text is appended to AOut; AUnchanged tells that it would be AText as it is
+// (and then nothing is appended).
+bool FinishOutput(QByteArrayView AText, TMetaDataEncodingKind AKind, QByteArray& AOut, bool& AUnchanged) {
   const bool SingleByte = AKind == mekLatin1 || AKind == mekWindows1252 || AKind == mekAscii;
+  AUnchanged = false;
   if (!SingleByte) {
-    // Most documents hold no carriage return of their own, no reference and no character XML
-    // cannot hold: they are kept as they are.
-    const char* Return = AText.constData();
-    const char* Last = Return + AText.size();
-    while ((Return = static_cast<const char*>(std::memchr(Return, '\r', static_cast<size_t>(Last - Return)))) &&
-           Return + 1 < Last && Return[1] == '\n') {
-      Return += 2;
-    }
-    if (Return == nullptr && !AText.contains("&#") && !AText.contains("\xEF\xBF\xBE") &&
-        !AText.contains("\xEF\xBF\xBF") &&
-        std::none_of(AText.cbegin(), AText.cend(), [](char C) {
-          return static_cast<unsigned char>(C) < 0x20 && C != '\t' && C != '\n' && C != '\r';
-        })) {
-      AOut = AText;
+    const auto* Text = reinterpret_cast<const unsigned char*>(AText.data());
+    if (!NeedsFinishing(Text, Text + AText.size())) {
+      AUnchanged = true;
       return true;
     }
   }
-  AOut.clear();
-  AOut.reserve(AText.size() + 16);
+  AOut.reserve(AOut.size() + AText.size() + 16);
   enum TContext { cText, cTag, cValue, cComment, cCData, cPi, cDoctype, cDoctypeComment };
   TContext Context = cText;
   char Quote = 0;
   int Depth = 0;  // of the doctype's internal subset
-  const char* Begin = AText.constData();
-  const unsigned char* P = reinterpret_cast<const unsigned char*>(Begin);
+  const unsigned char* P = reinterpret_cast<const unsigned char*>(AText.data());
   const unsigned char* End = P + AText.size();
   const auto At = [&](const char* AWhat) {
     const size_t N = std::strlen(AWhat);
@@ -336,21 +362,36 @@ bool TidyContent(pugi::xml_node ARoot, bool AApply) {
   return Needed;
 }
 
-// Collects pugixml's output with every line break as CR LF.
+// Collects pugixml's output with every line break as CR LF, after what Bytes holds already
+// (a byte-order mark).
 class TCrLfWriter final : public pugi::xml_writer {
  public:
   QByteArray Bytes;
   void write(const void* AData, size_t ASize) override {
     const char* Data = static_cast<const char*>(AData);
     const char* End = Data + ASize;
+    qsizetype Feeds = 0;
+    for (const char* P = Data; (P = static_cast<const char*>(std::memchr(P, '\n', static_cast<size_t>(End - P))));
+         ++P) {
+      ++Feeds;
+    }
+    const qsizetype Start = Bytes.size();
+    const qsizetype Needed = Start + static_cast<qsizetype>(ASize) + Feeds;
+    if (Needed > Bytes.capacity()) {
+      Bytes.reserve(std::max(Needed, Bytes.capacity() * 2));
+    }
+    Bytes.resize(Needed);
+    char* Out = Bytes.data() + Start;
     while (Data < End) {
       const char* NewLine = static_cast<const char*>(std::memchr(Data, '\n', static_cast<size_t>(End - Data)));
+      const char* Stop = NewLine != nullptr ? NewLine : End;
+      std::memcpy(Out, Data, static_cast<size_t>(Stop - Data));
+      Out += Stop - Data;
       if (NewLine == nullptr) {
-        Bytes.append(Data, End - Data);
-        return;
+        break;
       }
-      Bytes.append(Data, NewLine - Data);
-      Bytes.append("\r\n", 2);
+      *Out++ = '\r';
+      *Out++ = '\n';
       Data = NewLine + 1;
     }
   }
@@ -690,10 +731,14 @@ bool MetaDataXmlBytes(const pugi::xml_document& ADocument, const TMetaDataXmlEnc
     TidyContent(Tidied, true);
     Source = &Tidied;
   }
+  // A UTF-8 mark goes in first, so that the finished text needs no copy to get it.
+  const QByteArrayView Mark = Kind == mekUtf8 && ByteOrderMark ? QByteArrayView("\xEF\xBB\xBF") : QByteArrayView();
   TCrLfWriter Writer;
+  Writer.Bytes = Mark.toByteArray();
   Source->save(Writer, "\t", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
-  QByteArray Out;
-  if (!FinishOutput(Writer.Bytes, Kind, Out)) {
+  QByteArray Out = Mark.toByteArray();
+  bool Unchanged = false;
+  if (!FinishOutput(QByteArrayView(Writer.Bytes).sliced(Mark.size()), Kind, Out, Unchanged)) {
     // The declared encoding cannot hold a character of a name or a comment: UTF-8 can.
     pugi::xml_document Copy;
     Copy.reset(ADocument);
@@ -705,10 +750,18 @@ bool MetaDataXmlBytes(const pugi::xml_document& ADocument, const TMetaDataXmlEnc
     }
     return MetaDataXmlBytes(Copy, AEncoding, ABytes, AError);
   }
-  // Checked as a file read is: what is written is always well-formed.
+  if (Unchanged) {
+    Out = std::move(Writer.Bytes);
+  } else {
+    Writer.Bytes = QByteArray();
+  }
+  // The text after the mark, checked as a file read is: what is written is always
+  // well-formed.
+  const QByteArrayView Finished = QByteArrayView(Out).sliced(Mark.size());
   const bool SingleByte = Kind == mekLatin1 || Kind == mekWindows1252 || Kind == mekAscii;
   const QByteArray Text =
-      SingleByte ? SingleByteToUtf8(Out.constData(), Out.size(), Kind == mekAscii ? mekWindows1252 : Kind) : Out;
+      SingleByte ? SingleByteToUtf8(Finished.data(), Finished.size(), Kind == mekAscii ? mekWindows1252 : Kind)
+                 : QByteArray::fromRawData(Finished.data(), Finished.size());
   TXmlProblem Problem;
   if (!CheckWellFormedXml(Text, Problem)) {
     AError = QStringLiteral("Cannot write the document: it would not be well-formed XML (line %1: %2)")
@@ -716,27 +769,15 @@ bool MetaDataXmlBytes(const pugi::xml_document& ADocument, const TMetaDataXmlEnc
                  .arg(Problem.Reason);
     return false;
   }
-  switch (Kind) {
-    case mekUtf8:
-      if (ByteOrderMark) {
-        Out.prepend("\xEF\xBB\xBF");
-      }
-      ABytes = std::move(Out);
-      return true;
-    case mekUtf16: {
-      const QString Name = Declared.trimmed().toLower();
-      const bool BigEndian =
-          Name == QLatin1String("utf-16be") || (Name != QLatin1String("utf-16le") && AEncoding.BigEndian);
-      QStringEncoder Encoder(BigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE);
-      QByteArray Utf16 = BigEndian ? QByteArray("\xFE\xFF", 2) : QByteArray("\xFF\xFE", 2);
-      Utf16 += Encoder(QString::fromUtf8(Out));
-      ABytes = std::move(Utf16);
-      return true;
-    }
-    case mekLatin1:
-    case mekWindows1252:
-    case mekAscii:
-      break;
+  if (Kind == mekUtf16) {
+    const QString Name = Declared.trimmed().toLower();
+    const bool BigEndian =
+        Name == QLatin1String("utf-16be") || (Name != QLatin1String("utf-16le") && AEncoding.BigEndian);
+    QStringEncoder Encoder(BigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE);
+    QByteArray Utf16 = BigEndian ? QByteArray("\xFE\xFF", 2) : QByteArray("\xFF\xFE", 2);
+    Utf16 += Encoder(QString::fromUtf8(Finished));
+    ABytes = std::move(Utf16);
+    return true;
   }
   ABytes = std::move(Out);
   return true;

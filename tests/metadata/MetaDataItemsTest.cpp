@@ -223,3 +223,43 @@ TEST_F(MetaDataItems, RegistrationNeedsCreateMethod) {
   TCustomMetaDataItem* Item = Record.CreateItem(mkText, Record.RootItem(), NewMetaDataDefinition());
   EXPECT_THROW(Record.AssignMetaDataToTreeViewItem(Item), std::logic_error);
 }
+
+TEST_F(MetaDataItems, EveryElementAnswersItsRecordAndKeepsItsChildrenInOrder) {
+  // The record is held by the root only: every element below it, copies too, answers it.
+  TCustomMetaDataItem* Origin = Find("origin");
+  TCustomMetaDataItem* CiteInfo = Origin->ParentItem();
+  EXPECT_EQ(TMetaDataRecord::Of(Record.RootItem()), &Record);
+  EXPECT_EQ(TMetaDataRecord::Of(Origin), &Record);
+  EXPECT_EQ(Record.RootItem()->ParentItem(), nullptr);
+  const std::unique_ptr<TCustomMetaDataItem> Alone = MakeMetaDataItem(mkText, NewMetaDataDefinition());
+  EXPECT_EQ(Alone->Owner(), nullptr);
+  EXPECT_EQ(Alone->ParentItem(), nullptr);
+  EXPECT_EQ(Alone->Index(), -1);
+
+  // Many copies: the children keep their order through growing and moving.
+  const int Before = CiteInfo->ChildCount();
+  std::vector<TCustomMetaDataItem*> Copies{Origin};
+  for (int I = 0; I < 40; ++I) {
+    Copies.push_back(Copies.back()->NewItem(CiteInfo));
+  }
+  ASSERT_EQ(CiteInfo->ChildCount(), Before + 40);
+  for (size_t I = 0; I < Copies.size(); ++I) {
+    EXPECT_EQ(Copies[I]->Index(), Origin->Index() + static_cast<int>(I));
+    EXPECT_EQ(Copies[I]->ParentItem(), CiteInfo);
+    EXPECT_EQ(Copies[I]->Owner(), &Record);
+    EXPECT_EQ(Copies[I]->RadioIndex(), static_cast<int>(I));
+  }
+
+  // Handlers belong to their element: a copy made by Assign takes the use handler, and an
+  // element's handlers go with it.
+  int Calls = 0;
+  Copies[1]->SetOnUsedChanged([&](TCustomMetaDataItem*) { ++Calls; });
+  Copies[2]->Assign(*Copies[1]);
+  Copies[2]->SetUsed(!Copies[2]->Used());
+  EXPECT_EQ(Calls, 1);
+  EXPECT_FALSE(Copies[3]->OnUsedChanged());
+  Record.BuildTree();
+  const std::unique_ptr<TCustomMetaDataItem> Fresh = MakeMetaDataItem(mkText, NewMetaDataDefinition());
+  EXPECT_FALSE(Fresh->OnUsedChanged());
+  EXPECT_FALSE(Fresh->OnChange());
+}
