@@ -7,11 +7,14 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +24,95 @@ const TMetaDataDefinition& EmptyDefinition() {
   static const TMetaDataDefinition Empty;
   return Empty;
 }
+
+// Where the elements live. A record holds elements by the hundred thousand, made and freed
+// together (reading a file, rebuilding the tree): each element class comes from slabs of
+// elements of its size, so that an element costs its size and no allocator header, and
+// freeing a tree puts its elements on their size's free list instead of handing each back
+// to the system allocator. Slabs are kept for the next tree. The sanitizer builds use the
+// system allocator, which checks every element's lifetime.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define METADATA_ITEM_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define METADATA_ITEM_POOL 0
+#endif
+#endif
+#ifndef METADATA_ITEM_POOL
+#define METADATA_ITEM_POOL 1
+#endif
+
+class TItemPool {
+ public:
+  static constexpr size_t KGrain = 8;  // every element class is aligned to 8
+  static constexpr size_t KLargest = 256;
+
+  static TItemPool& Instance() {
+    static TItemPool* const Pool = new TItemPool;  // outlives every element, never freed
+    return *Pool;
+  }
+
+  void* Allocate(size_t ASize) {
+    const size_t Class = ClassOf(ASize);
+    const TGuard Guard(FLock);
+    if (TFree* Free = FFree[Class]) {
+      FFree[Class] = Free->Next;
+      return Free;
+    }
+    const size_t Size = Class * KGrain;
+    TSlab& Slab = FSlabs[Class];
+    if (Slab.Next == nullptr || static_cast<size_t>(Slab.End - Slab.Next) < Size) {
+      // A new slab of this size; what is left of the old one stays unused.
+      const size_t Count = std::max<size_t>(KSlabBytes / Size, 1);
+      auto* Memory = static_cast<char*>(::operator new(Count * Size));
+      Slab.Next = Memory;
+      Slab.End = Memory + Count * Size;
+    }
+    void* Result = Slab.Next;
+    Slab.Next += Size;
+    return Result;
+  }
+
+  void Release(void* APointer, size_t ASize) noexcept {
+    const size_t Class = ClassOf(ASize);
+    const TGuard Guard(FLock);
+    auto* Free = static_cast<TFree*>(APointer);
+    Free->Next = FFree[Class];
+    FFree[Class] = Free;
+  }
+
+ private:
+  static constexpr size_t KSlabBytes = 64 * 1024;
+  static constexpr size_t KClasses = KLargest / KGrain + 1;
+  struct TFree {
+    TFree* Next;
+  };
+  struct TSlab {
+    char* Next = nullptr;
+    char* End = nullptr;
+  };
+  // Elements may be made on a worker thread; the pool is held for a few instructions only.
+  class TGuard {
+   public:
+    explicit TGuard(std::atomic_flag& ALock) : FLock(ALock) {
+      while (FLock.test_and_set(std::memory_order_acquire)) {
+        std::this_thread::yield();
+      }
+    }
+    ~TGuard() { FLock.clear(std::memory_order_release); }
+    TGuard(const TGuard&) = delete;
+    TGuard& operator=(const TGuard&) = delete;
+
+   private:
+    std::atomic_flag& FLock;
+  };
+
+  static size_t ClassOf(size_t ASize) { return (std::max<size_t>(ASize, sizeof(TFree)) + KGrain - 1) / KGrain; }
+
+  std::atomic_flag FLock = ATOMIC_FLAG_INIT;
+  TFree* FFree[KClasses] = {};
+  TSlab FSlabs[KClasses];
+};
 
 // The handlers of the elements that have any (TCustomMetaDataItem::SetOnChange, ...).
 std::unordered_map<const TCustomMetaDataItem*, TMetaDataItemHandlers>& HandlerTable() {
@@ -33,8 +125,22 @@ std::mutex& HandlerTableMutex() {
   return Mutex;
 }
 
+// Today's local date. Asking the system for it reads the time zone each time, which a
+// record of thousands of date elements would do thousands of times: within one second of
+// the clock the date asked last is today's still.
+QDate CurrentDate() {
+  thread_local std::time_t AskedAt = -1;
+  thread_local QDate Asked;
+  const std::time_t Now = std::time(nullptr);
+  if (Now != AskedAt || !Asked.isValid()) {
+    Asked = QDate::currentDate();
+    AskedAt = Now;
+  }
+  return Asked;
+}
+
 void SetToday(TCsdgmDateValue& ADate) {
-  const QDate Today = QDate::currentDate();
+  const QDate Today = CurrentDate();
   ADate.Year = Today.year();
   ADate.Month = static_cast<signed char>(Today.month());
   ADate.Day = static_cast<signed char>(Today.day());
@@ -109,6 +215,32 @@ void TItemText::Set(const QString& AValue) {
 
 TCustomMetaDataItem::TCustomMetaDataItem(TMetaDataDefinitionPtr ADefinition)
     : FDefinition(std::move(ADefinition)) {}
+
+static_assert(alignof(TNumericMetaDataItem) <= TItemPool::KGrain && alignof(TIntegerMetaDataItem) <= TItemPool::KGrain &&
+                  alignof(TTextMetaDataItem) <= TItemPool::KGrain && alignof(TChoicePlusMetaDataItem) <= TItemPool::KGrain &&
+                  alignof(TChoicePlusDateMetaDataItem) <= TItemPool::KGrain &&
+                  alignof(TDateMetaDataItem) <= TItemPool::KGrain && alignof(TExtentDataItem) <= TItemPool::KGrain &&
+                  alignof(TPolygonMetaDataItem) <= TItemPool::KGrain && alignof(TTimeMetaDataItem) <= TItemPool::KGrain &&
+                  alignof(TChoicePlusTimeDataItem) <= TItemPool::KGrain,
+              "the element slabs align elements to 8 bytes");
+
+void* TCustomMetaDataItem::operator new(std::size_t ASize) {
+  if (METADATA_ITEM_POOL && ASize <= TItemPool::KLargest) {
+    return TItemPool::Instance().Allocate(ASize);
+  }
+  return ::operator new(ASize);
+}
+
+void TCustomMetaDataItem::operator delete(void* APointer, std::size_t ASize) noexcept {
+  if (APointer == nullptr) {
+    return;
+  }
+  if (METADATA_ITEM_POOL && ASize <= TItemPool::KLargest) {
+    TItemPool::Instance().Release(APointer, ASize);
+    return;
+  }
+  ::operator delete(APointer);
+}
 
 TCustomMetaDataItem::~TCustomMetaDataItem() {
   if (FHasHandlers) {

@@ -48,6 +48,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -180,6 +181,9 @@ class TCustomMetaDataItem : public virtual ICustomMetaData {
  public:
   explicit TCustomMetaDataItem(TMetaDataDefinitionPtr ADefinition = {});
   ~TCustomMetaDataItem() override;
+  // Elements of every class come from slabs of elements of their size (see the unit).
+  static void* operator new(std::size_t ASize);
+  static void operator delete(void* APointer, std::size_t ASize) noexcept;
   TCustomMetaDataItem(const TCustomMetaDataItem&) = delete;
   TCustomMetaDataItem& operator=(const TCustomMetaDataItem&) = delete;
 

@@ -46,39 +46,53 @@ int SingleByteOf(char32_t ACode, TMetaDataEncodingKind AKind) {
   return Windows1252Byte(ACode);
 }
 
+// The bytes that may start something FinishOutput has to change: a control character other
+// than tab and line feed (a carriage return is one only when no line feed follows), "&" (of
+// a character reference "&#"), 0xEF (of U+FFFE or U+FFFF).
+struct TFinishingBytes {
+  bool Of[256] = {};
+  constexpr TFinishingBytes() {
+    for (int C = 0; C < 0x20; ++C) {
+      Of[C] = C != '\t' && C != '\n';
+    }
+    Of['&'] = true;
+    Of[0xEF] = true;
+  }
+};
+constexpr TFinishingBytes KFinishingBytes;
+
 // Whether pugixml's output holds anything FinishOutput has to change for a UTF-8 or UTF-16
 // file: a carriage return that is not a line end, a character reference, U+FFFE or U+FFFF,
 // or a control character. One pass; most documents hold none of them.
 bool NeedsFinishing(const unsigned char* P, const unsigned char* AEnd) {
-  for (; P < AEnd; ++P) {
+  while (true) {
+    while (P < AEnd && !KFinishingBytes.Of[*P]) {
+      ++P;
+    }
+    if (P >= AEnd) {
+      return false;
+    }
     const unsigned char C = *P;
-    if (C >= 0x20 && C != '&' && C != 0xEF) {
-      continue;
-    }
-    if (C == '\t' || C == '\n') {
-      continue;
-    }
     if (C == '\r') {
       if (P + 1 < AEnd && P[1] == '\n') {
-        ++P;
+        P += 2;
         continue;
       }
-      return true;
-    }
-    if (C < 0x20) {
       return true;
     }
     if (C == '&') {
       if (P + 1 < AEnd && P[1] == '#') {
         return true;
       }
-      continue;
+    } else if (C == 0xEF) {
+      if (AEnd - P >= 3 && P[1] == 0xBF && (P[2] == 0xBE || P[2] == 0xBF)) {
+        return true;  // U+FFFE, U+FFFF
+      }
+    } else {
+      return true;  // a control character
     }
-    if (AEnd - P >= 3 && P[1] == 0xBF && (P[2] == 0xBE || P[2] == 0xBF)) {
-      return true;  // U+FFFE, U+FFFF
-    }
+    ++P;
   }
-  return false;
 }
 
 // The final pass over pugixml's UTF-8 output. pugixml leaves a carriage return in text as it
