@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # Speed and memory of `quenmark format` against `xmllint --format`, side by side in one run,
 # on the largest record in ../shared/samples/metadata and on a generated record of about
-# 20 MB (thousands of attributes with enumerated domains). Each program runs three times
-# per record; the table shows the best wall time and the peak resident memory (from
-# /usr/bin/time -v), and the ratios. Goal: quenmark within 3 x xmllint in both.
+# 16 MB (20 000 attributes with enumerated domains of 3 values each). The two programs run in
+# turn, RUNS times each per record (after one warm-up run each); the table shows the median
+# wall time and the median peak resident memory (from /usr/bin/time -v) of each, and the
+# ratios quenmark / xmllint. Goal: quenmark within 2 x xmllint in both, on every record.
 #
-# Usage: bench/format_bench.sh [QUENMARK] [ATTRIBUTES] [VALUES_PER_ATTRIBUTE]
-#   QUENMARK defaults to build/standalone_editor/quenmark. Exit status 1 when a goal is missed.
+# Usage: bench/format_bench.sh [QUENMARK] [ATTRIBUTES] [VALUES_PER_ATTRIBUTE] [RUNS]
+#   QUENMARK defaults to build/standalone_editor/quenmark; ATTRIBUTES 20000, VALUES 3 (about
+#   16 MB; 4 values make about 19 MB), RUNS 5. Exit status 1 when a goal is missed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 QUENMARK=${1:-$ROOT/build/standalone_editor/quenmark}
-ATTRIBUTES=${2:-4200}
-VALUES=${3:-25}
-RUNS=3
+ATTRIBUTES=${2:-20000}
+VALUES=${3:-3}
+RUNS=${4:-5}
+GOAL=2
 
 for tool in xmllint python3 /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "error: $tool is needed" >&2; exit 2; }
@@ -34,39 +37,52 @@ fi
 python3 "$ROOT/bench/make_large_metadata.py" "$WORK/generated.xml" "$ATTRIBUTES" "$VALUES"
 INPUTS+=("$WORK/generated.xml")
 
-# Runs a command RUNS times; prints "best-seconds peak-kilobytes".
-measure() {
-  local best="" peak=0 out
-  for _ in $(seq "$RUNS"); do
-    /usr/bin/time -v -o "$WORK/time.txt" "$@" >/dev/null 2>"$WORK/err.txt" ||
-      { echo "error: $* failed:" >&2; cat "$WORK/err.txt" >&2; exit 1; }
-    local wall kb
-    wall=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$WORK/time.txt" |
-           awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; print s }')
-    kb=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$WORK/time.txt")
-    if [ -z "$best" ] || awk "BEGIN { exit !($wall < $best) }"; then best=$wall; fi
-    if [ "$kb" -gt "$peak" ]; then peak=$kb; fi
-  done
-  echo "$best $peak"
+# Runs a command once; prints "wall-seconds peak-kilobytes".
+run_once() {
+  /usr/bin/time -v -o "$WORK/time.txt" "$@" >/dev/null 2>"$WORK/err.txt" ||
+    { echo "error: $* failed:" >&2; cat "$WORK/err.txt" >&2; exit 1; }
+  local wall kb
+  wall=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$WORK/time.txt" |
+         awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; print s }')
+  kb=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$WORK/time.txt")
+  echo "$wall $kb"
 }
 
-printf '%-40s %9s %14s %14s %14s %14s %8s %8s\n' record size "xmllint s" "quenmark s" \
-  "xmllint MB" "quenmark MB" "time x" "memory x"
+# The median of the numbers on standard input.
+median() {
+  sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+printf '%-40s %8s %11s %11s %8s %12s %12s %8s\n' record size "xmllint s" "quenmark s" "time x" \
+  "xmllint MB" "quenmark MB" "memory x"
 status=0
 for input in "${INPUTS[@]}"; do
-  read -r xt xm < <(measure sh -c 'xmllint --format "$1" > "$2"' sh "$input" "$WORK/xmllint.xml")
-  read -r qt qm < <(measure "$QUENMARK" format "$input" -o "$WORK/quenmark.xml")
-  size=$(du -k "$input" | cut -f1)
+  : >"$WORK/xmllint.runs"
+  : >"$WORK/quenmark.runs"
+  for run in $(seq 0 "$RUNS"); do
+    x=$(run_once sh -c 'exec xmllint --format "$1" > "$2"' sh "$input" "$WORK/xmllint.xml")
+    q=$(run_once "$QUENMARK" format "$input" -o "$WORK/quenmark.xml")
+    if [ "$run" -gt 0 ]; then  # run 0 warms the file cache
+      echo "$x" >>"$WORK/xmllint.runs"
+      echo "$q" >>"$WORK/quenmark.runs"
+    fi
+  done
+  xt=$(cut -d' ' -f1 "$WORK/xmllint.runs" | median)
+  xm=$(cut -d' ' -f2 "$WORK/xmllint.runs" | median)
+  qt=$(cut -d' ' -f1 "$WORK/quenmark.runs" | median)
+  qm=$(cut -d' ' -f2 "$WORK/quenmark.runs" | median)
+  size=$(wc -c <"$input")
   tr=$(awk "BEGIN { printf \"%.2f\", ($xt > 0 ? $qt / $xt : 0) }")
   mr=$(awk "BEGIN { printf \"%.2f\", $qm / $xm }")
-  printf '%-40s %7sMB %14s %14s %14.1f %14.1f %8s %8s\n' "$(basename "$input")" \
-    "$(awk "BEGIN { printf \"%.1f\", $size / 1024 }")" "$xt" "$qt" \
-    "$(awk "BEGIN { print $xm / 1024 }")" "$(awk "BEGIN { print $qm / 1024 }")" "$tr" "$mr"
-  if awk "BEGIN { exit !($tr > 3 || $mr > 3) }"; then status=1; fi
+  printf '%-40s %6.1fMB %11s %11s %8s %12.1f %12.1f %8s\n' "$(basename "$input")" \
+    "$(awk "BEGIN { print $size / 1e6 }")" "$xt" "$qt" "$tr" \
+    "$(awk "BEGIN { print $xm / 1024 }")" "$(awk "BEGIN { print $qm / 1024 }")" "$mr"
+  if awk "BEGIN { exit !($tr >= $GOAL || $mr >= $GOAL) }"; then status=1; fi
 done
+echo "(medians of $RUNS runs each; MB of files are 10^6 bytes, of memory 2^20)"
 if [ "$status" -ne 0 ]; then
-  echo "goal missed: quenmark format took more than 3 x the time or memory of xmllint --format"
+  echo "goal missed: quenmark format took $GOAL x the time or memory of xmllint --format or more"
 else
-  echo "goal met: quenmark format within 3 x the time and memory of xmllint --format"
+  echo "goal met: quenmark format under $GOAL x the time and memory of xmllint --format"
 fi
 exit "$status"

@@ -24,7 +24,7 @@ int ToInteger(double AValue) {
 
 // The changes a parent makes on a child it has just built; the child is registered again
 // so that its row follows.
-void ApplyChildUse(const TCatalogChildUse& AUse, TCustomMetaDataItem* AChild) {
+void ApplyChildUse(TMetaDataRecord& ARecord, const TCatalogChildUse& AUse, TCustomMetaDataItem* AChild) {
   if (AUse.Required) {
     AChild->SetRequired(*AUse.Required);
   }
@@ -46,7 +46,7 @@ void ApplyChildUse(const TCatalogChildUse& AUse, TCustomMetaDataItem* AChild) {
   if (AUse.Used) {
     AChild->SetUsed(true);
   }
-  AChild->Owner()->AssignMetaDataToTreeViewItem(AChild);
+  ARecord.AssignMetaDataToTreeViewItem(AChild);
 }
 
 }  // namespace
@@ -88,7 +88,7 @@ TCatalogBuilder::TCatalogBuilder(const TCatalog& ACatalog) : FCatalog(ACatalog) 
     }
     if (Def.ChildrenOnFirstUse) {
       Shared->BuildDeferredChildren = [this, I](TCustomMetaDataItem* AItem) {
-        BuildChildren(FCatalog.Definition(I), AItem);
+        BuildChildren(*TMetaDataRecord::Of(AItem), FCatalog.Definition(I), AItem);
       };
     }
     if (Def.ChoicesFromSources) {
@@ -109,7 +109,7 @@ TCompoundItemMetaDataItem* TCatalogBuilder::BuildRoot(TMetaDataRecord& ARecord) 
   TCompoundItemMetaDataItem* Root = ARecord.CreateRoot(FShared.front());
   SetDefinitionValues(Def, Root);
   ARecord.AssignMetaDataToTreeViewItem(Root);
-  BuildChildren(Def, Root);
+  BuildChildren(ARecord, Def, Root);
   return Root;
 }
 
@@ -118,16 +118,24 @@ TCustomMetaDataItem* TCatalogBuilder::Build(int ADefinition, TCustomMetaDataItem
       ADefinition >= static_cast<int>(FCatalog.Definitions().size())) {
     CatalogAssertion(QStringLiteral("a catalog element is built under a parent"));
   }
-  const TCatalogDefinition& Def = FCatalog.Definition(ADefinition);
   TMetaDataRecord* Record = TMetaDataRecord::Of(AParent);
-  TCustomMetaDataItem* Item = Record->CreateItem(Def.Kind, AParent, FShared[static_cast<size_t>(ADefinition)]);
+  if (Record == nullptr) {
+    CatalogAssertion(QStringLiteral("a catalog element is built under an element of a record"));
+  }
+  return BuildIn(*Record, ADefinition, AParent);
+}
+
+TCustomMetaDataItem* TCatalogBuilder::BuildIn(TMetaDataRecord& ARecord, int ADefinition,
+                                              TCustomMetaDataItem* AParent) const {
+  const TCatalogDefinition& Def = FCatalog.Definition(ADefinition);
+  TCustomMetaDataItem* Item = ARecord.CreateItem(Def.Kind, AParent, FShared[static_cast<size_t>(ADefinition)]);
   SetDefinitionValues(Def, Item);
-  Record->AssignMetaDataToTreeViewItem(Item);
+  ARecord.AssignMetaDataToTreeViewItem(Item);
   if (Def.ReviewDate) {
-    Record->SetReviewItem(dynamic_cast<TDateMetaDataItem*>(Item));
+    ARecord.SetReviewItem(dynamic_cast<TDateMetaDataItem*>(Item));
   }
   if (!Def.ChildrenOnFirstUse) {
-    BuildChildren(Def, Item);
+    BuildChildren(ARecord, Def, Item);
   }
   return Item;
 }
@@ -188,12 +196,13 @@ void TCatalogBuilder::SetDefinitionValues(const TCatalogDefinition& ADef,
   }
 }
 
-void TCatalogBuilder::BuildChildren(const TCatalogDefinition& ADef, TCustomMetaDataItem* AItem) const {
+void TCatalogBuilder::BuildChildren(TMetaDataRecord& ARecord, const TCatalogDefinition& ADef,
+                                    TCustomMetaDataItem* AItem) const {
   AItem->ReserveChildren(AItem->ChildCount() + static_cast<int>(ADef.Children.size()));
   for (const TCatalogChildUse& Use : ADef.Children) {
-    TCustomMetaDataItem* Child = Build(Use.Definition, AItem);
+    TCustomMetaDataItem* Child = BuildIn(ARecord, Use.Definition, AItem);
     if (Use.HasChanges()) {
-      ApplyChildUse(Use, Child);
+      ApplyChildUse(ARecord, Use, Child);
     }
   }
 }

@@ -29,8 +29,10 @@ class TCatalogBuilder {
   TCustomMetaDataItem* Build(int ADefinition, TCustomMetaDataItem* AParent) const;
 
  private:
+  // Build and BuildChildren with the record of AParent (AItem) found once.
+  TCustomMetaDataItem* BuildIn(TMetaDataRecord& ARecord, int ADefinition, TCustomMetaDataItem* AParent) const;
   void SetDefinitionValues(const TCatalogDefinition& ADef, TCustomMetaDataItem* AItem) const;
-  void BuildChildren(const TCatalogDefinition& ADef, TCustomMetaDataItem* AItem) const;
+  void BuildChildren(TMetaDataRecord& ARecord, const TCatalogDefinition& ADef, TCustomMetaDataItem* AItem) const;
 
   const TCatalog& FCatalog;
   std::vector<TMetaDataDefinitionPtr> FShared;

@@ -29,8 +29,8 @@ const TMetaDataDefinition& EmptyDefinition() {
 // together (reading a file, rebuilding the tree): each element class comes from slabs of
 // elements of its size, so that an element costs its size and no allocator header, and
 // freeing a tree puts its elements on their size's free list instead of handing each back
-// to the system allocator. Slabs are kept for the next tree. The sanitizer builds use the
-// system allocator, which checks every element's lifetime.
+// to the system allocator. The slabs go back to the system when no element is left. The
+// sanitizer builds use the system allocator, which checks every element's lifetime.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define METADATA_ITEM_POOL 0
 #elif defined(__has_feature)
@@ -48,7 +48,7 @@ class TItemPool {
   static constexpr size_t KLargest = 256;
 
   static TItemPool& Instance() {
-    static TItemPool* const Pool = new TItemPool;  // outlives every element, never freed
+    static TItemPool* const Pool = new TItemPool;  // outlives every element
     return *Pool;
   }
 
@@ -57,19 +57,26 @@ class TItemPool {
     const TGuard Guard(FLock);
     if (TFree* Free = FFree[Class]) {
       FFree[Class] = Free->Next;
+      ++FLive;
       return Free;
     }
     const size_t Size = Class * KGrain;
-    TSlab& Slab = FSlabs[Class];
-    if (Slab.Next == nullptr || static_cast<size_t>(Slab.End - Slab.Next) < Size) {
+    TCursor& Cursor = FCursors[Class];
+    if (Cursor.Next == nullptr || static_cast<size_t>(Cursor.End - Cursor.Next) < Size) {
       // A new slab of this size; what is left of the old one stays unused.
-      const size_t Count = std::max<size_t>(KSlabBytes / Size, 1);
-      auto* Memory = static_cast<char*>(::operator new(Count * Size));
-      Slab.Next = Memory;
-      Slab.End = Memory + Count * Size;
+      const size_t Count = std::max<size_t>((KSlabBytes - sizeof(TSlab)) / Size, 1);
+      auto* Slab = static_cast<TSlab*>(std::malloc(sizeof(TSlab) + Count * Size));
+      if (Slab == nullptr) {
+        throw std::bad_alloc();
+      }
+      Slab->Previous = FLastSlab;
+      FLastSlab = Slab;
+      Cursor.Next = reinterpret_cast<char*>(Slab + 1);
+      Cursor.End = Cursor.Next + Count * Size;
     }
-    void* Result = Slab.Next;
-    Slab.Next += Size;
+    void* Result = Cursor.Next;
+    Cursor.Next += Size;
+    ++FLive;
     return Result;
   }
 
@@ -79,6 +86,16 @@ class TItemPool {
     auto* Free = static_cast<TFree*>(APointer);
     Free->Next = FFree[Class];
     FFree[Class] = Free;
+    if (--FLive == 0) {
+      // The last element is gone (a record closed): the slabs go back to the system.
+      while (FLastSlab != nullptr) {
+        TSlab* Previous = FLastSlab->Previous;
+        std::free(FLastSlab);
+        FLastSlab = Previous;
+      }
+      std::fill(std::begin(FFree), std::end(FFree), nullptr);
+      std::fill(std::begin(FCursors), std::end(FCursors), TCursor());
+    }
   }
 
  private:
@@ -87,7 +104,12 @@ class TItemPool {
   struct TFree {
     TFree* Next;
   };
+  // A slab begins with the link to the slab made before it; its elements follow.
   struct TSlab {
+    TSlab* Previous;
+  };
+  // Where the next element of a size is cut from its newest slab.
+  struct TCursor {
     char* Next = nullptr;
     char* End = nullptr;
   };
@@ -110,8 +132,10 @@ class TItemPool {
   static size_t ClassOf(size_t ASize) { return (std::max<size_t>(ASize, sizeof(TFree)) + KGrain - 1) / KGrain; }
 
   std::atomic_flag FLock = ATOMIC_FLAG_INIT;
+  size_t FLive = 0;  // elements handed out and not released
+  TSlab* FLastSlab = nullptr;
   TFree* FFree[KClasses] = {};
-  TSlab FSlabs[KClasses];
+  TCursor FCursors[KClasses];
 };
 
 // The handlers of the elements that have any (TCustomMetaDataItem::SetOnChange, ...).
@@ -341,30 +365,30 @@ void TCustomMetaDataItem::SetOnUsedChanged(const TNotifyEvent& AValue) { Mutable
 
 QString TCustomMetaDataItem::GetStringContent() const { return QString(); }
 
-void TCustomMetaDataItem::DoChange() {
+void TCustomMetaDataItem::DoChange() { NotifyChange(FRegistered ? Owner() : nullptr); }
+
+void TCustomMetaDataItem::DoUsedChanged() { NotifyUsedChange(FRegistered ? Owner() : nullptr); }
+
+void TCustomMetaDataItem::NotifyChange(IMetaDataItemOwner* ARecord) {
   if (FHasHandlers) {
     // A copy: the handler may set handlers itself.
     if (const TNotifyEvent Handler = OnChange()) {
       Handler(this);
     }
   }
-  if (FRegistered) {
-    if (IMetaDataItemOwner* Record = Owner()) {
-      Record->MarkChanged(this);
-    }
+  if (ARecord != nullptr) {
+    ARecord->MarkChanged(this);
   }
 }
 
-void TCustomMetaDataItem::DoUsedChanged() {
+void TCustomMetaDataItem::NotifyUsedChange(IMetaDataItemOwner* ARecord) {
   if (FHasHandlers) {
     if (const TNotifyEvent Handler = OnUsedChanged()) {
       Handler(this);
     }
   }
-  if (FRegistered) {
-    if (IMetaDataItemOwner* Record = Owner()) {
-      Record->NotifyUsedChanged(this);
-    }
+  if (ARecord != nullptr) {
+    ARecord->NotifyUsedChanged(this);
   }
 }
 
@@ -405,7 +429,8 @@ void TCustomMetaDataItem::SetUsed(bool AValue) {
   if (Used() && FChildren.empty() && Definition().BuildDeferredChildren) {
     Definition().BuildDeferredChildren(this);
   }
-  if (FUsed && CheckType() == ctRadioButton && FHasParent && !(Owner() != nullptr && Owner()->IsReading())) {
+  IMetaDataItemOwner* Record = Owner();
+  if (FUsed && CheckType() == ctRadioButton && FHasParent && !(Record != nullptr && Record->IsReading())) {
     // Siblings share every ancestor, so equal full group names come down to equal group
     // name and copy number.
     const QString Group = RadioGroupName() + QString::number(FRadioIndex);
@@ -416,8 +441,8 @@ void TCustomMetaDataItem::SetUsed(bool AValue) {
       }
     }
   }
-  DoUsedChanged();
-  DoChange();
+  NotifyUsedChange(FRegistered ? Record : nullptr);
+  NotifyChange(FRegistered ? Record : nullptr);
 }
 
 int TCustomMetaDataItem::Index() const {

@@ -319,6 +319,9 @@ class TCustomMetaDataItem : public virtual ICustomMetaData {
     FUp.RootOwner = AOwner;
     FHasParent = false;
   }
+  // DoChange and DoUsedChanged with the record found (null: not registered, or none).
+  void NotifyChange(IMetaDataItemOwner* ARecord);
+  void NotifyUsedChange(IMetaDataItemOwner* ARecord);
   TMetaDataItemHandlers* Handlers() const;
   TMetaDataItemHandlers& MutableHandlers();
 

@@ -376,39 +376,57 @@ bool TidyContent(pugi::xml_node ARoot, bool AApply) {
   return Needed;
 }
 
+// The bytes TCrLfWriter looks at: line feed, and what NeedsFinishing looks for.
+struct TWriterBytes {
+  bool Of[256] = {};
+  constexpr TWriterBytes() {
+    for (int C = 0; C < 256; ++C) {
+      Of[C] = KFinishingBytes.Of[C];
+    }
+    Of['\n'] = true;
+  }
+};
+constexpr TWriterBytes KWriterBytes;
+
 // Collects pugixml's output with every line break as CR LF, after what Bytes holds already
-// (a byte-order mark).
+// (a byte-order mark). MayNeedFinishing tells whether it wrote anything FinishOutput may
+// have to change (see NeedsFinishing); false for most documents, which then need no second
+// pass.
 class TCrLfWriter final : public pugi::xml_writer {
  public:
   QByteArray Bytes;
+  bool MayNeedFinishing = false;
   void write(const void* AData, size_t ASize) override {
-    const char* Data = static_cast<const char*>(AData);
-    const char* End = Data + ASize;
-    qsizetype Feeds = 0;
-    for (const char* P = Data; (P = static_cast<const char*>(std::memchr(P, '\n', static_cast<size_t>(End - P))));
-         ++P) {
-      ++Feeds;
-    }
+    const auto* P = static_cast<const unsigned char*>(AData);
+    const unsigned char* End = P + ASize;
     const qsizetype Start = Bytes.size();
-    const qsizetype Needed = Start + static_cast<qsizetype>(ASize) + Feeds;
-    if (Needed > Bytes.capacity()) {
-      Bytes.reserve(std::max(Needed, Bytes.capacity() * 2));
+    const qsizetype Most = Start + 2 * static_cast<qsizetype>(ASize);  // every byte a line feed
+    if (Most > Bytes.capacity()) {
+      Bytes.reserve(std::max(Most, Bytes.capacity() * 2));
     }
-    Bytes.resize(Needed);
-    char* Out = Bytes.data() + Start;
-    while (Data < End) {
-      const char* NewLine = static_cast<const char*>(std::memchr(Data, '\n', static_cast<size_t>(End - Data)));
-      const char* Stop = NewLine != nullptr ? NewLine : End;
-      std::memcpy(Out, Data, static_cast<size_t>(Stop - Data));
-      Out += Stop - Data;
-      if (NewLine == nullptr) {
-        break;
+    Bytes.resize(Most);
+    char* Begin = Bytes.data();
+    char* Out = Begin + Start;
+    for (; P < End; ++P) {
+      const unsigned char C = *P;
+      if (KWriterBytes.Of[C]) {
+        if (C == '\n') {
+          *Out++ = '\r';
+        } else if (C == '&') {
+          // A reference "&#" may need finishing; one cut by the end of the piece is taken
+          // for one.
+          MayNeedFinishing = MayNeedFinishing || P + 1 == End || P[1] == '#';
+        } else if (C == 0xEF) {
+          MayNeedFinishing = MayNeedFinishing || End - P < 3 || (P[1] == 0xBF && (P[2] == 0xBE || P[2] == 0xBF));
+        } else {
+          MayNeedFinishing = true;  // a carriage return or another control character
+        }
       }
-      *Out++ = '\r';
-      *Out++ = '\n';
-      Data = NewLine + 1;
+      *Out++ = static_cast<char>(C);
     }
+    Bytes.resize(Out - Begin);
   }
+
 };
 
 // The encoding attribute of a declaration at the start of AData (after any BOM), or empty.
@@ -751,8 +769,9 @@ bool MetaDataXmlBytes(const pugi::xml_document& ADocument, const TMetaDataXmlEnc
   Writer.Bytes = Mark.toByteArray();
   Source->save(Writer, "\t", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
   QByteArray Out = Mark.toByteArray();
-  bool Unchanged = false;
-  if (!FinishOutput(QByteArrayView(Writer.Bytes).sliced(Mark.size()), Kind, Out, Unchanged)) {
+  const bool SingleByte = Kind == mekLatin1 || Kind == mekWindows1252 || Kind == mekAscii;
+  bool Unchanged = !SingleByte && !Writer.MayNeedFinishing;
+  if (!Unchanged && !FinishOutput(QByteArrayView(Writer.Bytes).sliced(Mark.size()), Kind, Out, Unchanged)) {
     // The declared encoding cannot hold a character of a name or a comment: UTF-8 can.
     pugi::xml_document Copy;
     Copy.reset(ADocument);
@@ -772,7 +791,6 @@ bool MetaDataXmlBytes(const pugi::xml_document& ADocument, const TMetaDataXmlEnc
   // The text after the mark, checked as a file read is: what is written is always
   // well-formed.
   const QByteArrayView Finished = QByteArrayView(Out).sliced(Mark.size());
-  const bool SingleByte = Kind == mekLatin1 || Kind == mekWindows1252 || Kind == mekAscii;
   const QByteArray Text =
       SingleByte ? SingleByteToUtf8(Finished.data(), Finished.size(), Kind == mekAscii ? mekWindows1252 : Kind)
                  : QByteArray::fromRawData(Finished.data(), Finished.size());

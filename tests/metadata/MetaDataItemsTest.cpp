@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 // Counts what a view would hear.
@@ -262,4 +264,48 @@ TEST_F(MetaDataItems, EveryElementAnswersItsRecordAndKeepsItsChildrenInOrder) {
   const std::unique_ptr<TCustomMetaDataItem> Fresh = MakeMetaDataItem(mkText, NewMetaDataDefinition());
   EXPECT_FALSE(Fresh->OnUsedChanged());
   EXPECT_FALSE(Fresh->OnChange());
+}
+
+TEST(MetaDataItemStorage, ElementsOfEveryClassLiveSideBySideThroughFreeingAndMakingAgain) {
+  // Thousands of elements of every class, freed in part and made again: each keeps its own
+  // place and values, and no two share memory.
+  std::vector<std::unique_ptr<TCustomMetaDataItem>> Items;
+  int Next = 0;
+  const auto MakeRound = [&](int ACount) {
+    for (int I = 0; I < ACount; ++I) {
+      for (int Kind = mkCompound; Kind <= mkPolygon; ++Kind) {
+        Items.push_back(MakeMetaDataItem(static_cast<TMetaDataItemKind>(Kind), NewMetaDataDefinition()));
+        Items.back()->SetRadioIndex(Next++);
+      }
+    }
+  };
+  const auto Check = [&] {
+    std::set<const void*> Places;
+    for (const auto& Item : Items) {
+      if (Item) {
+        ASSERT_TRUE(Places.insert(Item.get()).second);
+      }
+    }
+  };
+  MakeRound(3000);
+  for (size_t I = 0; I < Items.size(); ++I) {
+    if (I % 3 != 0) {
+      Items[I].reset();
+    }
+  }
+  MakeRound(2000);
+  Check();
+  int Previous = -1;
+  for (const auto& Item : Items) {
+    if (Item) {
+      EXPECT_GT(Item->RadioIndex(), Previous);
+      Previous = Item->RadioIndex();
+      ASSERT_TRUE(Item->DefinitionPtr());
+      EXPECT_TRUE(Item->ShortName().isEmpty());
+    }
+  }
+  Items.clear();
+  MakeRound(10);
+  Check();
+  EXPECT_EQ(Items.size(), 10u * (mkPolygon + 1));
 }
