@@ -91,6 +91,28 @@ bool IsPlainNumber(const QByteArray& AText) {
 
 }  // namespace
 
+int CsdgmDaysInMonth(int AYear, int AMonth) {
+  if (AYear < 1) {
+    return 31;
+  }
+  static constexpr int Days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (AMonth < 1 || AMonth > 12) {
+    return 31;
+  }
+  const bool Leap = (AYear % 4 == 0 && AYear % 100 != 0) || AYear % 400 == 0;
+  return AMonth == 2 && Leap ? 29 : Days[AMonth - 1];
+}
+
+TDateFormat CsdgmDateFormatFor(int AYear, std::optional<int> AMonth, std::optional<int> ADay) {
+  if (AYear < -9999 || !AMonth || *AMonth < 1 || *AMonth > 12) {
+    return dfYear;
+  }
+  if (ADay && *ADay >= 1 && *ADay <= CsdgmDaysInMonth(AYear, *AMonth)) {
+    return dfYearMonthDay;
+  }
+  return dfYearMonth;
+}
+
 QString FormatCsdgmNumber(double AValue) {
   if (std::isnan(AValue)) {
     return QStringLiteral("NAN");

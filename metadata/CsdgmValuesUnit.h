@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 // General number format: up to 15 significant digits, trailing zeros and an unneeded point
 // dropped; fixed notation when the value has at most 15 integer digits and its magnitude is
 // at least 0.0001 (or it is 0), else scientific with "E" (0.000001 gives 1E-6).
@@ -17,6 +19,14 @@ QString FormatCsdgmDate(const IDate& ADate);
 QString FormatCsdgmDate(int AYear, int AMonth, int ADay, TDateFormat AFormat);
 // hhmmss and three digits of milliseconds, then nothing, "+hhmm"/"-hhmm" or "Z".
 QString FormatCsdgmTime(const ITime& ATime);
+
+// The days of month AMonth (1 to 12) of year AYear, counting leap years from year 1 on; 31
+// for every month of a year before 1, where the calendar does not reach.
+int CsdgmDaysInMonth(int AYear, int AMonth);
+// Which parts of a date being entered are significant: the year alone for a year below
+// -9999 or without a month from 1 to 12; otherwise the year and month, and the day too when
+// it lies from 1 to the days of that month.
+TDateFormat CsdgmDateFormatFor(int AYear, std::optional<int> AMonth, std::optional<int> ADay);
 
 // A CSDGM number: blanks trimmed, "," read as ".", Fortran exponents ("d", "D", or a sign
 // without letter as in 1.5+3). ADefault when the text is not a number.

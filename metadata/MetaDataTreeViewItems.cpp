@@ -807,6 +807,20 @@ void TExtentDataItem::SetWest(double AValue) {
   }
 }
 
+void TExtentDataItem::ReplaceSideText(int ASide) {
+  if (ASide >= 0 && ASide < 4 && SideAsRead(ASide)) {
+    SideSet(ASide);
+    ValueChanged();
+  }
+}
+
+QString TExtentDataItem::SideText(int ASide) const {
+  if (ASide < 0 || ASide >= 4) {
+    return QString();
+  }
+  return QString::fromUtf8(XmlNode().child(SideNames[ASide]).text().get());
+}
+
 void TExtentDataItem::HoldNoValue() {
   TCustomMetaDataItem::HoldNoValue();
   FLimitBits = 15;

@@ -579,6 +579,13 @@ class TExtentDataItem : public TCustomMetaDataItem, public IExtentDataItem {
   // back as it is until that side is given a value. Every side of a box read from a file
   // starts so; a new box holds its four values.
   bool SideAsRead(int ASide) const { return (FLimitBits & (1u << ASide)) != 0; }
+  // Side ASide (0 to 3) holds its value from now on, replacing the file's text, as when it
+  // is given a new value (for a value equal to the one held, which its setter would not
+  // notice).
+  void ReplaceSideText(int ASide);
+  // The text of side ASide in the held node, empty when there is none: what a side as read
+  // is written back as.
+  QString SideText(int ASide) const;
 
  private:
   void SideSet(int ASide) { FLimitBits = FLimitBits & ~(1u << ASide); }

@@ -1,5 +1,7 @@
 #include "MetaDataValidityUnit.h"
 
+#include "CsdgmValuesUnit.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -110,38 +112,48 @@ TValidityMark IntegerValidity(const TIntegerMetaDataItem& AItem) {
   return vmNone;
 }
 
-// A bounding box: a side kept as read is missing when it is empty or absent (from the file,
-// and so from what is written) and invalid when it is not a number in the standard's form;
-// the sides that hold values are invalid when east is less than west, south greater than
-// north, west is 180, or one lies beyond the globe.
-TValidityMark ExtentValidity(const TExtentDataItem& AItem) {
+// The sides of a bounding box as the rules see them: a side kept as read is missing when it
+// is empty or absent (from the file, and so from what is written) and invalid when it is not
+// a number in the standard's form; a side that holds a value is invalid beyond the globe.
+struct TExtentSides {
   bool Held[4];
+  bool Invalid[4];
   bool Missing = false;
-  for (int Side = 0; Side < 4; ++Side) {
-    Held[Side] = true;
-    if (!AItem.SideAsRead(Side)) {
-      continue;
-    }
-    const QString Text = QString::fromUtf8(AItem.XmlNode().child(TExtentDataItem::SideNames[Side]).text().get());
-    if (Text.trimmed().isEmpty()) {
-      Held[Side] = false;
-      Missing = true;
-    } else if (!IsStandardNumber(Text)) {
-      return vmInvalidValue;
-    }
-  }
+};
+
+TExtentSides ExtentSides(const TExtentDataItem& AItem) {
+  TExtentSides Sides;
   const double Values[4] = {AItem.West(), AItem.East(), AItem.North(), AItem.South()};
   const double Limits[4] = {180, 180, 90, 90};
   for (int Side = 0; Side < 4; ++Side) {
-    if (Held[Side] && (Values[Side] < -Limits[Side] || Values[Side] > Limits[Side])) {
-      return vmInvalidValue;
+    Sides.Held[Side] = true;
+    Sides.Invalid[Side] = false;
+    if (AItem.SideAsRead(Side)) {
+      const QString Text = AItem.SideText(Side);
+      if (Text.trimmed().isEmpty()) {
+        Sides.Held[Side] = false;
+        Sides.Missing = true;
+        continue;
+      }
+      if (!IsStandardNumber(Text)) {
+        Sides.Invalid[Side] = true;
+        continue;
+      }
     }
+    Sides.Invalid[Side] = Values[Side] < -Limits[Side] || Values[Side] > Limits[Side];
   }
-  if ((Held[0] && Held[1] && AItem.East() < AItem.West()) || (Held[2] && Held[3] && AItem.South() > AItem.North()) ||
-      (Held[0] && AItem.West() == 180)) {
+  return Sides;
+}
+
+// A bounding box is invalid when a side is, or when east is less than west, south greater
+// than north or west is 180 (between sides that hold values); missing when a side is.
+TValidityMark ExtentValidity(const TExtentDataItem& AItem) {
+  const TExtentSides Sides = ExtentSides(AItem);
+  const TExtentSideMarks Marks = ExtentSideMarks(AItem);
+  if (Marks.West || Marks.East || Marks.North || Marks.South) {
     return vmInvalidValue;
   }
-  return Missing ? vmMissingValue : vmNone;
+  return Sides.Missing ? vmMissingValue : vmNone;
 }
 
 TValidityMark PolygonValidity(const TPolygonMetaDataItem& AItem) {
@@ -206,6 +218,46 @@ TValidityMark RadioGroupValidity(const TCustomMetaDataItem& AItem, int AUsedAlte
 }
 
 }  // namespace
+
+TValidityMark ValueValidity(const TCustomMetaDataItem& AItem) { return ClassValidity(AItem); }
+
+TExtentSideMarks ExtentSideMarks(const TExtentDataItem& AItem) {
+  const TExtentSides Sides = ExtentSides(AItem);
+  const bool* Held = Sides.Held;
+  const bool EastBelowWest = Held[0] && Held[1] && !Sides.Invalid[0] && !Sides.Invalid[1] && AItem.East() < AItem.West();
+  const bool SouthAboveNorth =
+      Held[2] && Held[3] && !Sides.Invalid[2] && !Sides.Invalid[3] && AItem.South() > AItem.North();
+  TExtentSideMarks Marks;
+  Marks.West = Sides.Invalid[0] || EastBelowWest || (Held[0] && AItem.West() == 180);
+  Marks.East = Sides.Invalid[1] || EastBelowWest;
+  Marks.North = Sides.Invalid[2] || SouthAboveNorth;
+  Marks.South = Sides.Invalid[3] || SouthAboveNorth;
+  return Marks;
+}
+
+TPolygonPointMarks PolygonPointMarks(const TPolygon& ARing, int AIndex) {
+  TPolygonPointMarks Marks;
+  if (AIndex < 0 || AIndex >= ARing.Count()) {
+    return Marks;
+  }
+  const TPolyPoint& Point = ARing.GetItem(AIndex);
+  Marks.Longitude = Point.Longitude() >= 180;
+  if (AIndex == ARing.Count() - 1 && AIndex > 0) {
+    const TPolyPoint& First = ARing.GetItem(0);
+    Marks.Longitude = Marks.Longitude || Point.Longitude() != First.Longitude();
+    Marks.Latitude = Point.Latitude() != First.Latitude();
+  }
+  return Marks;
+}
+
+TDatePartMarks DatePartMarks(int AYear, std::optional<int> AMonth, std::optional<int> ADay) {
+  TDatePartMarks Marks;
+  Marks.Month = AMonth && (*AMonth < 1 || *AMonth > 12);
+  if (AMonth && ADay && !Marks.Month && AYear >= -9999) {
+    Marks.Day = *ADay < 1 || *ADay > CsdgmDaysInMonth(AYear, *AMonth);
+  }
+  return Marks;
+}
 
 // The catalog attaches the radio-group rule to its marked alternatives; registering an
 // element again (as duplication does) gives it its class rule, except for compound

@@ -20,6 +20,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 enum TValidityMark {
@@ -57,6 +58,41 @@ class TSiblingAlternatives {
 
 // ItemValidity of a child of the parent that ASiblings counted.
 TValidityMark ItemValidity(const TCustomMetaDataItem& AItem, const TSiblingAlternatives& ASiblings);
+// --- What the value panels mark in their own controls, by the same rules ---
+// The class rule of an element, whether or not it and its ancestors are used (a value panel
+// marks an invalid number, integer or kept text in its control).
+TValidityMark ValueValidity(const TCustomMetaDataItem& AItem);
+
+// The sides of a bounding box that its panel marks: west when it is 180 or east is less than
+// west, east when east is less than west, north and south when south is greater than north
+// (comparisons only between sides that hold values), and a side that is invalid by itself
+// (beyond the globe, or kept as a file text that is no number).
+struct TExtentSideMarks {
+  bool West = false;
+  bool East = false;
+  bool North = false;
+  bool South = false;
+};
+TExtentSideMarks ExtentSideMarks(const TExtentDataItem& AItem);
+
+// The coordinates of point AIndex of a ring that its panel marks: a longitude of 180 or
+// more, and in the last point of a ring of two or more, a coordinate that differs from the
+// first point's (the ring is not closed).
+struct TPolygonPointMarks {
+  bool Longitude = false;
+  bool Latitude = false;
+};
+TPolygonPointMarks PolygonPointMarks(const TPolygon& ARing, int AIndex);
+
+// The parts of a date being entered that its panel marks: a month outside 1 to 12; given a
+// valid month and a year of -9999 or later, a day below 1 or above the days of that month
+// (CsdgmDaysInMonth). An absent part is not marked.
+struct TDatePartMarks {
+  bool Month = false;
+  bool Day = false;
+};
+TDatePartMarks DatePartMarks(int AYear, std::optional<int> AMonth, std::optional<int> ADay);
+
 // "missing value", "invalid value", "no alternative chosen", "conflicting alternatives".
 QString ValidityMarkText(TValidityMark AMark);
 // The element gets the radio-group rule rather than its class rule.
