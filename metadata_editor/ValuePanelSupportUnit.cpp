@@ -4,6 +4,7 @@
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -170,6 +171,16 @@ QString TNumberBox::ShownText() const {
     return *FRawText;
   }
   return LocaleNumberText(FValue);
+}
+
+void TNumberBox::keyPressEvent(QKeyEvent* AEvent) {
+  if (AEvent->key() == Qt::Key_Escape && AEvent->modifiers() == Qt::NoModifier && FEdited) {
+    FEdited = false;
+    setText(ShownText());
+    AEvent->accept();
+    return;
+  }
+  QLineEdit::keyPressEvent(AEvent);
 }
 
 void TNumberBox::EditingFinished() {

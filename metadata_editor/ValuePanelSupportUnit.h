@@ -71,6 +71,10 @@ class TNumberBox : public QLineEdit {
   // The user entered a number; AValue is held inside the range.
   void ValueEdited(double AValue);
 
+ protected:
+  // Escape takes back what was typed (and only then: otherwise it goes on, to a dialog).
+  void keyPressEvent(QKeyEvent* AEvent) override;
+
  private:
   void EditingFinished();
   QString ShownText() const;

@@ -4,7 +4,10 @@
 #include "MetaDataTreeViewItems.h"
 #include "MetaDataValidityUnit.h"
 
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
+#include <QUrl>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -14,6 +17,29 @@
 #include <cmath>
 
 namespace {
+
+// Passes a dragged file on from a value control (a memo would take it as text) to the
+// panels around it, so that a file dropped on the value area opens as on the editor panel.
+class TFileDropPassOn : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
+    if (AEvent->type() == QEvent::DragEnter || AEvent->type() == QEvent::DragMove || AEvent->type() == QEvent::Drop) {
+      const QMimeData* Data = static_cast<QDropEvent*>(AEvent)->mimeData();
+      if (Data != nullptr && Data->hasUrls()) {
+        for (const QUrl& Url : Data->urls()) {
+          if (Url.isLocalFile()) {
+            AEvent->ignore();
+            return true;
+          }
+        }
+      }
+    }
+    return QObject::eventFilter(AWatched, AEvent);
+  }
+};
 
 // Below this the splitter does not squeeze the value controls: they scroll instead.
 constexpr int MaxBottomMinimum = 140;
@@ -113,6 +139,13 @@ void TframeCustomMetaData::GetMetaData(ICustomMetaData* AData) {
   splResize->SetMemoHeight(static_cast<int>(std::lround(AData->TextHeight())));
   memoDescription->setPlainText(AData->ShortName() + QStringLiteral(": ") + AData->Description());
   memoDescriptionApplyStyleLookup();
+  // Files dragged over the value controls go on to the editor panel.
+  auto* PassOn = new TFileDropPassOn(this);
+  for (QWidget* Control : pnlBottom->findChildren<QWidget*>()) {
+    if (Control->acceptDrops()) {
+      Control->installEventFilter(PassOn);
+    }
+  }
   // The value controls keep the room they need up to a limit; beyond it they scroll.
   FScroll->setMinimumHeight(std::min(pnlBottom->minimumSizeHint().height(), MaxBottomMinimum));
 }

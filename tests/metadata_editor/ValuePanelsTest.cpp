@@ -15,7 +15,9 @@
 #include "frameTimeEditsUnit.h"
 
 #include <QLabel>
+#include <QMimeData>
 #include <QScrollArea>
+#include <QUrl>
 #include <QSplitterHandle>
 #include <QTableView>
 
@@ -492,4 +494,44 @@ TEST(ValuePanels, APanelFreedWhileTypingWritesNothing) {
     EXPECT_EQ(S(ValueOf(Item)), S(Value));
   }
   EXPECT_FALSE(Doc.Changed());
+}
+
+// A file dragged over a value control goes on to the editor panel around it; text is still
+// the memo's.
+TEST(ValuePanels, AFileDraggedOverAValueControlGoesOn) {
+  TPanelRecord Doc(PanelFixture());
+  auto Panel = ShowPanel(Doc.At("idinfo/descript/abstract"));
+  QWidget* Target = Control<QPlainTextEdit>(Panel.get(), "memoContent")->viewport();
+  const auto Drag = [Target](QMimeData& AData) {
+    QDragEnterEvent Enter(QPoint(5, 5), Qt::CopyAction | Qt::LinkAction, &AData, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Target, &Enter);
+    return Enter.isAccepted();
+  };
+  QMimeData File;
+  File.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/record.xml"))});
+  File.setText(QStringLiteral("/tmp/record.xml"));
+  EXPECT_FALSE(Drag(File));
+  QMimeData Text;
+  Text.setText(QStringLiteral("some words"));
+  EXPECT_TRUE(Drag(Text));
+  EXPECT_FALSE(Doc.Changed());
+}
+
+TEST(ValuePanels, EscapeTakesBackATypedNumber) {
+  TPanelRecord Doc(PanelFixture());
+  TCustomMetaDataItem* Item = Doc.At("dataqual/cloud");
+  auto Panel = ShowPanel(Item);
+  auto* Box = Control<TNumberBox>(Panel.get(), "numbxValue");
+  Retype(Box, QStringLiteral("77"));
+  QKeyEvent Escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(Box, &Escape);
+  EXPECT_TRUE(Escape.isAccepted());
+  EXPECT_EQ(S(Box->text()), "10");
+  QTest::keyClick(Box, Qt::Key_Return);
+  EXPECT_EQ(S(Item->GetStringContent()), "10");
+  EXPECT_FALSE(Doc.Changed());
+  // Nothing typed: Escape goes on (to close a dialog, say).
+  QKeyEvent Again(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(Box, &Again);
+  EXPECT_FALSE(Again.isAccepted());
 }
