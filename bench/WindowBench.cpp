@@ -56,10 +56,16 @@ int main(int argc, char** argv) {
     if (!Window.OpenStructureFile(Args[2])) {
       return 1;
     }
+    const qint64 Opened = Timer.nsecsElapsed();
     QApplication::processEvents();
+    const qint64 Served = Timer.nsecsElapsed();
     if (auto* Tree = Window.findChild<QTreeView*>(QStringLiteral("tvArchive"))) {
       Tree->viewport()->repaint();
     }
+    // The stages on standard error: the open with the views' notifications, the events it
+    // queued, the tree's painting.
+    std::fprintf(stderr, "open %.3f s, events %.3f s, paint %.3f s\n", static_cast<double>(Opened) / 1e9,
+                 static_cast<double>(Served - Opened) / 1e9, static_cast<double>(Timer.nsecsElapsed() - Served) / 1e9);
   } else {
     // Opening counts, as it does in the subcommand's time.
     Timer.start();
@@ -69,10 +75,13 @@ int main(int argc, char** argv) {
     Window.Project().SetArchiveDirectory(Args[3]);
     QEventLoop Loop;
     QObject::connect(&Window, &TfrmRavelstow::CommandFinished, &Loop, &QEventLoop::quit);
+    const qint64 Opened = Timer.nsecsElapsed();
     Window.findChild<QAction*>(QStringLiteral("acCreateArchive"))->trigger();
     if (Window.IsRunning()) {
       Loop.exec();
     }
+    std::fprintf(stderr, "open %.3f s, create from the click %.3f s\n", static_cast<double>(Opened) / 1e9,
+                 static_cast<double>(Timer.nsecsElapsed() - Opened) / 1e9);
   }
   std::printf("%.3f\n", static_cast<double>(Timer.nsecsElapsed()) / 1e9);
   return 0;

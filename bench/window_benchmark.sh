@@ -2,7 +2,8 @@
 # The main window against the subcommands on a layout of FILES small files (default 100 000,
 # made by make_layout.py --shape small): opening the layout with the tree page showing
 # (window_bench open) against "ravelstow tree", and "Create Archive" from the window
-# (window_bench create, on its worker thread) against "ravelstow create". ROUNDS (default 3)
+# (window_bench create: opening the layout, then the command on its worker thread; the time
+# from the click is shown beside it) against "ravelstow create". ROUNDS (default 3)
 # alternates the two; the table gives the minimum and the median of each and their ratio.
 # Goals: open at most 1.5 x tree, create within 5 % of the subcommand.
 #
@@ -27,7 +28,7 @@ if [ ! -f "$WORK/layout.asxml" ]; then
 fi
 export RAVELSTOW_CONFIG_DIR="$WORK/config"
 mkdir -p "$RAVELSTOW_CONFIG_DIR"
-cat $(find "$WORK/sources" -type f) > /dev/null
+find "$WORK/sources" -type f -exec cat {} + > /dev/null
 
 seconds() { # wall time of a command, in seconds
   local start end
@@ -38,12 +39,13 @@ seconds() { # wall time of a command, in seconds
 }
 fresh() { rm -rf "$WORK/archive" && mkdir "$WORK/archive"; }
 
-tree=() open=() cli=() win=()
+tree=() open=() cli=() win=() click=()
 for _ in $(seq "$ROUNDS"); do
   tree+=("$(seconds "$RAVELSTOW" tree "$WORK/layout.asxml")")
   open+=("$("$WINDOW_BENCH" open "$WORK/layout.asxml" 2>/dev/null)")
   fresh; cli+=("$(seconds "$RAVELSTOW" create "$WORK/layout.asxml" --archive-dir "$WORK/archive" --yes)")
-  fresh; win+=("$("$WINDOW_BENCH" create "$WORK/layout.asxml" "$WORK/archive" 2>/dev/null)")
+  fresh; win+=("$("$WINDOW_BENCH" create "$WORK/layout.asxml" "$WORK/archive" 2>"$WORK/window.err")")
+  click+=("$(sed -n 's/.*create from the click \([0-9.]*\) s.*/\1/p' "$WORK/window.err")")
 done
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", a / b }'; }
@@ -52,6 +54,7 @@ read -r tree_min tree_med <<<"$(stats "${tree[@]}")"
 read -r open_min open_med <<<"$(stats "${open[@]}")"
 read -r cli_min cli_med <<<"$(stats "${cli[@]}")"
 read -r win_min win_med <<<"$(stats "${win[@]}")"
+read -r click_min click_med <<<"$(stats "${click[@]}")"
 echo "files: $FILES, rounds: $ROUNDS (seconds: minimum / median)"
 printf '%-34s %8s %8s\n' "" min median
 printf '%-34s %8s %8s\n' "ravelstow tree" "$tree_min" "$tree_med"
@@ -59,6 +62,7 @@ printf '%-34s %8s %8s\n' "window: open, tree shown" "$open_min" "$open_med"
 printf '%-34s %8.2f %8.2f   (goal <= 1.50)\n' "ratio open / tree" \
   "$(ratio "$open_min" "$tree_min")" "$(ratio "$open_med" "$tree_med")"
 printf '%-34s %8s %8s\n' "ravelstow create" "$cli_min" "$cli_med"
-printf '%-34s %8s %8s\n' "window: Create Archive" "$win_min" "$win_med"
+printf '%-34s %8s %8s\n' "window: open, Create Archive" "$win_min" "$win_med"
+printf '%-34s %8s %8s\n' "  of it from the click" "$click_min" "$click_med"
 printf '%-34s %8.3f %8.3f   (goal <= 1.05)\n' "ratio window / subcommand" \
   "$(ratio "$win_min" "$cli_min")" "$(ratio "$win_med" "$cli_med")"

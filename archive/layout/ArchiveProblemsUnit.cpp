@@ -4,6 +4,13 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
 namespace {
 
 QString FileNamePart(const QString& AText) {
@@ -123,6 +130,7 @@ QList<TProblemFill> ProblemFills(const TNodeProblems& AProblems) {
 TNodeProblemCache::TNodeProblemCache(TArchiveLayout& ALayout, TFileExists AFileExists)
     : FLayout(ALayout), FFileExists(std::move(AFileExists)) {
   if (!FFileExists) {
+    FFileSystemLookup = true;
     FFileExists = [](const QString& AFileName) { return QFileInfo::exists(AFileName); };
   }
   Rebuild(false);
@@ -160,10 +168,63 @@ TNodeProblems TNodeProblemCache::Problems(const TArchiveObject* ANode) const {
 
 void TNodeProblemCache::ReadExistence(const TArchiveObject* ANode, TEntry& AEntry) {
   if (ANode->FNodeType == ntFile && (!AEntry.Checked || AEntry.Text != ANode->Text())) {
-    AEntry.Exists = FFileExists(ANode->Text());
+    // Looked for already by BuildLookingUp, whose walk Build follows node by node.
+    AEntry.Exists = FLookedUp && FNextLookedUp < FLookedUp->size() ? (*FLookedUp)[FNextLookedUp++] != 0
+                                                                    : FFileExists(ANode->Text());
     AEntry.Checked = true;
   }
   AEntry.Text = ANode->Text();
+}
+
+TNodeProblemCache::TCounts TNodeProblemCache::BuildLookingUp(const TArchiveObject* ANode) {
+  if (!FFileSystemLookup) {
+    return Build(ANode, nullptr);
+  }
+  // The file nodes in the order Build visits them: a node before its children.
+  std::vector<const TArchiveObject*> Files;
+  const std::function<void(const TArchiveObject*)> Collect = [&](const TArchiveObject* ANext) {
+    if (ANext->FNodeType == ntFile) {
+      Files.push_back(ANext);
+    }
+    for (int I = 0; I < ANext->ChildCount(); ++I) {
+      Collect(ANext->Child(I));
+    }
+  };
+  Collect(ANode);
+  // Below this a thread costs more than the lookups it takes over.
+  constexpr size_t Batch = 256;
+  if (Files.size() < 2 * Batch) {
+    return Build(ANode, nullptr);
+  }
+  std::vector<char> Exists(Files.size(), 0);
+  std::atomic<size_t> Next{0};
+  const auto Work = [&] {
+    for (size_t First = Next.fetch_add(Batch); First < Files.size(); First = Next.fetch_add(Batch)) {
+      const size_t Last = std::min(Files.size(), First + Batch);
+      for (size_t I = First; I < Last; ++I) {
+        Exists[I] = QFileInfo::exists(Files[I]->Text()) ? 1 : 0;
+      }
+    }
+  };
+  const size_t Wanted =
+      std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, Files.size() / Batch});
+  std::vector<std::thread> Workers;
+  for (size_t I = 1; I < Wanted; ++I) {
+    try {
+      Workers.emplace_back(Work);
+    } catch (const std::system_error&) {
+      break;  // no more threads: the ones there are, and this one, do the rest
+    }
+  }
+  Work();
+  for (std::thread& Worker : Workers) {
+    Worker.join();
+  }
+  FLookedUp = &Exists;
+  FNextLookedUp = 0;
+  const TCounts Counts = Build(ANode, nullptr);
+  FLookedUp = nullptr;
+  return Counts;
 }
 
 TNodeProblemCache::TCounts TNodeProblemCache::OwnCounts(const TArchiveObject* ANode, const TEntry& AEntry) const {
@@ -210,7 +271,12 @@ void TNodeProblemCache::Rebuild(bool AKeepExistence) {
   const QHash<const TArchiveObject*, TEntry> Old = std::move(FEntries);
   FEntries.clear();
   FDirtyParents.clear();
-  Build(FLayout.Root(), AKeepExistence ? &Old : nullptr);
+  FEntries.reserve(Old.size());
+  if (AKeepExistence) {
+    Build(FLayout.Root(), &Old);
+  } else {
+    BuildLookingUp(FLayout.Root());
+  }
 }
 
 void TNodeProblemCache::RefreshFileExistence() { Rebuild(false); }
@@ -271,7 +337,7 @@ void TNodeProblemCache::NodesInserted(TArchiveObject* AParent, int AFirst, int A
   }
   TCounts Added;
   for (int I = AFirst; I <= ALast; ++I) {
-    Added += Build(AParent->Child(I), nullptr);
+    Added += BuildLookingUp(AParent->Child(I));
   }
   // Found again: building the new entries may have moved every entry of the hash.
   Find(AParent)->Below += Added;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 // The problems the tree paints over a node.
 struct TNodeProblems {
@@ -107,8 +108,16 @@ class TNodeProblemCache final : public IArchiveLayoutObserver {
   void SiblingsChanged(const TArchiveObject* AParent);
   void UpdateDuplicates(const TArchiveObject* AParent);
   void ReadExistence(const TArchiveObject* ANode, TEntry& AEntry);
+  // Build of ANode's subtree with no existence known: the files are looked for first, on
+  // several threads when the lookup is the file system's own (a test's need not bear
+  // threads) and the subtree holds many files; Build then takes the answers in its order.
+  TCounts BuildLookingUp(const TArchiveObject* ANode);
 
   TArchiveLayout& FLayout;
+  bool FFileSystemLookup = false;  // FFileExists asks the file system
+  // The answers BuildLookingUp found, in the order Build asks for them, and the next one.
+  const std::vector<char>* FLookedUp = nullptr;
+  size_t FNextLookedUp = 0;
   TFileExists FFileExists;
   QHash<const TArchiveObject*, TEntry> FEntries;
   QSet<const TArchiveObject*> FDirtyParents;

@@ -293,14 +293,19 @@ TEST_F(ArchiveProblemCacheTest, FollowsEveryKindOfEdit) {
 
 // A subtree of many nodes taken out and put back at once: the cache makes and drops all their
 // entries in one notification, growing and shrinking its table meanwhile, and the parent's
-// counts still follow.
+// counts still follow; the files looked for on several threads give the answers of one.
 TEST_F(ArchiveProblemCacheTest, ALargeSubtreeLeavesAndComesBackAtOnce) {
   TNodeProblemCache Cache(Layout);
   TArchiveObject* Model = AddModel(Layout.FInputNode, QStringLiteral("big"));
+  // Every third file exists; the others are missing. So many files are looked for on
+  // several threads.
   for (int I = 0; I < 600; ++I) {
-    AddFile(Model, Dir.filePath(QStringLiteral("big/missing%1.dat").arg(I)), I % 2 ? QStringLiteral("d") : QString());
+    const QString Name = QStringLiteral("big/file%1.dat").arg(I);
+    AddFile(Model, I % 3 == 0 ? File(Name) : Dir.filePath(Name), I % 2 ? QStringLiteral("d") : QString());
   }
   ASSERT_TRUE(Disagreements(Cache).isEmpty());
+  Cache.RefreshFileExistence();
+  EXPECT_TRUE(Disagreements(Cache).isEmpty()) << Disagreements(Cache).join(QLatin1Char('\n')).toStdString();
   std::unique_ptr<TArchiveObject> Taken = Layout.TakeNode(Model);
   EXPECT_TRUE(Disagreements(Cache).isEmpty()) << Disagreements(Cache).join(QLatin1Char('\n')).toStdString();
   EXPECT_FALSE(Cache.Problems(Layout.FInputNode).MissingFileBelow);
