@@ -1,5 +1,11 @@
 #include "frmRavelstowUnit.h"
 
+#include "HelpPagesUnit.h"
+#include "ShellOpenUnit.h"
+#include "frmAboutUnit.h"
+#include "frmHelpUnit.h"
+#include "frmReadmeUnit.h"
+
 #include "PathHelpersUnit.h"
 #include "builder/ArchiveChecksUnit.h"
 #include "commands/MetadataCommandsUnit.h"
@@ -11,7 +17,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -44,23 +49,10 @@ constexpr int ProgressSteps = 1000;
 
 const QString LaterTip = QStringLiteral("This command comes with a later version of the window.");
 
-struct TPageInfo {
-  const char* Title;
-  const char* HelpPage;
-};
-constexpr TPageInfo Pages[rpPageCount] = {
-    {"Getting Started", "getting_started.htm"},
-    {"readme.txt file", "readme_txt_file.htm"},
-    {"modelgeoref.txt file", "modelgeoref_txt_file.htm"},
-    {"georef", "georef.htm"},
-    {"Browse graphic", "brows_graphic.htm"},
-    {"Metadata", "metadata.htm"},
-    {"Files extensions", "file_extensions.htm"},
-    {"Archive lists", "archive_lists.htm"},
-    {"Files", "files.htm"},
-    {"Archive structure", "archive_structure.htm"},
-    {"Create archive", "create_archive.htm"},
-};
+constexpr const char* PageTitles[rpPageCount] = {
+    "Getting Started", "readme.txt file", "modelgeoref.txt file", "georef",      "Browse graphic",
+    "Metadata",        "Files extensions", "Archive lists",       "Files",       "Archive structure",
+    "Create archive"};
 
 // The read-only texts of the pages.
 QString PageText(int APage) {
@@ -173,13 +165,17 @@ QString PageText(int APage) {
 
 TfrmRavelstow::TfrmRavelstow(IDialogService& ADialogs, QWidget* AParent) : QMainWindow(AParent), FDialogs(ADialogs) {
   setObjectName(QStringLiteral("frmRavelstow"));
-  OpenAddress = [](const QString& AAddress) { QDesktopServices::openUrl(QUrl::fromUserInput(AAddress)); };
+  OpenAddress = [](const QString& AAddress) { OpenInShell(AAddress); };
   FSettings = ReadRavelstowSettings();
   FArchiveListsModel = std::make_unique<TArchiveListsModel>(FProject.Layout());
   FTreeModel = std::make_unique<TArchiveTreeModel>(FProject.Layout());
 
   CreateActions();
   CreateMenus();
+  FReadmeEditor = new TfrmReadme(FDialogs, this);
+  FReadmeEditor->setObjectName(QStringLiteral("frmReadme"));
+  FAboutBox = new TfrmAboutRavelstow(this);
+  FAboutBox->setObjectName(QStringLiteral("frmAboutRavelstow"));
 
   auto* Central = new QWidget(this);
   auto* MainLayout = new QVBoxLayout(Central);
@@ -234,7 +230,7 @@ TfrmRavelstow::TfrmRavelstow(IDialogService& ADialogs, QWidget* AParent) : QMain
   FProgressBar->setFormat(QStringLiteral("%p%"));
   FProgressBar->setTextVisible(false);
   FCancelButton = new QPushButton(QStringLiteral("Cancel"), Central);
-  FCancelButton->setObjectName(QStringLiteral("btnCancel"));
+  FCancelButton->setObjectName(QStringLiteral("btnCancelCommand"));
   FCancelButton->setToolTip(QStringLiteral("Stops the running command at its next file; what it made is removed."));
   connect(FCancelButton, &QPushButton::clicked, this, &TfrmRavelstow::CancelRunningCommand);
   ProgressRow->addWidget(FStageLabel);
@@ -284,11 +280,12 @@ TfrmRavelstow::~TfrmRavelstow() {
 }
 
 QString TfrmRavelstow::PageTitle(int APage) {
-  return APage >= 0 && APage < rpPageCount ? QString::fromLatin1(Pages[APage].Title) : QString();
+  return APage >= 0 && APage < rpPageCount ? QString::fromLatin1(PageTitles[APage]) : QString();
 }
 
 QString TfrmRavelstow::HelpPageName(int APage) {
-  return APage >= 0 && APage < rpPageCount ? QString::fromLatin1(Pages[APage].HelpPage) : QString();
+  return APage >= 0 && APage < HelpPages::MainWindowPages().size() ? HelpPages::MainWindowPages().at(APage)
+                                                                   : QString();
 }
 
 int TfrmRavelstow::CurrentPage() const { return FPages->currentIndex(); }
@@ -358,11 +355,13 @@ void TfrmRavelstow::CreateActions() {
       MakeAction(QStringLiteral("acEditMetadata"), QStringLiteral("Edit metadata file"), &TfrmRavelstow::NoCommand);
 
   acHelpContents =
-      MakeAction(QStringLiteral("acHelpContents"), QStringLiteral("&Help Contents"), &TfrmRavelstow::NoCommand);
-  acHelpPage = MakeAction(QStringLiteral("acHelpPage"), QStringLiteral("Help on This Page"), &TfrmRavelstow::NoCommand);
-  acHelpPage->setShortcut(QKeySequence::HelpContents);
+      MakeAction(QStringLiteral("acHelpContents"), QStringLiteral("&Help Contents"), &TfrmRavelstow::HelpContentsClick);
+  acHelpPage =
+      MakeAction(QStringLiteral("acHelpPage"), QStringLiteral("Help on This &Page"), &TfrmRavelstow::HelpPageClick);
+  acHelpPage->setShortcut(QKeySequence(Qt::Key_F1));
+  acHelpPage->setShortcutContext(Qt::WindowShortcut);
   addAction(acHelpPage);
-  acAbout = MakeAction(QStringLiteral("acAbout"), QStringLiteral("&About"), &TfrmRavelstow::NoCommand);
+  acAbout = MakeAction(QStringLiteral("acAbout"), QStringLiteral("&About"), &TfrmRavelstow::AboutClick);
 
   acNextPage = MakeAction(QStringLiteral("acNextPage"), QStringLiteral("Next"), &TfrmRavelstow::NextPageClick);
   acNextPage->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown));
@@ -395,9 +394,8 @@ void TfrmRavelstow::CreateActions() {
                     acEditModelGeoref,
                     acEditMetadata};
   // Their windows are not in this version yet.
-  FLaterActions = {acAddModel,    acChangeModelOrder, acUpdateArchive, acEditExtensions, acSelectModelFiles,
-                   acUpdatePaths, acEditReadme,       acEditModelGeoref, acEditMetadata, acHelpContents,
-                   acHelpPage,    acAbout};
+  FLaterActions = {acAddModel,         acChangeModelOrder, acUpdateArchive, acEditExtensions,
+                   acSelectModelFiles, acUpdatePaths,      acEditMetadata};
   for (QAction* Action : FLaterActions) {
     Action->setToolTip(LaterTip);
     Action->setStatusTip(LaterTip);
@@ -1246,9 +1244,39 @@ void TfrmRavelstow::SelectArchiveListsClick() {
 
 void TfrmRavelstow::UseDefaultExtensionsClick() { FProject.ExtensionRules().SetDefaultExtensions(); }
 
-void TfrmRavelstow::EditReadmeClick() {}
+void TfrmRavelstow::EditReadmeClick() { EditTextFile(FReadmeBox, etfReadme); }
 
-void TfrmRavelstow::EditModelGeorefClick() {}
+void TfrmRavelstow::EditModelGeorefClick() { EditTextFile(FModelGeorefBox, etfModelGeoref); }
+
+void TfrmRavelstow::EditTextFile(TFileBox& ABox, int AKind) {
+  const auto Kind = static_cast<TEditedTextFile>(AKind);
+  FileBoxEdited(ABox);  // a name typed and not yet given goes into the tree first
+  if (ABox.Edit->text().trimmed().isEmpty()) {
+    SelectFileForBox(ABox);
+  }
+  const QString FileName = QDir::fromNativeSeparators(ABox.Edit->text().trimmed());
+  if (FileName.isEmpty()) {
+    FDialogs.Beep();
+    FDialogs.Inform(mkWarning, EditWithoutFileNameWarning(Kind));
+    return;
+  }
+  QString Error;
+  if (!PrepareTextFileToEdit(FileName, Kind, Error)) {
+    FDialogs.Beep();
+    FDialogs.Inform(mkError, Error);
+    return;
+  }
+  HideHelpWindow(this);
+  if (FReadmeEditor->GetFile(FileName)) {
+    FReadmeEditor->exec();
+  }
+}
+
+void TfrmRavelstow::HelpContentsClick() { ShowHelpPage(this, HelpPages::Contents); }
+
+void TfrmRavelstow::HelpPageClick() { ShowHelpPage(this, HelpPageName(CurrentPage())); }
+
+void TfrmRavelstow::AboutClick() { FAboutBox->exec(); }
 
 void TfrmRavelstow::NextPageClick() { ShowPage(CurrentPage() + 1); }
 

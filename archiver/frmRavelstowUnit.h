@@ -38,6 +38,8 @@ class QPushButton;
 class QTabWidget;
 class QTextBrowser;
 class QTreeView;
+class TfrmAboutRavelstow;
+class TfrmReadme;
 
 // The pages, in order.
 enum TRavelstowPage : int {
@@ -67,7 +69,7 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   const TArchiveProject& Project() const { return FProject; }
   TArchiveTreeModel& TreeModel() { return *FTreeModel; }
 
-  // The tab text and the help page of a page.
+  // The tab text and the help page of a page (HelpPages::MainWindowPages).
   static QString PageTitle(int APage);
   static QString HelpPageName(int APage);
   int CurrentPage() const;
@@ -82,7 +84,7 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   // Asks the running command to stop at its next file or zip block (the Cancel button).
   void CancelRunningCommand();
 
-  // Hands a document or web address to the shell; tests record it instead.
+  // Hands a document or web address to the shell (OpenInShell); tests record it instead.
   std::function<void(const QString& AAddress)> OpenAddress;
   // Sets the builder of a long command up further, on the worker thread, after the window's
   // own set-up (tests and benchmarks: hooks, zip options).
@@ -130,6 +132,9 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   bool FFileBoxesPending = false;
   std::unique_ptr<TArchiveListsModel> FArchiveListsModel;
   std::unique_ptr<TArchiveTreeModel> FTreeModel;
+  // The dialogs made once with the window and kept (owned as its children).
+  TfrmReadme* FReadmeEditor = nullptr;
+  TfrmAboutRavelstow* FAboutBox = nullptr;
 
   // The running long command.
   bool FRunning = false;
@@ -260,6 +265,12 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   void UseDefaultExtensionsClick();
   void EditReadmeClick();
   void EditModelGeorefClick();
+  // "Edit Readme file" and "Edit modelgeoref.txt file": the box's file (chosen first when the
+  // box is empty), made when missing, in the text editor.
+  void EditTextFile(TFileBox& ABox, int AKind);
+  void HelpContentsClick();
+  void HelpPageClick();
+  void AboutClick();
   void NoCommand() {}
   void NextPageClick();
   void PreviousPageClick();

@@ -4,13 +4,20 @@
 #include "PathHelpersUnit.h"
 #include "ScriptedDialogService.h"
 #include "TestHelpers.h"
+#include "HelpPagesUnit.h"
+#include "frmHelpUnit.h"
+#include "frmReadmeUnit.h"
 #include "frmRavelstowUnit.h"
 #include "builder/ArchiveChecksUnit.h"
+#include "project/ProjectCommandsUnit.h"
 #include "rules/RavelstowSettingsUnit.h"
 #include "zip/ZipUnit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -173,7 +180,7 @@ TEST_F(RavelstowWindowTest, StartUpState) {
   EXPECT_TRUE(Find<QCheckBox>("cbAppendMetadataDescriptions")->isChecked());
   EXPECT_TRUE(Find<QLineEdit>("edFileUrlRoot")->isEnabled());
   EXPECT_TRUE(Find<QLineEdit>("edReadme")->text().isEmpty());
-  EXPECT_FALSE(Find<QPushButton>("btnCancel")->isEnabled());
+  EXPECT_FALSE(Find<QPushButton>("btnCancelCommand")->isEnabled());
   EXPECT_TRUE(Action("acCreateArchive")->isEnabled());
   // The web button names its site and the address from the settings file, and opens it.
   auto* Web = Find<QPushButton>("btnArchivingSite");
@@ -287,7 +294,7 @@ TEST_F(RavelstowWindowTest, CancelDuringACreateLeavesAnEmptyDirectory) {
   OpenExample();
   Window->ShowPage(rpCreateArchive);
   const QString Archive = EmptyArchiveDirectory(QStringLiteral("archive"));
-  auto* Cancel = Find<QPushButton>("btnCancel");
+  auto* Cancel = Find<QPushButton>("btnCancelCommand");
   QStringList DisabledWhileRunning;
   Window->ConfigureSaver = [&](TArchiveSaver& ASaver) {
     ASaver.BeforeZipFolder = [&](const QString&) {
@@ -418,6 +425,71 @@ TEST_F(RavelstowWindowTest, TheArchiveListsCommands) {
   ASSERT_EQ(Dialogs.FileDialogs.size(), 2);
   EXPECT_EQ(Dialogs.FileDialogs[1].Request.Caption, QStringLiteral("Model Files Directory"));
   EXPECT_TRUE(Dialogs.Messages.isEmpty());
+}
+
+// F1 shows the help page of the page that is showing; Help Contents the contents.
+TEST_F(RavelstowWindowTest, F1ShowsThePagesHelp) {
+  Window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+  EXPECT_EQ(Action("acHelpPage")->shortcut(), QKeySequence(Qt::Key_F1));
+  for (int Page = 0; Page < rpPageCount; ++Page) {
+    SCOPED_TRACE(Page);
+    Window->ShowPage(Page);
+    Window->activateWindow();
+    QTest::keyClick(Window->focusWidget() ? Window->focusWidget() : Window.get(), Qt::Key_F1);
+    TfrmHelp* Help = HelpWindow(Window.get());
+    ASSERT_NE(Help, nullptr);
+    EXPECT_TRUE(Help->isVisible());
+    EXPECT_EQ(Help->Browser()->source().adjusted(QUrl::RemoveFragment).fileName(),
+              HelpPages::MainWindowPages().at(Page));
+  }
+  Action("acHelpContents")->trigger();
+  EXPECT_EQ(HelpWindow(Window.get())->Browser()->source().fileName(), HelpPages::Contents);
+  HideHelpWindow(Window.get());
+}
+
+// "Edit Readme file" without a file asks for one and warns when none is chosen; "Edit
+// modelgeoref.txt file" makes a missing file from the outline and opens it in the editor.
+TEST_F(RavelstowWindowTest, TheEditorCommands) {
+  Window->ShowPage(rpReadme);
+  QTest::mouseClick(Find<QPushButton>("btnEditReadme"), Qt::LeftButton);
+  ASSERT_EQ(Dialogs.FileDialogs.size(), 1);  // the "Select file" dialog, cancelled
+  EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("You must specify a readme.txt file name before you can edit it")});
+  EXPECT_EQ(Dialogs.Beeps, 1);
+
+  Dialogs.Messages.clear();
+  Window->ShowPage(rpModelGeoref);
+  const QString GeoRef = Dir.filePath(QStringLiteral("modelgeoref.txt"));
+  auto* Box = Find<QLineEdit>("edModelGeoref");
+  Box->setFocus();
+  QTest::keyClicks(Box, GeoRef);  // typed, not yet given: the command gives it
+  QString EditorCaption;
+  QStringList EditorLines;
+  QTimer::singleShot(0, [&] {
+    auto* Editor = qobject_cast<TfrmReadme*>(QApplication::activeModalWidget());
+    ASSERT_NE(Editor, nullptr);
+    EditorCaption = Editor->windowTitle();
+    EditorLines = Editor->Memo()->toPlainText().split(QLatin1Char('\n'));
+    Editor->reject();
+  });
+  QTest::mouseClick(Find<QPushButton>("btnEditModelGeoref"), Qt::LeftButton);
+  EXPECT_EQ(EditorCaption, QStringLiteral("Editing ") + NativePath(GeoRef));
+  EXPECT_EQ(EditorLines.mid(0, 11), ModelGeorefTemplate());
+  EXPECT_TRUE(QFileInfo(GeoRef).isFile());
+  EXPECT_EQ(Window->Project().ModelGeorefFileName(), GeoRef);
+  EXPECT_TRUE(Dialogs.Messages.isEmpty());
+}
+
+TEST_F(RavelstowWindowTest, TheAboutBoxIsShownModally) {
+  QString Shown;
+  QTimer::singleShot(0, [&] {
+    QWidget* Box = QApplication::activeModalWidget();
+    ASSERT_NE(Box, nullptr);
+    Shown = Box->objectName();
+    qobject_cast<QDialog*>(Box)->reject();
+  });
+  Action("acAbout")->trigger();
+  EXPECT_EQ(Shown, QStringLiteral("frmAboutRavelstow"));
 }
 
 // The close question's answers; Yes with a cancelled save dialog keeps the window open.
