@@ -177,7 +177,7 @@ Qt::ItemFlags TMetaDataTreeModel::flags(const QModelIndex& AIndex) const {
   }
   // Compound elements can gain children (built on first use, copies, a file's unknown
   // elements); the others never have any.
-  if (Item->Kind() != mkCompound && Item->ChildCount() == 0) {
+  if (Item->ChildCount() == 0 && Item->Kind() != mkCompound) {
     Flags |= Qt::ItemNeverHasChildren;
   }
   return Flags;
