@@ -273,7 +273,8 @@ bool TMetaDataRecord::ReadBytes(QByteArray&& ABytes, const QString& AName, QStri
     BuildTreeInside();
     FXml.reset();
     auto Document = std::make_unique<pugi::xml_document>();
-    Ok = ParseMetaDataXml(*Document, ABytes, AName, FEncoding, AError);
+    // Text in the elements that hold it: most of a record's nodes are such text.
+    Ok = ParseMetaDataXml(*Document, ABytes, AName, FEncoding, AError, true);
     // The document holds what it needs of the bytes: when they are the only copy (a file
     // read), they are not held beside the elements that are made now.
     ABytes = QByteArray();

@@ -943,6 +943,18 @@ class TTag {
   bool FAscii = true;
 };
 
+// MoveElementTextToNode for ANode and every element below it: the value children of a box
+// or a ring, which reading and writing look at node by node, are as a document read
+// without element text has them.
+void MoveElementTextBelow(pugi::xml_node ANode) {
+  MoveElementTextToNode(ANode);
+  for (pugi::xml_node Child = ANode.first_child(); Child; Child = Child.next_sibling()) {
+    if (Child.type() == pugi::node_element) {
+      MoveElementTextBelow(Child);
+    }
+  }
+}
+
 // The element for a child node that no element of AParent matches.
 TCustomMetaDataItem* CreateUnknownFor(TCustomMetaDataItem* AParent, pugi::xml_node ANode) {
   IMetaDataItemOwner* Owner = AParent->Owner();
@@ -1026,6 +1038,8 @@ TCustomMetaDataItem* TCompoundItemMetaDataItem::FindChildForNode(pugi::xml_node 
 
 void TCompoundItemMetaDataItem::AssignValuesFromXML(pugi::xml_node ANode) {
   ReadCommon(ANode);
+  // Its node gets the children's nodes: text it holds itself goes before them as a node.
+  MoveElementTextToNode(ANode);
   // The same matching as FindChildForNode, without scanning the copies made meanwhile:
   // unassigned candidates are only among the children present now, and a copy is always
   // the last match of its tag.
@@ -1198,6 +1212,7 @@ void TChoicePlusTimeDataItem::AssignValuesFromXML(pugi::xml_node ANode) {
 
 void TExtentDataItem::AssignValuesFromXML(pugi::xml_node ANode) {
   ReadCommon(ANode);
+  MoveElementTextBelow(ANode);
   for (pugi::xml_node Child = ANode.first_child(); Child; Child = Child.next_sibling()) {
     if (Child.type() != pugi::node_element) {
       continue;
@@ -1219,6 +1234,7 @@ void TExtentDataItem::AssignValuesFromXML(pugi::xml_node ANode) {
 
 void TPolygonMetaDataItem::AssignValuesFromXML(pugi::xml_node ANode) {
   ReadCommon(ANode);
+  MoveElementTextBelow(ANode);
   // The points are the grngpoin children when there are any, else the gring text: a ring
   // written both ways is read once.
   bool HasPointElements = false;

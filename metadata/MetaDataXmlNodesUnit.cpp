@@ -40,10 +40,22 @@ QString TextOf(pugi::xml_node ANode) { return QString::fromUtf8(ANode.text().get
 
 void SetNodeText(pugi::xml_node ANode, const QString& AText) {
   if (AText.isEmpty()) {
-    if (pugi::xml_node Text = ANode.text().data()) {
-      ANode.remove_child(Text);
+    pugi::xml_text Text = ANode.text();
+    if (const pugi::xml_node Data = Text.data(); Data == ANode) {
+      Text.set("");  // text the element holds itself
+    } else if (Data) {
+      ANode.remove_child(Data);
     }
     return;
   }
   ANode.text().set(AText.toUtf8().constData());
+}
+
+void MoveElementTextToNode(pugi::xml_node ANode) {
+  if (ANode.type() != pugi::node_element || *ANode.value() == 0) {
+    return;
+  }
+  pugi::xml_node Text = ANode.prepend_child(pugi::node_pcdata);
+  Text.set_value(ANode.value());
+  ANode.text().set("");  // the element's own text, which text() answers while there is any
 }

@@ -319,6 +319,14 @@ bool TidyContent(pugi::xml_node ARoot, bool AApply) {
     bool HasBlankText = false;
     bool Unguarded = false;
     bool PreviousText = false;  // the start tag is followed by an indented child too
+    // Text the element holds itself comes first, as a first text child would.
+    const bool OwnText = Node.type() == pugi::node_element && *Node.value() != 0;
+    if (OwnText) {
+      const bool Blank = IsBlankText(Node.value());
+      HasBlankText = Blank;
+      HasSolidText = !Blank;
+      PreviousText = true;
+    }
     for (pugi::xml_node Child = Node.first_child(); Child; Child = Child.next_sibling()) {
       const bool Text = IsTextNode(Child);
       if (Text) {
@@ -345,6 +353,9 @@ bool TidyContent(pugi::xml_node ARoot, bool AApply) {
         return true;
       }
       Needed = true;
+      if (OwnText) {
+        Node.text().set("");
+      }
       for (pugi::xml_node Child = Node.first_child(); Child;) {
         const pugi::xml_node Next = Child.next_sibling();
         if (Child.type() == pugi::node_pcdata) {
@@ -361,7 +372,7 @@ bool TidyContent(pugi::xml_node ARoot, bool AApply) {
       return true;
     }
     Needed = true;
-    bool Previous = false;
+    bool Previous = OwnText;
     for (pugi::xml_node Child = Node.first_child(); Child; Child = Child.next_sibling()) {
       const bool Text = IsTextNode(Child);
       if (!Text && !Previous) {
@@ -501,6 +512,9 @@ void KeepBlankText(pugi::xml_document& ADocument, const QByteArray& AParsed,
           while (Node.first_child()) {
             Node.remove_child(Node.first_child());
           }
+          if (*Node.value() != 0) {
+            Node.text().set("");  // the first text, held by the element
+          }
           for (pugi::xml_node Child = Content.first_child(); Child; Child = Child.next_sibling()) {
             Node.append_copy(Child);
           }
@@ -547,7 +561,8 @@ qsizetype UnpairedSurrogateLine(const QByteArray& ABytes, qsizetype ASkip, bool 
 
 // Checks a UTF-8 text and hands what the check made of it to pugixml, which takes ownership
 // of a copy made with its allocator.
-bool ParseUtf8(pugi::xml_document& ADocument, const QByteArray& AText, const QString& AName, QString& AError) {
+bool ParseUtf8(pugi::xml_document& ADocument, const QByteArray& AText, const QString& AName, QString& AError,
+               bool AElementText) {
   QByteArray Parsed;
   std::vector<TXmlKeptText> Kept;
   TXmlProblem Problem;
@@ -566,7 +581,9 @@ bool ParseUtf8(pugi::xml_document& ADocument, const QByteArray& AText, const QSt
     Parsed.clear();  // not needed any more, while pugixml builds the tree
   }
   const pugi::xml_parse_result Result =
-      ADocument.load_buffer_inplace_own(Buffer, static_cast<size_t>(Size), MetaDataParseOptions, pugi::encoding_utf8);
+      ADocument.load_buffer_inplace_own(Buffer, static_cast<size_t>(Size),
+                                        MetaDataParseOptions | (AElementText ? pugi::parse_embed_pcdata : 0u),
+                                        pugi::encoding_utf8);
   if (!Result) {
     // Not reached for a text the check let through.
     AError = QStringLiteral("%1: %2").arg(NativePath(AName), QString::fromUtf8(Result.description()));
@@ -677,7 +694,7 @@ bool XmlBytesToUtf8(const QByteArray& ABytes, QByteArray& AUtf8, TMetaDataXmlEnc
 }
 
 bool ParseMetaDataXml(pugi::xml_document& ADocument, const QByteArray& ABytes, const QString& AName,
-                      TMetaDataXmlEncoding& AEncoding, QString& AError) {
+                      TMetaDataXmlEncoding& AEncoding, QString& AError, bool AElementText) {
   ADocument.reset();
   QByteArray Utf8;
   QString Unsupported;
@@ -696,7 +713,7 @@ bool ParseMetaDataXml(pugi::xml_document& ADocument, const QByteArray& ABytes, c
       return false;
     }
   }
-  return ParseUtf8(ADocument, Utf8, AName, AError);
+  return ParseUtf8(ADocument, Utf8, AName, AError, AElementText);
 }
 
 bool ReadMetaDataFile(const QString& AFileName, QByteArray& ABytes, QString& AError) {

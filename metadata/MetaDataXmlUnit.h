@@ -67,8 +67,15 @@ bool XmlBytesToUtf8(const QByteArray& ABytes, QByteArray& AUtf8, TMetaDataXmlEnc
 // deeper than KMaxXmlDepth, entities expanding beyond KMaxEntityExpansion, ...).
 // References to the internal entities of the document type are expanded; whitespace-only
 // text is kept, except where it only lays out element-only content.
+//
+// With AElementText, text that comes first in an element's content is held by the element
+// itself (pugixml's parse_embed_pcdata: its value, read through text()) instead of a node of
+// its own, which is most of a record's nodes; saving writes it as such a node. Whoever
+// gives that element children before the text then moves the text into a node first
+// (MoveElementTextToNode in MetaDataXmlNodesUnit); the metadata record does so for the
+// elements that get children.
 bool ParseMetaDataXml(pugi::xml_document& ADocument, const QByteArray& ABytes, const QString& AName,
-                      TMetaDataXmlEncoding& AEncoding, QString& AError);
+                      TMetaDataXmlEncoding& AEncoding, QString& AError, bool AElementText = false);
 // The bytes of a metadata file. Refuses, without reading it, what is not a regular file (a
 // folder, a device, a pipe); otherwise the file system's message when it cannot be read.
 bool ReadMetaDataFile(const QString& AFileName, QByteArray& ABytes, QString& AError);
