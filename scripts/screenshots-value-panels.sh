@@ -11,5 +11,5 @@ BUILD_DIR=${1:-build}
 OUTDIR=${2:-docs/screenshots}
 SAMPLES=../shared/samples/metadata
 [ -d "$SAMPLES" ] || { echo "error: $SAMPLES is absent" >&2; exit 2; }
-cmake --build "$BUILD_DIR" --target value_panel_screenshots >&2
+cmake --build "$BUILD_DIR" --target value_panel_screenshots --parallel "${JOBS:-4}" >&2
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/metadata_editor/value_panel_screenshots" "$SAMPLES" "$OUTDIR"

@@ -34,8 +34,10 @@ if [ "$OUT" = docs/screenshots ]; then
   ARGS+=(--help-images help/images)
 fi
 "$RENDERER" --out "$OUT" --examples examples "${ARGS[@]}"
-# The metadata editor panel and the search window, with a sample record of the shared data
-# (metadata_editor/screenshots; skipped without the samples or when --only names pictures).
+# The metadata editor panel and the search window, and the twelve value panels, with sample
+# records of the shared data (metadata_editor/screenshots; skipped without the samples or
+# when --only names pictures).
 if [ "$ONLY" -eq 0 ] && [ -d ../shared/samples/metadata ]; then
   bash scripts/screenshots-metadata-editor.sh "$BUILD_DIR" "$OUT"
+  bash scripts/screenshots-value-panels.sh "$BUILD_DIR" "$OUT"
 fi

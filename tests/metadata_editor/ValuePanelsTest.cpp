@@ -367,6 +367,26 @@ TEST(ValuePanels, ChoiceListsShowTheDisplayTextsAndStoreTheChoice) {
     QTest::keyClick(List, Qt::Key_Up);
     EXPECT_EQ(S(Item->Choice()), "Complete");
   }
+  // The list is rebuilt before it is offered, with the element as the sender.
+  TCustomMetaDataItem* Sender = nullptr;
+  Item->SetAlternativeChoices({});
+  Item->SetChoice(QStringLiteral("In work"));
+  Item->SetOnUpdateChoices([&Sender](TCustomMetaDataItem* AItem) {
+    Sender = AItem;
+    dynamic_cast<TChoiceMetaDataItem*>(AItem)->SetChoices({QStringLiteral("In work"), QStringLiteral("Stopped")});
+  });
+  {
+    auto Panel = ShowPanel(Item);
+    EXPECT_EQ(Sender, Item);
+    auto* List = Control<QComboBox>(Panel.get(), "comboChoices");
+    ASSERT_EQ(List->count(), 2);
+    EXPECT_EQ(S(List->itemText(1)), "Stopped");
+    QTest::keyClick(List, Qt::Key_Down);
+    EXPECT_EQ(S(Item->Choice()), "Stopped");
+  }
+  Item->SetOnUpdateChoices({});
+  Item->SetChoices({QStringLiteral("Complete"), QStringLiteral("In work"), QStringLiteral("Planned")});
+  Item->SetChoice(QStringLiteral("Complete"));
   // Display texts that do not match the choices one for one are not used.
   Item->SetAlternativeChoices({QStringLiteral("Done")});
   auto Panel = ShowPanel(Item);
