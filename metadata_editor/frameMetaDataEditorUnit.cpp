@@ -3,6 +3,8 @@
 #include "CatalogBuilderUnit.h"
 #include "MetaDataRowDelegateUnit.h"
 #include "MetaDataTreeModelUnit.h"
+#include "ValuePanelsUnit.h"
+#include "frameCustomMetaDataUnit.h"
 
 #include <QAction>
 #include <QDragEnterEvent>
@@ -180,7 +182,7 @@ void TMetaDataTreeView::keyPressEvent(QKeyEvent* AEvent) {
 
 TframeMetaDataEditor::TframeMetaDataEditor(QWidget* AOwner, TRootBuilder ARootBuilder)
     : QWidget(AOwner), FQtDialogs(this) {
-  FValuePanelFactory = &TframeMetaDataEditor::DefinitionMemo;
+  FValuePanelFactory = &TframeMetaDataEditor::ValuePanelOf;
   ActiveEditor = this;
   SetActiveSearchTarget(this);
   // Builds the default tree; no file is read, every element has its catalog default.
@@ -371,18 +373,15 @@ void TframeMetaDataEditor::DrawLegendImage(QLabel* AImage, const QColor& AColour
 }
 
 QColor TframeMetaDataEditor::RequirementColour(TRequiredType ALevel) {
-  switch (ALevel) {
-    case rtManditory:
-      return QColor::fromRgba(0xFFFFFF00u);  // yellow
-    case rtManditoryIfApplicable:
-      return QColor::fromRgba(0xFF00FF00u);  // lime
-    case rtOptional:
-      break;
-  }
-  return QColor::fromRgba(0xFF00FFFFu);  // aqua
+  // The value panels' memo colour: one table for the memo and the legend.
+  return QColor::fromRgba(RequiredTypeColor(ALevel));
 }
 
 // --- The value panel ---------------------------------------------------------------------
+
+QWidget* TframeMetaDataEditor::ValuePanelOf(TCustomMetaDataItem& AItem, QWidget* AParent) {
+  return CreateValuePanel(AItem, AParent);
+}
 
 QWidget* TframeMetaDataEditor::DefinitionMemo(TCustomMetaDataItem& AItem, QWidget* AParent) {
   auto* Memo = new QPlainTextEdit(AParent);
@@ -397,7 +396,7 @@ QWidget* TframeMetaDataEditor::DefinitionMemo(TCustomMetaDataItem& AItem, QWidge
 }
 
 void TframeMetaDataEditor::SetValuePanelFactory(TValuePanelFactory AFactory) {
-  FValuePanelFactory = AFactory ? std::move(AFactory) : TValuePanelFactory(&TframeMetaDataEditor::DefinitionMemo);
+  FValuePanelFactory = AFactory ? std::move(AFactory) : TValuePanelFactory(&TframeMetaDataEditor::ValuePanelOf);
   // The shown panel is made anew by the new factory.
   TCustomMetaDataItem* Shown = FSelectedItem;
   SetSelectedItem(nullptr);

@@ -97,10 +97,12 @@ class TframeMetaDataEditor : public QWidget, public IMetaDataSearchTarget {
   IDialogService& Dialogs() { return FDialogs != nullptr ? *FDialogs : FQtDialogs; }
   void SetDialogs(IDialogService* ADialogs) { FDialogs = ADialogs; }
 
-  // The right side. The default shows the element's definition coloured by its
-  // requirement level (DefinitionMemo). A value panel leaves file drops to the panel (its
-  // widgets do not take them): dropping a file opens it, which deletes the value panel.
+  // The right side. The default (also when AFactory is empty) is the value panel of the
+  // element's class (ValuePanelOf); DefinitionMemo shows only the definition, coloured by
+  // the requirement level. A value panel leaves file drops to the panel (its widgets do not
+  // take them): dropping a file opens it, which deletes the value panel.
   void SetValuePanelFactory(TValuePanelFactory AFactory);
+  static QWidget* ValuePanelOf(TCustomMetaDataItem& AItem, QWidget* AParent);
   static QWidget* DefinitionMemo(TCustomMetaDataItem& AItem, QWidget* AParent);
   // The colour of the definition memo for a requirement level.
   static QColor RequirementColour(TRequiredType ALevel);

@@ -7,7 +7,7 @@
 // records given, the first that has a stretch of rows with a red, a blue and a yellow tint
 // within one screen, once the used rows are expanded (and, failing that, once the rows with
 // nothing tinted below them are collapsed), is shown scrolled to that stretch, an untinted
-// row of it selected so that its definition shows on the right. Files:
+// row of it that holds a value selected so that its value panel shows on the right. Files:
 // frameMetaDataEditor.png, frameMetaDataEditor_search.png (the panel after the search window
 // found "abstract" by long name) and frmSearch.png (the search window).
 #include "MetaDataTreeModelUnit.h"
@@ -196,13 +196,17 @@ int main(int argc, char** argv) {
   Panel.setWindowTitle(QStringLiteral("Metadata editor - ") + QFileInfo(Shown).fileName());
   Panel.tvMetaData->scrollTo(Top, QAbstractItemView::PositionAtTop);
   Panel.tvMetaData->verticalScrollBar()->setValue(Panel.tvMetaData->verticalScrollBar()->value());
-  // Select an untinted row of the stretch, so that its definition shows.
-  QModelIndex Selected = Top;
-  for (int I = 0; I < 6 && Selected.isValid(); ++I) {
-    Selected = Panel.tvMetaData->indexBelow(Selected);
-  }
-  while (Selected.isValid() && Selected.data(TMetaDataTreeModel::ValidityRole).toInt() != vmNone) {
-    Selected = Panel.tvMetaData->indexBelow(Selected);
+  // Select an untinted row of the stretch that holds a value, so that its value panel
+  // shows something of the record.
+  QModelIndex Selected;
+  QModelIndex Row = Top;
+  for (int I = 0; I < RowsShown - 2 && Row.isValid(); ++I, Row = Panel.tvMetaData->indexBelow(Row)) {
+    const TCustomMetaDataItem* Item = TMetaDataTreeModel::ItemOf(Row);
+    if (Row.data(TMetaDataTreeModel::ValidityRole).toInt() == vmNone && Item->FullUsed() &&
+        !Item->GetStringContent().isEmpty()) {
+      Selected = Row;
+      break;
+    }
   }
   if (Selected.isValid()) {
     Panel.tvMetaData->selectionModel()->select(Selected, QItemSelectionModel::ClearAndSelect);

@@ -13,6 +13,7 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QLoggingCategory>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -124,6 +125,14 @@ struct TPanelFixture {
     return Rows.isEmpty() ? nullptr : TMetaDataTreeModel::ItemOf(Rows.front());
   }
 };
+
+// The definition memo of a value panel (the panel itself when it is only the memo).
+inline QPlainTextEdit* DescriptionMemoOf(QWidget* APanel) {
+  if (auto* Memo = qobject_cast<QPlainTextEdit*>(APanel)) {
+    return Memo;
+  }
+  return APanel != nullptr ? APanel->findChild<QPlainTextEdit*>(QStringLiteral("memoDescription")) : nullptr;
+}
 
 // The sample records of the shared data (none when it is absent).
 inline QStringList SampleRecords() {

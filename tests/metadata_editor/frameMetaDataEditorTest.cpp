@@ -396,9 +396,21 @@ TEST(MetaDataEditorPanel, TheValuePanelOfTheSelectedElementFillsTheRightSide) {
   EXPECT_TRUE(First.isNull());
   EXPECT_EQ(Made.size(), 2u);
 
-  // The definition memo until the value panels exist: the definition on the colour of the
-  // element's requirement level.
+  // Without a factory given, the value panel of the element's class.
   F.Panel.SetValuePanelFactory({});
+  for (const char* Path : {"", "idinfo/descript/abstract", "metainfo/metd", "idinfo/spdom/bounding"}) {
+    SCOPED_TRACE(Path);
+    F.Panel.SelectRow(F.IndexAt(QString::fromLatin1(Path)));
+    ASSERT_NE(F.Panel.ValuePanel(), nullptr);
+    EXPECT_EQ(QString::fromLatin1(F.Panel.ValuePanel()->metaObject()->className()),
+              F.At(QString::fromLatin1(Path))->FrameClass());
+    EXPECT_TRUE(DescriptionMemoOf(F.Panel.ValuePanel())->toPlainText().endsWith(F.At(QString::fromLatin1(Path))->Description()));
+  }
+  EXPECT_FALSE(F.Panel.Changed());  // filling a panel writes nothing
+
+  // The definition memo alone: the definition on the colour of the element's requirement
+  // level.
+  F.Panel.SetValuePanelFactory(&TframeMetaDataEditor::DefinitionMemo);
   const struct {
     const char* Path;
     QRgb Colour;
@@ -421,9 +433,9 @@ TEST(MetaDataEditorPanel, AnUnknownElementShowsItsTagAndTheDescriptionUnknown) {
   const QModelIndex Foo = F.IndexAt(QStringLiteral("foo"));
   EXPECT_EQ(Foo.data().toString(), QStringLiteral("      Unknown: foo"));
   F.Panel.SelectRow(Foo);
-  auto* Memo = qobject_cast<QPlainTextEdit*>(F.Panel.ValuePanel());
+  QPlainTextEdit* Memo = DescriptionMemoOf(F.Panel.ValuePanel());
   ASSERT_NE(Memo, nullptr);
-  EXPECT_EQ(Memo->toPlainText(), QStringLiteral("Unknown"));
+  EXPECT_TRUE(Memo->toPlainText().endsWith(QStringLiteral("Unknown"))) << Memo->toPlainText().toStdString();
 }
 
 TEST(MetaDataEditorPanel, TintsArePaintedOverTheRowAtOneFifth) {

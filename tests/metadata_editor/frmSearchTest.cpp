@@ -115,9 +115,9 @@ TEST(SearchWindow, ForwardSelectsTheMatchAndExpandsExactlyItsAncestors) {
   const std::vector<TCustomMetaDataItem*> Ancestors{F.Root(), F.At(QStringLiteral("idinfo")),
                                                     F.At(QStringLiteral("idinfo/descript"))};
   EXPECT_EQ(ExpandedItems(F), Ancestors);
-  auto* Memo = qobject_cast<QPlainTextEdit*>(F.Panel.ValuePanel());
+  QPlainTextEdit* Memo = DescriptionMemoOf(F.Panel.ValuePanel());
   ASSERT_NE(Memo, nullptr);
-  EXPECT_EQ(Memo->toPlainText(), AbstractItem->Description());
+  EXPECT_TRUE(Memo->toPlainText().endsWith(AbstractItem->Description()));
   EXPECT_TRUE(Window->isVisible());
 
   // Matching case, the lower-case term does not find "Abstract".
