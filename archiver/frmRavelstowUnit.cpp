@@ -1,15 +1,20 @@
 #include "frmRavelstowUnit.h"
 
+#include "ArchiveListsFrameUnit.h"
+#include "ArchiveTreeFrameUnit.h"
 #include "HelpPagesUnit.h"
 #include "ShellOpenUnit.h"
 #include "frmAboutUnit.h"
+#include "frmArrangeModelsUnit.h"
 #include "frmHelpUnit.h"
+#include "frmPreviewUnit.h"
 #include "frmReadmeUnit.h"
 
 #include "PathHelpersUnit.h"
 #include "builder/ArchiveChecksUnit.h"
 #include "commands/MetadataCommandsUnit.h"
 #include "project/ArchiveListEditUnit.h"
+#include "project/ArchiveTreeEditUnit.h"
 #include "project/ProjectCommandsUnit.h"
 #include "zip/ZipUnit.h"
 
@@ -167,13 +172,13 @@ TfrmRavelstow::TfrmRavelstow(IDialogService& ADialogs, QWidget* AParent) : QMain
   setObjectName(QStringLiteral("frmRavelstow"));
   OpenAddress = [](const QString& AAddress) { OpenInShell(AAddress); };
   FSettings = ReadRavelstowSettings();
-  FArchiveListsModel = std::make_unique<TArchiveListsModel>(FProject.Layout());
-  FTreeModel = std::make_unique<TArchiveTreeModel>(FProject.Layout());
 
   CreateActions();
   CreateMenus();
   FReadmeEditor = new TfrmReadme(FDialogs, this);
   FReadmeEditor->setObjectName(QStringLiteral("frmReadme"));
+  FArrangeModels = new TfrmArrangeModels(FProject, this);
+  FArrangeModels->setObjectName(QStringLiteral("frmArrangeModels"));
   FAboutBox = new TfrmAboutRavelstow(this);
   FAboutBox->setObjectName(QStringLiteral("frmAboutRavelstow"));
 
@@ -308,9 +313,9 @@ void TfrmRavelstow::CreateActions() {
   acOpen->setShortcut(QKeySequence::Open);
   acSave = MakeAction(QStringLiteral("acSave"), QStringLiteral("&Save..."), &TfrmRavelstow::SaveClick);
   acSave->setShortcut(QKeySequence::Save);
-  acAddModel = MakeAction(QStringLiteral("acAddModel"), QStringLiteral("&Add Model..."), &TfrmRavelstow::NoCommand);
+  acAddModel = MakeAction(QStringLiteral("acAddModel"), QStringLiteral("&Add Model..."), &TfrmRavelstow::AddModelClick);
   acChangeModelOrder = MakeAction(QStringLiteral("acChangeModelOrder"), QStringLiteral("&Change Model Order..."),
-                                  &TfrmRavelstow::NoCommand);
+                                  &TfrmRavelstow::ChangeModelOrderClick);
   acExit = MakeAction(QStringLiteral("acExit"), QStringLiteral("E&xit"), &TfrmRavelstow::ExitClick);
   acExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
@@ -346,7 +351,8 @@ void TfrmRavelstow::CreateActions() {
                                 &TfrmRavelstow::NoCommand);
   acSelectModelFiles = MakeAction(QStringLiteral("acSelectModelFiles"), QStringLiteral("&Select Model Files..."),
                                   &TfrmRavelstow::NoCommand);
-  acUpdatePaths = MakeAction(QStringLiteral("acUpdatePaths"), QStringLiteral("Update Paths..."), &TfrmRavelstow::NoCommand);
+  acUpdatePaths =
+      MakeAction(QStringLiteral("acUpdatePaths"), QStringLiteral("Update Paths..."), &TfrmRavelstow::UpdatePathsClick);
   acEditReadme =
       MakeAction(QStringLiteral("acEditReadme"), QStringLiteral("Edit Readme file"), &TfrmRavelstow::EditReadmeClick);
   acEditModelGeoref = MakeAction(QStringLiteral("acEditModelGeoref"), QStringLiteral("Edit modelgeoref.txt file"),
@@ -394,8 +400,7 @@ void TfrmRavelstow::CreateActions() {
                     acEditModelGeoref,
                     acEditMetadata};
   // Their windows are not in this version yet.
-  FLaterActions = {acAddModel,         acChangeModelOrder, acUpdateArchive, acEditExtensions,
-                   acSelectModelFiles, acUpdatePaths,      acEditMetadata};
+  FLaterActions = {acUpdateArchive, acEditExtensions, acSelectModelFiles, acEditMetadata};
   for (QAction* Action : FLaterActions) {
     Action->setToolTip(LaterTip);
     Action->setStatusTip(LaterTip);
@@ -703,29 +708,9 @@ QWidget* TfrmRavelstow::CreateFileExtensionsPage() {
 QWidget* TfrmRavelstow::CreateArchiveListsPage() {
   auto* Page = new QWidget;
   auto* Layout = new QVBoxLayout(Page);
-  Layout->addWidget(BoldLabel(QStringLiteral("Archive Lists"), Page));
-  FArchiveListsView = new QListView(Page);
-  FArchiveListsView->setObjectName(QStringLiteral("lbArchiveLists"));
-  FArchiveListsView->setModel(FArchiveListsModel.get());
-  FArchiveListsView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  FArchiveListsView->setUniformItemSizes(true);
-  FLayoutWidgets << FArchiveListsView;
-  Layout->addWidget(FArchiveListsView, 2);
-  auto* Buttons = new QHBoxLayout;
-  QPushButton* Individual = MakeActionButton(acSelectArchiveLists, Page);
-  Individual->setObjectName(QStringLiteral("btnSelectArchiveLists"));
-  Individual->setText(QStringLiteral("Select individual archive lists"));
-  QPushButton* Directory = MakeActionButton(acSelectArchiveListDirectory, Page);
-  Directory->setObjectName(QStringLiteral("btnSelectArchiveListDirectory"));
-  Directory->setText(QStringLiteral("Select Archive List Directory"));
-  QPushButton* Paths = MakeActionButton(acUpdatePaths, Page);
-  Paths->setObjectName(QStringLiteral("btnUpdatePaths1"));
-  Paths->setText(QStringLiteral("Update paths"));
-  Buttons->addWidget(Individual);
-  Buttons->addWidget(Directory);
-  Buttons->addWidget(Paths);
-  Buttons->addStretch(1);
-  Layout->addLayout(Buttons);
+  FListsFrame = new TframeArchiveLists(FProject, FDialogs, Page);
+  FLayoutWidgets << FListsFrame;
+  Layout->addWidget(FListsFrame, 2);
   Layout->addWidget(MakeHelpText(rpArchiveLists, Page), 1);
   return Page;
 }
@@ -748,37 +733,12 @@ QWidget* TfrmRavelstow::CreateArchiveStructurePage() {
   auto* Page = new QWidget;
   auto* Layout = new QHBoxLayout(Page);
   auto* Splitter = new QSplitter(Qt::Horizontal, Page);
-  auto* Left = new QWidget(Splitter);
-  auto* LeftLayout = new QVBoxLayout(Left);
-  LeftLayout->setContentsMargins(0, 0, 0, 0);
-  LeftLayout->addWidget(BoldLabel(QStringLiteral("Archive Structure"), Left));
-  FArchiveTree = new QTreeView(Left);
-  FArchiveTree->setObjectName(QStringLiteral("tvArchive"));
-  FArchiveTree->setHeaderHidden(true);
-  FArchiveTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  FArchiveTree->setUniformRowHeights(true);
-  FArchiveTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  FArchiveTree->setModel(FTreeModel.get());
-  connect(FArchiveTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          &TfrmRavelstow::ShowCurrentDescription);
-  connect(FTreeModel.get(), &QAbstractItemModel::dataChanged, this, &TfrmRavelstow::ShowCurrentDescription);
-  connect(FTreeModel.get(), &QAbstractItemModel::modelReset, this, &TfrmRavelstow::ShowCurrentDescription);
-  FLayoutWidgets << FArchiveTree;
-  LeftLayout->addWidget(FArchiveTree, 1);
-  LeftLayout->addWidget(new QLabel(QStringLiteral("Item Description"), Left));
-  FDescriptionBox = new QPlainTextEdit(Left);
-  FDescriptionBox->setObjectName(QStringLiteral("memoDescription"));
-  FDescriptionBox->setReadOnly(true);
-  FDescriptionBox->setMaximumHeight(90);
-  LeftLayout->addWidget(FDescriptionBox);
-  auto* Buttons = new QHBoxLayout;
-  QPushButton* Paths = MakeActionButton(acUpdatePaths, Left);
-  Paths->setObjectName(QStringLiteral("btnUpdatePaths2"));
-  Paths->setText(QStringLiteral("Update Paths"));
-  Buttons->addWidget(Paths);
-  Buttons->addStretch(1);
-  LeftLayout->addLayout(Buttons);
-  Splitter->addWidget(Left);
+  FTreeFrame = new TframeArchiveTree(FProject, FDialogs, Splitter);
+  FTreeFrame->SetPreviewDocument([this](const QString& AFileName) { ShowPreview(this, FDialogs, AFileName); });
+  // One update-paths dialog for both pages.
+  FListsFrame->SetUpdatePathsDialog(&FTreeFrame->UpdatePathsDialog());
+  FLayoutWidgets << FTreeFrame;
+  Splitter->addWidget(FTreeFrame);
   Splitter->addWidget(MakeHelpText(rpArchiveStructure, Splitter));
   Splitter->setStretchFactor(0, 3);
   Splitter->setStretchFactor(1, 1);
@@ -896,17 +856,12 @@ void TfrmRavelstow::OnPageChanged(int APage) {
   acNextPage->setEnabled(APage < rpPageCount - 1);
 }
 
-void TfrmRavelstow::ShowCurrentDescription() {
-  const TArchiveObject* Node = FTreeModel->Node(FArchiveTree->currentIndex());
-  const QString Description = Node ? Node->Description() : QString();
-  if (FDescriptionBox->toPlainText() != Description) {
-    FDescriptionBox->setPlainText(Description);
-  }
-}
+TArchiveTreeModel& TfrmRavelstow::TreeModel() const { return *FTreeFrame->Model(); }
 
 void TfrmRavelstow::ExpandTopLevel() {
-  for (int Row = 0; Row < FTreeModel->rowCount(); ++Row) {
-    FArchiveTree->setExpanded(FTreeModel->index(Row, 0), true);
+  TArchiveTreeModel& Model = TreeModel();
+  for (int Row = 0; Row < Model.rowCount(); ++Row) {
+    FTreeFrame->Tree()->setExpanded(Model.index(Row, 0), true);
   }
 }
 
@@ -930,14 +885,12 @@ void TfrmRavelstow::LayoutStateChanged(TLayoutState AState) {
     return;
   }
   switch (AState) {
-    case lsArchiveLists:
-      FArchiveListsModel->ArchiveListsChanged();
-      break;
     case lsArchiveDirectory:
     case lsAppendDescriptions:
     case lsAppendMetadataDescriptions:
       FillStateBoxes();
       break;
+    case lsArchiveLists:
     case lsShouldSaveFile:
     case lsLastOpenDialogFileName:
       break;
@@ -1153,6 +1106,7 @@ void TfrmRavelstow::closeEvent(QCloseEvent* AEvent) {
 bool TfrmRavelstow::OpenStructureFile(const QString& AFileName) {
   bool Opened = false;
   Guarded([&] { Opened = OpenProjectFileCommand(FProject, FDialogs, AFileName); });
+  ExpandTopLevel();
   UpdateCaption();
   FillStateBoxes();
   FillFileBoxes();
@@ -1161,6 +1115,7 @@ bool TfrmRavelstow::OpenStructureFile(const QString& AFileName) {
 
 void TfrmRavelstow::OpenClick() {
   Guarded([&] { OpenProjectCommand(FProject, FDialogs); });
+  ExpandTopLevel();
   UpdateCaption();
   FillStateBoxes();
   FillFileBoxes();
@@ -1227,20 +1182,21 @@ void TfrmRavelstow::ShowArchiveSizeClick() {
   });
 }
 
-void TfrmRavelstow::SelectArchiveListDirectoryClick() {
-  TFileDialogRequest Request;
-  Request.Caption = QStringLiteral("Model Files Directory");
-  const std::optional<QString> Chosen = FDialogs.FolderName(Request);
-  Guarded([&] { AddArchiveListDirectory(FProject, Chosen.value_or(QString())); });
+void TfrmRavelstow::SelectArchiveListDirectoryClick() { FListsFrame->SelectArchiveListDirectory(); }
+
+void TfrmRavelstow::SelectArchiveListsClick() { FListsFrame->SelectArchiveLists(); }
+
+void TfrmRavelstow::AddModelClick() {
+  Guarded([&] { AddModel(FProject, FTreeFrame->TreeDialogs(), FProject.LastDialogFolder()); });
 }
 
-void TfrmRavelstow::SelectArchiveListsClick() {
-  TFileDialogRequest Request;
-  Request.Caption = QStringLiteral("Select individual archive lists");
-  Request.Filter = QStringLiteral("Archive File Lists (*.axml)");
-  const QStringList Chosen = FDialogs.OpenFileNames(Request);
-  Guarded([&] { AddArchiveLists(FProject, Chosen); });
+void TfrmRavelstow::ChangeModelOrderClick() {
+  HideHelpWindow(this);
+  FArrangeModels->GetModelData(FProject.Layout().FInputNode);
+  FArrangeModels->exec();
 }
+
+void TfrmRavelstow::UpdatePathsClick() { FTreeFrame->UpdatePaths(); }
 
 void TfrmRavelstow::UseDefaultExtensionsClick() { FProject.ExtensionRules().SetDefaultExtensions(); }
 

@@ -11,7 +11,6 @@
 // closing the window asks whether to cancel it.
 #pragma once
 
-#include "ArchiveListsModelUnit.h"
 #include "ArchiveTreeModelUnit.h"
 #include "builder/ArchiveSaveUnit.h"
 #include "commands/ArchiveCommandsUnit.h"
@@ -39,7 +38,10 @@ class QTabWidget;
 class QTextBrowser;
 class QTreeView;
 class TfrmAboutRavelstow;
+class TfrmArrangeModels;
 class TfrmReadme;
+class TframeArchiveLists;
+class TframeArchiveTree;
 
 // The pages, in order.
 enum TRavelstowPage : int {
@@ -67,7 +69,10 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
 
   TArchiveProject& Project() { return FProject; }
   const TArchiveProject& Project() const { return FProject; }
-  TArchiveTreeModel& TreeModel() { return *FTreeModel; }
+  TArchiveTreeModel& TreeModel() const;
+  // The archive structure page's tree and the archive lists page's list.
+  TframeArchiveTree& TreeFrame() const { return *FTreeFrame; }
+  TframeArchiveLists& ListsFrame() const { return *FListsFrame; }
 
   // The tab text and the help page of a page (HelpPages::MainWindowPages).
   static QString PageTitle(int APage);
@@ -130,10 +135,9 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   bool FSettingsErrorShown = false;
   bool FFilling = false;  // boxes are being filled from the project: their handlers do not write back
   bool FFileBoxesPending = false;
-  std::unique_ptr<TArchiveListsModel> FArchiveListsModel;
-  std::unique_ptr<TArchiveTreeModel> FTreeModel;
   // The dialogs made once with the window and kept (owned as its children).
   TfrmReadme* FReadmeEditor = nullptr;
+  TfrmArrangeModels* FArrangeModels = nullptr;
   TfrmAboutRavelstow* FAboutBox = nullptr;
 
   // The running long command.
@@ -164,9 +168,8 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   QLineEdit* FFileUrlRootBox = nullptr;
   QLineEdit* FArchiveDirectoryBox = nullptr;
   QPushButton* FSelectArchiveDirectoryButton = nullptr;
-  QListView* FArchiveListsView = nullptr;
-  QTreeView* FArchiveTree = nullptr;
-  QPlainTextEdit* FDescriptionBox = nullptr;
+  TframeArchiveLists* FListsFrame = nullptr;
+  TframeArchiveTree* FTreeFrame = nullptr;
   QList<QWidget*> FLayoutWidgets;  // disabled while a long command runs
 
   // Actions.
@@ -228,7 +231,6 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   void FillFileBoxes();
   void FillStateBoxes();
   void OnPageChanged(int APage);
-  void ShowCurrentDescription();
   void ExpandTopLevel();
 
   // Handlers.
@@ -271,6 +273,9 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   void HelpContentsClick();
   void HelpPageClick();
   void AboutClick();
+  void AddModelClick();
+  void ChangeModelOrderClick();
+  void UpdatePathsClick();
   void NoCommand() {}
   void NextPageClick();
   void PreviousPageClick();

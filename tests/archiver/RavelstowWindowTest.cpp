@@ -5,6 +5,8 @@
 #include "ScriptedDialogService.h"
 #include "TestHelpers.h"
 #include "HelpPagesUnit.h"
+#include "ArchiveTreeFrameUnit.h"
+#include "frmArrangeModelsUnit.h"
 #include "frmHelpUnit.h"
 #include "frmReadmeUnit.h"
 #include "frmRavelstowUnit.h"
@@ -204,7 +206,7 @@ TEST_F(RavelstowWindowTest, CreatesTheExamplesArchiveThroughItsActions) {
   const QString Layout = OpenExample();
   EXPECT_EQ(Window->windowTitle(), NativePath(Layout) + QStringLiteral("; Ravelstow 1.0"));
   EXPECT_FALSE(Window->Project().ShouldSaveFile());
-  EXPECT_EQ(Find<QListView>("lbArchiveLists")->model()->rowCount(), 3);
+  EXPECT_EQ(Find<QListView>("lstArchives")->model()->rowCount(), 3);
   Window->ShowPage(rpReadme);
   EXPECT_EQ(Find<QLineEdit>("edReadme")->text(),
             NativePath(Dir.filePath(QStringLiteral("examples/readme.txt"))));
@@ -213,14 +215,16 @@ TEST_F(RavelstowWindowTest, CreatesTheExamplesArchiveThroughItsActions) {
   Window->ShowPage(rpMetadata);
   EXPECT_TRUE(Find<QLineEdit>("edMetadataFile")->text().endsWith(QStringLiteral("metadata.xml")));
 
-  // The tree page shows the layout; the description box follows the current item.
+  // The tree page shows the layout; the description box shows the item clicked.
   Window->ShowPage(rpArchiveStructure);
   auto* Tree = Find<QTreeView>("tvArchive");
   ASSERT_EQ(Tree->model(), &Window->TreeModel());
   EXPECT_EQ(Tree->model()->rowCount(), Window->Project().Layout().TopLevelCount());
   const TArchiveObject* Readme = Window->Project().Layout().FReadMeNode->Child(0);
-  Tree->setCurrentIndex(Window->TreeModel().IndexOf(Readme));
-  EXPECT_EQ(Find<QPlainTextEdit>("memoDescription")->toPlainText(), Readme->Description());
+  const QModelIndex ReadmeIndex = Window->TreeModel().IndexOf(Readme);
+  Tree->scrollTo(ReadmeIndex);
+  QTest::mouseClick(Tree->viewport(), Qt::LeftButton, {}, Tree->visualRect(ReadmeIndex).center());
+  EXPECT_EQ(Window->TreeFrame().memoDescription->toPlainText(), Readme->Description());
   EXPECT_FALSE(Readme->Description().isEmpty());
 
   Window->ShowPage(rpCreateArchive);
@@ -409,7 +413,7 @@ TEST_F(RavelstowWindowTest, TheFileBoxesAreViewsOfTheTree) {
 
 TEST_F(RavelstowWindowTest, TheArchiveListsCommands) {
   CopyFolder(QStringLiteral(RAVELSTOW_SOURCE_DIR "/examples"), Dir.filePath(QStringLiteral("examples")));
-  auto* Lists = Find<QListView>("lbArchiveLists");
+  auto* Lists = Find<QListView>("lstArchives");
   Window->ShowPage(rpArchiveLists);
   const QString Steady = Dir.filePath(QStringLiteral("examples/models/Steady/Steady.axml"));
   Dialogs.ChosenNames = {Steady};
@@ -478,6 +482,44 @@ TEST_F(RavelstowWindowTest, TheEditorCommands) {
   EXPECT_TRUE(QFileInfo(GeoRef).isFile());
   EXPECT_EQ(Window->Project().ModelGeorefFileName(), GeoRef);
   EXPECT_TRUE(Dialogs.Messages.isEmpty());
+}
+
+// "Add Model..." asks the name dialog and makes the model under model, output and ancillary;
+// "Change Model Order..." shows the arrange dialog on "model", whose OK orders the models.
+TEST_F(RavelstowWindowTest, AddModelAndChangeModelOrder) {
+  const TArchiveLayout& Layout = Window->Project().Layout();
+  QList<TNameDialogRequest> Asked;
+  Window->TreeFrame().SetAskName([&](const TNameDialogRequest& ARequest, TNameDialogAnswer& AAnswer) {
+    Asked.append(ARequest);
+    AAnswer.Name = Asked.size() == 1 ? QStringLiteral("Zeta") : QStringLiteral("Alpha");
+    AAnswer.Directory = Dir.path();
+    return true;
+  });
+  Action("acAddModel")->trigger();
+  Action("acAddModel")->trigger();
+  ASSERT_EQ(Asked.size(), 2);
+  EXPECT_EQ(Asked[0].Setup, ndModel);
+  for (const TArchiveObject* Category : {Layout.FInputNode, Layout.FOutputNode, Layout.FAncillaryNode}) {
+    ASSERT_EQ(Category->ChildCount(), 2);
+    EXPECT_EQ(Category->Child(0)->Text(), QStringLiteral("Zeta"));
+  }
+  EXPECT_TRUE(Window->Project().ShouldSaveFile());
+
+  QStringList Listed;
+  QTimer::singleShot(0, [&] {
+    auto* Arrange = qobject_cast<TfrmArrangeModels*>(QApplication::activeModalWidget());
+    ASSERT_NE(Arrange, nullptr);
+    for (const QString& Name : Arrange->ModelNames()) {
+      Listed.append(Name);
+    }
+    Arrange->Alphabetize();
+    Arrange->accept();
+  });
+  Action("acChangeModelOrder")->trigger();
+  EXPECT_EQ(Listed, (QStringList{QStringLiteral("Zeta"), QStringLiteral("Alpha")}));
+  EXPECT_EQ(Layout.FInputNode->Child(0)->Text(), QStringLiteral("Alpha"));
+  EXPECT_EQ(Layout.FOutputNode->Child(0)->Text(), QStringLiteral("Alpha"));
+  EXPECT_EQ(Layout.FAncillaryNode->Child(0)->Text(), QStringLiteral("Zeta"));  // not sorted here
 }
 
 TEST_F(RavelstowWindowTest, TheAboutBoxIsShownModally) {
