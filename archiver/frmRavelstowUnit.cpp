@@ -282,6 +282,12 @@ TfrmRavelstow::~TfrmRavelstow() {
     }
   }
   FProject.Layout().RemoveObserver(this);
+  // The pages' frames and the dialogs hold the project (and observe its layout): they go
+  // before it does, not with the window's other children after the members.
+  delete takeCentralWidget();
+  delete FArrangeModels;
+  delete FReadmeEditor;
+  delete FAboutBox;
 }
 
 QString TfrmRavelstow::PageTitle(int APage) {
