@@ -1,14 +1,41 @@
-// Start-up of quenmark: a subcommand runs headless; otherwise the editor window opens.
+// Start-up of quenmark: a subcommand runs headless on a QCoreApplication; otherwise the
+// editor window opens, on the metadata file named as the first argument when there is one.
+#include "QtDialogServiceUnit.h"
 #include "SubcommandUnit.h"
+#include "frmMetaDataUnit.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+namespace {
+
+// A first argument that names a file rather than a subcommand: a path or a name with an
+// extension. One that does not exist still opens the window (on the default record);
+// a bare word that is no subcommand stays a usage error.
+bool NamesAFile(const char* AArgument) {
+  const QString Argument = QString::fromLocal8Bit(AArgument);
+  return !Argument.startsWith(QLatin1Char('-')) &&
+         (Argument.contains(QLatin1Char('/')) || Argument.contains(QLatin1Char('\\')) ||
+          !QFileInfo(Argument).suffix().isEmpty());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const TProgramInfo Info{QStringLiteral("quenmark"), QStringLiteral("Quenmark 1.0"),
                           QStringLiteral("edits CSDGM metadata files")};
-  const int Result = RunSubcommand(argc, argv, Info);
-  if (Result >= 0) {
-    return Result;
+  if (argc < 2 || !NamesAFile(argv[1])) {
+    const int Result = RunSubcommand(argc, argv, Info);
+    if (Result >= 0) {
+      return Result;
+    }
   }
-  PrintErrorLine(QStringLiteral("error: this build of quenmark has no window yet; "
-                                "run 'quenmark --help' for the subcommands"));
-  return ecUsage;
+  QApplication App(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Quenmark"));
+  QApplication::setApplicationVersion(QStringLiteral("1.0"));
+  TQtDialogService Dialogs;
+  TfrmMetaData Window(Dialogs, QApplication::arguments().mid(1));
+  Dialogs.SetParentWindow(&Window);
+  Window.show();
+  return App.exec();
 }

@@ -1,0 +1,229 @@
+#include "frmMetaDataUnit.h"
+
+#include "MetaDataFileDropUnit.h"
+#include "QuenmarkSettingsUnit.h"
+#include "ShellOpenUnit.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShowEvent>
+#include <QTimer>
+
+#include <exception>
+
+namespace {
+
+// The designed client area (below the menu bar).
+constexpr int DesignedWidth = 625;
+constexpr int DesignedHeight = 588;
+
+const QString ProgramName = QStringLiteral("Quenmark");
+
+}  // namespace
+
+TfrmMetaData::TfrmMetaData(IDialogService& ADialogs, const QStringList& AArguments, QWidget* AParent)
+    : QMainWindow(AParent), FDialogs(ADialogs) {
+  setObjectName(QStringLiteral("frmMetaData"));
+  OpenAddress = &OpenInShell;
+  FValidationAddress = ValidationServiceAddress();
+
+  frameMetaDataEditor = new TframeMetaDataEditor(this);
+  frameMetaDataEditor->setObjectName(QStringLiteral("frameMetaDataEditor"));
+  frameMetaDataEditor->SetDialogs(&FDialogs);
+  setCentralWidget(frameMetaDataEditor);
+  // A file dropped on the panel (its tree, its value panel) or on the window is opened once
+  // the question about unsaved changes has been answered.
+  FDropGate = new TMetaDataFileDropGate(*frameMetaDataEditor, [this] { return ConfirmLeave(); });
+  connect(frameMetaDataEditor, &TframeMetaDataEditor::FileDropped, this,
+          &TfrmMetaData::frameMetaDataEditorDragDrop);
+  setAcceptDrops(true);
+
+  CreateMenus();
+  frmAbout = new TfrmAboutQuenmark(this);
+  frmAbout->OpenAddress = [this](const QString& AAddress) { return OpenAddress && OpenAddress(AAddress); };
+  resize(DesignedWidth, DesignedHeight + menuBar()->sizeHint().height());
+
+  // FormCreate.
+  FCaptionRoot = QStringLiteral("Quenmark 1.0");
+  setWindowTitle(FCaptionRoot);
+  if (!AArguments.isEmpty() && QFileInfo(AArguments.front()).isFile()) {
+    FFileName = AArguments.front();
+  }
+}
+
+TfrmMetaData::~TfrmMetaData() = default;
+
+void TfrmMetaData::CreateMenus() {
+  QMenuBar* Bar = menuBar();
+  Bar->setObjectName(QStringLiteral("MenuBar1"));
+  miFile = Bar->addMenu(QStringLiteral("&File"));
+  miFile->setObjectName(QStringLiteral("miFile"));
+  miOpen = miFile->addAction(QStringLiteral("&Open..."), this, &TfrmMetaData::miOpenClick);
+  miOpen->setObjectName(QStringLiteral("miOpen"));
+  miOpen->setShortcut(QKeySequence::Open);
+  miSave = miFile->addAction(QStringLiteral("&Save..."), this, [this] { btnSaveXmlClick(); });
+  miSave->setObjectName(QStringLiteral("miSave"));
+  miSave->setShortcut(QKeySequence::Save);
+  miFile->addSeparator();
+  miExit = miFile->addAction(QStringLiteral("E&xit"), this, &TfrmMetaData::miExitClick);
+  miExit->setObjectName(QStringLiteral("miExit"));
+  miExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+  miValidation = Bar->addMenu(QStringLiteral("&Quality Control"));
+  miValidation->setObjectName(QStringLiteral("miValidation"));
+  QString Caption = ValidationServiceCaption(FValidationAddress);
+  miValidationService = miValidation->addAction(Caption.replace(QLatin1Char('&'), QStringLiteral("&&")), this,
+                                                &TfrmMetaData::miValidationServiceClick);
+  miValidationService->setObjectName(QStringLiteral("miValidationService"));
+  miValidationService->setToolTip(FValidationAddress);
+  miValidationService->setStatusTip(FValidationAddress);
+  miValidation->setToolTipsVisible(true);
+
+  // Commands directly on the menu bar.
+  miSearch = Bar->addAction(QStringLiteral("S&earch"), this, &TfrmMetaData::miSearchClick);
+  miSearch->setObjectName(QStringLiteral("miSearch"));
+  miAbout = Bar->addAction(QStringLiteral("&About"), this, &TfrmMetaData::miAboutClick);
+  miAbout->setObjectName(QStringLiteral("miAbout"));
+}
+
+// --- Showing -------------------------------------------------------------------------------
+
+void TfrmMetaData::showEvent(QShowEvent* AEvent) {
+  QMainWindow::showEvent(AEvent);
+  if (!FShown) {
+    FShown = true;
+    // Once the window is on the screen, so that a message about the file sits over it.
+    QTimer::singleShot(0, this, &TfrmMetaData::FormShow);
+  }
+}
+
+void TfrmMetaData::FormShow() {
+  if (FFileName.isEmpty()) {
+    return;
+  }
+  // Taken, so that a later showing does not open it again.
+  const QString FileName = FFileName;
+  FFileName.clear();
+  if (OpenInPanel(FileName)) {
+    MetaDataFileOpened(FFileNames, FileName);
+    ShowFileInCaption(FileName);
+  }
+  emit StartFileOpened();
+}
+
+void TfrmMetaData::ShowFileInCaption(const QString& AFileName) {
+  setWindowTitle(OpenedMetaDataCaption(AFileName, FCaptionRoot));
+}
+
+// --- Opening and saving --------------------------------------------------------------------
+
+bool TfrmMetaData::OpenInPanel(const QString& AFileName) {
+  QString Error;
+  bool Ok = false;
+  try {
+    Ok = frameMetaDataEditor->OpenFile(AFileName, Error);
+  } catch (const std::exception& AError) {
+    Error = QString::fromUtf8(AError.what());
+  }
+  if (!Ok) {
+    FDialogs.Inform(mkError, Error);
+  }
+  return Ok;
+}
+
+bool TfrmMetaData::ConfirmLeave() {
+  return ConfirmLeaveMetaData(
+      FDialogs, [this] { return frameMetaDataEditor->Changed(); }, [this] { btnSaveXmlClick(); });
+}
+
+void TfrmMetaData::miOpenClick() {
+  if (!ConfirmLeave()) {
+    return;
+  }
+  const std::optional<QString> FileName = ChooseMetaDataFileToOpen(FDialogs, FFileNames);
+  if (!FileName) {
+    return;
+  }
+  if (OpenInPanel(*FileName)) {
+    MetaDataFileOpened(FFileNames, *FileName);
+    ShowFileInCaption(*FileName);
+  }
+}
+
+bool TfrmMetaData::btnSaveXmlClick() {
+  const std::optional<QString> FileName = ChooseMetaDataFileToSave(FDialogs, FFileNames);
+  if (!FileName) {
+    return false;
+  }
+  QString Error;
+  bool Ok = false;
+  try {
+    Ok = frameMetaDataEditor->SaveXml(*FileName, Error);
+  } catch (const std::exception& AError) {
+    Error = QString::fromUtf8(AError.what());
+  }
+  if (!Ok) {
+    FDialogs.Inform(mkError, Error);
+    return false;
+  }
+  MetaDataFileSaved(FFileNames, *FileName);
+  setWindowTitle(SavedMetaDataCaption(*FileName, ProgramName));
+  return true;
+}
+
+void TfrmMetaData::miExitClick() { close(); }
+
+void TfrmMetaData::closeEvent(QCloseEvent* AEvent) {
+  if (ConfirmLeave()) {
+    AEvent->accept();
+  } else {
+    AEvent->ignore();
+  }
+}
+
+// --- Dropping a file -------------------------------------------------------------------------
+
+void TfrmMetaData::frameMetaDataEditorDragDrop(const QString& AFileName) {
+  // The caption stays as it is; the dialogs propose the dropped file.
+  MetaDataFileOpened(FFileNames, AFileName);
+}
+
+void TfrmMetaData::dragEnterEvent(QDragEnterEvent* AEvent) {
+  if (frameMetaDataEditor->FrameDragOver(AEvent->mimeData())) {
+    AEvent->setDropAction(Qt::LinkAction);
+    AEvent->accept();
+  } else {
+    AEvent->ignore();
+  }
+}
+
+void TfrmMetaData::dragMoveEvent(QDragMoveEvent* AEvent) {
+  if (frameMetaDataEditor->FrameDragOver(AEvent->mimeData())) {
+    AEvent->setDropAction(Qt::LinkAction);
+    AEvent->accept();
+  } else {
+    AEvent->ignore();
+  }
+}
+
+void TfrmMetaData::dropEvent(QDropEvent* AEvent) { FDropGate->Drop(AEvent); }
+
+// --- The other commands ----------------------------------------------------------------------
+
+void TfrmMetaData::miSearchClick() { frameMetaDataEditor->ShowSearchWindow(); }
+
+void TfrmMetaData::miValidationServiceClick() {
+  // The busy cursor goes also when the desktop's call throws.
+  const TBusyCursor Busy(&FDialogs);
+  if (OpenAddress) {
+    OpenAddress(FValidationAddress);
+  }
+}
+
+void TfrmMetaData::miAboutClick() { frmAbout->exec(); }

@@ -1,0 +1,101 @@
+// Quenmark's main window: a menu bar and, filling the rest, the metadata editor panel, which
+// does all the work on the record. The window adds the file commands with their dialogs, the
+// question before a record with unsaved changes is left (closing, opening or dropping another
+// file), opening the file named on the command line or dropped on the window, the search
+// window, the validation service's web page and the about box.
+//
+// The window holds no rule: what is asked and what the dialogs propose is the core's
+// (MetaDataFileCommandsUnit), the record is the panel's, and every question and file dialog
+// goes through the dialog service.
+//
+// Keyboard: Ctrl+O opens, Ctrl+S saves, Ctrl+Q closes; Alt and the underlined letters reach
+// every menu; the panel's own keys (Ctrl+F search, F3, Ctrl+D, Space) work in the tree.
+#pragma once
+
+#include "MetaDataFileCommandsUnit.h"
+#include "frameMetaDataEditorUnit.h"
+#include "frmAboutQuenmark.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class TMetaDataFileDropGate;
+
+class TfrmMetaData : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // ADialogs: every question, message and file dialog goes through it (not owned; a
+  // TQtDialogService in the program, a scripted one in the tests). AArguments: the program's
+  // arguments after its name; a first one naming an existing file is opened when the window
+  // is first shown.
+  explicit TfrmMetaData(IDialogService& ADialogs, const QStringList& AArguments = {}, QWidget* AParent = nullptr);
+  ~TfrmMetaData() override;
+
+  // "Quenmark 1.0".
+  QString CaptionRoot() const { return FCaptionRoot; }
+  // The names the open and save dialogs propose.
+  const TMetaDataFileNames& FileNames() const { return FFileNames; }
+  // The file named on the command line, until the window is first shown.
+  QString PendingFileName() const { return FFileName; }
+  // The validation service's address in use (Quenmark.ini, else the placeholder).
+  QString ValidationAddress() const { return FValidationAddress; }
+
+  // Hands a web address to the desktop; tests record it instead.
+  std::function<bool(const QString& AAddress)> OpenAddress;
+
+  // The commands.
+  void miOpenClick();
+  // "Save": true when the record was written.
+  bool btnSaveXmlClick();
+  void miExitClick();
+  void miSearchClick();
+  void miValidationServiceClick();
+  void miAboutClick();
+
+  // The designed controls.
+  TframeMetaDataEditor* frameMetaDataEditor = nullptr;
+  QMenu* miFile = nullptr;
+  QAction* miOpen = nullptr;
+  QAction* miSave = nullptr;
+  QAction* miExit = nullptr;
+  QMenu* miValidation = nullptr;
+  QAction* miValidationService = nullptr;
+  QAction* miSearch = nullptr;
+  QAction* miAbout = nullptr;
+  TfrmAboutQuenmark* frmAbout = nullptr;
+
+ signals:
+  // The file named on the command line has been opened (or failed to open) after the first
+  // showing.
+  void StartFileOpened();
+
+ protected:
+  void showEvent(QShowEvent* AEvent) override;
+  void closeEvent(QCloseEvent* AEvent) override;
+  void dragEnterEvent(QDragEnterEvent* AEvent) override;
+  void dragMoveEvent(QDragMoveEvent* AEvent) override;
+  void dropEvent(QDropEvent* AEvent) override;
+
+ private:
+  void CreateMenus();
+  void FormShow();
+  void ShowFileInCaption(const QString& AFileName);
+  // The question before the record is left; true when it may be.
+  bool ConfirmLeave();
+  // Opens a file in the panel, showing what fails; true when it was read.
+  bool OpenInPanel(const QString& AFileName);
+  void frameMetaDataEditorDragDrop(const QString& AFileName);
+
+  IDialogService& FDialogs;
+  QString FFileName;
+  QString FCaptionRoot;
+  TMetaDataFileNames FFileNames;
+  QString FValidationAddress;
+  bool FShown = false;
+  TMetaDataFileDropGate* FDropGate = nullptr;
+};

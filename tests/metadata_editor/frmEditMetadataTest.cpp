@@ -1,0 +1,301 @@
+// The metadata dialog, offscreen with the scripted dialog service and QTest events: the
+// deferred load with the panel disabled meanwhile, "Save and Close" with and without changes
+// (the bytes against `quenmark format` after the same edit), a failed save, "Cancel" and the
+// record kept for a missing file, a dropped file, Help and F1, and the search window hidden
+// on closing.
+#include "PanelTestHelpers.h"
+
+#include "MetaDataFileDropUnit.h"
+#include "frmEditMetadataUnit.h"
+
+#include <QDateTime>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QUrl>
+
+namespace {
+
+std::string S(const QString& AText) { return AText.toStdString(); }
+
+// A small record with an optional element in use (1.13 Native Data Set Environment).
+QByteArray RecordWithNative() {
+  QByteArray Xml = SmallRecord();
+  Xml.replace("<useconst>None</useconst>", "<useconst>None</useconst><native>Flow model files</native>");
+  return Xml;
+}
+
+struct TDialogFixture {
+  QTemporaryDir Folder;
+  TScriptedDialogService Dialogs;
+  TfrmEditMetadata Dialog{Dialogs};
+
+  TDialogFixture() {
+    Dialog.resize(900, 800);
+    // The first tick, on the default record.
+    Wait();
+  }
+  TframeMetaDataEditor& Panel() { return *Dialog.frameMetaDataEd; }
+  TCustomMetaDataItem* At(const QString& APath) {
+    TCustomMetaDataItem* Item = FindItem(Panel().RootItem(), APath);
+    EXPECT_NE(Item, nullptr) << S(APath);
+    return Item;
+  }
+  QString Write(const QByteArray& AXml, const QString& AName) const {
+    const QString Path = Folder.filePath(AName);
+    WriteTestFile(Path, AXml);
+    return Path;
+  }
+  // Until the load has run.
+  void Wait() {
+    if (!Dialog.IsLoaded()) {
+      QSignalSpy Loaded(&Dialog, &TfrmEditMetadata::FileLoaded);
+      EXPECT_TRUE(Loaded.wait(5000));
+    }
+  }
+  // EditFile, then the dialog shown as its host shows it, and the load waited for.
+  void Edit(const QString& AFile) {
+    Dialog.EditFile(AFile);
+    EXPECT_FALSE(Panel().isEnabled());
+    Dialog.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
+    EXPECT_FALSE(Panel().isEnabled());  // still loading once it shows
+    Wait();
+    EXPECT_TRUE(Panel().isEnabled());
+  }
+  void ClickCheck(const QString& APath) {
+    QTreeView& Tree = *Panel().tvMetaData;
+    const QModelIndex Row = Panel().IndexOf(At(APath));
+    Tree.scrollTo(Row);
+    const QRect Rect = Tree.visualRect(Row);
+    const int X = Rect.left() - MetaDataRowIndent +
+                  TMetaDataRowDelegate::CheckControlLeft(At(APath)->MoreThanOneAllowed()) + 10;
+    QTest::mouseClick(Tree.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(X, Rect.center().y()));
+  }
+  void Drop(const QString& AFile) {
+    QMimeData Data;
+    Data.setUrls({QUrl::fromLocalFile(AFile)});
+    QDragEnterEvent Enter(QPoint(5, 5), Qt::LinkAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Panel(), &Enter);
+    EXPECT_TRUE(Enter.isAccepted());
+    QSignalSpy Handled(Panel().findChild<TMetaDataFileDropGate*>(), &TMetaDataFileDropGate::DropHandled);
+    QDropEvent Event(QPointF(5, 5), Qt::LinkAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Panel(), &Event);
+    EXPECT_TRUE(Event.isAccepted());
+    EXPECT_TRUE(Handled.wait(5000));
+  }
+  QString Native() { return At(QStringLiteral("idinfo/native"))->GetStringContent(); }
+};
+
+QByteArray FormatOutput(const QString& AInput, const QString& AOutput) {
+  const TProgramRun Run = RunQuenmark({QStringLiteral("format"), AInput, QStringLiteral("-o"), AOutput});
+  EXPECT_EQ(Run.ExitCode, 0) << S(Run.Err);
+  return ReadTestFile(AOutput);
+}
+
+}  // namespace
+
+TEST(MetaDataDialog, ItsControlsAndTheDeferredLoad) {
+  TScriptedDialogService Dialogs;
+  TfrmEditMetadata Dialog(Dialogs);
+  EXPECT_EQ(S(Dialog.windowTitle()), "Edit Metadata");
+  EXPECT_EQ(ActiveMetaDataEditor(), Dialog.frameMetaDataEd);
+  // Disabled until the first tick, which expands the used rows of the default record.
+  EXPECT_FALSE(Dialog.frameMetaDataEd->isEnabled());
+  EXPECT_FALSE(Dialog.IsLoaded());
+  QSignalSpy Loaded(&Dialog, &TfrmEditMetadata::FileLoaded);
+  ASSERT_TRUE(Loaded.wait(5000));
+  EXPECT_TRUE(Dialog.frameMetaDataEd->isEnabled());
+  TCustomMetaDataItem* Root = Dialog.frameMetaDataEd->RootItem();
+  EXPECT_TRUE(Dialog.frameMetaDataEd->tvMetaData->isExpanded(Dialog.frameMetaDataEd->IndexOf(Root)));
+  EXPECT_FALSE(Dialog.frameMetaDataEd->Changed());
+
+  Dialog.resize(625, 605);
+  Dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
+  // "Search" in the panel's button bar, right of "Collapse All" and level with "Duplicate".
+  EXPECT_EQ(Dialog.btnSearch->parentWidget(), Dialog.frameMetaDataEd->pnl1);
+  const QRect Collapse = Dialog.frameMetaDataEd->btnCollapseAll->geometry();
+  EXPECT_GT(Dialog.btnSearch->geometry().left(), Collapse.right());
+  EXPECT_GE(Dialog.btnSearch->geometry().left(), 360);
+  EXPECT_EQ(Dialog.btnSearch->geometry().top(), Dialog.frameMetaDataEd->btnDuplicate->geometry().top());
+  EXPECT_LE(Dialog.btnSearch->geometry().right(), Dialog.frameMetaDataEd->pnl1->width());
+  // The bottom bar: Help, Save and Close, Cancel from the left, at the right edge.
+  EXPECT_EQ(S(Dialog.btnOK->text().remove(QLatin1Char('&'))), "Save and Close");
+  EXPECT_LT(Dialog.btnHelp->geometry().right(), Dialog.btnOK->geometry().left());
+  EXPECT_LT(Dialog.btnOK->geometry().right(), Dialog.btnCancel->geometry().left());
+  EXPECT_GT(Dialog.btnCancel->geometry().right(), Dialog.pnl1->width() - 20);
+  // Help needs a page to show.
+  EXPECT_FALSE(Dialog.btnHelp->isEnabled());
+}
+
+TEST(MetaDataDialog, SaveAndCloseWritesOnlyAfterAChange) {
+  TDialogFixture F;
+  const QString Record = F.Write(RecordWithNative(), QStringLiteral("record.xml"));
+  const QDateTime Written = QDateTime::currentDateTime().addSecs(-3600);
+  {
+    QFile File(Record);
+    ASSERT_TRUE(File.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(File.setFileTime(Written, QFileDevice::FileModificationTime));
+  }
+  F.Edit(Record);
+  EXPECT_EQ(S(F.Native()), "Flow model files");
+  EXPECT_TRUE(F.Panel().tvMetaData->selectionModel()->selectedIndexes().isEmpty());
+  EXPECT_FALSE(F.Panel().Changed());
+
+  // Nothing changed: nothing written, the file's time as it was.
+  QTest::mouseClick(F.Dialog.btnOK, Qt::LeftButton);
+  EXPECT_FALSE(F.Dialog.isVisible());
+  EXPECT_EQ(F.Dialog.result(), QDialog::Accepted);
+  EXPECT_TRUE(F.Dialog.SavedFileName().isEmpty());
+  EXPECT_EQ(QFileInfo(Record).lastModified(), Written);
+  EXPECT_TRUE(F.Dialogs.Messages.isEmpty());
+
+  // A change: written as `quenmark format` writes the file with the same change made in it.
+  F.Edit(Record);
+  F.ClickCheck(QStringLiteral("idinfo/native"));
+  EXPECT_TRUE(F.Panel().Changed());
+  F.Dialogs.Answers = {maNo};  // the review date stays
+  QTest::mouseClick(F.Dialog.btnOK, Qt::LeftButton);
+  EXPECT_FALSE(F.Dialog.isVisible());
+  EXPECT_EQ(F.Dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(F.Dialog.SavedFileName(), Record);
+  EXPECT_EQ(F.Dialogs.Questions().size(), 1);  // the review date question
+  const QString Edited = F.Write(SmallRecord(), QStringLiteral("without-native.xml"));
+  const QByteArray Expected = FormatOutput(Edited, F.Folder.filePath(QStringLiteral("format.xml")));
+  EXPECT_FALSE(Expected.isEmpty());
+  EXPECT_TRUE(ReadTestFile(Record) == Expected);
+  EXPECT_FALSE(F.Panel().Changed());
+}
+
+TEST(MetaDataDialog, AFailedSaveKeepsTheDialogOpen) {
+  TDialogFixture F;
+  F.Edit(F.Folder.filePath(QStringLiteral("no/such/folder/record.xml")));
+  F.ClickCheck(QStringLiteral("idinfo/native"));
+  ASSERT_TRUE(F.Panel().Changed());
+  F.Dialogs.Answers = {maNo};
+  QTest::mouseClick(F.Dialog.btnOK, Qt::LeftButton);
+  EXPECT_TRUE(F.Dialog.isVisible());
+  ASSERT_FALSE(F.Dialogs.Messages.isEmpty());
+  EXPECT_EQ(F.Dialogs.Messages.back().Kind, mkError);
+  EXPECT_TRUE(F.Dialog.SavedFileName().isEmpty());
+  EXPECT_TRUE(F.Panel().Changed());
+}
+
+TEST(MetaDataDialog, CancelKeepsTheChangeOnlyUntilTheFileIsOpenedAgain) {
+  TDialogFixture F;
+  const QString Record = F.Write(RecordWithNative(), QStringLiteral("record.xml"));
+  const QByteArray Before = ReadTestFile(Record);
+  F.Edit(Record);
+  F.ClickCheck(QStringLiteral("idinfo/native"));
+  QTest::mouseClick(F.Dialog.btnCancel, Qt::LeftButton);
+  EXPECT_FALSE(F.Dialog.isVisible());
+  EXPECT_EQ(F.Dialog.result(), QDialog::Rejected);
+  EXPECT_TRUE(F.Dialogs.Messages.isEmpty());  // nothing asked
+  EXPECT_EQ(ReadTestFile(Record), Before);
+  EXPECT_TRUE(F.Panel().Changed());
+
+  // The same existing file again: its record, not the unsaved change.
+  F.Edit(Record);
+  EXPECT_TRUE(F.At(QStringLiteral("idinfo/native"))->Used());
+  EXPECT_FALSE(F.Panel().Changed());
+
+  // A missing file: the record held stays, change and all, with its used rows expanded.
+  F.ClickCheck(QStringLiteral("idinfo/native"));
+  F.Dialog.reject();
+  const QString Missing = F.Folder.filePath(QStringLiteral("new.xml"));
+  F.Edit(Missing);
+  EXPECT_FALSE(F.At(QStringLiteral("idinfo/native"))->Used());
+  EXPECT_TRUE(F.Panel().Changed());
+  EXPECT_TRUE(F.Panel().tvMetaData->isExpanded(F.Panel().IndexOf(F.At(QStringLiteral("idinfo")))));
+  EXPECT_TRUE(F.Dialogs.Messages.isEmpty());
+  // Escape cancels as the button does.
+  F.Dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&F.Dialog));
+  QTest::keyClick(&F.Dialog, Qt::Key_Escape);
+  EXPECT_FALSE(F.Dialog.isVisible());
+  EXPECT_FALSE(QFileInfo::exists(Missing));
+
+  // "Save and Close" makes it once something has changed.
+  F.Edit(Missing);
+  F.Dialogs.Answers = {maNo};
+  QTest::mouseClick(F.Dialog.btnOK, Qt::LeftButton);
+  EXPECT_EQ(F.Dialog.SavedFileName(), Missing);
+  EXPECT_TRUE(ReadTestFile(Missing).contains("<metadata"));
+}
+
+TEST(MetaDataDialog, ADroppedFileIsTheOneSaveAndCloseWrites) {
+  TDialogFixture F;
+  const QString Record = F.Write(RecordWithNative(), QStringLiteral("record.xml"));
+  QByteArray OtherXml = SmallRecord();
+  OtherXml.replace("A model.", "Another model.");
+  const QString Other = F.Write(OtherXml, QStringLiteral("other.xml"));
+  const QByteArray RecordBytes = ReadTestFile(Record);
+  F.Edit(Record);
+
+  // With a change the question comes first; Cancel keeps the record and its change.
+  F.ClickCheck(QStringLiteral("idinfo/native"));
+  F.Dialogs.Answers = {maCancel};
+  F.Drop(Other);
+  EXPECT_EQ(F.Dialog.XmlFileName(), Record);
+  EXPECT_FALSE(F.At(QStringLiteral("idinfo/native"))->Used());
+  ASSERT_EQ(F.Dialogs.Questions().size(), 1);
+  EXPECT_EQ(S(F.Dialogs.Questions().front()), "Do you want to save the changes to your metadata file?");
+
+  // No: the dropped file opens, and counts as changed.
+  F.Dialogs.Answers = {maNo};
+  F.Drop(Other);
+  EXPECT_EQ(F.Dialog.XmlFileName(), Other);
+  EXPECT_EQ(S(F.At(QStringLiteral("idinfo/descript/abstract"))->GetStringContent()), "Another model.");
+  EXPECT_TRUE(F.Panel().Changed());
+  EXPECT_EQ(ReadTestFile(Record), RecordBytes);
+
+  // "Save and Close" rewrites the dropped file with the stylesheet and the schema.
+  F.Dialogs.Answers = {maNo};
+  QTest::mouseClick(F.Dialog.btnOK, Qt::LeftButton);
+  EXPECT_EQ(F.Dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(F.Dialog.SavedFileName(), Other);
+  const QByteArray Saved = ReadTestFile(Other);
+  EXPECT_TRUE(Saved.contains("<?xml-stylesheet type=\"text/xsl\" href=\"fgdc_classic.xsl\"?>"));
+  EXPECT_TRUE(Saved.contains("xsi:noNamespaceSchemaLocation="));
+  EXPECT_TRUE(Saved == FormatOutput(F.Write(OtherXml, QStringLiteral("copy.xml")),
+                                    F.Folder.filePath(QStringLiteral("format.xml"))));
+}
+
+TEST(MetaDataDialog, HelpAndF1ShowTheHelpPageAndClosingHidesTheSearchWindow) {
+  TDialogFixture F;
+  QList<QWidget*> Shown;
+  F.Dialog.SetShowHelp([&](QWidget* ADialog) { Shown << ADialog; });
+  EXPECT_TRUE(F.Dialog.btnHelp->isEnabled());
+  F.Edit(F.Write(SmallRecord(), QStringLiteral("record.xml")));
+  QTest::mouseClick(F.Dialog.btnHelp, Qt::LeftButton);
+  F.Dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&F.Dialog));
+  F.Panel().tvMetaData->setFocus();
+  QTest::keyClick(F.Panel().tvMetaData, Qt::Key_F1);
+  EXPECT_EQ(Shown, (QList<QWidget*>{&F.Dialog, &F.Dialog}));
+
+  // Closing in each way hides an open search window.
+  for (const char* Way : {"the close box", "Cancel", "Save and Close", "Escape"}) {
+    SCOPED_TRACE(Way);
+    if (!F.Dialog.isVisible()) {
+      F.Edit(F.Dialog.XmlFileName());
+    }
+    QTest::mouseClick(F.Dialog.btnSearch, Qt::LeftButton);
+    TfrmSearch* Search = TfrmSearch::Existing();
+    ASSERT_NE(Search, nullptr);
+    EXPECT_TRUE(Search->isVisible());
+    if (QByteArray(Way) == "Cancel") {
+      QTest::mouseClick(F.Dialog.btnCancel, Qt::LeftButton);
+    } else if (QByteArray(Way) == "Save and Close") {
+      QTest::mouseClick(F.Dialog.btnOK, Qt::LeftButton);
+    } else if (QByteArray(Way) == "Escape") {
+      F.Dialog.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&F.Dialog));
+      QTest::keyClick(&F.Dialog, Qt::Key_Escape);
+    } else {
+      F.Dialog.close();
+    }
+    EXPECT_FALSE(F.Dialog.isVisible());
+    EXPECT_FALSE(Search->isVisible());
+  }
+}
