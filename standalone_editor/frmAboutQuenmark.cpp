@@ -83,7 +83,8 @@ TfrmAboutQuenmark::TfrmAboutQuenmark(QWidget* AParent) : QDialog(AParent) {
   for (int Row = 0; Row < sgAcknowledgements->rowCount(); ++Row) {
     GridHeight += sgAcknowledgements->rowHeight(Row);
   }
-  sgAcknowledgements->setMinimumHeight(GridHeight);
+  sgAcknowledgements->setFixedHeight(GridHeight);
+  sgAcknowledgements->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   connect(sgAcknowledgements, &QTableWidget::activated, this, [this](const QModelIndex& AIndex) {
     if (AIndex.isValid() && OpenAddress) {
       OpenAddress(AIndex.data(Qt::UserRole).toString());
@@ -108,7 +109,13 @@ TfrmAboutQuenmark::TfrmAboutQuenmark(QWidget* AParent) : QDialog(AParent) {
   Layout->addWidget(memoDisclaimer, 1);
   Layout->addWidget(sgAcknowledgements);
   Layout->addWidget(pnlBottom);
-  resize(DesignedWidth, DesignedHeight);
+  // Wide enough for every column of the grid.
+  int GridWidth = 2 * sgAcknowledgements->frameWidth();
+  for (int Column = 0; Column < sgAcknowledgements->columnCount(); ++Column) {
+    GridWidth += sgAcknowledgements->columnWidth(Column);
+  }
+  const QMargins Margins = Layout->contentsMargins();
+  resize(std::max(DesignedWidth, GridWidth + Margins.left() + Margins.right() + 16), DesignedHeight);
 }
 
 void TfrmAboutQuenmark::showEvent(QShowEvent* AEvent) {

@@ -37,6 +37,10 @@ TfrmMetaData::TfrmMetaData(IDialogService& ADialogs, const QStringList& AArgumen
   frameMetaDataEditor->setObjectName(QStringLiteral("frameMetaDataEditor"));
   frameMetaDataEditor->SetDialogs(&FDialogs);
   setCentralWidget(frameMetaDataEditor);
+  // On a window larger than designed the tree widens too (two parts of five), so that the
+  // element names are not cut; the user's splitter moves still hold.
+  frameMetaDataEditor->spl1->setStretchFactor(0, 2);
+  frameMetaDataEditor->spl1->setStretchFactor(1, 3);
   // A file dropped on the panel (its tree, its value panel) or on the window is opened once
   // the question about unsaved changes has been answered.
   FDropGate = new TMetaDataFileDropGate(*frameMetaDataEditor, [this] { return ConfirmLeave(); });

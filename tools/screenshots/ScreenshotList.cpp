@@ -1,5 +1,6 @@
 #include "ScreenshotList.h"
 
+#include "MetadataScreenshots.h"
 #include "TreeScreenshots.h"
 
 #include "HelpPagesUnit.h"
@@ -69,7 +70,7 @@ QList<TShot> MainWindowPages() {
 }
 
 const QList<TShot>& Screenshots() {
-  static const QList<TShot> Shots = MainWindowPages() + TreePageShots() + QList<TShot>{
+  static const QList<TShot> Shots = MainWindowPages() + TreePageShots() + MetadataShots() + QList<TShot>{
       {QStringLiteral("frmReadme"), QStringLiteral("the text editor on the example readme.txt"),
        [](TShotContext& C) { return Editor(C, QStringLiteral("readme.txt")); }, false, HelpPages::ReadmeEditor},
       {QStringLiteral("frmReadme_modelgeoref"), QStringLiteral("the text editor on the example modelgeoref.txt"),

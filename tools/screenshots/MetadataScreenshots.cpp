@@ -1,0 +1,83 @@
+// The pictures of Quenmark's main window on a sample record (a record of the shared samples
+// when they are there, else the example's metadata.xml), its about box, and ravelstow's
+// metadata dialog on the example's metadata.xml. A row is selected in each, so that its value
+// panel shows beside the tree. Nothing is saved.
+#include "MetadataScreenshots.h"
+
+#include "HelpPagesUnit.h"
+#include "frmAboutQuenmark.h"
+#include "frmEditMetadataUnit.h"
+#include "frmHelpUnit.h"
+#include "frmMetaDataUnit.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// The shared sample shown when it is there, as the panel's own pictures show it.
+const QString SharedSample = QStringLiteral("../shared/samples/metadata/nyu_2451_3_49_19.xml");
+
+// The record of Quenmark's picture, copied into the example folder so that the caption
+// names the same place from run to run.
+QString SampleRecord(const TShotContext& AContext) {
+  if (QFileInfo(SharedSample).isFile()) {
+    const QString Copy = AContext.Examples + QLatin1Char('/') + QFileInfo(SharedSample).fileName();
+    if (QFileInfo::exists(Copy) || QFile::copy(SharedSample, Copy)) {
+      return Copy;
+    }
+  }
+  return AContext.Examples + QStringLiteral("/metadata.xml");
+}
+
+// Selects the element at a path of tags below the root ("idinfo/descript/abstract").
+void SelectElement(TframeMetaDataEditor& APanel, const QString& APath) {
+  TCustomMetaDataItem* Item = APanel.RootItem();
+  for (const QString& Tag : APath.split(QLatin1Char('/'))) {
+    TCustomMetaDataItem* Next = nullptr;
+    for (int I = 0; Item != nullptr && I < Item->ChildCount() && Next == nullptr; ++I) {
+      if (Item->Child(I)->ShortName() == Tag) {
+        Next = Item->Child(I);
+      }
+    }
+    Item = Next;
+  }
+  if (Item != nullptr) {
+    APanel.SelectRow(APanel.IndexOf(Item));
+    APanel.tvMetaData->scrollTo(APanel.IndexOf(Item), QAbstractItemView::PositionAtCenter);
+  }
+}
+
+QWidget* QuenmarkWindow(TShotContext& AContext) {
+  auto* Window = new TfrmMetaData(*AContext.Dialogs, {SampleRecord(AContext)});
+  Window->OpenAddress = [](const QString&) { return true; };
+  Window->show();
+  // The command-line file opens once the window is on the screen.
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents();
+  SelectElement(*Window->frameMetaDataEditor, QStringLiteral("idinfo/descript/abstract"));
+  return Window;
+}
+
+QWidget* MetadataDialog(TShotContext& AContext) {
+  auto* Dialog = new TfrmEditMetadata(*AContext.Dialogs, AContext.Owner);
+  Dialog->SetShowHelp([](QWidget* ADialog) { ShowHelpPage(ADialog, HelpPages::MetadataDialog); });
+  Dialog->EditFile(AContext.Examples + QStringLiteral("/metadata.xml"));
+  Dialog->tmrLoadFileTimer();
+  SelectElement(*Dialog->frameMetaDataEd, QStringLiteral("idinfo/descript/purpose"));
+  return Dialog;
+}
+
+}  // namespace
+
+QList<TShot> MetadataShots() {
+  return {
+      {QStringLiteral("frmMetaData"), QStringLiteral("Quenmark's main window on a sample record"), &QuenmarkWindow,
+       true, QString()},
+      {QStringLiteral("frmAboutQuenmark"), QStringLiteral("Quenmark's about box"),
+       [](TShotContext& C) -> QWidget* { return new TfrmAboutQuenmark(C.Owner); }, false, QString()},
+      {QStringLiteral("frmEditMetadata"), QStringLiteral("the metadata dialog on the example's metadata.xml"),
+       &MetadataDialog, false, HelpPages::MetadataDialog},
+  };
+}
