@@ -2,6 +2,8 @@
 
 #include "MetaDataFileCommandsUnit.h"
 #include "MetaDataFileDropUnit.h"
+#include "ValuePanelsUnit.h"
+#include "frameCustomMetaDataUnit.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -31,6 +33,7 @@ TfrmEditMetadata::TfrmEditMetadata(IDialogService& ADialogs, QWidget* AParent)
   frameMetaDataEd = new TframeMetaDataEditor(this);
   frameMetaDataEd->setObjectName(QStringLiteral("frameMetaDataEd"));
   frameMetaDataEd->SetDialogs(&FDialogs);
+  frameMetaDataEd->SetValuePanelFactory(&CreateValuePanel);
   FDropGate = new TMetaDataFileDropGate(*frameMetaDataEd, [this] { return ConfirmDrop(); });
   connect(frameMetaDataEd, &TframeMetaDataEditor::FileDropped, this, &TfrmEditMetadata::frameMetaDataEdDragDrop);
 

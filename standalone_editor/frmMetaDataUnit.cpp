@@ -3,6 +3,8 @@
 #include "MetaDataFileDropUnit.h"
 #include "QuenmarkSettingsUnit.h"
 #include "ShellOpenUnit.h"
+#include "ValuePanelsUnit.h"
+#include "frameCustomMetaDataUnit.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -36,6 +38,7 @@ TfrmMetaData::TfrmMetaData(IDialogService& ADialogs, const QStringList& AArgumen
   frameMetaDataEditor = new TframeMetaDataEditor(this);
   frameMetaDataEditor->setObjectName(QStringLiteral("frameMetaDataEditor"));
   frameMetaDataEditor->SetDialogs(&FDialogs);
+  frameMetaDataEditor->SetValuePanelFactory(&CreateValuePanel);
   setCentralWidget(frameMetaDataEditor);
   // On a window larger than designed the tree widens too (two parts of five), so that the
   // element names are not cut; the user's splitter moves still hold.

@@ -9,6 +9,7 @@
 #include "DisclaimerTextUnit.h"
 #include "MetaDataFileDropUnit.h"
 #include "QuenmarkSettingsUnit.h"
+#include "frameTextMetaDataUnit.h"
 #include "frmMetaDataUnit.h"
 
 #include <QAction>
@@ -80,6 +81,14 @@ struct TWindowFixture {
     const int X = Rect.left() - MetaDataRowIndent +
                   TMetaDataRowDelegate::CheckControlLeft(At(APath)->MoreThanOneAllowed()) + 10;
     QTest::mouseClick(Tree.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(X, Rect.center().y()));
+  }
+  // A click on the text of an element's row: it is selected and its value panel shows.
+  void ClickRow(const QString& APath) const {
+    QTreeView& Tree = *Panel().tvMetaData;
+    const QModelIndex Row = Panel().IndexOf(At(APath));
+    Tree.scrollTo(Row);
+    const QRect Rect = Tree.visualRect(Row);
+    QTest::mouseClick(Tree.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(Rect.left() + 80, Rect.center().y()));
   }
   // Opens AFile through "File > Open".
   void OpenThroughMenu(const QString& AFile) {
@@ -175,10 +184,17 @@ TEST(QuenmarkWindow, AFixtureOpenedEditedAndSavedIsWhatQuenmarkFormatWritesAfter
   EXPECT_TRUE(F.At(QStringLiteral("idinfo/native"))->Used());
   EXPECT_FALSE(F.Panel().Changed());
 
-  // The edit: the optional element switched off by a click on its check box.
+  // The edit: the optional element switched off by a click on its check box, and the
+  // abstract retyped in its value panel, as the user does both.
   F.ClickCheck(QStringLiteral("idinfo/native"));
   EXPECT_FALSE(F.At(QStringLiteral("idinfo/native"))->Used());
   EXPECT_TRUE(F.Panel().Changed());
+  F.ClickRow(QStringLiteral("idinfo/descript/abstract"));
+  auto* Text = qobject_cast<TframeTextMetaData*>(F.Panel().ValuePanel());
+  ASSERT_NE(Text, nullptr);
+  QTest::keyClick(Text->ContentMemo(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(Text->ContentMemo(), QStringLiteral("A revised model."));
+  EXPECT_EQ(S(F.Abstract()), "A revised model.");
 
   // Saved under a new name without extension; the review date question answered No.
   const QString Saved = F.Folder.filePath(QStringLiteral("edited"));
@@ -196,7 +212,9 @@ TEST(QuenmarkWindow, AFixtureOpenedEditedAndSavedIsWhatQuenmarkFormatWritesAfter
   EXPECT_EQ(F.Window->FileNames().OpenDialog, Record);
 
   // The same edit made in the file, then formatted.
-  const QString Edited = F.Write(SmallRecord(), QStringLiteral("without-native.xml"));
+  QByteArray EditedXml = SmallRecord();
+  EditedXml.replace("A model.", "A revised model.");
+  const QString Edited = F.Write(EditedXml, QStringLiteral("edited-by-hand.xml"));
   const QByteArray Expected = FormatOutput(Edited, F.Folder.filePath(QStringLiteral("format.xml")));
   const QByteArray Written = ReadTestFile(Saved + QStringLiteral(".xml"));
   EXPECT_FALSE(Written.isEmpty());
