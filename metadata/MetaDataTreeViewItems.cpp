@@ -184,7 +184,27 @@ TMetaDataChildren::~TMetaDataChildren() {
   for (TItemPtr& Item : *this) {
     Item.~TItemPtr();
   }
-  std::free(FBlock);
+  ReleaseBlock(FBlock);
+}
+
+// The blocks of children come from the element slabs too, as far as they fit.
+void* TMetaDataChildren::AllocateBlock(size_t ASize) {
+  if (METADATA_ITEM_POOL && ASize <= TItemPool::KLargest) {
+    return TItemPool::Instance().Allocate(ASize);
+  }
+  return ::operator new(ASize);
+}
+
+void TMetaDataChildren::ReleaseBlock(TBlock* ABlock) noexcept {
+  if (ABlock == nullptr) {
+    return;
+  }
+  const size_t Size = sizeof(TBlock) + ABlock->Capacity * sizeof(TItemPtr);
+  if (METADATA_ITEM_POOL && Size <= TItemPool::KLargest) {
+    TItemPool::Instance().Release(ABlock, Size);
+    return;
+  }
+  ::operator delete(ABlock);
 }
 
 void TMetaDataChildren::reserve(size_t ACount) {
@@ -195,10 +215,7 @@ void TMetaDataChildren::reserve(size_t ACount) {
   if (ACount > UINT32_MAX) {
     throw std::length_error("too many child elements");
   }
-  auto* Block = static_cast<TBlock*>(std::malloc(sizeof(TBlock) + ACount * sizeof(TItemPtr)));
-  if (Block == nullptr) {
-    throw std::bad_alloc();
-  }
+  auto* Block = static_cast<TBlock*>(AllocateBlock(sizeof(TBlock) + ACount * sizeof(TItemPtr)));
   Block->Size = static_cast<uint32_t>(size());
   Block->Capacity = static_cast<uint32_t>(ACount);
   auto* Moved = reinterpret_cast<TItemPtr*>(Block + 1);
@@ -206,7 +223,7 @@ void TMetaDataChildren::reserve(size_t ACount) {
     new (Moved + I) TItemPtr(std::move(Items()[I]));
     Items()[I].~TItemPtr();
   }
-  std::free(FBlock);
+  ReleaseBlock(FBlock);
   FBlock = Block;
 }
 
@@ -1129,7 +1146,8 @@ void TCompoundItemMetaDataItem::PlaceAfter(TCustomMetaDataItem* AChild, TCustomM
 }
 
 void TCompoundItemMetaDataItem::HoldNoValueBelow(TCustomMetaDataItem* AItem) {
-  std::vector<TCustomMetaDataItem*> Stack{AItem};
+  // Most subtrees a file lacks are small: the stack stays on the stack.
+  QVarLengthArray<TCustomMetaDataItem*, 64> Stack{AItem};
   while (!Stack.empty()) {
     TCustomMetaDataItem* Item = Stack.back();
     Stack.pop_back();

@@ -158,6 +158,8 @@ class TMetaDataChildren {
     uint32_t Capacity;
   };
   TItemPtr* Items() const { return FBlock != nullptr ? reinterpret_cast<TItemPtr*>(FBlock + 1) : nullptr; }
+  static void* AllocateBlock(size_t ASize);
+  static void ReleaseBlock(TBlock* ABlock) noexcept;
   TBlock* FBlock = nullptr;
 };
 

@@ -255,8 +255,15 @@ class TChecker {
       ++S->P;
       return;
     }
-    const bool Pair = S->P + 1 < S->End && S->P[1] == '\n';
-    Replace(Pair ? 2 : 1, "\n");
+    if (S->P + 1 < S->End && S->P[1] == '\n') {
+      // CR LF: the CR is left out, the LF stays with the bytes that follow it.
+      StartChanging();
+      Flush();
+      S->Kept = ++S->P;
+      ++S->P;
+      return;
+    }
+    Replace(1, "\n");
   }
 
   // Where P stands in the text for pugixml.
