@@ -5,6 +5,7 @@
 #include "HelpPagesUnit.h"
 #include "ShellOpenUnit.h"
 #include "frmAboutUnit.h"
+#include "frmEditMetadataUnit.h"
 #include "frmArrangeModelsUnit.h"
 #include "frmHelpUnit.h"
 #include "frmPreviewUnit.h"
@@ -288,6 +289,7 @@ TfrmRavelstow::~TfrmRavelstow() {
   delete FArrangeModels;
   delete FReadmeEditor;
   delete FAboutBox;
+  delete FMetadataEditor;
 }
 
 QString TfrmRavelstow::PageTitle(int APage) {
@@ -363,8 +365,8 @@ void TfrmRavelstow::CreateActions() {
       MakeAction(QStringLiteral("acEditReadme"), QStringLiteral("Edit Readme file"), &TfrmRavelstow::EditReadmeClick);
   acEditModelGeoref = MakeAction(QStringLiteral("acEditModelGeoref"), QStringLiteral("Edit modelgeoref.txt file"),
                                  &TfrmRavelstow::EditModelGeorefClick);
-  acEditMetadata =
-      MakeAction(QStringLiteral("acEditMetadata"), QStringLiteral("Edit metadata file"), &TfrmRavelstow::NoCommand);
+  acEditMetadata = MakeAction(QStringLiteral("acEditMetadata"), QStringLiteral("Edit metadata file"),
+                              &TfrmRavelstow::EditMetadataClick);
 
   acHelpContents =
       MakeAction(QStringLiteral("acHelpContents"), QStringLiteral("&Help Contents"), &TfrmRavelstow::HelpContentsClick);
@@ -406,7 +408,7 @@ void TfrmRavelstow::CreateActions() {
                     acEditModelGeoref,
                     acEditMetadata};
   // Their windows are not in this version yet.
-  FLaterActions = {acUpdateArchive, acEditExtensions, acSelectModelFiles, acEditMetadata};
+  FLaterActions = {acUpdateArchive, acEditExtensions, acSelectModelFiles};
   for (QAction* Action : FLaterActions) {
     Action->setToolTip(LaterTip);
     Action->setStatusTip(LaterTip);
@@ -1231,6 +1233,36 @@ void TfrmRavelstow::EditTextFile(TFileBox& ABox, int AKind) {
   HideHelpWindow(this);
   if (FReadmeEditor->GetFile(FileName)) {
     FReadmeEditor->exec();
+  }
+}
+
+void TfrmRavelstow::EditMetadataClick() {
+  FileBoxEdited(FMetadataBox);  // a name typed and not yet given goes into the tree first
+  if (FMetadataBox.Edit->text().trimmed().isEmpty()) {
+    SelectFileForBox(FMetadataBox);
+  }
+  const QString FileName = QDir::fromNativeSeparators(FMetadataBox.Edit->text().trimmed());
+  if (FileName.isEmpty()) {
+    FDialogs.Beep();
+    FDialogs.Inform(mkWarning, EditMetadataWithoutFileNameWarning());
+    return;
+  }
+  if (FMetadataEditor == nullptr) {
+    // Made on first use and kept: the record it holds survives between uses.
+    FMetadataEditor = new TfrmEditMetadata(FDialogs, this);
+    FMetadataEditor->SetShowHelp([](QWidget* ADialog) { ShowHelpPage(ADialog, HelpPages::MetadataDialog); });
+  }
+  HideHelpWindow(this);
+  FMetadataEditor->EditFile(FileName);
+  FMetadataEditor->exec();
+  // The box names the file written, which is another one when a file was dropped on the editor.
+  const QString Saved = FMetadataEditor->SavedFileName();
+  if (!Saved.isEmpty() && Saved != FileName) {
+    FFilling = true;
+    FMetadataBox.Edit->setText(NativePath(Saved));
+    FMetadataBox.Edit->setModified(false);
+    FFilling = false;
+    Guarded([&] { FProject.SetMetadataFileName(Saved); });
   }
 }
 

@@ -38,6 +38,7 @@ class QTabWidget;
 class QTextBrowser;
 class QTreeView;
 class TfrmAboutRavelstow;
+class TfrmEditMetadata;
 class TfrmArrangeModels;
 class TfrmReadme;
 class TframeArchiveLists;
@@ -139,6 +140,7 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   TfrmReadme* FReadmeEditor = nullptr;
   TfrmArrangeModels* FArrangeModels = nullptr;
   TfrmAboutRavelstow* FAboutBox = nullptr;
+  TfrmEditMetadata* FMetadataEditor = nullptr;  // made on first use
 
   // The running long command.
   bool FRunning = false;
@@ -270,6 +272,9 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   // "Edit Readme file" and "Edit modelgeoref.txt file": the box's file (chosen first when the
   // box is empty), made when missing, in the text editor.
   void EditTextFile(TFileBox& ABox, int AKind);
+  // "Edit metadata file": the metadata box's file (chosen first when the box is empty) in the
+  // metadata dialog; the box then names the file it wrote.
+  void EditMetadataClick();
   void HelpContentsClick();
   void HelpPageClick();
   void AboutClick();
