@@ -317,9 +317,9 @@ QAction* TfrmRavelstow::MakeAction(const QString& AObjectName, const QString& AT
 }
 
 void TfrmRavelstow::CreateActions() {
-  acOpen = MakeAction(QStringLiteral("acOpen"), QStringLiteral("&Open..."), &TfrmRavelstow::OpenClick);
+  acOpen = MakeAction(QStringLiteral("acOpen"), QStringLiteral("&Open"), &TfrmRavelstow::OpenClick);
   acOpen->setShortcut(QKeySequence::Open);
-  acSave = MakeAction(QStringLiteral("acSave"), QStringLiteral("&Save..."), &TfrmRavelstow::SaveClick);
+  acSave = MakeAction(QStringLiteral("acSave"), QStringLiteral("&Save"), &TfrmRavelstow::SaveClick);
   acSave->setShortcut(QKeySequence::Save);
   acAddModel = MakeAction(QStringLiteral("acAddModel"), QStringLiteral("&Add Model..."), &TfrmRavelstow::AddModelClick);
   acChangeModelOrder = MakeAction(QStringLiteral("acChangeModelOrder"), QStringLiteral("&Change Model Order..."),
@@ -330,16 +330,16 @@ void TfrmRavelstow::CreateActions() {
   acCreateArchive =
       MakeAction(QStringLiteral("acCreateArchive"), QStringLiteral("&Create Archive"), &TfrmRavelstow::CreateArchiveClick);
   acExportModelDescriptions = MakeAction(QStringLiteral("acExportModelDescriptions"),
-                                         QStringLiteral("Export &Model Descriptions..."),
+                                         QStringLiteral("Export &Model Descriptions"),
                                          &TfrmRavelstow::ExportModelDescriptionsClick);
   acExportCompleteDescriptions = MakeAction(QStringLiteral("acExportCompleteDescriptions"),
-                                            QStringLiteral("Export C&omplete Descriptions..."),
+                                            QStringLiteral("Export C&omplete Descriptions"),
                                             &TfrmRavelstow::ExportCompleteDescriptionsClick);
   acShowArchiveSize = MakeAction(QStringLiteral("acShowArchiveSize"), QStringLiteral("Show &Uncompressed Archive Size"),
                                  &TfrmRavelstow::ShowArchiveSizeClick);
   acMoveFiles = MakeAction(QStringLiteral("acMoveFiles"), QStringLiteral("Mo&ve Files to Archive Directory"),
                            &TfrmRavelstow::MoveFilesClick);
-  acUpdateMetadata = MakeAction(QStringLiteral("acUpdateMetadata"), QStringLiteral("Update &Metadata"),
+  acUpdateMetadata = MakeAction(QStringLiteral("acUpdateMetadata"), QStringLiteral("Update Me&tadata"),
                                 &TfrmRavelstow::UpdateMetadataClick);
   acUpdateReadme =
       MakeAction(QStringLiteral("acUpdateReadme"), QStringLiteral("Update &Readme.txt"), &TfrmRavelstow::UpdateReadmeClick);
@@ -347,17 +347,17 @@ void TfrmRavelstow::CreateActions() {
       MakeAction(QStringLiteral("acUpdateArchive"), QStringLiteral("Update Archive"), &TfrmRavelstow::NoCommand);
 
   acSelectArchiveListDirectory = MakeAction(QStringLiteral("acSelectArchiveListDirectory"),
-                                            QStringLiteral("Select Archive List &Directory..."),
+                                            QStringLiteral("Select Archive List &Directory"),
                                             &TfrmRavelstow::SelectArchiveListDirectoryClick);
   acSelectArchiveLists = MakeAction(QStringLiteral("acSelectArchiveLists"),
-                                    QStringLiteral("Select &Individual Archive Lists..."),
+                                    QStringLiteral("Select &Individual Archive Lists"),
                                     &TfrmRavelstow::SelectArchiveListsClick);
   acUseDefaultExtensions = MakeAction(QStringLiteral("acUseDefaultExtensions"),
                                       QStringLiteral("Use &Default File Extensions"),
                                       &TfrmRavelstow::UseDefaultExtensionsClick);
   acEditExtensions = MakeAction(QStringLiteral("acEditExtensions"), QStringLiteral("&Edit File Extensions..."),
                                 &TfrmRavelstow::NoCommand);
-  acSelectModelFiles = MakeAction(QStringLiteral("acSelectModelFiles"), QStringLiteral("&Select Model Files..."),
+  acSelectModelFiles = MakeAction(QStringLiteral("acSelectModelFiles"), QStringLiteral("&Select Model Files"),
                                   &TfrmRavelstow::NoCommand);
   acUpdatePaths =
       MakeAction(QStringLiteral("acUpdatePaths"), QStringLiteral("Update Paths..."), &TfrmRavelstow::UpdatePathsClick);

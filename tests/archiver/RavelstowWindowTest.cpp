@@ -274,6 +274,19 @@ TEST_F(RavelstowWindowTest, CreatesTheExamplesArchiveThroughItsActions) {
   EXPECT_EQ(Listing, ArchiveListing(Other));
 }
 
+// A structure file that does not read is reported in the error box and changes nothing.
+TEST_F(RavelstowWindowTest, AFileThatDoesNotReadIsReported) {
+  const QString Broken = Dir.filePath(QStringLiteral("broken.asxml"));
+  WriteTestFile(Broken, "<Archive_Structure><Category>model");
+  EXPECT_FALSE(Window->OpenStructureFile(Broken));
+  ASSERT_EQ(Dialogs.Messages.size(), 1);
+  EXPECT_EQ(Dialogs.Messages[0].Kind, mkError);
+  EXPECT_TRUE(Dialogs.Messages[0].Text.contains(QStringLiteral("broken.asxml"))) << Dialogs.Messages[0].Text.toStdString();
+  EXPECT_EQ(Window->windowTitle(), QStringLiteral("Ravelstow 1.0"));
+  EXPECT_EQ(Window->Project().Layout().TopLevelCount(), 10);
+  EXPECT_FALSE(Window->IsRunning());
+}
+
 TEST_F(RavelstowWindowTest, TheLayoutQuestionAnsweredNoChangesNothing) {
   Window->ShowPage(rpCreateArchive);
   const QString Archive = EmptyArchiveDirectory(QStringLiteral("archive"));
