@@ -7,6 +7,7 @@
 #include "frameCustomMetaDataUnit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -15,6 +16,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -457,7 +459,16 @@ bool TframeMetaDataEditor::OpenFile(const QString& AFileName, QString& AError) {
   return Ok;
 }
 
+void TframeMetaDataEditor::CommitPendingEdit() {
+  // The boxes take their entry on editingFinished, and take it only once.
+  auto* Box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  if (Box && FValuePanel && FValuePanel->isAncestorOf(Box)) {
+    emit Box->editingFinished();
+  }
+}
+
 bool TframeMetaDataEditor::SaveXml(const QString& AFileName, QString& AError) {
+  CommitPendingEdit();
   return FRecord->SaveXml(AFileName, &Dialogs(), AError);
 }
 

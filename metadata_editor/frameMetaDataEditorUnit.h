@@ -127,6 +127,10 @@ class TframeMetaDataEditor : public QWidget, public IMetaDataSearchTarget {
   // caller's.
   void SetSelectedItem(TCustomMetaDataItem* AValue);
   bool Changed() const { return FRecord->Changed(); }
+  // Takes an entry still being typed in a box of the value panel (a number, a month, a day),
+  // as when the box loses the focus. Saving does it first; a host does it before it asks
+  // whether the record changed, so that an entry made just before Save or Close is not lost.
+  void CommitPendingEdit();
   void SetChanged(bool AValue) { FRecord->SetChanged(AValue); }
 
   // The index of an element in the tree, and selecting a row (its value panel follows).

@@ -155,6 +155,7 @@ void TfrmEditMetadata::btnOKClick() {
   if (!IsLoaded()) {
     return;
   }
+  frameMetaDataEd->CommitPendingEdit();
   if (frameMetaDataEd->Changed()) {
     // A failed save keeps the dialog open.
     if (!SaveToFile()) {
@@ -184,7 +185,12 @@ void TfrmEditMetadata::done(int AResult) {
 
 bool TfrmEditMetadata::ConfirmDrop() {
   return ConfirmLeaveMetaData(
-      FDialogs, [this] { return frameMetaDataEd->Changed(); }, [this] { SaveToFile(); });
+      FDialogs,
+      [this] {
+        frameMetaDataEd->CommitPendingEdit();
+        return frameMetaDataEd->Changed();
+      },
+      [this] { SaveToFile(); });
 }
 
 void TfrmEditMetadata::frameMetaDataEdDragDrop(const QString& AFileName) {

@@ -146,7 +146,12 @@ bool TfrmMetaData::OpenInPanel(const QString& AFileName) {
 
 bool TfrmMetaData::ConfirmLeave() {
   return ConfirmLeaveMetaData(
-      FDialogs, [this] { return frameMetaDataEditor->Changed(); }, [this] { btnSaveXmlClick(); });
+      FDialogs,
+      [this] {
+        frameMetaDataEditor->CommitPendingEdit();
+        return frameMetaDataEditor->Changed();
+      },
+      [this] { btnSaveXmlClick(); });
 }
 
 void TfrmMetaData::miOpenClick() {

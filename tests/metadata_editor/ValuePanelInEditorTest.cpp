@@ -1,5 +1,6 @@
 // The value panels in the editor panel: the panel of the selected row, its edits repainting
 // that row and marking the record changed, and a typed entry taken when the tree is clicked.
+#include "ScriptedDialogService.h"
 #include "TestHelpers.h"
 #include "ValuePanelTestHelpers.h"
 
@@ -8,6 +9,7 @@
 #include "frameNumericUnit.h"
 #include "MetaDataTreeModelUnit.h"
 
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -55,4 +57,49 @@ TEST(ValuePanelInEditor, TheSelectedRowsPanelEditsItsElement) {
   // Back to the integer: its panel shows the value written.
   Editor.SelectRow(Editor.IndexOf(Cloud));
   EXPECT_EQ(S(qobject_cast<TframeIntegerMetaData*>(Editor.ValuePanel())->ValueBox()->text()), "42");
+}
+
+// An entry typed into a number box and saved (or asked about) before the box loses the focus,
+// as with Ctrl+S, is taken first and lands in the file.
+TEST(ValuePanelInEditor, SavingTakesAnEntryStillBeingTyped) {
+  QTemporaryDir Dir;
+  const QString File = Dir.filePath(QStringLiteral("record.xml"));
+  WriteTestFile(File, PanelFixture());
+  TScriptedDialogService Dialogs;  // the review date question on saving is answered No
+  TframeMetaDataEditor Editor;
+  Editor.SetDialogs(&Dialogs);
+  Editor.SetValuePanelFactory(&CreateValuePanel);
+  Editor.resize(900, 700);
+  Editor.show();
+  QString Error;
+  ASSERT_TRUE(Editor.OpenFile(File, Error)) << S(Error);
+  Editor.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Editor));
+  TCustomMetaDataItem* Cloud = FindItem(Editor.RootItem(), QStringLiteral("dataqual/cloud"));
+  ASSERT_NE(Cloud, nullptr);
+  Editor.SelectRow(Editor.IndexOf(Cloud));
+  auto* Panel = qobject_cast<TframeIntegerMetaData*>(Editor.ValuePanel());
+  ASSERT_NE(Panel, nullptr);
+  TNumberBox* Box = Panel->ValueBox();
+  Box->setFocus();
+  Retype(Box, QStringLiteral("37"));
+  ASSERT_EQ(QApplication::focusWidget(), Box);
+
+  // A host asking before it closes.
+  Editor.CommitPendingEdit();
+  EXPECT_TRUE(Editor.Changed());
+  EXPECT_EQ(S(Cloud->GetStringContent()), "37");
+  // Taken once: a second commit and the box losing the focus change nothing more.
+  Editor.SetChanged(false);
+  Editor.CommitPendingEdit();
+  Editor.tvMetaData->setFocus();
+  EXPECT_FALSE(Editor.Changed());
+
+  // Saving with a new entry still in the box.
+  Box = qobject_cast<TframeIntegerMetaData*>(Editor.ValuePanel())->ValueBox();
+  Box->setFocus();
+  Retype(Box, QStringLiteral("38"));
+  const QString Saved = Dir.filePath(QStringLiteral("saved.xml"));
+  ASSERT_TRUE(Editor.SaveXml(Saved, Error)) << S(Error);
+  EXPECT_TRUE(ReadTestFile(Saved).contains("<cloud>38</cloud>"));
 }
