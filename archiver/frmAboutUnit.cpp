@@ -78,7 +78,7 @@ TfrmAboutRavelstow::TfrmAboutRavelstow(QWidget* AParent) : QDialog(AParent) {
     Height += FLibraries->rowHeight(Row);
   }
   FLibraries->setFixedHeight(Height);
-  const auto Open = [this](const QModelIndex& AIndex) {
+  const auto Open = [](const QModelIndex& AIndex) {
     if (AIndex.isValid()) {
       OpenInShell(AIndex.data(Qt::UserRole).toString());
     }

@@ -55,7 +55,7 @@ struct TFinishingBytes {
     for (int C = 0; C < 0x20; ++C) {
       Of[C] = C != '\t' && C != '\n';
     }
-    Of['&'] = true;
+    Of[static_cast<unsigned char>('&')] = true;
     Of[0xEF] = true;
   }
 };
@@ -394,7 +394,7 @@ struct TWriterBytes {
     for (int C = 0; C < 256; ++C) {
       Of[C] = KFinishingBytes.Of[C];
     }
-    Of['\n'] = true;
+    Of[static_cast<unsigned char>('\n')] = true;
   }
 };
 constexpr TWriterBytes KWriterBytes;
