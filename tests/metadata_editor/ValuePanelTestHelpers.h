@@ -149,7 +149,7 @@ inline QString ShownValues(const QWidget* APanel) {
 // A record holding a value of every element class.
 inline QByteArray PanelFixture() {
   return "<metadata><idinfo>"
-         "<citation><citeinfo><origin>U.S. Geological Survey</origin><pubdate>20130715</pubdate>"
+         "<citation><citeinfo><origin>Lake County Water Office</origin><pubdate>20130715</pubdate>"
          "<pubtime>143015</pubtime><title>Wind turbines</title></citeinfo></citation>"
          "<descript><abstract>Locations of wind turbines.</abstract><purpose>Siting.</purpose></descript>"
          "<timeperd><timeinfo><sngdate><caldate>2013</caldate></sngdate></timeinfo>"
