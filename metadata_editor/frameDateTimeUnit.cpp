@@ -28,32 +28,29 @@ void TframeDate::GetMetaData(ICustomMetaData* AData) {
 }
 
 // ---------------------------------------------------------------------------------------
-// TframeChoicePlusDate
+// TframeChoicePlusEdits
 
-TframeChoicePlusDate::TframeChoicePlusDate(QWidget* AOwner) : TframeCustomMetaData(AOwner) {
-  setObjectName(QStringLiteral("TframeChoicePlusDate"));
+TframeChoicePlusEdits::TframeChoicePlusEdits(QWidget* AOwner) : TframeCustomMetaData(AOwner) {
   comboChoices = NewChoiceList();
-  frameDate = new TframeDateEdits;
   AddValueControl(BottomLayout(), comboChoices);
-  BottomLayout()->addSpacing(12);
-  BottomLayout()->addWidget(frameDate, 1);
-  connect(comboChoices, &QComboBox::activated, this, &TframeChoicePlusDate::comboChoicesChange);
+  connect(comboChoices, &QComboBox::activated, this, &TframeChoicePlusEdits::comboChoicesChange);
 }
 
-void TframeChoicePlusDate::GetMetaData(ICustomMetaData* AData) {
-  TframeCustomMetaData::GetMetaData(AData);
-  auto* Data = dynamic_cast<IChoicePlusDateMetaDataItem*>(AData);
-  // A text that is neither a choice nor a date stays in the list as it is.
-  const TChoiceEntries Entries = ChoiceEntries(Data->Choices(), Data->Choices(), Data->Choice(), true);
+void TframeChoicePlusEdits::PlaceEdits(QWidget* AEdits) {
+  BottomLayout()->addSpacing(12);
+  BottomLayout()->addWidget(AEdits, 1);
+}
+
+void TframeChoicePlusEdits::ShowChoices(IChoiceMetaDataItem* AData, bool ALargeFont) {
+  // A text that is neither a choice nor a date (or time) stays in the list as it is.
+  const TChoiceEntries Entries = ChoiceEntries(AData->Choices(), AData->Choices(), AData->Choice(), true);
   FValues = Entries.Values;
-  FillChoiceList(comboChoices, Entries, true);
-  frameDate->GetDate(Data->DateIntf());
-  FData = Data;
-  connect(frameDate, &TframeDateEdits::OnDateChanged, this, &TframeChoicePlusDate::DateChanged);
+  FillChoiceList(comboChoices, Entries, ALargeFont);
+  FData = AData;
   SetTinted(comboChoices, ValueValidity(*Item()) == vmInvalidValue);
 }
 
-void TframeChoicePlusDate::comboChoicesChange(int AIndex) {
+void TframeChoicePlusEdits::comboChoicesChange(int AIndex) {
   if (FData == nullptr) {
     return;
   }
@@ -62,15 +59,31 @@ void TframeChoicePlusDate::comboChoicesChange(int AIndex) {
   SetTinted(comboChoices, ValueValidity(*Item()) == vmInvalidValue);
 }
 
-void TframeChoicePlusDate::DateChanged() {
+void TframeChoicePlusEdits::EditsChanged() {
   if (FData == nullptr) {
     return;
   }
-  // The date replaces the choice.
   comboChoices->setCurrentIndex(-1);
   FData->SetChoice(QString());
   EditDone();
   SetTinted(comboChoices, false);
+}
+
+// ---------------------------------------------------------------------------------------
+// TframeChoicePlusDate
+
+TframeChoicePlusDate::TframeChoicePlusDate(QWidget* AOwner) : TframeChoicePlusEdits(AOwner) {
+  setObjectName(QStringLiteral("TframeChoicePlusDate"));
+  frameDate = new TframeDateEdits;
+  PlaceEdits(frameDate);
+}
+
+void TframeChoicePlusDate::GetMetaData(ICustomMetaData* AData) {
+  TframeCustomMetaData::GetMetaData(AData);
+  auto* Data = dynamic_cast<IChoicePlusDateMetaDataItem*>(AData);
+  frameDate->GetDate(Data->DateIntf());
+  ShowChoices(Data, true);
+  connect(frameDate, &TframeDateEdits::OnDateChanged, this, &TframeChoicePlusDate::EditsChanged);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -93,44 +106,17 @@ void TframeTime::GetMetaData(ICustomMetaData* AData) {
 // ---------------------------------------------------------------------------------------
 // TframeChoicePlusTime
 
-TframeChoicePlusTime::TframeChoicePlusTime(QWidget* AOwner) : TframeCustomMetaData(AOwner) {
+TframeChoicePlusTime::TframeChoicePlusTime(QWidget* AOwner) : TframeChoicePlusEdits(AOwner) {
   setObjectName(QStringLiteral("TframeChoicePlusTime"));
-  comboChoices = NewChoiceList();
   frameTimeEdits = new TframeTimeEdits;
-  AddValueControl(BottomLayout(), comboChoices);
-  BottomLayout()->addSpacing(12);
-  BottomLayout()->addWidget(frameTimeEdits, 1);
-  connect(comboChoices, &QComboBox::activated, this, &TframeChoicePlusTime::comboChoicesChange);
+  PlaceEdits(frameTimeEdits);
 }
 
 void TframeChoicePlusTime::GetMetaData(ICustomMetaData* AData) {
   TframeCustomMetaData::GetMetaData(AData);
   auto* Data = dynamic_cast<IChoicePlusTimeMetaDataItem*>(AData);
-  const TChoiceEntries Entries = ChoiceEntries(Data->Choices(), Data->Choices(), Data->Choice(), true);
-  FValues = Entries.Values;
-  // The entries keep the list's own font size.
-  FillChoiceList(comboChoices, Entries, false);
   frameTimeEdits->GetMetaData(Data->TimeIntf());
-  FData = Data;
-  connect(frameTimeEdits, &TframeTimeEdits::OnTimeChanged, this, &TframeChoicePlusTime::TimeChanged);
-  SetTinted(comboChoices, ValueValidity(*Item()) == vmInvalidValue);
-}
-
-void TframeChoicePlusTime::comboChoicesChange(int AIndex) {
-  if (FData == nullptr) {
-    return;
-  }
-  FData->SetChoice(AIndex < 0 || AIndex >= FValues.size() ? QString() : FValues[AIndex]);
-  EditDone();
-  SetTinted(comboChoices, ValueValidity(*Item()) == vmInvalidValue);
-}
-
-void TframeChoicePlusTime::TimeChanged() {
-  if (FData == nullptr) {
-    return;
-  }
-  comboChoices->setCurrentIndex(-1);
-  FData->SetChoice(QString());
-  EditDone();
-  SetTinted(comboChoices, false);
+  // The entries keep the list's own font size.
+  ShowChoices(Data, false);
+  connect(frameTimeEdits, &TframeTimeEdits::OnTimeChanged, this, &TframeChoicePlusTime::EditsChanged);
 }

@@ -25,23 +25,41 @@ class TframeDate : public TframeCustomMetaData {
   TframeDateEdits* frameDate = nullptr;
 };
 
-class TframeChoicePlusDate : public TframeCustomMetaData {
+// What the two choice-plus panels share: the list above the date or time edits, and the
+// rule that a choice and a date (or time) exclude each other.
+class TframeChoicePlusEdits : public TframeCustomMetaData {
+  Q_OBJECT
+
+ public:
+  QComboBox* ChoiceList() const { return comboChoices; }
+
+ protected:
+  explicit TframeChoicePlusEdits(QWidget* AOwner);
+  // Places the date or time edits below the list.
+  void PlaceEdits(QWidget* AEdits);
+  // Fills the list from AData's choices (ALargeFont: the entries in the panel's font size).
+  void ShowChoices(IChoiceMetaDataItem* AData, bool ALargeFont);
+  // The date or time was edited: it replaces the choice.
+  void EditsChanged();
+
+ private:
+  void comboChoicesChange(int AIndex);
+
+  IChoiceMetaDataItem* FData = nullptr;
+  QComboBox* comboChoices = nullptr;
+  QStringList FValues;
+};
+
+class TframeChoicePlusDate : public TframeChoicePlusEdits {
   Q_OBJECT
 
  public:
   explicit TframeChoicePlusDate(QWidget* AOwner = nullptr);
   void GetMetaData(ICustomMetaData* AData) override;
-  QComboBox* ChoiceList() const { return comboChoices; }
   TframeDateEdits* DateEdits() const { return frameDate; }
 
  private:
-  void comboChoicesChange(int AIndex);
-  void DateChanged();
-
-  IChoicePlusDateMetaDataItem* FData = nullptr;
-  QComboBox* comboChoices = nullptr;
   TframeDateEdits* frameDate = nullptr;
-  QStringList FValues;
 };
 
 class TframeTime : public TframeCustomMetaData {
@@ -57,21 +75,14 @@ class TframeTime : public TframeCustomMetaData {
   TframeTimeEdits* frameTimeEdits = nullptr;
 };
 
-class TframeChoicePlusTime : public TframeCustomMetaData {
+class TframeChoicePlusTime : public TframeChoicePlusEdits {
   Q_OBJECT
 
  public:
   explicit TframeChoicePlusTime(QWidget* AOwner = nullptr);
   void GetMetaData(ICustomMetaData* AData) override;
-  QComboBox* ChoiceList() const { return comboChoices; }
   TframeTimeEdits* TimeEdits() const { return frameTimeEdits; }
 
  private:
-  void comboChoicesChange(int AIndex);
-  void TimeChanged();
-
-  IChoicePlusTimeMetaDataItem* FData = nullptr;
-  QComboBox* comboChoices = nullptr;
   TframeTimeEdits* frameTimeEdits = nullptr;
-  QStringList FValues;
 };

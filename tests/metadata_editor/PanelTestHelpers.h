@@ -69,6 +69,13 @@ inline QByteArray SmallRecord(const char* ARootName = "metadata") {
          ARootName + ">\n";
 }
 
+// The small record with an optional element in use (1.13 Native Data Set Environment).
+inline QByteArray RecordWithNative() {
+  QByteArray Xml = SmallRecord();
+  Xml.replace("<useconst>None</useconst>", "<useconst>None</useconst><native>Flow model files</native>");
+  return Xml;
+}
+
 // A panel shown at a size that shows many rows, asking through a scripted dialog service.
 struct TPanelFixture {
   TScriptedDialogService Dialogs;

@@ -13,24 +13,41 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-TEST(ValuePanelInEditor, TheSelectedRowsPanelEditsItsElement) {
-  QTemporaryDir Dir;
-  const QString File = Dir.filePath(QStringLiteral("record.xml"));
-  WriteTestFile(File, PanelFixture());
-  TframeMetaDataEditor Editor;
-  Editor.SetValuePanelFactory(&CreateValuePanel);
-  Editor.resize(900, 700);
-  Editor.show();
-  QString Error;
-  ASSERT_TRUE(Editor.OpenFile(File, Error)) << S(Error);
-  Editor.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&Editor));
+namespace {
 
-  TCustomMetaDataItem* Cloud = FindItem(Editor.RootItem(), QStringLiteral("dataqual/cloud"));
-  ASSERT_NE(Cloud, nullptr);
-  Editor.SelectRow(Editor.IndexOf(Cloud));
-  auto* Panel = qobject_cast<TframeIntegerMetaData*>(Editor.ValuePanel());
-  ASSERT_NE(Panel, nullptr);
+// The editor panel showing the value panels, on the value panels' record, with the row of
+// dataqual/cloud (an integer) selected; questions (the review date on saving) answered No.
+class ValuePanelInEditor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    File = Dir.filePath(QStringLiteral("record.xml"));
+    WriteTestFile(File, PanelFixture());
+    Editor.SetDialogs(&Dialogs);
+    Editor.SetValuePanelFactory(&CreateValuePanel);
+    Editor.resize(900, 700);
+    Editor.show();
+    QString Error;
+    ASSERT_TRUE(Editor.OpenFile(File, Error)) << S(Error);
+    Editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Editor));
+    Cloud = FindItem(Editor.RootItem(), QStringLiteral("dataqual/cloud"));
+    ASSERT_NE(Cloud, nullptr);
+    Editor.SelectRow(Editor.IndexOf(Cloud));
+    Panel = qobject_cast<TframeIntegerMetaData*>(Editor.ValuePanel());
+    ASSERT_NE(Panel, nullptr);
+  }
+
+  QTemporaryDir Dir;
+  QString File;
+  TScriptedDialogService Dialogs;
+  TframeMetaDataEditor Editor;
+  TCustomMetaDataItem* Cloud = nullptr;
+  TframeIntegerMetaData* Panel = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ValuePanelInEditor, TheSelectedRowsPanelEditsItsElement) {
   EXPECT_FALSE(Editor.Changed());
 
   QAbstractItemModel* Model = &Editor.Model();
@@ -61,25 +78,7 @@ TEST(ValuePanelInEditor, TheSelectedRowsPanelEditsItsElement) {
 
 // An entry typed into a number box and saved (or asked about) before the box loses the focus,
 // as with Ctrl+S, is taken first and lands in the file.
-TEST(ValuePanelInEditor, SavingTakesAnEntryStillBeingTyped) {
-  QTemporaryDir Dir;
-  const QString File = Dir.filePath(QStringLiteral("record.xml"));
-  WriteTestFile(File, PanelFixture());
-  TScriptedDialogService Dialogs;  // the review date question on saving is answered No
-  TframeMetaDataEditor Editor;
-  Editor.SetDialogs(&Dialogs);
-  Editor.SetValuePanelFactory(&CreateValuePanel);
-  Editor.resize(900, 700);
-  Editor.show();
-  QString Error;
-  ASSERT_TRUE(Editor.OpenFile(File, Error)) << S(Error);
-  Editor.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&Editor));
-  TCustomMetaDataItem* Cloud = FindItem(Editor.RootItem(), QStringLiteral("dataqual/cloud"));
-  ASSERT_NE(Cloud, nullptr);
-  Editor.SelectRow(Editor.IndexOf(Cloud));
-  auto* Panel = qobject_cast<TframeIntegerMetaData*>(Editor.ValuePanel());
-  ASSERT_NE(Panel, nullptr);
+TEST_F(ValuePanelInEditor, SavingTakesAnEntryStillBeingTyped) {
   TNumberBox* Box = Panel->ValueBox();
   Box->setFocus();
   Retype(Box, QStringLiteral("37"));
@@ -100,6 +99,7 @@ TEST(ValuePanelInEditor, SavingTakesAnEntryStillBeingTyped) {
   Box->setFocus();
   Retype(Box, QStringLiteral("38"));
   const QString Saved = Dir.filePath(QStringLiteral("saved.xml"));
+  QString Error;
   ASSERT_TRUE(Editor.SaveXml(Saved, Error)) << S(Error);
   EXPECT_TRUE(ReadTestFile(Saved).contains("<cloud>38</cloud>"));
 }

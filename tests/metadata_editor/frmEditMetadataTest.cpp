@@ -17,13 +17,6 @@ namespace {
 
 std::string S(const QString& AText) { return AText.toStdString(); }
 
-// A small record with an optional element in use (1.13 Native Data Set Environment).
-QByteArray RecordWithNative() {
-  QByteArray Xml = SmallRecord();
-  Xml.replace("<useconst>None</useconst>", "<useconst>None</useconst><native>Flow model files</native>");
-  return Xml;
-}
-
 struct TDialogFixture {
   QTemporaryDir Folder;
   TScriptedDialogService Dialogs;

@@ -32,13 +32,6 @@ namespace {
 
 std::string S(const QString& AText) { return AText.toStdString(); }
 
-// A small record with an optional element in use (1.13 Native Data Set Environment).
-QByteArray RecordWithNative() {
-  QByteArray Xml = SmallRecord();
-  Xml.replace("<useconst>None</useconst>", "<useconst>None</useconst><native>Flow model files</native>");
-  return Xml;
-}
-
 // The window with a scripted dialog service, shown; its start file (if any) opened.
 struct TWindowFixture {
   QTemporaryDir Folder;
