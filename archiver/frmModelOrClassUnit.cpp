@@ -2,7 +2,6 @@
 
 #include "PathHelpersUnit.h"
 
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -95,12 +94,8 @@ std::function<bool(const TNameDialogRequest&, TNameDialogAnswer&)> TfrmModelOrCl
 }
 
 void TfrmModelOrClass::SelectDirectory() {
-  const QString Current = InternalPath(edModelDirectory->text());
-  TFileDialogRequest Request;
-  Request.Caption = QStringLiteral("Model Files Directory");
-  if (!Current.isEmpty() && QFileInfo(Current).isDir()) {
-    Request.StartFolder = Current;
-  }
+  const TFileDialogRequest Request =
+      FolderRequest(QStringLiteral("Model Files Directory"), InternalPath(edModelDirectory->text()));
   if (const std::optional<QString> Folder = FDialogs.FolderName(Request)) {
     edModelDirectory->setText(NativePath(IncludeTrailingDelimiter(*Folder)));
   }

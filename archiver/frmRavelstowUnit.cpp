@@ -968,13 +968,8 @@ void TfrmRavelstow::WriteSettings() {
 }
 
 void TfrmRavelstow::SelectArchiveDirectory() {
-  TFileDialogRequest Request;
-  Request.Caption = QStringLiteral("Archive Directory");
-  const QString Current = QDir::fromNativeSeparators(FArchiveDirectoryBox->text().trimmed());
-  if (!Current.isEmpty() && QFileInfo(Current).isDir()) {
-    Request.StartFolder = Current;
-  }
-  const std::optional<QString> Chosen = FDialogs.FolderName(Request);
+  const std::optional<QString> Chosen = FDialogs.FolderName(FolderRequest(
+      QStringLiteral("Archive Directory"), QDir::fromNativeSeparators(FArchiveDirectoryBox->text().trimmed())));
   if (Chosen) {
     FProject.SetArchiveDirectory(*Chosen);
   }

@@ -3,7 +3,6 @@
 #include "PathHelpersUnit.h"
 #include "project/PathUpdateUnit.h"
 
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,13 +54,7 @@ QString TfrmUpdatePaths::PreviousDirectory() const { return InternalPath(edPrevi
 QString TfrmUpdatePaths::NewDirectory() const { return InternalPath(edNewDirectory->text()); }
 
 void TfrmUpdatePaths::SelectInto(QLineEdit* ABox, const QString& ACaption) {
-  TFileDialogRequest Request;
-  Request.Caption = ACaption;
-  const QString Current = InternalPath(ABox->text());
-  if (!Current.isEmpty() && QFileInfo(Current).isDir()) {
-    Request.StartFolder = Current;
-  }
-  if (const std::optional<QString> Folder = FDialogs.FolderName(Request)) {
+  if (const std::optional<QString> Folder = FDialogs.FolderName(FolderRequest(ACaption, InternalPath(ABox->text())))) {
     ABox->setText(NativePath(IncludeTrailingDelimiter(*Folder)));
   }
 }

@@ -5,6 +5,7 @@
 // plain pointer or reference and never own it.
 #pragma once
 
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,17 @@ struct TFileDialogRequest {
   QString Filter;
   QString FileName;
 };
+
+// A folder dialog titled ACaption that starts in ACurrent when that is an existing folder
+// (a box's text, with "/" separators).
+inline TFileDialogRequest FolderRequest(const QString& ACaption, const QString& ACurrent) {
+  TFileDialogRequest Request;
+  Request.Caption = ACaption;
+  if (!ACurrent.isEmpty() && QFileInfo(ACurrent).isDir()) {
+    Request.StartFolder = ACurrent;
+  }
+  return Request;
+}
 
 class IDialogService {
  public:
