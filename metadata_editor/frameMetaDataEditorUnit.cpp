@@ -3,6 +3,7 @@
 #include "CatalogBuilderUnit.h"
 #include "MetaDataRowDelegateUnit.h"
 #include "MetaDataTreeModelUnit.h"
+#include "TreeViewLayoutUnit.h"
 #include "ValuePanelsUnit.h"
 #include "frameCustomMetaDataUnit.h"
 
@@ -79,6 +80,12 @@ long long TMetaDataTreeView::ShownPosition(const QModelIndex& ARow) const {
 
 void TMetaDataTreeView::ExpandRow(const QModelIndex& ARow) {
   if (!ARow.isValid() || isExpanded(ARow)) {
+    return;
+  }
+  if (ExpandWithOneInsertion(*this, ARow)) {
+    updateGeometries();
+    viewport()->update();
+    emit expanded(ARow);
     return;
   }
   const long long Position = ShownPosition(ARow);

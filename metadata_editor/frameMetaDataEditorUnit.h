@@ -52,8 +52,10 @@ class TMetaDataTreeView : public QTreeView {
   void EndBulkLayout();
   // Expands a row. QTreeView lays out each expanded row below it with an insertion that
   // moves every row shown after it, which for a record of thousands of attributes near its
-  // start takes seconds; when that costs more than laying out the whole tree once, the
-  // whole tree is laid out instead. The arrow, the double-click, Right and + come here.
+  // start takes seconds. Where this build can, the subtree goes in with one insertion
+  // (TreeViewLayoutUnit); otherwise, when those insertions cost more than laying out the
+  // whole tree once, the whole tree is laid out instead. The arrow, the double-click, Right
+  // and + come here.
   void ExpandRow(const QModelIndex& ARow);
   void ToggleExpanded(const QModelIndex& ARow);
   // The rows shown now and the place of a shown row among them (-1 when it is not shown),

@@ -3,7 +3,7 @@
 # sudo when not root, skipping packages already there.
 set -euo pipefail
 
-PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libpugixml-dev
+PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-private-dev libgl-dev libpugixml-dev
           libzip-dev zlib1g-dev libgtest-dev libgmock-dev libxml2-utils zip unzip "$@")
 
 missing=()

@@ -10,9 +10,11 @@
 #include <QElapsedTimer>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -560,12 +562,23 @@ std::vector<QModelIndex> ShownRows(const QTreeView& ATree) {
   return Rows;
 }
 
+// The shown rows with their indentation, and the scroll range: what the tree laid out.
+std::vector<std::pair<QModelIndex, int>> ShownLayout(const QTreeView& ATree) {
+  std::vector<std::pair<QModelIndex, int>> Rows;
+  for (const QModelIndex& Row : ShownRows(ATree)) {
+    Rows.emplace_back(Row, ATree.visualRect(Row).left());
+  }
+  Rows.emplace_back(QModelIndex(), ATree.verticalScrollBar()->maximum());
+  return Rows;
+}
+
 }  // namespace
 
 TEST(MetaDataEditorPanel, ExpandingARowShowsItsExpandedRowsAgainWhereverItIs) {
   TPanelFixture F;
   F.Open(ManyAttributes(3, 60));
   const std::vector<QModelIndex> Before = ShownRows(F.Tree());
+  const auto LaidOut = ShownLayout(F.Tree());
   ASSERT_GT(Before.size(), 2000u);
   // The counts the choice between the two ways of expanding rests on.
   auto& Tree = *F.Panel.tvMetaData;
@@ -575,9 +588,10 @@ TEST(MetaDataEditorPanel, ExpandingARowShowsItsExpandedRowsAgainWhereverItIs) {
     EXPECT_EQ(Tree.ShownPosition(Before[I]), static_cast<long long>(I));
   }
   const TCustomMetaDataItem* Eainfo = F.At(QStringLiteral("eainfo"));
-  // The first entity (every row of the others after it: laid out as a whole), the last (a
-  // few rows after it: expanded in place), with the arrow, Right and a double-click.
-  for (int Entity : {0, 2}) {
+  // The last entity (a few rows after it) and the first (every row of the others after it),
+  // with the arrow, Right and a double-click; the first last, so that the checks below run on
+  // rows that the expansion moved.
+  for (int Entity : {2, 0}) {
     for (int Way = 0; Way < 3; ++Way) {
       SCOPED_TRACE(Entity * 10 + Way);
       const QModelIndex Row = F.Panel.IndexOf(Eainfo->Child(Entity));
@@ -596,8 +610,32 @@ TEST(MetaDataEditorPanel, ExpandingARowShowsItsExpandedRowsAgainWhereverItIs) {
       }
       EXPECT_TRUE(Tree.isExpanded(Row));
       EXPECT_TRUE(ShownRows(Tree) == Before);
+      EXPECT_TRUE(ShownLayout(Tree) == LaidOut);
     }
   }
+  // The rows after an expanded one still know their parents: collapsing the last attribute
+  // and then its entity takes away the rows below each, and nothing else.
+  const TCustomMetaDataItem* LastEntity = Eainfo->Child(2);
+  const QModelIndex LastEntityRow = F.Panel.IndexOf(LastEntity);
+  const QModelIndex LastAttrRow = F.Panel.IndexOf(LastEntity->Child(LastEntity->ChildCount() - 1));
+  const auto RowsInside = [&](const QModelIndex& AAncestor) {
+    return std::count_if(Before.begin(), Before.end(), [&](QModelIndex ARow) {
+      for (ARow = ARow.parent(); ARow.isValid(); ARow = ARow.parent()) {
+        if (ARow == AAncestor) {
+          return true;
+        }
+      }
+      return false;
+    });
+  };
+  ASSERT_GT(RowsInside(LastAttrRow), 0);
+  Tree.collapse(LastAttrRow);
+  EXPECT_EQ(static_cast<long>(ShownRows(Tree).size()), static_cast<long>(Before.size()) - RowsInside(LastAttrRow));
+  Tree.collapse(LastEntityRow);
+  EXPECT_EQ(static_cast<long>(ShownRows(Tree).size()), static_cast<long>(Before.size()) - RowsInside(LastEntityRow));
+  Tree.expand(LastAttrRow);
+  Tree.ExpandRow(LastEntityRow);
+  EXPECT_TRUE(ShownLayout(Tree) == LaidOut);
   // The arrow closes it again.
   const QModelIndex First = F.Panel.IndexOf(Eainfo->Child(0));
   Tree.scrollTo(First);
