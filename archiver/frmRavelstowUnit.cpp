@@ -5,6 +5,7 @@
 #include "HelpPagesUnit.h"
 #include "ShellOpenUnit.h"
 #include "frmAboutUnit.h"
+#include "frmArchiveUpdateUnit.h"
 #include "frmEditMetadataUnit.h"
 #include "frmArrangeModelsUnit.h"
 #include "frmHelpUnit.h"
@@ -14,6 +15,7 @@
 #include "PathHelpersUnit.h"
 #include "builder/ArchiveChecksUnit.h"
 #include "commands/MetadataCommandsUnit.h"
+#include "commands/UpdateCommandsUnit.h"
 #include "project/ArchiveListEditUnit.h"
 #include "project/ArchiveTreeEditUnit.h"
 #include "project/ProjectCommandsUnit.h"
@@ -290,6 +292,7 @@ TfrmRavelstow::~TfrmRavelstow() {
   delete FReadmeEditor;
   delete FAboutBox;
   delete FMetadataEditor;
+  delete FArchiveUpdate;
 }
 
 QString TfrmRavelstow::PageTitle(int APage) {
@@ -344,7 +347,7 @@ void TfrmRavelstow::CreateActions() {
   acUpdateReadme =
       MakeAction(QStringLiteral("acUpdateReadme"), QStringLiteral("Update &Readme.txt"), &TfrmRavelstow::UpdateReadmeClick);
   acUpdateArchive =
-      MakeAction(QStringLiteral("acUpdateArchive"), QStringLiteral("Update Archive"), &TfrmRavelstow::NoCommand);
+      MakeAction(QStringLiteral("acUpdateArchive"), QStringLiteral("Update Archive"), &TfrmRavelstow::UpdateArchiveClick);
 
   acSelectArchiveListDirectory = MakeAction(QStringLiteral("acSelectArchiveListDirectory"),
                                             QStringLiteral("Select Archive List &Directory"),
@@ -408,7 +411,7 @@ void TfrmRavelstow::CreateActions() {
                     acEditModelGeoref,
                     acEditMetadata};
   // Their windows are not in this version yet.
-  FLaterActions = {acUpdateArchive, acEditExtensions, acSelectModelFiles};
+  FLaterActions = {acEditExtensions, acSelectModelFiles};
   for (QAction* Action : FLaterActions) {
     Action->setToolTip(LaterTip);
     Action->setStatusTip(LaterTip);
@@ -987,8 +990,12 @@ void TfrmRavelstow::Guarded(const std::function<void()>& ACommand) {
 // ---- Long commands ----
 
 void TfrmRavelstow::RunLongCommand(
-    const QString& AStage, std::function<void(TArchiveProject&, const QString&, const TCommandCallbacks&)> ACommand) {
+    const QString& AStage, std::function<void(TArchiveProject&, const QString&, const TCommandCallbacks&)> ACommand,
+    std::function<void(bool ASucceeded)> AAfter) {
   if (FRunning) {
+    if (AAfter) {
+      AAfter(false);
+    }
     return;
   }
   // What the boxes hold is handed over now; the boxes are disabled meanwhile.
@@ -1002,6 +1009,7 @@ void TfrmRavelstow::RunLongCommand(
   FCancelRequested = false;
   FRunError.clear();
   FRunCancelled = false;
+  FAfterCommand = std::move(AAfter);
   FProgressValue = 0;
   FProgressBar->setValue(0);
   SetStage(AStage);
@@ -1070,6 +1078,11 @@ void TfrmRavelstow::LongCommandFinished() {
       FDialogs.Beep();
       FDialogs.Inform(mkError, FRunError);
     }
+  }
+  if (FAfterCommand) {
+    const std::function<void(bool)> After = std::move(FAfterCommand);
+    FAfterCommand = nullptr;
+    After(FRunError.isEmpty() && !FCancelRequested);
   }
   emit CommandFinished();
   if (FCloseWhenFinished) {
@@ -1156,6 +1169,73 @@ void TfrmRavelstow::UpdateReadmeClick() {
                  [](TArchiveProject& AProject, const QString& AUrlRoot, const TCommandCallbacks& ACallbacks) {
                    UpdateReadmeCommand(AProject, AUrlRoot, ACallbacks);
                  });
+}
+
+void TfrmRavelstow::UpdateArchiveClick() {
+  FComparison.reset();
+  RunLongCommand(
+      QStringLiteral("Comparing the archive"),
+      [this](TArchiveProject& AProject, const QString& AUrlRoot, const TCommandCallbacks& ACallbacks) {
+        // Read on the window's thread only once the worker has finished.
+        FComparison = UpdateArchiveCommand(AProject, AUrlRoot, ACallbacks);
+      },
+      [this](bool ASucceeded) {
+        if (!ASucceeded || FCloseWhenFinished) {
+          FComparison.reset();
+          return;
+        }
+        // After this command has finished: the dialog's own loop does not run inside it.
+        QTimer::singleShot(0, this, &TfrmRavelstow::ShowArchiveUpdate);
+      });
+}
+
+void TfrmRavelstow::ShowArchiveUpdate() {
+  if (FRunning) {
+    FComparison.reset();  // another command started first
+  }
+  if (!FComparison) {
+    return;
+  }
+  if (FArchiveUpdate == nullptr) {
+    FArchiveUpdate = new TfrmArchiveUpdate(this);
+  }
+  HideHelpWindow(this);
+  FArchiveUpdate->DisplayArchive(FComparison.get());
+  if (FArchiveUpdate->exec() == QDialog::Accepted) {
+    // The dialog is closed: the update runs as a command of the window, with its progress and
+    // Cancel, and nothing can close the dialog half-way.
+    ApplyArchiveUpdateClick();
+  } else {
+    FComparison.reset();
+  }
+}
+
+void TfrmRavelstow::ApplyArchiveUpdateClick() {
+  if (!FComparison) {
+    return;
+  }
+  FUpdateResult.reset();
+  RunLongCommand(
+      QStringLiteral("Updating the archive"),
+      [this](TArchiveProject& AProject, const QString& AUrlRoot, const TCommandCallbacks& ACallbacks) {
+        UpdateAndCloseCommand(AProject, *FComparison, AUrlRoot, ACallbacks,
+                              [this](const TArchiveUpdateResult& AResult) {
+                                FUpdateResult = std::make_unique<TArchiveUpdateResult>(AResult);
+                              });
+      },
+      [this](bool) {
+        // What the files' update left out of line is reported also when the readme or the
+        // metadata step failed after it.
+        if (FUpdateResult) {
+          const QString NotInLine = NotInLineMessage(*FUpdateResult);
+          if (!NotInLine.isEmpty()) {
+            FDialogs.Beep();
+            FDialogs.Inform(mkError, NotInLine);
+          }
+        }
+        FUpdateResult.reset();
+        FComparison.reset();
+      });
 }
 
 void TfrmRavelstow::ExportModelDescriptionsClick() { ExportDescriptions(dwModel); }

@@ -4,7 +4,8 @@
 // clicks into calls of the project (archive/project) and of the commands (archive/commands),
 // asks the user through the dialog service, and repaints from the layout's notifications.
 //
-// The long commands (Create Archive, Move Files, Update Metadata, Update Readme.txt) run on a
+// The long commands (Create Archive, Move Files, Update Metadata, Update Readme.txt, and both
+// halves of Update Archive: the comparison before its dialog, the update after it) run on a
 // worker thread; the window's thread keeps painting and never waits for the worker. While one
 // runs, every command that reads or changes the layout or the archive is disabled, the
 // progress bar follows the builder, Cancel stops it at the next file or zip block, and
@@ -37,7 +38,10 @@ class QPushButton;
 class QTabWidget;
 class QTextBrowser;
 class QTreeView;
+class TArchiveComparison;
 class TfrmAboutRavelstow;
+class TfrmArchiveUpdate;
+struct TArchiveUpdateResult;
 class TfrmEditMetadata;
 class TfrmArrangeModels;
 class TfrmReadme;
@@ -141,6 +145,13 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   TfrmArrangeModels* FArrangeModels = nullptr;
   TfrmAboutRavelstow* FAboutBox = nullptr;
   TfrmEditMetadata* FMetadataEditor = nullptr;  // made on first use
+  TfrmArchiveUpdate* FArchiveUpdate = nullptr;   // made on first use
+
+  // "Update Archive": the comparison, built on the worker thread, shown in the dialog and
+  // applied by "Update and Close"; it lives until the update has ended. What the update did
+  // to the files, heard from the worker once the files are done.
+  std::unique_ptr<TArchiveComparison> FComparison;
+  std::unique_ptr<TArchiveUpdateResult> FUpdateResult;
 
   // The running long command.
   bool FRunning = false;
@@ -151,6 +162,7 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   TCommandCallbacks FCallbacks;
   QString FRunError;  // written by the worker, read when it has finished
   bool FRunCancelled = false;
+  std::function<void(bool ASucceeded)> FAfterCommand;
   QFutureWatcher<void> FWatcher;
 
   // Controls.
@@ -245,9 +257,12 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
 
   // Runs a command of the window's thread, showing what it throws in the error box.
   void Guarded(const std::function<void()>& ACommand);
-  // Runs a long command on the worker thread.
+  // Runs a long command on the worker thread. AAfter, when given, runs on the window's thread
+  // once the command has ended and its error (if any) was shown, before CommandFinished;
+  // ASucceeded is false when it threw or was cancelled.
   void RunLongCommand(const QString& AStage,
-                      std::function<void(TArchiveProject&, const QString&, const TCommandCallbacks&)> ACommand);
+                      std::function<void(TArchiveProject&, const QString&, const TCommandCallbacks&)> ACommand,
+                      std::function<void(bool ASucceeded)> AAfter = {});
   void ReportProgress(double AFraction);
   void SetStage(const QString& AStage);
   void LongCommandFinished();
@@ -264,6 +279,11 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   void MoveFilesClick();
   void UpdateMetadataClick();
   void UpdateReadmeClick();
+  // "Update Archive": the comparison as a long command, then the dialog on it; "Update and
+  // Close" there runs the update as a second long command.
+  void UpdateArchiveClick();
+  void ShowArchiveUpdate();
+  void ApplyArchiveUpdateClick();
   void SelectArchiveListDirectoryClick();
   void SelectArchiveListsClick();
   void UseDefaultExtensionsClick();

@@ -194,7 +194,9 @@ TExistingArchiveItem* TArchiveComparison::MakeItem(TExistingArchiveItem* AParent
   auto Item = std::unique_ptr<TExistingArchiveItem>(new TExistingArchiveItem(AParent, AName, AKind));
   Item->FHint = AHint;
   TExistingArchiveItem* Result = Item.get();
-  ListOf(AParent).push_back(std::move(Item));
+  TItemList& Siblings = ListOf(AParent);
+  Item->FRow = static_cast<int>(Siblings.size());
+  Siblings.push_back(std::move(Item));
   MapOf(AParent).insert(AKey, Result);
   return Result;
 }

@@ -65,6 +65,9 @@ class TExistingArchiveItem {
   int ChildCount() const { return static_cast<int>(FChildren.size()); }
   TExistingArchiveItem* Child(int AIndex) const { return FChildren[static_cast<size_t>(AIndex)].get(); }
   bool IsLeaf() const { return FChildren.empty(); }
+  // The item's place among its parent's children (among the top-level items for a
+  // top-level item): Parent()->Child(Row()) is the item itself.
+  int Row() const { return FRow; }
 
   // In the archive: the full path of a file on disk or of a zip file; the last name part of
   // a zip entry. Empty when the archive does not hold the file.
@@ -113,6 +116,7 @@ class TExistingArchiveItem {
   TExistingArchiveItem* FParent;
   QString FName;
   TArchiveItemKind FKind;
+  int FRow = 0;
   std::vector<std::unique_ptr<TExistingArchiveItem>> FChildren;
   QMap<QString, TExistingArchiveItem*> FChildItems;
   QDateTime FArchiveLastModified;

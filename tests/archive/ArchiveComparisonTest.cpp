@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QTimeZone>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 // Readable failure messages.
@@ -193,6 +195,28 @@ TEST_F(ArchiveComparisonTest, ColoursOfLeavesAndInnerItems) {
   EXPECT_EQ(Tree.FindItem(QStringLiteral("georef"))->Colours(), (TColours{UpdateAbsentColour, UpdateRemovedColour}));
   EXPECT_EQ(Tree.FindItem(QStringLiteral("ancillary"))->Colours(), TColours{UpdateAbsentColour});
   EXPECT_EQ(Tree.FindItem(QStringLiteral("bin/sub"))->Colours(), TColours{UpdateChangedColour});
+}
+
+// An item knows its place among its siblings, so that a view finds its row without a search.
+TEST_F(ArchiveComparisonTest, EveryItemKnowsItsRow) {
+  int Items = 0;
+  std::function<void(const TExistingArchiveItem*)> Visit = [&](const TExistingArchiveItem* AItem) {
+    ++Items;
+    for (int I = 0; I < AItem->ChildCount(); ++I) {
+      EXPECT_EQ(AItem->Child(I)->Row(), I) << AItem->Child(I)->DisplayPath().toStdString();
+      EXPECT_EQ(AItem->Child(I)->Parent(), AItem);
+      Visit(AItem->Child(I));
+    }
+  };
+  for (int I = 0; I < Tree.TopLevelCount(); ++I) {
+    EXPECT_EQ(Tree.TopLevel(I)->Row(), I);
+    EXPECT_EQ(Tree.TopLevel(I)->Parent(), nullptr);
+    Visit(Tree.TopLevel(I));
+  }
+  // Items made by the layout pass after the archive pass follow the archive's own.
+  EXPECT_EQ(Tree.FindItem(QStringLiteral("bin/new.exe"))->Row(), Tree.FindItem(QStringLiteral("bin"))->ChildCount() - 1);
+  EXPECT_EQ(Tree.FindItem(QStringLiteral("ancillary"))->Row(), Tree.TopLevelCount() - 1);
+  EXPECT_GT(Items, 20);
 }
 
 TEST(ArchiveComparison, PerModelZipsMeetTheirModelFoldersAndTheFilesNextToThem) {
