@@ -4,6 +4,7 @@
 #include "frmHelpUnit.h"
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -12,6 +13,8 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,7 +27,9 @@ constexpr int BottomPanelHeight = 40;
 constexpr int UpdateButtonWidth = 144;
 constexpr int ButtonWidth = 80;
 constexpr int ButtonHeight = 25;
-constexpr int DialogFontSize = 16;
+// The memo's and the buttons' font: 16 pixels high (12 points on a 96 dpi screen), which
+// lets the memo hold its four paragraphs at its designed width.
+constexpr int DialogFontPixels = 16;
 
 }  // namespace
 
@@ -231,7 +236,7 @@ TfrmArchiveUpdate::TfrmArchiveUpdate(QWidget* AParent) : QDialog(AParent), FMode
   memoExplanation->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   memoExplanation->setMinimumWidth(SplitterMinimum);
   QFont MemoFont = memoExplanation->font();
-  MemoFont.setPointSize(DialogFontSize);
+  MemoFont.setPixelSize(DialogFontPixels);
   memoExplanation->setFont(MemoFont);
   memoExplanation->setPlainText(ExplanationText());
   splitter->addWidget(tvArchive);
@@ -245,7 +250,7 @@ TfrmArchiveUpdate::TfrmArchiveUpdate(QWidget* AParent) : QDialog(AParent), FMode
   pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
   pnlBottom->setFixedHeight(BottomPanelHeight);
   QFont PanelFont = pnlBottom->font();
-  PanelFont.setPointSize(DialogFontSize);
+  PanelFont.setPixelSize(DialogFontPixels);
   pnlBottom->setFont(PanelFont);
   btnUpdate = new QPushButton(QStringLiteral("&Update and Close"), pnlBottom);
   btnUpdate->setObjectName(QStringLiteral("btnUpdate"));
@@ -278,7 +283,18 @@ TfrmArchiveUpdate::TfrmArchiveUpdate(QWidget* AParent) : QDialog(AParent), FMode
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpPage(this, HelpPages::ArchiveUpdateDialog); });
   AddHelpKey(this, HelpPages::ArchiveUpdateDialog);
-  resize(DesignedWidth, DesignedHeight);
+  resize(DesignedWidth, std::max(DesignedHeight, MemoFitHeight()));
+}
+
+int TfrmArchiveUpdate::MemoFitHeight() const {
+  // The memo's text area at its designed width, without a scroll bar.
+  const int Frame = 2 * memoExplanation->frameWidth();
+  const int Margin = 2 * static_cast<int>(memoExplanation->document()->documentMargin());
+  const QFontMetrics Metrics(memoExplanation->font());
+  const int TextWidth = MemoWidth - Frame - Margin - 2;  // the cursor's width
+  const QRect Text =
+      Metrics.boundingRect(QRect(0, 0, TextWidth, 100000), Qt::TextWordWrap, ExplanationText());
+  return Text.height() + Metrics.lineSpacing() + Frame + Margin + BottomPanelHeight;
 }
 
 QString TfrmArchiveUpdate::ExplanationText() {
@@ -317,7 +333,8 @@ void TfrmArchiveUpdate::DisplayArchive(TArchiveComparison* AComparison) {
     }
   }
   if (FModel.rowCount() > 0) {
-    tvArchive->setCurrentIndex(FModel.index(0, 0));
+    // Current for the keyboard, not selected: the selection's colour would read as a state's.
+    tvArchive->selectionModel()->setCurrentIndex(FModel.index(0, 0), QItemSelectionModel::NoUpdate);
   }
   tvArchive->scrollToTop();
   tvArchive->setFocus();

@@ -104,5 +104,8 @@ class TfrmArchiveUpdate : public QDialog {
   void done(int AResult) override;
 
  private:
+  // The dialog's height at which the memo shows its four paragraphs whole, at its designed
+  // width and in its font.
+  int MemoFitHeight() const;
   TArchiveUpdateModel FModel;
 };

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStyle>
@@ -206,13 +207,17 @@ TEST(ArchiveUpdateDialog, LayoutKeysHelpAndClose) {
   Dialog->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Dialog));
   EXPECT_EQ(Dialog->windowTitle(), QStringLiteral("Archive Update"));
-  EXPECT_EQ(Dialog->size(), QSize(640, 480));
+  // 640 wide; as high as the memo needs to show its text whole, 480 at least.
+  EXPECT_EQ(Dialog->width(), 640);
+  EXPECT_GE(Dialog->height(), 480);
+  EXPECT_LE(Dialog->height(), 600);
+  EXPECT_EQ(Dialog->memoExplanation->verticalScrollBar()->maximum(), 0);
   TArchiveUpdateTreeView* View = Dialog->tvArchive;
   EXPECT_EQ(View->selectionMode(), QAbstractItemView::ExtendedSelection);
   EXPECT_EQ(View->visualRect(View->model()->index(0, 0)).height(), 25);
   EXPECT_EQ(Dialog->memoExplanation->width(), 336);
   EXPECT_TRUE(Dialog->memoExplanation->isReadOnly());
-  EXPECT_EQ(Dialog->memoExplanation->font().pointSize(), 16);
+  EXPECT_EQ(Dialog->memoExplanation->font().pixelSize(), 16);
   EXPECT_EQ(Dialog->memoExplanation->lineWrapMode(), QPlainTextEdit::WidgetWidth);
   const QStringList Paragraphs = Dialog->memoExplanation->toPlainText().split(QStringLiteral("\n\n"));
   ASSERT_EQ(Paragraphs.size(), 4);
@@ -222,7 +227,9 @@ TEST(ArchiveUpdateDialog, LayoutKeysHelpAndClose) {
   EXPECT_EQ(Dialog->btnUpdate->text().remove(QLatin1Char('&')), QStringLiteral("Update and Close"));
   EXPECT_GE(Dialog->btnUpdate->width(), 144);
   EXPECT_GE(Dialog->btnCancel->width(), 80);
-  EXPECT_EQ(Dialog->btnHelp->font().pointSize(), 16);
+  EXPECT_EQ(Dialog->btnHelp->font().pixelSize(), 16);
+  EXPECT_GE(Dialog->btnUpdate->height(), 25);
+  EXPECT_GE(Dialog->btnUpdate->width(), Dialog->btnUpdate->sizeHint().width());  // the text is not cut
   const QList<int> Sizes = Dialog->splitter->sizes();
   EXPECT_EQ(Sizes.value(1), 336);
   // The rows with differences show: the model's file is visible without a click.

@@ -2,6 +2,7 @@
 
 #include "MetadataScreenshots.h"
 #include "TreeScreenshots.h"
+#include "UpdateScreenshots.h"
 
 #include "HelpPagesUnit.h"
 #include "frmAboutUnit.h"
@@ -70,7 +71,7 @@ QList<TShot> MainWindowPages() {
 }
 
 const QList<TShot>& Screenshots() {
-  static const QList<TShot> Shots = MainWindowPages() + TreePageShots() + MetadataShots() + QList<TShot>{
+  static const QList<TShot> Shots = MainWindowPages() + TreePageShots() + MetadataShots() + UpdateDialogShots() + QList<TShot>{
       {QStringLiteral("frmReadme"), QStringLiteral("the text editor on the example readme.txt"),
        [](TShotContext& C) { return Editor(C, QStringLiteral("readme.txt")); }, false, HelpPages::ReadmeEditor},
       {QStringLiteral("frmReadme_modelgeoref"), QStringLiteral("the text editor on the example modelgeoref.txt"),
