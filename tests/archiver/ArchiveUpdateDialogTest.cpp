@@ -25,6 +25,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -361,10 +362,11 @@ class UpdateArchiveFromWindow : public ::testing::Test {
     }
     Poll.stop();
     if (Accepted) {
-      EXPECT_TRUE(Window->IsRunning());  // the update, a command of the window
-      if (Window->IsRunning()) {
-        EXPECT_TRUE(Finished.wait(120000));
-      }
+      // The update, a second command of the window (it may have ended already).
+      EXPECT_TRUE(Finished.count() >= 2 || Finished.wait(120000));
+      EXPECT_EQ(Finished.count(), 2);
+    } else {
+      EXPECT_EQ(Finished.count(), 1);
     }
     return Shown;
   }
@@ -406,6 +408,9 @@ TEST_F(UpdateArchiveFromWindow, TouchedAddedAndRemovedFilesAreBroughtInLine) {
 
   Dialogs.Messages.clear();
   QStringList Seen;
+  bool RunningAfterClose = false;
+  bool UpdateOffMeanwhile = false;
+  QString Stage;
   const bool Shown = UpdateArchive([&](TfrmArchiveUpdate& ADialog) {
     TArchiveUpdateModel& Model = ADialog.Model();
     TArchiveComparison* Tree = Model.Comparison();
@@ -452,12 +457,21 @@ TEST_F(UpdateArchiveFromWindow, TouchedAddedAndRemovedFilesAreBroughtInLine) {
     QTest::keyClick(&View, Qt::Key_Space);
     EXPECT_TRUE(Wel->Checked());
     EXPECT_TRUE(IsChecked(ModelItem));
+    // Right after the dialog has closed: the update is running as the window's command.
+    QTimer::singleShot(0, Window.get(), [&] {
+      RunningAfterClose = Window->IsRunning();
+      UpdateOffMeanwhile = !Action("acUpdateArchive")->isEnabled() && !Action("acCreateArchive")->isEnabled();
+      Stage = Window->findChild<QLabel*>(QStringLiteral("lblStage"))->text();
+    });
     QTest::mouseClick(ADialog.btnUpdate, Qt::LeftButton);
     // Closed at once; the tree is empty, the update runs in the main window.
     EXPECT_FALSE(ADialog.isVisible());
     EXPECT_EQ(Model.rowCount(), 0);
   });
   ASSERT_TRUE(Shown);
+  EXPECT_TRUE(RunningAfterClose);
+  EXPECT_TRUE(UpdateOffMeanwhile);
+  EXPECT_EQ(Stage, QStringLiteral("Updating the archive"));
   EXPECT_TRUE(Seen.contains(QStringLiteral("changed checked model.zip!model.Varnholt_steady/Steady.wel"))) << Seen.join('\n').toStdString();
   EXPECT_TRUE(Seen.contains(QStringLiteral("absent checked bin.zip!extra.exe"))) << Seen.join('\n').toStdString();
   EXPECT_TRUE(Seen.contains(QStringLiteral("removed unchecked georef.zip!VarnholtDomain.prj"))) << Seen.join('\n').toStdString();
