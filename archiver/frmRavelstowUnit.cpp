@@ -7,6 +7,7 @@
 #include "frmAboutUnit.h"
 #include "frmArchiveUpdateUnit.h"
 #include "frmEditMetadataUnit.h"
+#include "frmExtensionsUnit.h"
 #include "frmArrangeModelsUnit.h"
 #include "frmHelpUnit.h"
 #include "frmPreviewUnit.h"
@@ -293,6 +294,7 @@ TfrmRavelstow::~TfrmRavelstow() {
   delete FAboutBox;
   delete FMetadataEditor;
   delete FArchiveUpdate;
+  delete FExtensionsDialog;
 }
 
 QString TfrmRavelstow::PageTitle(int APage) {
@@ -359,7 +361,7 @@ void TfrmRavelstow::CreateActions() {
                                       QStringLiteral("Use &Default File Extensions"),
                                       &TfrmRavelstow::UseDefaultExtensionsClick);
   acEditExtensions = MakeAction(QStringLiteral("acEditExtensions"), QStringLiteral("&Edit File Extensions..."),
-                                &TfrmRavelstow::NoCommand);
+                                &TfrmRavelstow::EditExtensionsClick);
   acSelectModelFiles = MakeAction(QStringLiteral("acSelectModelFiles"), QStringLiteral("&Select Model Files"),
                                   &TfrmRavelstow::NoCommand);
   acUpdatePaths =
@@ -411,7 +413,7 @@ void TfrmRavelstow::CreateActions() {
                     acEditModelGeoref,
                     acEditMetadata};
   // Their windows are not in this version yet.
-  FLaterActions = {acEditExtensions, acSelectModelFiles};
+  FLaterActions = {acSelectModelFiles};
   for (QAction* Action : FLaterActions) {
     Action->setToolTip(LaterTip);
     Action->setStatusTip(LaterTip);
@@ -1281,7 +1283,17 @@ void TfrmRavelstow::ChangeModelOrderClick() {
 
 void TfrmRavelstow::UpdatePathsClick() { FTreeFrame->UpdatePaths(); }
 
-void TfrmRavelstow::UseDefaultExtensionsClick() { FProject.ExtensionRules().SetDefaultExtensions(); }
+void TfrmRavelstow::UseDefaultExtensionsClick() { FProject.UseDefaultExtensions(); }
+
+void TfrmRavelstow::EditExtensionsClick() {
+  if (FExtensionsDialog == nullptr) {
+    // Made on first use and kept: the column of the last sort is remembered between uses.
+    FExtensionsDialog = new TfrmExtensions(FProject, FDialogs, this);
+  }
+  HideHelpWindow(this);
+  FExtensionsDialog->GetExtensionData();
+  FExtensionsDialog->exec();
+}
 
 void TfrmRavelstow::EditReadmeClick() { EditTextFile(FReadmeBox, etfReadme); }
 

@@ -43,6 +43,7 @@ class TfrmAboutRavelstow;
 class TfrmArchiveUpdate;
 struct TArchiveUpdateResult;
 class TfrmEditMetadata;
+class TfrmExtensions;
 class TfrmArrangeModels;
 class TfrmReadme;
 class TframeArchiveLists;
@@ -145,6 +146,7 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   TfrmArrangeModels* FArrangeModels = nullptr;
   TfrmAboutRavelstow* FAboutBox = nullptr;
   TfrmEditMetadata* FMetadataEditor = nullptr;  // made on first use
+  TfrmExtensions* FExtensionsDialog = nullptr;  // made on first use
   TfrmArchiveUpdate* FArchiveUpdate = nullptr;   // made on first use
 
   // "Update Archive": the comparison, built on the worker thread, shown in the dialog and
@@ -287,6 +289,8 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   void SelectArchiveListDirectoryClick();
   void SelectArchiveListsClick();
   void UseDefaultExtensionsClick();
+  // "Edit file extensions": the live rules in the extensions dialog; OK replaces them.
+  void EditExtensionsClick();
   void EditReadmeClick();
   void EditModelGeorefClick();
   // "Edit Readme file" and "Edit modelgeoref.txt file": the box's file (chosen first when the

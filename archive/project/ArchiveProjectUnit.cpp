@@ -59,6 +59,22 @@ void TArchiveProject::Save(const QString& AFileName) {
   FLayout.SetShouldSaveFile(false);
 }
 
+bool TArchiveProject::UseDefaultExtensions() {
+  if (!FExtensionRules.SetDefaultExtensions()) {
+    return false;
+  }
+  FLayout.MarkChanged();
+  return true;
+}
+
+bool TArchiveProject::SetExtensions(const TExtensionList& ARules) {
+  if (!FExtensionRules.ReplaceExtensions(ARules)) {
+    return false;
+  }
+  FLayout.MarkChanged();
+  return true;
+}
+
 void TArchiveProject::ReadArchiveLists() { ::ReadArchiveLists(FLayout, FExtensionRules); }
 
 // ---- File boxes ----

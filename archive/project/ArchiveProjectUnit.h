@@ -28,6 +28,12 @@ class TArchiveProject {
   // The live extension rules (defaults merged with the user's Extensions.xml at creation).
   TExtensionRules& ExtensionRules() { return FExtensionRules; }
   const TExtensionRules& ExtensionRules() const { return FExtensionRules; }
+  // "Use default file extensions" and the extensions dialog's OK: the defaults, or copies of
+  // ARules in their order, replace the live rules. When the rules differ from before, the
+  // project is marked changed, so that closing asks to save and the next save writes
+  // Extensions.xml; true then.
+  bool UseDefaultExtensions();
+  bool SetExtensions(const TExtensionList& ARules);
   // The message of a failed load of Extensions.xml at creation; empty when it went well.
   const QString& ExtensionsLoadError() const { return FExtensionsLoadError; }
 

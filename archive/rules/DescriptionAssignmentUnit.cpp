@@ -35,6 +35,22 @@ bool TExtensionRules::SaveExtensions(const QString& AFileName, QString& AError) 
   return WriteExtensionsFile(FExtensions, AFileName, AError);
 }
 
+bool TExtensionRules::SetDefaultExtensions() {
+  TExtensionList Defaults;
+  Defaults.SetDefaultExtensions();
+  return ReplaceExtensions(Defaults);
+}
+
+bool TExtensionRules::ReplaceExtensions(const TExtensionList& ARules) {
+  if (FExtensions.SameRules(ARules)) {
+    return false;
+  }
+  FExtensionDictionary.clear();
+  FRegExpressions.clear();
+  FExtensions.Assign(ARules);
+  return true;
+}
+
 void TExtensionRules::InitializeDescriptionSearchObjects() {
   FExtensionDictionary.clear();
   FRegExpressions.clear();

@@ -31,8 +31,12 @@ class TExtensionRules {
   const TExtensionList& Extensions() const { return FExtensions; }
 
   // "Use default file extensions": the defaults replace the live rules; Extensions.xml is
-  // not touched.
-  void SetDefaultExtensions() { FExtensions.SetDefaultExtensions(); }
+  // not touched. True when the rules are other than before.
+  bool SetDefaultExtensions();
+  // The extensions dialog's OK: copies of ARules replace the live rules, in ARules' order.
+  // True when the rules are other than before. Both drop the search structures, which
+  // point at the rules replaced (InitializeDescriptionSearchObjects builds them anew).
+  bool ReplaceExtensions(const TExtensionList& ARules);
 
   // Resets the live rules to the defaults and overlays Extensions.xml from the per-user
   // folder (a missing file leaves the defaults). On failure returns false with a message

@@ -157,6 +157,14 @@ void TExtensionList::Assign(const TExtensionList& ASource) {
   }
 }
 
+bool TExtensionList::SameRules(const TExtensionList& AOther) const {
+  return std::equal(FItems.begin(), FItems.end(), AOther.FItems.begin(), AOther.FItems.end(),
+                    [](const auto& A, const auto& B) {
+                      return A->Extension == B->Extension && A->ExtensionType == B->ExtensionType &&
+                             A->Description == B->Description;
+                    });
+}
+
 void TExtensionList::SetDefaultExtensions() {
   FItems.clear();
   const std::vector<TDefaultRule>& Defaults = DefaultRules();

@@ -61,6 +61,8 @@ class TExtensionList {
   int IndexOf(const TExtensionObject* ARule) const;  // -1 when not in the list
   // Replaces the contents with copies of ASource's rules, in its order.
   void Assign(const TExtensionList& ASource);
+  // The same rules (extension, type, description) in the same order.
+  bool SameRules(const TExtensionList& AOther) const;
 
   // Clears the list, fills it with the default table and sorts it with SortRecords.
   void SetDefaultExtensions();
