@@ -64,6 +64,11 @@ bool TExtensionTableModel::SortByColumn(int AColumn) {
   return true;
 }
 
+bool TExtensionTableModel::IsCell(const QModelIndex& AIndex) const {
+  return AIndex.isValid() && AIndex.model() == this && !AIndex.parent().isValid() && AIndex.row() < FTable.RowCount() &&
+         AIndex.column() < ExtensionColumnCount;
+}
+
 int TExtensionTableModel::rowCount(const QModelIndex& AParent) const {
   return AParent.isValid() ? 0 : FTable.RowCount();
 }
@@ -73,7 +78,7 @@ int TExtensionTableModel::columnCount(const QModelIndex& AParent) const {
 }
 
 QVariant TExtensionTableModel::data(const QModelIndex& AIndex, int ARole) const {
-  if (!checkIndex(AIndex, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
+  if (!IsCell(AIndex)) {
     return QVariant();
   }
   switch (ARole) {
@@ -91,8 +96,7 @@ QVariant TExtensionTableModel::data(const QModelIndex& AIndex, int ARole) const 
 }
 
 bool TExtensionTableModel::setData(const QModelIndex& AIndex, const QVariant& AValue, int ARole) {
-  if (ARole != Qt::EditRole ||
-      !checkIndex(AIndex, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
+  if (ARole != Qt::EditRole || !IsCell(AIndex)) {
     return false;
   }
   const QString Text = AValue.toString();
@@ -107,7 +111,7 @@ bool TExtensionTableModel::setData(const QModelIndex& AIndex, const QVariant& AV
 }
 
 Qt::ItemFlags TExtensionTableModel::flags(const QModelIndex& AIndex) const {
-  if (!checkIndex(AIndex, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
+  if (!IsCell(AIndex)) {
     return Qt::NoItemFlags;
   }
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;

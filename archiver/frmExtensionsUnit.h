@@ -43,6 +43,7 @@ class TExtensionTableModel final : public QAbstractTableModel {
   QVariant headerData(int ASection, Qt::Orientation AOrientation, int ARole = Qt::DisplayRole) const override;
 
  private:
+  bool IsCell(const QModelIndex& AIndex) const;
   TExtensionTable& FTable;
 };
 

@@ -1,0 +1,270 @@
+// "Edit File Extensions..." of the main window: the extensions dialog on the project's live
+// rules, made once and kept; OK without edits keeps the rules, rows added and filled with the
+// keyboard (the file type picked from the cell's list) become rules and mark the project
+// changed; Cancel keeps the rules; rows that cannot become a rule are asked about, and No
+// goes back to the first of them; a header click sorts and keeps them; F1 shows the help.
+#include "HelpPagesUnit.h"
+#include "ScriptedDialogService.h"
+#include "StringHelpersUnit.h"
+#include "frmExtensionsUnit.h"
+#include "frmHelpUnit.h"
+#include "frmRavelstowUnit.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+std::string S(const QString& AText) { return AText.toStdString(); }
+
+class ExtensionsDialogTest : public ::testing::Test {
+ protected:
+  TScriptedDialogService Dialogs;
+  std::unique_ptr<TfrmRavelstow> Window;
+  std::unique_ptr<QAbstractItemModelTester> Tester;
+
+  void SetUp() override {
+    Window = std::make_unique<TfrmRavelstow>(Dialogs);
+    Window->OpenAddress = [](const QString&) {};
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+  }
+  void TearDown() override {
+    Tester.reset();
+    Window.reset();
+  }
+
+  const TExtensionList& Live() const { return Window->Project().ExtensionRules().Extensions(); }
+  void CopyLive(TExtensionList& ACopy) const { ACopy.Assign(Live()); }
+
+  // Runs "Edit File Extensions..." from the Files extensions page's button; AInDialog runs
+  // in the modal dialog (and closes it, or it is cancelled after). Answers the dialog shown.
+  TfrmExtensions* RunDialog(const std::function<void(TfrmExtensions&)>& AInDialog) {
+    TfrmExtensions* Shown = nullptr;
+    QTimer::singleShot(0, [&] {
+      Shown = qobject_cast<TfrmExtensions*>(QApplication::activeModalWidget());
+      if (Shown == nullptr) {
+        ADD_FAILURE() << "no extensions dialog";
+        return;
+      }
+      // The keys go to the dialog once it is the active window.
+      Shown->activateWindow();
+      for (int I = 0; I < 100 && QApplication::activeWindow() != Shown; ++I) {
+        QTest::qWait(10);
+      }
+      EXPECT_EQ(QApplication::activeWindow(), Shown);
+      if (!Tester) {
+        Tester = std::make_unique<QAbstractItemModelTester>(&Shown->Model(),
+                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
+      }
+      AInDialog(*Shown);
+      if (Shown->isVisible()) {
+        Shown->reject();
+      }
+    });
+    Window->ShowPage(rpFileExtensions);
+    auto* Button = Window->findChild<QPushButton*>(QStringLiteral("btnEditExtensions"));
+    if (Button == nullptr) {
+      ADD_FAILURE() << "no Edit file extensions button";
+      return nullptr;
+    }
+    EXPECT_TRUE(Button->isEnabled());
+    QTest::mouseClick(Button, Qt::LeftButton);
+    return Shown;
+  }
+};
+
+// Keys typed where the focus is (the cell's editor once typing has opened it).
+void Type(const QString& AText) {
+  for (const QChar Char : AText) {
+    QTest::keyClick(QApplication::focusWidget(), Char.toLatin1());
+  }
+}
+
+void Key(Qt::Key AKey) { QTest::keyClick(QApplication::focusWidget(), AKey); }
+
+// The open list of the file type cell being edited.
+QComboBox* OpenTypeList(TfrmExtensions& ADialog) {
+  for (int I = 0; I < 50; ++I) {
+    auto* Combo = ADialog.findChild<QComboBox*>(QStringLiteral("comboExtensions"));
+    if (Combo != nullptr && Combo->view()->isVisible()) {
+      return Combo;
+    }
+    QTest::qWait(10);
+  }
+  return nullptr;
+}
+
+void ClickHeader(TfrmExtensions& ADialog, int AColumn) {
+  QHeaderView* Header = ADialog.sgExtensions->horizontalHeader();
+  const int X = Header->sectionViewportPosition(AColumn) + Header->sectionSize(AColumn) / 2;
+  QTest::mouseClick(Header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(X, Header->height() / 2));
+}
+
+}  // namespace
+
+TEST_F(ExtensionsDialogTest, OkKeepsTheRulesAndRowsTypedWithTheKeyboardBecomeRules) {
+  ASSERT_FALSE(Window->Project().ShouldSaveFile());
+  TExtensionList Before;
+  CopyLive(Before);
+  ASSERT_EQ(Before.Count(), DefaultExtensionCount());
+
+  // Opened and closed with OK: the same rules in the same order, nothing to save.
+  TfrmExtensions* Dialog = RunDialog([&](TfrmExtensions& ADialog) {
+    EXPECT_TRUE(ADialog.isModal());
+    EXPECT_EQ(S(ADialog.windowTitle()), "File Extensions");
+    EXPECT_EQ(ADialog.size(), QSize(800, 480));
+    EXPECT_EQ(ADialog.sgExtensions->font().pixelSize(), 16);
+    EXPECT_EQ(ADialog.sgExtensions->columnWidth(ecFileType), 160);
+    EXPECT_EQ(ADialog.sgExtensions->columnWidth(ecDescription), 600);
+    EXPECT_EQ(ADialog.sbExtensionCount->value(), Before.Count());
+    EXPECT_EQ(ADialog.Model().rowCount(), Before.Count());
+    EXPECT_EQ(S(ADialog.Model().index(0, ecFileType).data().toString()),
+              S(ExtensionTypeCaption(Before[0]->ExtensionType)));
+    QTest::mouseClick(ADialog.btnOK, Qt::LeftButton);
+    EXPECT_FALSE(ADialog.isVisible());
+  });
+  ASSERT_NE(Dialog, nullptr);
+  EXPECT_TRUE(Live().SameRules(Before));
+  EXPECT_FALSE(Window->Project().ShouldSaveFile());
+
+  // Two rows more; the first filled from the keyboard, the second left empty.
+  const int Count = Before.Count();
+  EXPECT_EQ(RunDialog([&](TfrmExtensions& ADialog) {
+    TExtensionsGrid& Grid = *ADialog.sgExtensions;
+    ADialog.sbExtensionCount->setFocus();
+    Key(Qt::Key_Up);
+    Key(Qt::Key_Up);
+    ASSERT_EQ(ADialog.Model().rowCount(), Count + 2);
+    EXPECT_EQ(ADialog.sbExtensionCount->value(), Count + 2);
+
+    Grid.setFocus();
+    Grid.setCurrentIndex(ADialog.Model().index(Count, ecExtension));
+    Type(QStringLiteral(".Dat"));  // typing opens the cell's editor
+    ASSERT_TRUE(Grid.IsEditing());
+    Key(Qt::Key_Return);  // takes the text, and the dialog stays open
+    QApplication::processEvents();
+    EXPECT_TRUE(ADialog.isVisible());
+    EXPECT_FALSE(Grid.IsEditing());
+    EXPECT_EQ(S(ADialog.Model().index(Count, ecExtension).data().toString()), ".Dat");
+
+    Key(Qt::Key_Right);
+    EXPECT_EQ(Grid.currentIndex(), ADialog.Model().index(Count, ecFileType));
+    Key(Qt::Key_F2);  // the list of the eleven captions opens over the cell
+    QPointer<QComboBox> List = OpenTypeList(ADialog);
+    ASSERT_NE(List, nullptr);
+    ASSERT_EQ(List->count(), ExtensionTypeCount);
+    EXPECT_EQ(List->currentIndex(), -1);  // an empty cell names no type
+    const QRect Cell = Grid.visualRect(Grid.currentIndex());
+    EXPECT_EQ(List->geometry(), Cell);
+    QTest::keyClick(List->view(), Qt::Key_End);
+    QTest::keyClick(List->view(), Qt::Key_Return);  // picking writes the caption
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(List.isNull());  // the list has closed with its editor
+    EXPECT_EQ(S(ADialog.Model().index(Count, ecFileType).data().toString()), "Ancillary");
+    EXPECT_TRUE(ADialog.isVisible());
+
+    QTest::mouseClick(ADialog.btnOK, Qt::LeftButton);  // the empty row goes without a question
+    EXPECT_FALSE(ADialog.isVisible());
+  }), Dialog);  // the same dialog again
+  EXPECT_TRUE(Dialogs.Questions().isEmpty());
+  ASSERT_EQ(Live().Count(), Count + 1);
+  EXPECT_EQ(S(Live()[Count]->Extension), ".Dat");
+  EXPECT_EQ(Live()[Count]->ExtensionType, etAncillary);
+  EXPECT_EQ(S(Live()[Count]->Description), "");
+  EXPECT_TRUE(Window->Project().ShouldSaveFile());
+}
+
+TEST_F(ExtensionsDialogTest, IncompleteRowsAreAskedAboutKeptBySortingAndCancelKeepsTheRules) {
+  TExtensionList Before;
+  CopyLive(Before);
+  const int Count = Before.Count();
+  Dialogs.Answers = {maNo, maYes};
+  RunDialog([&](TfrmExtensions& ADialog) {
+    TExtensionsGrid& Grid = *ADialog.sgExtensions;
+    TExtensionTableModel& Model = ADialog.Model();
+    ADialog.sbExtensionCount->setValue(Count + 3);
+    ASSERT_EQ(Model.rowCount(), Count + 3);
+    // A row with an extension and no type, and an empty one; then a row with only a type.
+    ASSERT_TRUE(Model.setData(Model.index(Count, ecExtension), QStringLiteral(".untyped")));
+    ASSERT_TRUE(Model.setData(Model.index(Count + 2, ecFileType), QStringLiteral("model output")));
+
+    // OK asks; No goes back to the table at the first such row's missing cell.
+    QTest::mouseClick(ADialog.btnOK, Qt::LeftButton);
+    ASSERT_EQ(Dialogs.Questions().size(), 1);
+    EXPECT_EQ(S(Dialogs.Questions().first()),
+              "2 rows have no extension or no file type and will be left out. Leave them out?");
+    EXPECT_TRUE(ADialog.isVisible());
+    EXPECT_EQ(Grid.currentIndex(), Model.index(Count, ecFileType));
+    EXPECT_TRUE(Grid.hasFocus());
+
+    // A header click sorts by description and keeps both rows, at the end; the empty row goes.
+    ClickHeader(ADialog, ecDescription);
+    EXPECT_EQ(Model.Table().PriorColumn(), ecDescription);
+    ASSERT_EQ(Model.rowCount(), Count + 2);
+    EXPECT_EQ(ADialog.sbExtensionCount->value(), Count + 2);
+    EXPECT_EQ(S(Model.index(Count, ecExtension).data().toString()), ".untyped");
+    EXPECT_EQ(S(Model.index(Count + 1, ecFileType).data().toString()), "model output");
+    for (int Row = 1; Row < Count; ++Row) {
+      ASSERT_LE(CompareIgnoringCase(Model.index(Row - 1, ecDescription).data().toString(),
+                                    Model.index(Row, ecDescription).data().toString()),
+                0);
+    }
+    // F1 shows the dialog's help page.
+    QTest::keyClick(&Grid, Qt::Key_F1);
+    TfrmHelp* Help = HelpWindow(&ADialog);
+    ASSERT_NE(Help, nullptr);
+    EXPECT_TRUE(Help->isVisible());
+    EXPECT_EQ(S(QFileInfo(Help->Browser()->source().toLocalFile()).fileName()), S(HelpPages::ExtensionsDialog));
+    ADialog.activateWindow();
+    for (int I = 0; I < 100 && QApplication::activeWindow() != &ADialog; ++I) {
+      QTest::qWait(10);
+    }
+
+    // Escape is Cancel.
+    Grid.setFocus();
+    QTest::keyClick(&Grid, Qt::Key_Escape);
+    EXPECT_FALSE(ADialog.isVisible());
+  });
+  EXPECT_TRUE(Live().SameRules(Before));
+  EXPECT_FALSE(Window->Project().ShouldSaveFile());
+
+  // The next opening starts from the live rules again, and keeps the sort column: the
+  // description column sorts nothing now, the extension column does.
+  RunDialog([&](TfrmExtensions& ADialog) {
+    TExtensionTableModel& Model = ADialog.Model();
+    EXPECT_EQ(Model.rowCount(), Count);
+    EXPECT_EQ(Model.Table().PriorColumn(), ecDescription);
+    ASSERT_TRUE(Model.setData(Model.index(0, ecExtension), QStringLiteral("~first")));
+    ClickHeader(ADialog, ecDescription);
+    EXPECT_EQ(S(Model.index(0, ecExtension).data().toString()), "~first");
+    ClickHeader(ADialog, ecExtension);
+    EXPECT_EQ(S(Model.index(Count - 1, ecExtension).data().toString()), "~first");
+    // An incomplete row, left out with Yes.
+    ADialog.sbExtensionCount->setValue(Count + 1);
+    ASSERT_TRUE(Model.setData(Model.index(Count, ecDescription), QStringLiteral("a description alone")));
+    QTest::mouseClick(ADialog.btnOK, Qt::LeftButton);
+    EXPECT_FALSE(ADialog.isVisible());
+  });
+  EXPECT_EQ(S(Dialogs.Questions().last()),
+            "1 row has no extension or no file type and will be left out. Leave it out?");
+  ASSERT_EQ(Live().Count(), Count);
+  EXPECT_EQ(S(Live()[Count - 1]->Extension), "~first");
+  EXPECT_TRUE(Window->Project().ShouldSaveFile());
+}
