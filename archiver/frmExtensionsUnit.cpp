@@ -218,6 +218,7 @@ TfrmExtensions::TfrmExtensions(TArchiveProject& AProject, IDialogService& ADialo
   sgExtensions->setWordWrap(false);
   sgExtensions->verticalHeader()->setDefaultSectionSize(QFontMetrics(GridFont).height() + 10);
   sgExtensions->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  sgExtensions->verticalHeader()->hide();  // three text columns, no row numbers: room for the descriptions
   QHeaderView* Header = sgExtensions->horizontalHeader();
   Header->setSectionsClickable(true);
   Header->setHighlightSections(false);

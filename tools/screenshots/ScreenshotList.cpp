@@ -6,6 +6,7 @@
 
 #include "HelpPagesUnit.h"
 #include "frmAboutUnit.h"
+#include "frmExtensionsUnit.h"
 #include "frmHelpUnit.h"
 #include "frmPreviewUnit.h"
 #include "frmRavelstowUnit.h"
@@ -50,6 +51,28 @@ QWidget* MainWindow(TShotContext& AContext, int APage) {
   return Window;
 }
 
+// The extensions dialog on the rules of a project with the example layout open (the project
+// goes with the dialog); with AListOpen, the second row's file type list is open.
+QWidget* Extensions(TShotContext& AContext, bool AListOpen) {
+  auto* Project = new TArchiveProject;
+  try {
+    Project->Open(AContext.Layout);
+  } catch (const EArchiveLayoutError& E) {
+    QTextStream(stderr) << "screenshots: " << E.Message() << '\n';
+    delete Project;
+    return nullptr;
+  }
+  auto* Dialog = new TfrmExtensions(*Project, *AContext.Dialogs, AContext.Owner);
+  QObject::connect(Dialog, &QObject::destroyed, [Project] { delete Project; });
+  Dialog->GetExtensionData();
+  if (AListOpen) {
+    const QModelIndex Cell = Dialog->Model().index(1, ecFileType);
+    Dialog->sgExtensions->setCurrentIndex(Cell);
+    Dialog->sgExtensions->edit(Cell);  // the list opens once the dialog shows
+  }
+  return Dialog;
+}
+
 QWidget* Help(TShotContext& AContext, const QString& APage) {
   TfrmHelp* Window = HelpWindow(AContext.Owner);
   Window->SetFolder(AContext.Help);
@@ -86,6 +109,10 @@ const QList<TShot>& Screenshots() {
          return ShowPreview(C.Owner, *C.Dialogs, C.Examples + QStringLiteral("/modelgeoref.txt"));
        },
        false, QString()},
+      {QStringLiteral("frmExtensions"), QStringLiteral("the extensions dialog on the example project's rules"),
+       [](TShotContext& C) { return Extensions(C, false); }, false, HelpPages::ExtensionsDialog},
+      {QStringLiteral("frmExtensions_file_type"), QStringLiteral("the extensions dialog with a file type's list open"),
+       [](TShotContext& C) { return Extensions(C, true); }, false, QString()},
       {QStringLiteral("frmHelp"), QStringLiteral("the help window on its contents page"),
        [](TShotContext& C) { return Help(C, HelpPages::Contents); }, false, QString()},
       {QStringLiteral("frmHelp_create_archive"), QStringLiteral("the help window on the Create archive page"),

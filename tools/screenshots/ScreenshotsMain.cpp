@@ -81,6 +81,18 @@ QPixmap Framed(const QPixmap& AWindow, const QString& ACaption) {
   return Frame;
 }
 
+// The window's picture with the popups open over it (a drop-down list), where they stand.
+QPixmap GrabWithPopups(QWidget* AWindow) {
+  QPixmap Picture = AWindow->grab();
+  QPainter Painter(&Picture);
+  for (QWidget* Popup : QApplication::topLevelWidgets()) {
+    if (Popup->isVisible() && Popup->windowType() == Qt::Popup) {
+      Painter.drawPixmap(Popup->mapToGlobal(QPoint()) - AWindow->mapToGlobal(QPoint()), Popup->grab());
+    }
+  }
+  return Picture;
+}
+
 // AShot drawn on a screen of AScreen: a desktop background with the window centred on it.
 QPixmap OnScreen(const QPixmap& AShot, const QSize& AScreen, bool& AFits) {
   QPixmap Screen(AScreen);
@@ -182,7 +194,7 @@ int main(int argc, char** argv) {
     }
     Window->show();
     Settle();
-    const QPixmap Picture = Framed(Window->grab(), Window->windowTitle());
+    const QPixmap Picture = Framed(GrabWithPopups(Window), Window->windowTitle());
     const QString File = Out + QLatin1Char('/') + Shot.Name + QStringLiteral(".png");
     if (!Picture.save(File)) {
       Err() << "screenshots: cannot write " << File << '\n';
@@ -204,7 +216,7 @@ int main(int argc, char** argv) {
       if (Shot.FillsScreen && Window->size() != Screen - FrameSize) {
         Window->resize(Screen - FrameSize);
         Settle();
-        Full = Framed(Window->grab(), Window->windowTitle());
+        Full = Framed(GrabWithPopups(Window), Window->windowTitle());
       }
       bool Fits = true;
       const QString ScreenFile = QStringLiteral("%1/%2@%3x%4.png").arg(Out, Shot.Name).arg(Screen.width()).arg(Screen.height());
