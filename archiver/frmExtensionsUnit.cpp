@@ -214,7 +214,8 @@ TfrmExtensions::TfrmExtensions(TArchiveProject& AProject, IDialogService& ADialo
   sgExtensions->setSelectionBehavior(QAbstractItemView::SelectItems);
   sgExtensions->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                                 QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-  sgExtensions->setTabKeyNavigation(true);
+  // Tab leaves the grid for the buttons; while a cell is edited it goes on to the next cell.
+  sgExtensions->setTabKeyNavigation(false);
   sgExtensions->setWordWrap(false);
   sgExtensions->verticalHeader()->setDefaultSectionSize(QFontMetrics(GridFont).height() + 10);
   sgExtensions->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

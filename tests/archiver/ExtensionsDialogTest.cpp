@@ -237,7 +237,10 @@ TEST_F(ExtensionsDialogTest, IncompleteRowsAreAskedAboutKeptBySortingAndCancelKe
       QTest::qWait(10);
     }
 
-    // Escape is Cancel.
+    // Tab leaves the grid for the number of rows; Escape is Cancel.
+    Grid.setFocus();
+    Key(Qt::Key_Tab);
+    EXPECT_TRUE(ADialog.sbExtensionCount->hasFocus());
     Grid.setFocus();
     QTest::keyClick(&Grid, Qt::Key_Escape);
     EXPECT_FALSE(ADialog.isVisible());
