@@ -199,8 +199,16 @@ TEST_F(ExtensionsDialogTest, IncompleteRowsAreAskedAboutKeptBySortingAndCancelKe
   RunDialog([&](TfrmExtensions& ADialog) {
     TExtensionsGrid& Grid = *ADialog.sgExtensions;
     TExtensionTableModel& Model = ADialog.Model();
-    ADialog.sbExtensionCount->setValue(Count + 3);
+    // A number typed counts when Enter is pressed, which does not close the dialog; the
+    // numbers on the way (3, 37 for 372) do not cut the table.
+    ADialog.sbExtensionCount->setFocus();
+    ADialog.sbExtensionCount->selectAll();
+    Type(QString::number(Count + 3));
+    EXPECT_EQ(Model.rowCount(), Count);
+    Key(Qt::Key_Return);
+    EXPECT_TRUE(ADialog.isVisible());
     ASSERT_EQ(Model.rowCount(), Count + 3);
+    EXPECT_EQ(S(Model.index(Count - 1, ecExtension).data().toString()), S(Before[Count - 1]->Extension));
     // A row with an extension and no type, and an empty one; then a row with only a type.
     ASSERT_TRUE(Model.setData(Model.index(Count, ecExtension), QStringLiteral(".untyped")));
     ASSERT_TRUE(Model.setData(Model.index(Count + 2, ecFileType), QStringLiteral("model output")));
