@@ -9,16 +9,19 @@
 #include "frmExtensionsUnit.h"
 #include "frmHelpUnit.h"
 #include "frmRavelstowUnit.h"
+#include "project/ProjectCommandsUnit.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -189,6 +192,23 @@ TEST_F(ExtensionsDialogTest, OkKeepsTheRulesAndRowsTypedWithTheKeyboardBecomeRul
   EXPECT_EQ(Live()[Count]->ExtensionType, etAncillary);
   EXPECT_EQ(S(Live()[Count]->Description), "");
   EXPECT_TRUE(Window->Project().ShouldSaveFile());
+
+  // Closing asks to save; the save writes the rules to Extensions.xml.
+  QString RulesFile;
+  QString Error;
+  ASSERT_TRUE(GetExtensionsFileName(RulesFile, Error)) << S(Error);
+  QFile::remove(RulesFile);
+  QTemporaryDir Dir;
+  Dialogs.Answers = {maYes};
+  Dialogs.ChosenNames = {Dir.filePath(QStringLiteral("project.asxml"))};
+  EXPECT_TRUE(Window->close());
+  ASSERT_FALSE(Dialogs.Questions().isEmpty());
+  EXPECT_EQ(S(Dialogs.Questions().last()), S(SaveProjectQuestion()));
+  QFile Saved(RulesFile);
+  ASSERT_TRUE(Saved.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(Saved.readAll().contains("<Extension_Item FileType=\"Ancillary\" Description=\"\">.Dat</Extension_Item>"));
+  Saved.close();
+  QFile::remove(RulesFile);  // the other tests of the program start from the defaults
 }
 
 TEST_F(ExtensionsDialogTest, IncompleteRowsAreAskedAboutKeptBySortingAndCancelKeepsTheRules) {
