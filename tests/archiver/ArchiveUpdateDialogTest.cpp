@@ -22,7 +22,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -281,16 +280,6 @@ QString SettingsFile() {
   return SettingsFileName(Error);
 }
 
-void CopyFolder(const QString& ASource, const QString& ADestination) {
-  QDirIterator It(ASource, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-  while (It.hasNext()) {
-    const QString File = It.next();
-    const QString Target = ADestination + QLatin1Char('/') + QDir(ASource).relativeFilePath(File);
-    QDir().mkpath(QFileInfo(Target).absolutePath());
-    ASSERT_TRUE(QFile::copy(File, Target)) << File.toStdString();
-  }
-}
-
 void SetTime(const QString& APath, const QDateTime& ATime) {
   QFile F(APath);
   ASSERT_TRUE(F.open(QIODevice::ReadWrite | QIODevice::Append)) << APath.toStdString();
@@ -313,7 +302,7 @@ class UpdateArchiveFromWindow : public ::testing::Test {
     Window->show();
     Window->findChild<QLineEdit*>(QStringLiteral("edFileUrlRoot"))->setText(UrlRoot);
     Examples = Dir.filePath(QStringLiteral("examples"));
-    CopyFolder(QStringLiteral(RAVELSTOW_SOURCE_DIR "/examples"), Examples);
+    CopyTestFolder(QStringLiteral(RAVELSTOW_SOURCE_DIR "/examples"), Examples);
     ASSERT_TRUE(Window->OpenStructureFile(Examples + QStringLiteral("/example.asxml")));
     Window->ShowPage(rpCreateArchive);
     Archive = Dir.filePath(QStringLiteral("archive"));

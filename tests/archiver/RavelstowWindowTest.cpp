@@ -48,17 +48,6 @@ QString SettingsFile() {
   return SettingsFileName(Error);
 }
 
-// Copies the folder ASource into ADestination.
-void CopyFolder(const QString& ASource, const QString& ADestination) {
-  QDirIterator It(ASource, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-  while (It.hasNext()) {
-    const QString File = It.next();
-    const QString Target = ADestination + QLatin1Char('/') + QDir(ASource).relativeFilePath(File);
-    QDir().mkpath(QFileInfo(Target).absolutePath());
-    ASSERT_TRUE(QFile::copy(File, Target)) << File.toStdString();
-  }
-}
-
 // Every file below AFolder, relative, sorted; a zip's entries follow it as "zip!entry".
 QStringList ArchiveListing(const QString& AFolder) {
   QStringList Names;
@@ -118,7 +107,7 @@ class RavelstowWindowTest : public ::testing::Test {
 
   // The example copied into the temporary folder, opened through File, Open.
   QString OpenExample() {
-    CopyFolder(QStringLiteral(RAVELSTOW_SOURCE_DIR "/examples"), Dir.filePath(QStringLiteral("examples")));
+    CopyTestFolder(QStringLiteral(RAVELSTOW_SOURCE_DIR "/examples"), Dir.filePath(QStringLiteral("examples")));
     const QString Layout = Dir.filePath(QStringLiteral("examples/example.asxml"));
     Dialogs.ChosenNames = {Layout};
     Action("acOpen")->trigger();
@@ -386,7 +375,7 @@ TEST_F(RavelstowWindowTest, ClosingWhileACommandRunsAsksToCancelIt) {
 
 // The file boxes of the first pages show their place in the tree and put a file given there.
 TEST_F(RavelstowWindowTest, TheFileBoxesAreViewsOfTheTree) {
-  CopyFolder(QStringLiteral(RAVELSTOW_SOURCE_DIR "/examples"), Dir.filePath(QStringLiteral("examples")));
+  CopyTestFolder(QStringLiteral(RAVELSTOW_SOURCE_DIR "/examples"), Dir.filePath(QStringLiteral("examples")));
   const TArchiveLayout& Layout = Window->Project().Layout();
   // The shapefile's set comes with its .shp.
   Window->ShowPage(rpGeoref);
@@ -425,7 +414,7 @@ TEST_F(RavelstowWindowTest, TheFileBoxesAreViewsOfTheTree) {
 }
 
 TEST_F(RavelstowWindowTest, TheArchiveListsCommands) {
-  CopyFolder(QStringLiteral(RAVELSTOW_SOURCE_DIR "/examples"), Dir.filePath(QStringLiteral("examples")));
+  CopyTestFolder(QStringLiteral(RAVELSTOW_SOURCE_DIR "/examples"), Dir.filePath(QStringLiteral("examples")));
   auto* Lists = Find<QListView>("lstArchives");
   Window->ShowPage(rpArchiveLists);
   const QString Steady = Dir.filePath(QStringLiteral("examples/models/Steady/Steady.axml"));

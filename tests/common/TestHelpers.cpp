@@ -31,6 +31,16 @@ QByteArray ReadTestFile(const QString& APath) {
   return File.readAll();
 }
 
+void CopyTestFolder(const QString& ASource, const QString& ADestination) {
+  QDirIterator It(ASource, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  while (It.hasNext()) {
+    const QString File = It.next();
+    const QString Target = ADestination + QLatin1Char('/') + QDir(ASource).relativeFilePath(File);
+    QDir().mkpath(QFileInfo(Target).absolutePath());
+    ASSERT_TRUE(QFile::copy(File, Target)) << File.toStdString();
+  }
+}
+
 QString SharedDataDir() {
   const QString Dir = QStringLiteral(RAVELSTOW_SHARED_DIR);
   return QFileInfo(Dir).isDir() ? QDir(Dir).absolutePath() : QString();

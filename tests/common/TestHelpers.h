@@ -11,6 +11,8 @@
 // Writes AContent to APath, making its folders; fails the test on error.
 void WriteTestFile(const QString& APath, const QByteArray& AContent);
 QByteArray ReadTestFile(const QString& APath);
+// Copies every file below ASource to the same place below ADestination; fails the test on error.
+void CopyTestFolder(const QString& ASource, const QString& ADestination);
 // Runs AAction with writes limited to ABytes per file, as a full disk would fail them (also
 // for root, whom permissions do not stop).
 void WithFileSizeLimit(std::uint64_t ABytes, const std::function<void()>& AAction);
