@@ -338,6 +338,11 @@ class UpdateArchiveFromWindow : public ::testing::Test {
         Poll.stop();
         AInDialog(*Dialog);
         Accepted = !Dialog->isVisible() && Dialog->result() == QDialog::Accepted;
+        if (Dialog->isVisible()) {
+          // A failed assertion left the dialog open: close it, so that the test ends.
+          ADD_FAILURE() << "the dialog was left open";
+          Dialog->reject();
+        }
       }
     });
     Poll.start();
