@@ -10,6 +10,7 @@
 #include "frmExtensionsUnit.h"
 #include "frmArrangeModelsUnit.h"
 #include "frmHelpUnit.h"
+#include "frmModelFilesUnit.h"
 #include "frmPreviewUnit.h"
 #include "frmReadmeUnit.h"
 
@@ -295,6 +296,7 @@ TfrmRavelstow::~TfrmRavelstow() {
   delete FMetadataEditor;
   delete FArchiveUpdate;
   delete FExtensionsDialog;
+  delete FModelFiles;
 }
 
 QString TfrmRavelstow::PageTitle(int APage) {
@@ -363,7 +365,7 @@ void TfrmRavelstow::CreateActions() {
   acEditExtensions = MakeAction(QStringLiteral("acEditExtensions"), QStringLiteral("&Edit File Extensions..."),
                                 &TfrmRavelstow::EditExtensionsClick);
   acSelectModelFiles = MakeAction(QStringLiteral("acSelectModelFiles"), QStringLiteral("&Select Model Files"),
-                                  &TfrmRavelstow::NoCommand);
+                                  &TfrmRavelstow::SelectModelFilesClick);
   acUpdatePaths =
       MakeAction(QStringLiteral("acUpdatePaths"), QStringLiteral("Update Paths..."), &TfrmRavelstow::UpdatePathsClick);
   acEditReadme =
@@ -413,7 +415,7 @@ void TfrmRavelstow::CreateActions() {
                     acEditModelGeoref,
                     acEditMetadata};
   // Their windows are not in this version yet.
-  FLaterActions = {acSelectModelFiles};
+  FLaterActions = {};
   for (QAction* Action : FLaterActions) {
     Action->setToolTip(LaterTip);
     Action->setStatusTip(LaterTip);
@@ -1101,6 +1103,12 @@ void TfrmRavelstow::CancelRunningCommand() {
 }
 
 void TfrmRavelstow::closeEvent(QCloseEvent* AEvent) {
+  if (FModelFiles && FModelFiles->IsListing()) {
+    // The model directory is being listed: stop that first.
+    FModelFiles->CancelListing();
+    AEvent->ignore();
+    return;
+  }
   if (FRunning) {
     AEvent->ignore();
     if (FDialogs.AskYesNo(CancelRunningCommandQuestion(), mkConfirmation) && FRunning) {
@@ -1350,6 +1358,25 @@ void TfrmRavelstow::EditMetadataClick() {
     FMetadataBox.Edit->setModified(false);
     FFilling = false;
     Guarded([&] { FProject.SetMetadataFileName(Saved); });
+  }
+}
+
+void TfrmRavelstow::SelectModelFilesClick() {
+  if (FModelFiles == nullptr) {
+    // Made on first use and kept: the extensions it met stay known between uses.
+    FModelFiles = new TfrmModelFiles(FProject, FDialogs, this);
+  }
+  if (FModelFiles->IsListing()) {
+    return;
+  }
+  const std::optional<QString> Chosen =
+      FDialogs.FolderName(FolderRequest(QStringLiteral("Model Files Directory"), FModelFiles->Files().DirectoryName()));
+  if (!Chosen) {
+    return;
+  }
+  HideHelpWindow(this);
+  if (FModelFiles->GetFileData(*Chosen)) {
+    FModelFiles->exec();
   }
 }
 

@@ -45,6 +45,7 @@ struct TArchiveUpdateResult;
 class TfrmEditMetadata;
 class TfrmExtensions;
 class TfrmArrangeModels;
+class TfrmModelFiles;
 class TfrmReadme;
 class TframeArchiveLists;
 class TframeArchiveTree;
@@ -148,6 +149,7 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   TfrmEditMetadata* FMetadataEditor = nullptr;  // made on first use
   TfrmExtensions* FExtensionsDialog = nullptr;  // made on first use
   TfrmArchiveUpdate* FArchiveUpdate = nullptr;   // made on first use
+  TfrmModelFiles* FModelFiles = nullptr;         // made on first use
 
   // "Update Archive": the comparison, built on the worker thread, shown in the dialog and
   // applied by "Update and Close"; it lives until the update has ended. What the update did
@@ -299,6 +301,9 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   // "Edit metadata file": the metadata box's file (chosen first when the box is empty) in the
   // metadata dialog; the box then names the file it wrote.
   void EditMetadataClick();
+  // "Select files for the archive" ("Select Model Files"): the folder dialog, then the model
+  // files dialog filled from that folder, modally.
+  void SelectModelFilesClick();
   void HelpContentsClick();
   void HelpPageClick();
   void AboutClick();
