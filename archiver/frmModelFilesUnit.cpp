@@ -197,6 +197,9 @@ TfrmModelFiles::TfrmModelFiles(TArchiveProject& AProject, IDialogService& ADialo
   tvFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
   tvFiles->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   tvFiles->header()->setStretchLastSection(false);
+  // The one column is as wide as its longest path, and at least as wide as the view, so that
+  // a row's highlight spans the view.
+  tvFiles->viewport()->installEventFilter(this);
   tvFiles->setToolTip(QStringLiteral("Check the files for the archive; a folder's check goes to everything in it "
                                      "(Space checks or unchecks the current row)"));
 
@@ -262,11 +265,19 @@ QWidget* TfrmModelFiles::MakeListPanel(TModelFilesList AList, QListView*& AView,
   AView->setSelectionMode(QAbstractItemView::SingleSelection);
   AView->setEditTriggers(QAbstractItemView::NoEditTriggers);
   AView->setUniformItemSizes(true);
+  AView->setItemDelegate(new TFixedRowDelegate(ListRowHeight, AView));
   Label->setBuddy(AView);
   Layout->addWidget(Label);
   Layout->addWidget(AView, 1);
   Panel->setMinimumWidth(Label->sizeHint().width() + 16);
   return Panel;
+}
+
+bool TfrmModelFiles::eventFilter(QObject* AWatched, QEvent* AEvent) {
+  if (AWatched == tvFiles->viewport() && AEvent->type() == QEvent::Resize) {
+    tvFiles->header()->setMinimumSectionSize(tvFiles->viewport()->width());
+  }
+  return QDialog::eventFilter(AWatched, AEvent);
 }
 
 QListView* TfrmModelFiles::ListView(TModelFilesList AList) const {
@@ -358,8 +369,10 @@ bool TfrmModelFiles::GetFileData(const QString& ADirectoryName) {
     tvFiles->expand(Top);
     tvFiles->setCurrentIndex(Top);
   }
+  // Each list's first entry is current, so that the keyboard starts there; nothing is
+  // selected until the user moves.
   for (QListView* View : {lstInputExtensions, lstOutputExtensions, lstAncillaryExtensions}) {
-    View->setCurrentIndex(View->model()->index(0, 0));
+    View->selectionModel()->setCurrentIndex(View->model()->index(0, 0), QItemSelectionModel::NoUpdate);
   }
   tvFiles->setFocus();
   return true;

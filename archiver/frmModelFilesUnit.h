@@ -92,7 +92,8 @@ class TfrmModelFiles : public QDialog {
   Q_OBJECT
 
  public:
-  static constexpr int RowHeight = 25;
+  static constexpr int RowHeight = 25;      // the file tree's rows
+  static constexpr int ListRowHeight = 20;  // the check lists' rows
 
   // AProject receives the files on OK; ADialogs gives the busy cursor. Neither is owned.
   TfrmModelFiles(TArchiveProject& AProject, IDialogService& ADialogs, QWidget* AParent = nullptr);
@@ -130,6 +131,7 @@ class TfrmModelFiles : public QDialog {
 
  protected:
   void showEvent(QShowEvent* AEvent) override;
+  bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
  private:
   QWidget* MakeListPanel(TModelFilesList AList, QListView*& AView, QWidget* AParent);

@@ -8,6 +8,7 @@
 #include "frmAboutUnit.h"
 #include "frmExtensionsUnit.h"
 #include "frmHelpUnit.h"
+#include "frmModelFilesUnit.h"
 #include "frmPreviewUnit.h"
 #include "frmRavelstowUnit.h"
 #include "frmReadmeUnit.h"
@@ -73,6 +74,23 @@ QWidget* Extensions(TShotContext& AContext, bool AListOpen) {
   return Dialog;
 }
 
+// The model files dialog over the example's models, the first model opened; its project goes
+// with it.
+QWidget* ModelFiles(TShotContext& AContext) {
+  auto* Project = new TArchiveProject;
+  auto* Dialog = new TfrmModelFiles(*Project, *AContext.Dialogs, AContext.Owner);
+  QObject::connect(Dialog, &QObject::destroyed, [Project] { delete Project; });
+  if (!Dialog->GetFileData(AContext.Examples + QStringLiteral("/models"))) {
+    delete Dialog;
+    return nullptr;
+  }
+  const QModelIndex Top = Dialog->TreeModel().index(0, 0);
+  const QModelIndex First = Dialog->TreeModel().index(0, 0, Top);
+  Dialog->tvFiles->expand(First);
+  Dialog->tvFiles->setCurrentIndex(First);
+  return Dialog;
+}
+
 QWidget* Help(TShotContext& AContext, const QString& APage) {
   TfrmHelp* Window = HelpWindow(AContext.Owner);
   Window->SetFolder(AContext.Help);
@@ -113,6 +131,8 @@ const QList<TShot>& Screenshots() {
        [](TShotContext& C) { return Extensions(C, false); }, false, HelpPages::ExtensionsDialog},
       {QStringLiteral("frmExtensions_file_type"), QStringLiteral("the extensions dialog with a file type's list open"),
        [](TShotContext& C) { return Extensions(C, true); }, false, QString()},
+      {QStringLiteral("frmModelFiles"), QStringLiteral("the model files dialog over the example's models"),
+       [](TShotContext& C) { return ModelFiles(C); }, false, HelpPages::ModelFilesDialog},
       {QStringLiteral("frmHelp"), QStringLiteral("the help window on its contents page"),
        [](TShotContext& C) { return Help(C, HelpPages::Contents); }, false, QString()},
       {QStringLiteral("frmHelp_create_archive"), QStringLiteral("the help window on the Create archive page"),
