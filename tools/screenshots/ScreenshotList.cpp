@@ -14,6 +14,8 @@
 #include "frmReadmeUnit.h"
 
 #include <QFileInfo>
+#include <QLabel>
+#include <QProgressDialog>
 #include <QTextStream>
 #include <QTreeView>
 
@@ -91,6 +93,28 @@ QWidget* ModelFiles(TShotContext& AContext) {
   return Dialog;
 }
 
+// The progress box of the listing, as it first shows while a large model directory is listed
+// (the count of files found follows a moment later).
+QWidget* ModelFilesListing(TShotContext& AContext) {
+  auto* Project = new TArchiveProject;
+  auto* Dialog = new TfrmModelFiles(*Project, *AContext.Dialogs, AContext.Owner);
+  QObject::connect(Dialog, &QObject::destroyed, [Project] { delete Project; });
+  auto* Picture = new QLabel;
+  QObject::connect(Picture, &QObject::destroyed, Dialog, &QObject::deleteLater);
+  Dialog->OnListingStarted = [Dialog, Picture] {
+    if (auto* Progress = Dialog->parentWidget()->findChild<QProgressDialog*>(QStringLiteral("dlgModelFilesProgress"))) {
+      Progress->show();
+      Progress->adjustSize();
+      Picture->setPixmap(Progress->grab());
+      Picture->setWindowTitle(Progress->windowTitle());
+      Picture->adjustSize();
+    }
+    Dialog->CancelListing();
+  };
+  Dialog->GetFileData(AContext.Examples + QStringLiteral("/models"));
+  return Picture;
+}
+
 QWidget* Help(TShotContext& AContext, const QString& APage) {
   TfrmHelp* Window = HelpWindow(AContext.Owner);
   Window->SetFolder(AContext.Help);
@@ -133,6 +157,8 @@ const QList<TShot>& Screenshots() {
        [](TShotContext& C) { return Extensions(C, true); }, false, QString()},
       {QStringLiteral("frmModelFiles"), QStringLiteral("the model files dialog over the example's models"),
        [](TShotContext& C) { return ModelFiles(C); }, false, HelpPages::ModelFilesDialog},
+      {QStringLiteral("frmModelFiles_listing"), QStringLiteral("the progress box while a model directory is listed"),
+       [](TShotContext& C) { return ModelFilesListing(C); }, false, QString()},
       {QStringLiteral("frmHelp"), QStringLiteral("the help window on its contents page"),
        [](TShotContext& C) { return Help(C, HelpPages::Contents); }, false, QString()},
       {QStringLiteral("frmHelp_create_archive"), QStringLiteral("the help window on the Create archive page"),
