@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -309,17 +310,23 @@ bool TfrmModelFiles::GetFileData(const QString& ADirectoryName) {
   const QString Directory = ExcludeTrailingDelimiter(InternalPath(ADirectoryName));
   FListing = true;
   FCancelListing = false;
-  TBusyCursor Busy(&FDialogs);
+  std::optional<TBusyCursor> Busy;
+  Busy.emplace(&FDialogs);
 
-  using TListing = std::pair<bool, QStringList>;
+  struct TListing {
+    bool Done = false;
+    QStringList Files;
+    QStringList Unreadable;
+  };
   std::atomic<int> Found{0};
   QEventLoop Loop;
   QFutureWatcher<TListing> Watcher;
   connect(&Watcher, &QFutureWatcher<TListing>::finished, &Loop, &QEventLoop::quit);
   Watcher.setFuture(QtConcurrent::run([this, Directory, &Found] {
-    QStringList Files;
-    const bool Done = ListModelFiles(Directory, Files, &FCancelListing, [&Found](int AFound) { Found = AFound; });
-    return TListing(Done, Files);
+    TListing Listing;
+    Listing.Done = ListModelFiles(Directory, Listing.Files, &FCancelListing,
+                                  [&Found](int AFound) { Found = AFound; }, &Listing.Unreadable);
+    return Listing;
   }));
 
   // The progress box, once the listing takes a moment; it blocks the windows below it.
@@ -358,11 +365,11 @@ bool TfrmModelFiles::GetFileData(const QString& ADirectoryName) {
   Progress.hide();
   const TListing Listing = Watcher.result();
   FListing = false;
-  if (!Listing.first || FCancelListing) {
+  if (!Listing.Done || FCancelListing) {
     return false;
   }
 
-  FFiles.GetFileData(Directory, Listing.second);
+  FFiles.GetFileData(Directory, Listing.Files);
   tvFiles->collapseAll();
   const QModelIndex Top = FTreeModel.index(0, 0);
   if (Top.isValid()) {
@@ -375,6 +382,10 @@ bool TfrmModelFiles::GetFileData(const QString& ADirectoryName) {
     View->selectionModel()->setCurrentIndex(View->model()->index(0, 0), QItemSelectionModel::NoUpdate);
   }
   tvFiles->setFocus();
+  Busy.reset();
+  if (!Listing.Unreadable.isEmpty()) {
+    FDialogs.Inform(mkWarning, UnreadableFoldersWarning(Listing.Unreadable));
+  }
   return true;
 }
 

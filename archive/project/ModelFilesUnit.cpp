@@ -53,18 +53,25 @@ QString WildcardPrefix(const QString& AExtension) {
 bool IsTrackwellType(TExtensionType AType) { return AType == etTrackwellInput || AType == etTrackwellOutput; }
 
 bool ListFolder(const QString& AFolder, QStringList& AFiles, const std::atomic<bool>* ACancel,
-                const std::function<void(int)>& AProgress) {
+                const std::function<void(int)>& AProgress, QStringList* AUnreadable) {
   if (ACancel && ACancel->load()) {
     return false;
   }
+  const QDir Folder(AFolder);
+  if (!Folder.isReadable()) {
+    if (AUnreadable) {
+      AUnreadable->append(AFolder);
+    }
+    return true;
+  }
   const QFileInfoList Entries =
-      QDir(AFolder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+      Folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
   for (const QFileInfo& Entry : Entries) {
     if (Entry.isDir()) {
       if (Entry.isSymbolicLink() || Entry.isJunction()) {
         continue;
       }
-      if (!ListFolder(Entry.filePath(), AFiles, ACancel, AProgress)) {
+      if (!ListFolder(Entry.filePath(), AFiles, ACancel, AProgress, AUnreadable)) {
         return false;
       }
     } else if (Entry.isFile()) {
@@ -85,14 +92,30 @@ bool ListFolder(const QString& AFolder, QStringList& AFiles, const std::atomic<b
 }  // namespace
 
 bool ListModelFiles(const QString& ADirectory, QStringList& AFiles, const std::atomic<bool>* ACancel,
-                    const std::function<void(int AFound)>& AProgress) {
+                    const std::function<void(int AFound)>& AProgress, QStringList* AUnreadable) {
   AFiles.clear();
+  if (AUnreadable) {
+    AUnreadable->clear();
+  }
   const QString Directory = ExcludeTrailingDelimiter(InternalPath(ADirectory));
-  const bool Done = ListFolder(Directory.isEmpty() ? QStringLiteral("/") : Directory, AFiles, ACancel, AProgress);
+  const bool Done =
+      ListFolder(Directory.isEmpty() ? QStringLiteral("/") : Directory, AFiles, ACancel, AProgress, AUnreadable);
   if (Done && AProgress) {
     AProgress(static_cast<int>(AFiles.size()));
   }
   return Done;
+}
+
+QString UnreadableFoldersWarning(const QStringList& AFolders) {
+  constexpr int Named = 10;
+  QString Text = QStringLiteral("These folders could not be read; their files are not listed:");
+  for (int I = 0; I < AFolders.size() && I < Named; ++I) {
+    Text += QLatin1Char('\n') + NativePath(AFolders[I]);
+  }
+  if (AFolders.size() > Named) {
+    Text += QStringLiteral("\nand %1 more").arg(AFolders.size() - Named);
+  }
+  return Text;
 }
 
 QString ModelFilesListCaption(TModelFilesList AList) {

@@ -25,10 +25,13 @@
 // Every file below ADirectory, in all sub-folders: each folder's entries in name order
 // (ignoring case), a file where it stands and a sub-folder's files at its place. Links to
 // folders are not entered (they could lead in a circle); hidden files count. AProgress, when
-// set, hears the number found so far now and then. Returns false, with what was found so far,
-// when ACancel became true.
+// set, hears the number found so far now and then. The folders that cannot be read go to
+// AUnreadable, when given (their files are missing from AFiles). Returns false, with what was
+// found so far, when ACancel became true.
 bool ListModelFiles(const QString& ADirectory, QStringList& AFiles, const std::atomic<bool>* ACancel = nullptr,
-                    const std::function<void(int AFound)>& AProgress = {});
+                    const std::function<void(int AFound)>& AProgress = {}, QStringList* AUnreadable = nullptr);
+// The warning about the folders ListModelFiles could not read (the first ten named).
+QString UnreadableFoldersWarning(const QStringList& AFolders);
 
 // One item of the file tree: a folder or a file.
 class TModelFileItem {

@@ -4,14 +4,19 @@
 #include "builder/ArchiveSaveUnit.h"
 #include "project/ModelFilesUnit.h"
 #include "LayoutTestHelpers.h"
+#include "PathHelpersUnit.h"
 #include "TestHelpers.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -376,6 +381,56 @@ TEST_F(ModelFilesTest, TheListing) {
   EXPECT_EQ(Reported, 5);
   std::atomic<bool> Cancel{true};
   EXPECT_FALSE(ListModelFiles(Dir.path(), Found, &Cancel));
+}
+
+}  // namespace
+
+namespace {
+
+// A folder the user may not read is reported, and the rest is listed. File modes bind
+// everyone but root, so as root the test runs itself again as nobody on a fixture it made.
+TEST(ModelFilesListing, AnUnreadableFolderIsReported) {
+  const QByteArray Fixture = qgetenv("RAVELSTOW_UNREADABLE_FIXTURE");
+  if (!Fixture.isEmpty()) {
+    const QString Root = QString::fromLocal8Bit(Fixture);
+    QStringList Files;
+    QStringList Unreadable;
+    ASSERT_TRUE(ListModelFiles(Root, Files, nullptr, {}, &Unreadable));
+    EXPECT_EQ(Files, (QStringList{Root + QStringLiteral("/a.dis"), Root + QStringLiteral("/open/b.dis")}));
+    EXPECT_EQ(Unreadable, QStringList{Root + QStringLiteral("/locked")});
+    EXPECT_EQ(UnreadableFoldersWarning(Unreadable),
+              QStringLiteral("These folders could not be read; their files are not listed:\n") +
+                  NativePath(Root + QStringLiteral("/locked")));
+    return;
+  }
+  if (!CanRunBoundByFileModes()) {
+    GTEST_SKIP() << "neither an unprivileged user nor setpriv";
+  }
+  QTemporaryDir Dir;
+  for (const char* Name : {"m/a.dis", "m/open/b.dis", "m/locked/c.dis"}) {
+    WriteTestFile(Dir.filePath(QString::fromUtf8(Name)), "x");
+  }
+  OpenToEveryone(Dir.path());
+  ASSERT_TRUE(QFile::setPermissions(Dir.filePath(QStringLiteral("m/locked")), QFileDevice::Permissions()));
+  QProcess Self;
+  QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+  Environment.insert(QStringLiteral("RAVELSTOW_UNREADABLE_FIXTURE"), Dir.filePath(QStringLiteral("m")));
+  Self.setProcessEnvironment(Environment);
+  const QStringList Args{QStringLiteral("--gtest_filter=ModelFilesListing.AnUnreadableFolderIsReported")};
+  if (geteuid() != 0) {
+    Self.start(QCoreApplication::applicationFilePath(), Args);
+  } else {
+    Self.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                                     QStringLiteral("--clear-groups"),
+                                                     QCoreApplication::applicationFilePath()} +
+                                             Args);
+  }
+  ASSERT_TRUE(Self.waitForFinished(60000));
+  const QString Output = QString::fromLocal8Bit(Self.readAllStandardOutput() + Self.readAllStandardError());
+  EXPECT_EQ(Self.exitCode(), 0) << Output.toStdString();
+  EXPECT_TRUE(Output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << Output.toStdString();
+  QFile::setPermissions(Dir.filePath(QStringLiteral("m/locked")), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                     QFileDevice::ExeOwner);
 }
 
 }  // namespace
