@@ -57,8 +57,6 @@ namespace {
 // The progress bar counts in thousandths, so that large archives still move it.
 constexpr int ProgressSteps = 1000;
 
-const QString LaterTip = QStringLiteral("This command comes with a later version of the window.");
-
 constexpr const char* PageTitles[rpPageCount] = {
     "Getting Started", "readme.txt file", "modelgeoref.txt file", "georef",      "Browse graphic",
     "Metadata",        "Files extensions", "Archive lists",       "Files",       "Archive structure",
@@ -414,12 +412,6 @@ void TfrmRavelstow::CreateActions() {
                     acEditReadme,
                     acEditModelGeoref,
                     acEditMetadata};
-  // Their windows are not in this version yet.
-  FLaterActions = {};
-  for (QAction* Action : FLaterActions) {
-    Action->setToolTip(LaterTip);
-    Action->setStatusTip(LaterTip);
-  }
 }
 
 void TfrmRavelstow::CreateMenus() {
@@ -808,10 +800,7 @@ void TfrmRavelstow::UpdateCaption() { setWindowTitle(FProject.Caption()); }
 
 void TfrmRavelstow::UpdateCommandStates() {
   for (QAction* Action : FLayoutActions) {
-    Action->setEnabled(!FRunning && !FLaterActions.contains(Action));
-  }
-  for (QAction* Action : FLaterActions) {
-    Action->setEnabled(false);
+    Action->setEnabled(!FRunning);
   }
   for (QWidget* Widget : FLayoutWidgets) {
     Widget->setEnabled(!FRunning);

@@ -219,7 +219,6 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   QAction* acNextPage = nullptr;
   QAction* acPreviousPage = nullptr;
   QList<QAction*> FLayoutActions;  // disabled while a long command runs
-  QList<QAction*> FLaterActions;   // their dialogs come later: always disabled
 
   // Building the window.
   QAction* MakeAction(const QString& AObjectName, const QString& AText, void (TfrmRavelstow::*ASlot)());
@@ -310,7 +309,6 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   void AddModelClick();
   void ChangeModelOrderClick();
   void UpdatePathsClick();
-  void NoCommand() {}
   void NextPageClick();
   void PreviousPageClick();
 };
