@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QProgressDialog>
+#include <QResizeEvent>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSplitter>
@@ -200,7 +201,8 @@ TfrmModelFiles::TfrmModelFiles(TArchiveProject& AProject, IDialogService& ADialo
   tvFiles->header()->setStretchLastSection(false);
   // The one column is as wide as its longest path, and at least as wide as the view, so that
   // a row's highlight spans the view.
-  tvFiles->viewport()->installEventFilter(this);
+  FTreeViewport = tvFiles->viewport();
+  FTreeViewport->installEventFilter(this);
   tvFiles->setToolTip(QStringLiteral("Check the files for the archive; a folder's check goes to everything in it "
                                      "(Space checks or unchecks the current row)"));
 
@@ -247,7 +249,9 @@ TfrmModelFiles::TfrmModelFiles(TArchiveProject& AProject, IDialogService& ADialo
 }
 
 TfrmModelFiles::~TfrmModelFiles() {
-  // The views go before the models they show.
+  // The views go before the models they show, and the tree without this watching it.
+  FTreeViewport->removeEventFilter(this);
+  FTreeViewport = nullptr;
   delete layout();
   qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
 }
@@ -275,8 +279,8 @@ QWidget* TfrmModelFiles::MakeListPanel(TModelFilesList AList, QListView*& AView,
 }
 
 bool TfrmModelFiles::eventFilter(QObject* AWatched, QEvent* AEvent) {
-  if (AWatched == tvFiles->viewport() && AEvent->type() == QEvent::Resize) {
-    tvFiles->header()->setMinimumSectionSize(tvFiles->viewport()->width());
+  if (AWatched == FTreeViewport && AEvent->type() == QEvent::Resize) {
+    tvFiles->header()->setMinimumSectionSize(static_cast<QResizeEvent*>(AEvent)->size().width());
   }
   return QDialog::eventFilter(AWatched, AEvent);
 }

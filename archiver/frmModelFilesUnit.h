@@ -144,4 +144,5 @@ class TfrmModelFiles : public QDialog {
   bool FListing = false;
   std::atomic<bool> FCancelListing{false};
   bool FListWidthsSet = false;
+  QObject* FTreeViewport = nullptr;  // watched for its width
 };
