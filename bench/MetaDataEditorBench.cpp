@@ -13,6 +13,7 @@
 #include "CatalogBuilderUnit.h"
 #include "MetaDataSearchUnit.h"
 #include "MetaDataTreeModelUnit.h"
+#include "ScriptedDialogServiceForBench.h"
 #include "frameMetaDataEditorUnit.h"
 
 #include <QApplication>
@@ -39,22 +40,6 @@ double BestOf(int ARuns, const std::function<void()>& APrepare, const std::funct
   }
   return Best;
 }
-
-// Answers every box without showing it (No, OK), so that "No match found" does not wait.
-class TSilentDialogs : public IDialogService {
- public:
-  int Messages = 0;
-  TMessageAnswer ShowMessage(TMessageKind, const QString&, TMessageButtons AButtons) override {
-    ++Messages;
-    return AButtons == mbOK ? maOK : maNo;
-  }
-  std::optional<QString> OpenFileName(const TFileDialogRequest&) override { return std::nullopt; }
-  QStringList OpenFileNames(const TFileDialogRequest&) override { return {}; }
-  std::optional<QString> SaveFileName(const TFileDialogRequest&) override { return std::nullopt; }
-  std::optional<QString> FolderName(const TFileDialogRequest&) override { return std::nullopt; }
-  void Beep() override {}
-  void SetBusy(bool) override {}
-};
 
 // Paints the tree's viewport now, as the first frame after a change.
 void Paint(TframeMetaDataEditor& APanel) { APanel.tvMetaData->viewport()->repaint(); }
@@ -123,7 +108,7 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  TSilentDialogs Dialogs;
+  TBenchDialogs Dialogs;  // No and OK at once, so that "No match found" does not wait
   TframeMetaDataEditor Panel;
   Panel.SetDialogs(&Dialogs);
   Panel.resize(1000, 800);

@@ -5,6 +5,7 @@
 //                                           into the empty DIR until the command has ended
 // Prints the wall time in seconds on standard output. Runs on the offscreen platform unless
 // QT_QPA_PLATFORM names another; questions are answered Yes, messages go to standard error.
+#include "ScriptedDialogServiceForBench.h"
 #include "frmRavelstowUnit.h"
 
 #include <QAction>
@@ -14,24 +15,6 @@
 #include <QTreeView>
 
 #include <cstdio>
-
-namespace {
-
-class TBenchDialogs : public IDialogService {
- public:
-  TMessageAnswer ShowMessage(TMessageKind, const QString& AText, TMessageButtons AButtons) override {
-    std::fprintf(stderr, "%s\n", qPrintable(AText));
-    return AButtons == mbOK ? maOK : maYes;
-  }
-  std::optional<QString> OpenFileName(const TFileDialogRequest&) override { return std::nullopt; }
-  QStringList OpenFileNames(const TFileDialogRequest&) override { return {}; }
-  std::optional<QString> SaveFileName(const TFileDialogRequest&) override { return std::nullopt; }
-  std::optional<QString> FolderName(const TFileDialogRequest&) override { return std::nullopt; }
-  void Beep() override {}
-  void SetBusy(bool) override {}
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -43,7 +26,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: window_bench open LAYOUT.asxml | create LAYOUT.asxml DIR\n");
     return 2;
   }
-  TBenchDialogs Dialogs;
+  TBenchDialogs Dialogs(maYes, true);
   TfrmRavelstow Window(Dialogs);
   Window.resize(1280, 800);
   Window.show();
