@@ -1,5 +1,6 @@
 #include "ArchiveListsFrameUnit.h"
 
+#include "ArchiveTreeViewUnit.h"
 #include "PathHelpersUnit.h"
 #include "frmUpdatePathsUnit.h"
 #include "project/ArchiveListEditUnit.h"
@@ -14,7 +15,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolTip>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -133,24 +133,8 @@ void TArchiveListView::keyPressEvent(QKeyEvent* AEvent) {
   QListView::keyPressEvent(AEvent);
 }
 
-namespace {
-
-QStringList LocalFiles(const QMimeData* AData) {
-  QStringList Paths;
-  if (AData && AData->hasUrls()) {
-    for (const QUrl& Url : AData->urls()) {
-      if (Url.isLocalFile()) {
-        Paths.append(InternalPath(Url.toLocalFile()));
-      }
-    }
-  }
-  return Paths;
-}
-
-}  // namespace
-
 void TArchiveListView::dragEnterEvent(QDragEnterEvent* AEvent) {
-  if (!LocalFiles(AEvent->mimeData()).isEmpty()) {
+  if (!DroppedLocalPaths(AEvent->mimeData()).isEmpty()) {
     AEvent->acceptProposedAction();
   } else {
     AEvent->ignore();
@@ -158,7 +142,7 @@ void TArchiveListView::dragEnterEvent(QDragEnterEvent* AEvent) {
 }
 
 void TArchiveListView::dragMoveEvent(QDragMoveEvent* AEvent) {
-  if (!LocalFiles(AEvent->mimeData()).isEmpty()) {
+  if (!DroppedLocalPaths(AEvent->mimeData()).isEmpty()) {
     AEvent->acceptProposedAction();
   } else {
     AEvent->ignore();
@@ -166,7 +150,7 @@ void TArchiveListView::dragMoveEvent(QDragMoveEvent* AEvent) {
 }
 
 void TArchiveListView::dropEvent(QDropEvent* AEvent) {
-  const QStringList Paths = LocalFiles(AEvent->mimeData());
+  const QStringList Paths = DroppedLocalPaths(AEvent->mimeData());
   if (Paths.isEmpty()) {
     AEvent->ignore();
     return;

@@ -138,7 +138,7 @@ void TArchiveTreeView::contextMenuEvent(QContextMenuEvent* AEvent) {
   AEvent->accept();
 }
 
-QStringList TArchiveTreeView::LocalPaths(const QMimeData* AData) const {
+QStringList DroppedLocalPaths(const QMimeData* AData) {
   QStringList Paths;
   if (AData && AData->hasUrls()) {
     for (const QUrl& Url : AData->urls()) {
@@ -152,7 +152,7 @@ QStringList TArchiveTreeView::LocalPaths(const QMimeData* AData) const {
 
 void TArchiveTreeView::dragEnterEvent(QDragEnterEvent* AEvent) {
   const TArchiveTreeModel* Model = TreeModel();
-  if (Model && (Model->IsOwnDrag(AEvent->mimeData()) || !LocalPaths(AEvent->mimeData()).isEmpty())) {
+  if (Model && (Model->IsOwnDrag(AEvent->mimeData()) || !DroppedLocalPaths(AEvent->mimeData()).isEmpty())) {
     QTreeView::dragEnterEvent(AEvent);
     AEvent->acceptProposedAction();
   } else {
@@ -180,7 +180,7 @@ void TArchiveTreeView::dropEvent(QDropEvent* AEvent) {
     }
     return;
   }
-  const QStringList Paths = LocalPaths(AEvent->mimeData());
+  const QStringList Paths = DroppedLocalPaths(AEvent->mimeData());
   if (Paths.isEmpty()) {
     AEvent->ignore();
     return;

@@ -12,6 +12,8 @@
 
 // Paints a row as usual, then its problem fills over the whole row rectangle; rows are
 // TArchiveTreeView::RowHeight high.
+class QMimeData;
+
 class TArchiveTreeDelegate final : public QStyledItemDelegate {
   Q_OBJECT
 
@@ -24,6 +26,10 @@ class TArchiveTreeDelegate final : public QStyledItemDelegate {
   // The fills of a row over the rectangle ARect, in order.
   static void PaintFills(QPainter* APainter, const QRect& ARect, const QModelIndex& AIndex);
 };
+
+// The files and folders of the file system that a drag carries (internal paths); empty when
+// it carries none. The tree and the archive lists take drops through it.
+QStringList DroppedLocalPaths(const QMimeData* AData);
 
 class TArchiveTreeView final : public QTreeView {
   Q_OBJECT
@@ -63,7 +69,6 @@ class TArchiveTreeView final : public QTreeView {
   void dropEvent(QDropEvent* AEvent) override;
 
  private:
-  QStringList LocalPaths(const QMimeData* AData) const;
   QPersistentModelIndex FPressed;
   QPersistentModelIndex FHovered;
 };
