@@ -27,7 +27,6 @@
 
 namespace {
 
-std::string S(const QString& AText) { return AText.toStdString(); }
 std::string S(const QStringList& AList) { return AList.join(QLatin1Char('\n')).toStdString(); }
 
 QStringList EntryNames(const QString& AZip) {

@@ -2,13 +2,12 @@
 // which rows make rules, the question before incomplete rows are left out, the header sort
 // with its remembered column, and the project taking the table's rules.
 #include "project/ArchiveProjectUnit.h"
+#include "TestHelpers.h"
 #include "rules/ExtensionTableUnit.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string S(const QString& AText) { return AText.toStdString(); }
 
 QString Rules(const TExtensionList& AList) {
   QStringList Parts;

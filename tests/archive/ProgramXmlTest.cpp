@@ -27,8 +27,6 @@ TEST(ProgramXml, BomDeclarationTwoBlanksAndCrLf) {
   EXPECT_STREQ(Again.child("Root").child("Empty").attribute("Description").value(), "a\nb");
 }
 
-std::string S(const QString& AText) { return AText.toStdString(); }
-
 TEST(ProgramXml, WhatIsWrittenIsWellFormedWhateverTheValuesHold) {
   // A description from an archive list may hold characters XML cannot hold at all (a
   // control character, U+FFFF): they are left out; tabs and line breaks come back unchanged.

@@ -15,8 +15,6 @@
 
 namespace {
 
-std::string S(const QString& AText) { return AText.toStdString(); }
-
 // A project folder with sources and a structure file; AComplete adds what the layout checks want.
 class TBuilderCommands : public ::testing::Test {
  protected:

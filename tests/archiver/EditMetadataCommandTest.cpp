@@ -32,8 +32,6 @@
 
 namespace {
 
-std::string S(const QString& AText) { return AText.toStdString(); }
-
 QByteArray Record(const char* AAbstract, bool AWithNative) {
   QByteArray Xml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<metadata><idinfo><citation><citeinfo><origin>Varnholt</origin>"

@@ -4,6 +4,7 @@
 // changed; Cancel keeps the rules; rows that cannot become a rule are asked about, and No
 // goes back to the first of them; a header click sorts and keeps them; F1 shows the help.
 #include "HelpPagesUnit.h"
+#include "TestHelpers.h"
 #include "ScriptedDialogService.h"
 #include "StringHelpersUnit.h"
 #include "frmExtensionsUnit.h"
@@ -32,8 +33,6 @@
 #include <memory>
 
 namespace {
-
-std::string S(const QString& AText) { return AText.toStdString(); }
 
 class ExtensionsDialogTest : public ::testing::Test {
  protected:

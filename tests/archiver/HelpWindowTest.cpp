@@ -26,8 +26,6 @@
 
 namespace {
 
-std::string S(const QString& AText) { return AText.toStdString(); }
-
 const QString SourceHelp = QStringLiteral(RAVELSTOW_SOURCE_DIR "/help");
 
 QString Page(const TfrmHelp& AHelp) { return AHelp.Browser()->source().adjusted(QUrl::RemoveFragment).toLocalFile(); }

@@ -26,8 +26,6 @@
 
 namespace {
 
-std::string S(const QString& AText) { return AText.toStdString(); }
-
 // Takes the addresses the desktop would open.
 class TUrlCatcher : public QObject {
   Q_OBJECT

@@ -15,8 +15,6 @@
 
 namespace {
 
-std::string S(const QString& AText) { return AText.toStdString(); }
-
 QByteArray Utf16LE(const QString& AText) {
   QByteArray Bytes("\xFF\xFE");
   for (const QChar C : AText) {

@@ -21,8 +21,6 @@ static void PrintTo(const QString& AText, std::ostream* AStream) { *AStream << '
 
 namespace {
 
-std::string S(const QString& AText) { return AText.toStdString(); }
-
 const QDateTime Past(QDate(2024, 3, 1), QTime(9, 30), Qt::UTC);
 
 const char* const SourceMetadata =

@@ -7,6 +7,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+
+// A text as gtest prints it.
+inline std::string S(const QString& AText) { return AText.toStdString(); }
 
 // Writes AContent to APath, making its folders; fails the test on error.
 void WriteTestFile(const QString& APath, const QByteArray& AContent);

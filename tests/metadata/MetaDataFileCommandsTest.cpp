@@ -2,17 +2,12 @@
 // that is cancelled or fails), what the open and save dialogs ask and propose, the default
 // extension, and the captions.
 #include "MetaDataFileCommandsUnit.h"
+#include "TestHelpers.h"
 #include "ScriptedDialogService.h"
 
 #include <QDir>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-std::string S(const QString& AText) { return AText.toStdString(); }
-
-}  // namespace
 
 TEST(MetaDataFileCommands, TheQuestionBeforeARecordIsLeft) {
   const struct {

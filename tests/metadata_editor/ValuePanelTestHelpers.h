@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../metadata/CatalogTestHelpers.h"
+#include "TestHelpers.h"
 #include "CsdgmValuesUnit.h"
 #include "MetaDataRecordUnit.h"
 #include "ValuePanelsUnit.h"
@@ -25,8 +26,6 @@
 #include <vector>
 
 // A text as the test messages show it.
-inline std::string S(const QString& AText) { return AText.toStdString(); }
-
 // What the record tells its views.
 class TChangeLog : public IMetaDataRecordObserver {
  public:

@@ -4,6 +4,7 @@
 // record kept for a missing file, a dropped file, Help and F1, and the search window hidden
 // on closing.
 #include "PanelTestHelpers.h"
+#include "TestHelpers.h"
 
 #include "MetaDataFileDropUnit.h"
 #include "frmEditMetadataUnit.h"
@@ -14,8 +15,6 @@
 #include <QUrl>
 
 namespace {
-
-std::string S(const QString& AText) { return AText.toStdString(); }
 
 struct TDialogFixture {
   QTemporaryDir Folder;

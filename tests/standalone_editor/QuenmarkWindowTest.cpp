@@ -5,6 +5,7 @@
 // answer; a dropped file; the search window; the validation service; the about box; and the
 // program itself opening its window.
 #include "../metadata_editor/PanelTestHelpers.h"
+#include "TestHelpers.h"
 
 #include "DisclaimerTextUnit.h"
 #include "MetaDataFileDropUnit.h"
@@ -29,8 +30,6 @@
 #include <QUrl>
 
 namespace {
-
-std::string S(const QString& AText) { return AText.toStdString(); }
 
 // The window with a scripted dialog service, shown; its start file (if any) opened.
 struct TWindowFixture {
