@@ -14,6 +14,7 @@
 #include "frmPreviewUnit.h"
 #include "frmReadmeUnit.h"
 
+#include "FileNameUnit.h"
 #include "PathHelpersUnit.h"
 #include "builder/ArchiveChecksUnit.h"
 #include "commands/MetadataCommandsUnit.h"
@@ -27,7 +28,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -762,7 +762,7 @@ QWidget* TfrmRavelstow::CreateCreateArchivePage() {
   FArchiveDirectoryBox->setObjectName(QStringLiteral("edArchiveDirectory"));
   connect(FArchiveDirectoryBox, &QLineEdit::textEdited, this, [this](const QString& AText) {
     if (!FFilling) {
-      FProject.SetArchiveDirectory(QDir::fromNativeSeparators(AText));
+      FProject.SetArchiveDirectory(InternalPath(AText));
     }
   });
   FSelectArchiveDirectoryButton = new QPushButton(QStringLiteral("Select directory"), Page);
@@ -909,14 +909,14 @@ void TfrmRavelstow::FileBoxEdited(TFileBox& ABox) {
   }
   ABox.Edit->setModified(false);
   const QString Text = ABox.Edit->text().trimmed();
-  Guarded([&] { (FProject.*(ABox.Set))(QDir::fromNativeSeparators(Text)); });
+  Guarded([&] { (FProject.*(ABox.Set))(InternalPath(Text)); });
 }
 
 void TfrmRavelstow::SelectFileForBox(TFileBox& ABox) {
   TFileDialogRequest Request;
   Request.Caption = QStringLiteral("Select file");
   Request.Filter = ABox.Filter;
-  const QString Current = QDir::fromNativeSeparators(ABox.Edit->text().trimmed());
+  const QString Current = InternalPath(ABox.Edit->text().trimmed());
   if (ABox.StartsFromText && !Current.isEmpty()) {
     Request.StartFolder = QFileInfo(Current).absolutePath();
     Request.FileName = QFileInfo(Current).fileName();
@@ -965,7 +965,7 @@ void TfrmRavelstow::WriteSettings() {
 
 void TfrmRavelstow::SelectArchiveDirectory() {
   const std::optional<QString> Chosen = FDialogs.FolderName(FolderRequest(
-      QStringLiteral("Archive Directory"), QDir::fromNativeSeparators(FArchiveDirectoryBox->text().trimmed())));
+      QStringLiteral("Archive Directory"), InternalPath(FArchiveDirectoryBox->text().trimmed())));
   if (Chosen) {
     FProject.SetArchiveDirectory(*Chosen);
   }
@@ -1251,7 +1251,7 @@ void TfrmRavelstow::ExportDescriptions(TDescriptionWriting AWhat) {
     return;
   }
   QString FileName = *Chosen;
-  if (QFileInfo(FileName).suffix().isEmpty()) {
+  if (ExtractLastExtension(FileName).isEmpty()) {
     FileName += QStringLiteral(".txt");
   }
   const QString UrlRoot = FileUrlRoot(FFileUrlRootBox->text().trimmed());
@@ -1302,7 +1302,7 @@ void TfrmRavelstow::EditTextFile(TFileBox& ABox, int AKind) {
   if (ABox.Edit->text().trimmed().isEmpty()) {
     SelectFileForBox(ABox);
   }
-  const QString FileName = QDir::fromNativeSeparators(ABox.Edit->text().trimmed());
+  const QString FileName = InternalPath(ABox.Edit->text().trimmed());
   if (FileName.isEmpty()) {
     FDialogs.Beep();
     FDialogs.Inform(mkWarning, EditWithoutFileNameWarning(Kind));
@@ -1325,7 +1325,7 @@ void TfrmRavelstow::EditMetadataClick() {
   if (FMetadataBox.Edit->text().trimmed().isEmpty()) {
     SelectFileForBox(FMetadataBox);
   }
-  const QString FileName = QDir::fromNativeSeparators(FMetadataBox.Edit->text().trimmed());
+  const QString FileName = InternalPath(FMetadataBox.Edit->text().trimmed());
   if (FileName.isEmpty()) {
     FDialogs.Beep();
     FDialogs.Inform(mkWarning, EditMetadataWithoutFileNameWarning());
