@@ -57,6 +57,11 @@ QWidget* UpdateDialog(TShotContext& AContext) {
       }
     }
     std::unique_ptr<TArchiveComparison> Comparison = UpdateArchiveCommand(Project, ShotUrlRoot, Callbacks);
+    // The example copy as it was, for the pictures made after this one: the comparison holds
+    // what it needs to be drawn.
+    QFile::remove(Added);
+    Touch(AContext.Examples + QStringLiteral("/models/Transient/Transient.bas"), -10);
+    QDir(Archive).removeRecursively();
     auto* Dialog = new TfrmArchiveUpdate(AContext.Owner);
     Dialog->DisplayArchive(Comparison.get());
     // The comparison lives as long as the dialog; the dialog's model has let go of it by then.
