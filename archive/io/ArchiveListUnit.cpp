@@ -1,6 +1,7 @@
 #include "io/ArchiveListUnit.h"
 
 #include "FileNameUnit.h"
+#include "io/NameFileUnit.h"
 #include "layout/ArchiveNameCheckUnit.h"
 #include "PathHelpersUnit.h"
 #include "xml/ProgramXmlUnit.h"
@@ -40,6 +41,10 @@ class TArchiveListPass {
   void ReadList(const QString& AFileName) {
     const QString FileName = InternalPath(AFileName);
     if (!QFileInfo(FileName).isFile()) {
+      return;
+    }
+    if (IsNameFileName(FileName)) {
+      ReadNameFile(FileName);
       return;
     }
     pugi::xml_document Document;
@@ -178,14 +183,7 @@ class TArchiveListPass {
               QStringLiteral("The archive list %1 names the model \"%2\" in the node %3, which is refused: %4.")
                   .arg(NativePath(AListName), NodeName, XmlText(Entry.name()), UnsafeArchiveNameReason()));
         }
-        TArchiveObject* Model = FindChildByName(ACategory, NodeName);
-        if (!Model) {
-          Model = AddChild(ACategory, NodeName, ntModel);
-          Model->FOriginalModelName = NodeName;
-          Model->FArchiveList = AListName;
-          Model->FModelDirectory = AListFolder;
-        }
-        Target = Model;
+        Target = ModelNode(ACategory, NodeName, AListName, AListFolder);
       }
 
       if (qstrcmp(Entry.name(), "FileName") != 0) {
@@ -198,16 +196,59 @@ class TArchiveListPass {
       }
       const bool Absolute = QDir::isAbsolutePath(Written);
       const QString Path = QDir::cleanPath(Absolute ? Written : AListFolder + Written);
-      if (FindChildByPath(Target, Path)) {
-        continue;
-      }
       const QString Text = (Absolute || QFileInfo::exists(Path)) ? Path : AListFolder + Written;
-      TArchiveObject* File = AddChild(Target, Text, ntFile);
-      File->FOriginalModelName = ModelName;
-      File->FArchiveList = AListName;
-      File->FModelDirectory = AListFolder;
-      TExtensionObject* Rule = nullptr;
-      FRules.AssignDescription(File, Rule);
+      FileNode(Target, Path, Text, ModelName, AListName, AListFolder);
+    }
+  }
+
+  // The model node ANodeName of ACategory, made for the list AListName when it is not there.
+  TArchiveObject* ModelNode(TArchiveObject* ACategory, const QString& ANodeName, const QString& AListName,
+                            const QString& AListFolder) {
+    TArchiveObject* Model = FindChildByName(ACategory, ANodeName);
+    if (!Model) {
+      Model = AddChild(ACategory, ANodeName, ntModel);
+      Model->FOriginalModelName = ANodeName;
+      Model->FArchiveList = AListName;
+      Model->FModelDirectory = AListFolder;
+    }
+    return Model;
+  }
+
+  // A file node AText under ATarget for the file APath, unless ATarget holds that file already.
+  void FileNode(TArchiveObject* ATarget, const QString& APath, const QString& AText, const QString& AModelName,
+                const QString& AListName, const QString& AListFolder) {
+    if (FindChildByPath(ATarget, APath)) {
+      return;
+    }
+    TArchiveObject* File = AddChild(ATarget, AText, ntFile);
+    File->FOriginalModelName = AModelName;
+    File->FArchiveList = AListName;
+    File->FModelDirectory = AListFolder;
+    TExtensionObject* Rule = nullptr;
+    FRules.AssignDescription(File, Rule);
+  }
+
+  // A name file in the list of archive lists: one model, named after the name file, under
+  // "model" for the files the run reads and under "output" for those it writes; a file named
+  // but missing becomes a node all the same.
+  void ReadNameFile(const QString& AFileName) {
+    const TNameFileReading Reading = ::ReadNameFile(AFileName, &FRules);
+    const QString Folder = IncludeTrailingDelimiter(QFileInfo(AFileName).absolutePath());
+    if (!IsSafeArchiveName(Reading.ModelName)) {
+      throw EArchiveLayoutError(QStringLiteral("The name file %1 gives the model \"%2\", which is refused: %3.")
+                                    .arg(NativePath(AFileName), Reading.ModelName, UnsafeArchiveNameReason()));
+    }
+    for (const TNameFileEntry& Entry : Reading.Files) {
+      const QString CategoryName = Entry.Role == nrOutput ? Skeleton::Output : Skeleton::Model;
+      TArchiveObject* Category = FindCategory(CategoryName);
+      if (!Category) {
+        throw EArchiveLayoutError(
+            QStringLiteral("Internal error (ArchiveListUnit): the files of the name file %1 belong in the category "
+                           "\"%2\", which is not in the archive tree.")
+                .arg(NativePath(AFileName), CategoryName));
+      }
+      TArchiveObject* Model = ModelNode(Category, Reading.ModelName, AFileName, Folder);
+      FileNode(Model, Entry.Path, Entry.Path, Reading.ModelName, AFileName, Folder);
     }
   }
 

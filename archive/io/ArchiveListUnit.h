@@ -7,6 +7,9 @@
 // absolute or relative to the list's folder) which may carry their own "Model_Name" and
 // "FileType". File types naming input go under "model", output under "output"; any other
 // group's files go straight into the top-level category named like the group element.
+//
+// A name file among the archive lists (IsNameFileName, io/NameFileUnit) gives one model named
+// after it, under "model" with the files the run reads and under "output" with those it writes.
 #pragma once
 
 #include "layout/ArchiveLayoutUnit.h"
@@ -19,8 +22,8 @@
 // Rebuilds the archive-list part of the tree from the project's archive lists: stale nodes are
 // thrown away (files, then models, then categories left empty), every list is read in order,
 // and every category but "model" and "output" is sorted. Throws EArchiveLayoutError on a
-// missing "FileType" or "Model_Name", an unknown category, an unsafe model name or malformed
-// XML; the nodes made so far stay and the tree is not sorted.
+// missing "FileType" or "Model_Name", an unknown category, an unsafe model name, malformed
+// XML or a name file that does not read; the nodes made so far stay and the tree is not sorted.
 void ReadArchiveLists(TArchiveLayout& ALayout, TExtensionRules& ARules);
 // Reads one archive list (a missing file is skipped) into the tree, with the description
 // lookup rebuilt first. Throws as ReadArchiveLists.

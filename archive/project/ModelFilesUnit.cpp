@@ -214,7 +214,19 @@ TModelFileItem* TModelFiles::FolderItem(const QString& AFolderPath) {
   return Item;
 }
 
-void TModelFiles::GetFileData(const QString& ADirectoryName, const QStringList& AFiles) {
+void TModelFiles::PrepareNameFileReading() { FProject.ExtensionRules().InitializeDescriptionSearchObjects(); }
+
+TNameFileReach TModelFiles::ReadNameFiles(const QStringList& AFiles) const {
+  return ReadNameFilesAmong(AFiles, &FProject.ExtensionRules());
+}
+
+void TModelFiles::GetFileData(const QString& ADirectoryName, const QStringList& AFiles, const TNameFileReach* AReach) {
+  if (AReach) {
+    FReach = *AReach;
+  } else {
+    PrepareNameFileReading();
+    FReach = ReadNameFiles(AFiles);
+  }
   for (IModelFilesObserver* Observer : FObservers) {
     Observer->FilesAboutToBeReset();
   }
@@ -251,9 +263,17 @@ void TModelFiles::GetFileData(const QString& ADirectoryName, const QStringList& 
     File->FPath = Path;
     File->FExtensionKey = Key;
     File->FParent = Folder;
-    File->FChecked = RuleKeys.contains(Key) || std::any_of(Prefixes.cbegin(), Prefixes.cend(), [&Key](const QString& P) {
-                       return Key.startsWith(P);
-                     });
+    const auto Reached = FReach.Roles.constFind(PathKey(QDir::cleanPath(Path)));
+    if (Reached != FReach.Roles.constEnd()) {
+      File->FReached = true;
+      File->FRole = Reached.value();
+      File->FChecked = true;
+    } else if (!FReach.Folders.isEmpty() && FReach.Folders.contains(PathKey(FolderOf(Path)))) {
+      File->FChecked = false;  // in a name file's folder, but no run of it uses the file
+    } else {
+      File->FChecked = RuleKeys.contains(Key) || std::any_of(Prefixes.cbegin(), Prefixes.cend(),
+                                                             [&Key](const QString& P) { return Key.startsWith(P); });
+    }
     FFilesByExtension[Key].push_back(File.get());
     auto& Siblings = Folder ? Folder->FChildren : FTopLevel;
     File->FRow = static_cast<int>(Siblings.size());
@@ -447,7 +467,10 @@ TModelFilesAddResult TModelFiles::AddCheckedFiles() {
     }
     std::vector<const TModelFileItem*> Files;
     for (const TModelFileItem* File : Checked) {
-      if (Keys.contains(File->FExtensionKey)) {
+      const bool Taken = File->FReached ? (List == mlModel && File->FRole == nrModel) ||
+                                              (List == mlOutput && File->FRole == nrOutput)
+                                        : Keys.contains(File->FExtensionKey);
+      if (Taken) {
         Files.push_back(File);
       }
     }

@@ -5,9 +5,14 @@
 // checked files to the categories "ancillary", "model" and "output", grouped into models named
 // after their folders.
 //
+// The name files among the files listed (io/NameFileUnit) decide for the folders that hold
+// them: exactly the files they reach are checked there, and "OK" puts each where its role
+// says (model or output); the files of other folders are checked by their extensions.
+//
 // Paths are held with "/" separators; a view shows them with NativePath.
 #pragma once
 
+#include "io/NameFileUnit.h"
 #include "project/ArchiveProjectUnit.h"
 
 #include <QHash>
@@ -46,6 +51,9 @@ class TModelFileItem {
   // folder.
   const QString& ExtensionKey() const { return FExtensionKey; }
   bool Checked() const { return FChecked; }
+  // Whether a name file reaches this file, and as what.
+  bool Reached() const { return FReached; }
+  TNameFileRole Role() const { return FRole; }
   TModelFileItem* Parent() const { return FParent; }  // nullptr at the top level
   int Row() const { return FRow; }
   int ChildCount() const { return static_cast<int>(FChildren.size()); }
@@ -55,6 +63,8 @@ class TModelFileItem {
   friend class TModelFiles;
   bool FIsFile = false;
   bool FChecked = true;
+  bool FReached = false;
+  TNameFileRole FRole = nrModel;
   QString FText;
   QString FPath;
   QString FExtensionKey;
@@ -118,10 +128,17 @@ class TModelFiles {
   const QString& DirectoryName() const { return FDirectoryName; }
 
   // Fills the tree and the lists from the files below ADirectoryName, as ListModelFiles gave
-  // them (AFiles; the listing is the slow part and may run on another thread).
-  void GetFileData(const QString& ADirectoryName, const QStringList& AFiles);
+  // them (AFiles; the listing is the slow part and may run on another thread), with what the
+  // name files among them reach (AReach, from ReadNameFiles; read here when not given).
+  void GetFileData(const QString& ADirectoryName, const QStringList& AFiles, const TNameFileReach* AReach = nullptr);
   // The same, listing the directory here.
   void GetFileData(const QString& ADirectoryName);
+  // What the name files among AFiles reach. Only reads the extension rules, so it may run on
+  // another thread once PrepareNameFileReading has run on the rules' own.
+  void PrepareNameFileReading();
+  TNameFileReach ReadNameFiles(const QStringList& AFiles) const;
+  // What the last GetFileData's name files reach (their problems and missing files).
+  const TNameFileReach& NameFileReach() const { return FReach; }
 
   // The tree.
   int TopLevelCount() const { return static_cast<int>(FTopLevel.size()); }
@@ -150,7 +167,8 @@ class TModelFiles {
 
   // "OK": adds the checked files whose extension is checked in a list to the list's category
   // ("Ancillary" to "ancillary", then "Model (Input and Georef)" to "model", then "Output" to
-  // "output"), all in one batch of layout updates.
+  // "output"), all in one batch of layout updates. A checked file that a name file reaches
+  // goes to "model" or "output" by its role instead.
   TModelFilesAddResult AddCheckedFiles();
 
  private:
@@ -164,6 +182,7 @@ class TModelFiles {
 
   TArchiveProject& FProject;
   QString FDirectoryName;
+  TNameFileReach FReach;
   std::vector<std::unique_ptr<TModelFileItem>> FTopLevel;
   int FFileCount = 0;
   std::array<std::vector<TExtensionEntry>, ModelFilesListCount> FLists;

@@ -299,3 +299,65 @@ TEST_F(ArchiveListTest, ListsInSingleByteAndUnicodeEncodingsFindTheirFiles) {
 }
 
 }  // namespace
+
+TEST_F(ArchiveListTest, NameFilesBesideArchiveListsGiveOneModelEach) {
+  WriteTestFile(Path(QStringLiteral("flow/a.nam")),
+                "# flow run\nLIST 7 a.lst\nDIS 8 a.dis\nBAS6 9 gone.bas\nDATA(BINARY) 30 a.hds REPLACE\n");
+  Touch(QStringLiteral("flow/a.dis"));
+  Touch(QStringLiteral("flow/a.lst"));
+  Touch(QStringLiteral("flow/a.hds"));
+  WriteTestFile(Path(QStringLiteral("pt/p.mpsim")), "p.mpn\np.mplst\n1 1 1 1 0 0\np.endpoint\n");
+  WriteTestFile(Path(QStringLiteral("pt/p.mpn")), "DIS 1 ../flow/a.dis\nHEAD 2 ../flow/a.hds\n");
+  Touch(QStringLiteral("other/b.dis"));
+  const QString L = List(QStringLiteral("other/b.axml"),
+                         "<In FileType=\"Model input\" Model_Name=\"b\"><FileName>b.dis</FileName></In>\n");
+  const QString NameFile = Path(QStringLiteral("flow/a.nam"));
+  TArchiveProject Project;
+  AddArchiveLists(Project, {NameFile, L, Path(QStringLiteral("pt/p.mpsim"))});
+  const QStringList Model = {
+      QStringLiteral("a\tntModel\tfsArchiveList"),
+      QStringLiteral("  $/flow/a.nam\tntFile\tfsArchiveList"),
+      QStringLiteral("  $/flow/a.dis\tntFile\tfsArchiveList"),
+      QStringLiteral("  $/flow/gone.bas\tntFile\tfsArchiveList"),  // missing: a node all the same
+      QStringLiteral("b\tntModel\tfsArchiveList"),
+      QStringLiteral("  $/other/b.dis\tntFile\tfsArchiveList"),
+      QStringLiteral("p_Trackwell\tntModel\tfsArchiveList"),
+      QStringLiteral("  $/pt/p.mpsim\tntFile\tfsArchiveList"),
+      QStringLiteral("  $/pt/p.mpn\tntFile\tfsArchiveList"),
+      QStringLiteral("  $/flow/a.dis\tntFile\tfsArchiveList"),
+  };
+  const QStringList Output = {
+      QStringLiteral("a\tntModel\tfsArchiveList"),
+      QStringLiteral("  $/flow/a.lst\tntFile\tfsArchiveList"),
+      QStringLiteral("  $/flow/a.hds\tntFile\tfsArchiveList"),
+      QStringLiteral("p_Trackwell\tntModel\tfsArchiveList"),
+      QStringLiteral("  $/pt/p.mplst\tntFile\tfsArchiveList"),
+      QStringLiteral("  $/pt/p.endpoint\tntFile\tfsArchiveList"),
+      QStringLiteral("  $/flow/a.hds\tntFile\tfsArchiveList"),
+  };
+  EXPECT_EQ(DumpCategory(Project.Layout(), QStringLiteral("model"), Root()), Model);
+  EXPECT_EQ(DumpCategory(Project.Layout(), QStringLiteral("output"), Root()), Output);
+  const TArchiveObject* A = Project.Layout().FInputNode->Child(0);
+  EXPECT_EQ(A->ArchiveList(), NameFile);
+  EXPECT_EQ(A->ModelDirectory(), Root() + QStringLiteral("/flow/"));
+  EXPECT_EQ(A->Child(0)->ModelName(), QStringLiteral("a"));
+  EXPECT_EQ(A->Child(1)->Description(), Project.ExtensionRules().FindRule(QStringLiteral("a.dis"))->Description);
+
+  // Read again: the same tree, nothing twice.
+  ReadArchiveLists(Project);
+  EXPECT_EQ(DumpCategory(Project.Layout(), QStringLiteral("model"), Root()), Model);
+  EXPECT_EQ(DumpCategory(Project.Layout(), QStringLiteral("output"), Root()), Output);
+
+  // A name file that does not read stops the pass with its line; what was read stays.
+  WriteTestFile(Path(QStringLiteral("pt/p.mpn")), "DIS 1 ../flow/a.dis\nHEAD 1 ../flow/a.hds\n");
+  const QString Error = ReadError(Project);
+  EXPECT_TRUE(Error.contains(QStringLiteral("line 2 uses the unit 1, which line 1 uses already"))) << S(Error);
+  EXPECT_NE(Project.Layout().FInputNode->GetChildByName(QStringLiteral("b")), nullptr);
+
+  // Taken out of the list, the name file's nodes go at the next reading.
+  Project.Layout().SetArchiveLists({L});
+  ReadArchiveLists(Project);
+  EXPECT_EQ(DumpCategory(Project.Layout(), QStringLiteral("model"), Root()),
+            (QStringList{QStringLiteral("b\tntModel\tfsArchiveList"), QStringLiteral("  $/other/b.dis\tntFile\tfsArchiveList")}));
+  EXPECT_EQ(DumpCategory(Project.Layout(), QStringLiteral("output"), Root()), QStringList());
+}

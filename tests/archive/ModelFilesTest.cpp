@@ -434,3 +434,38 @@ TEST(ModelFilesListing, AnUnreadableFolderIsReported) {
 }
 
 }  // namespace
+
+// In a folder with a name file exactly the files it reaches are checked, and OK puts them where
+// their roles say, whatever their extensions; other folders go by their extensions.
+TEST_F(ModelFilesTest, NameFilesDecideForTheirFolders) {
+  WriteTestFile(P("run/a.nam"), "LIST 7 a.lst\nDIS 8 a.dis\nWEL 9 gone.wel\nDATA(BINARY) 30 a.hds REPLACE\n"
+                                "DATA 31 a.sfrx REPLACE\n");
+  Fill({QStringLiteral("run/a.dis"), QStringLiteral("run/a.lst"), QStringLiteral("run/a.hds"),
+        QStringLiteral("run/a.sfrx"), QStringLiteral("run/old.dis"), QStringLiteral("run/notes.zzq"),
+        QStringLiteral("other/b.dis"), QStringLiteral("other/c.zzq")});
+  EXPECT_EQ(Tree(), (QStringList{"$/ [x]", "  other [x]", "    $/other/b.dis [x]", "    $/other/c.zzq", "  run [x]",
+                                 "    $/run/a.dis [x]", "    $/run/a.hds [x]", "    $/run/a.lst [x]",
+                                 "    $/run/a.nam [x]", "    $/run/a.sfrx [x]", "    $/run/notes.zzq",
+                                 "    $/run/old.dis"}));
+  EXPECT_TRUE(FileItem(P("run/a.lst"))->Reached());
+  EXPECT_EQ(FileItem(P("run/a.lst"))->Role(), nrOutput);
+  EXPECT_FALSE(FileItem(P("other/b.dis"))->Reached());
+  EXPECT_EQ(Files.NameFileReach().Missing, QStringList{P("run/gone.wel")});
+
+  Files.AddCheckedFiles();
+  EXPECT_EQ(Category(Layout.FInputNode),
+            (QStringList{"other\tntModel\tfsManual", "  $/other/b.dis\tntFile\tfsManual", "run\tntModel\tfsManual",
+                         "  $/run/a.dis\tntFile\tfsManual", "  $/run/a.nam\tntFile\tfsManual"}));
+  EXPECT_EQ(Category(Layout.FOutputNode),
+            (QStringList{"run\tntModel\tfsManual", "  $/run/a.hds\tntFile\tfsManual", "  $/run/a.lst\tntFile\tfsManual",
+                         "  $/run/a.sfrx\tntFile\tfsManual"}));
+}
+
+// A name file that does not read leaves its folder to the extensions, and is reported.
+TEST_F(ModelFilesTest, ANameFileThatDoesNotReadLeavesItsFolderToTheExtensions) {
+  WriteTestFile(P("run/a.nam"), "LIST 7\n");
+  Fill({QStringLiteral("run/a.dis"), QStringLiteral("run/b.zzq")});
+  EXPECT_EQ(Tree(), (QStringList{"$/run/ [x]", "  $/run/a.dis [x]", "  $/run/a.nam [x]", "  $/run/b.zzq"}));
+  ASSERT_EQ(Files.NameFileReach().Problems.size(), 1);
+  EXPECT_TRUE(Files.NameFileReach().Problems[0].contains(QStringLiteral("line 1")));
+}
