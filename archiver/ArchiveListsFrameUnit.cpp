@@ -3,6 +3,7 @@
 #include "ArchiveTreeViewUnit.h"
 #include "PathHelpersUnit.h"
 #include "frmUpdatePathsUnit.h"
+#include "io/NameFileUnit.h"
 #include "project/ArchiveListEditUnit.h"
 
 #include <QAction>
@@ -177,6 +178,8 @@ TframeArchiveLists::TframeArchiveLists(TArchiveProject& AProject, IDialogService
   btnSelectArchiveLists->setObjectName(QStringLiteral("btnSelectArchiveLists"));
   btnSelectArchiveListDirectory = new QPushButton(QStringLiteral("Select Archive List Directory"), this);
   btnSelectArchiveListDirectory->setObjectName(QStringLiteral("btnSelectArchiveListDirectory"));
+  btnAddNameFile = new QPushButton(QStringLiteral("Add name file…"), this);
+  btnAddNameFile->setObjectName(QStringLiteral("btnAddNameFile"));
   btnUpdatePaths = new QPushButton(QStringLiteral("Update paths"), this);
   btnUpdatePaths->setObjectName(QStringLiteral("btnUpdatePaths"));
 
@@ -187,6 +190,7 @@ TframeArchiveLists::TframeArchiveLists(TArchiveProject& AProject, IDialogService
   auto* Buttons = new QHBoxLayout;
   Buttons->addWidget(btnSelectArchiveLists);
   Buttons->addWidget(btnSelectArchiveListDirectory);
+  Buttons->addWidget(btnAddNameFile);
   Buttons->addWidget(btnUpdatePaths);
   Buttons->addStretch(1);
   Layout->addLayout(Buttons);
@@ -205,6 +209,7 @@ TframeArchiveLists::TframeArchiveLists(TArchiveProject& AProject, IDialogService
   connect(acDelete, &QAction::triggered, this, &TframeArchiveLists::DeleteSelected);
   connect(btnSelectArchiveLists, &QPushButton::clicked, this, &TframeArchiveLists::SelectArchiveLists);
   connect(btnSelectArchiveListDirectory, &QPushButton::clicked, this, &TframeArchiveLists::SelectArchiveListDirectory);
+  connect(btnAddNameFile, &QPushButton::clicked, this, &TframeArchiveLists::SelectNameFiles);
   connect(btnUpdatePaths, &QPushButton::clicked, this, &TframeArchiveLists::UpdatePaths);
   connect(lstArchives, &TArchiveListView::MoveRequested, this, &TframeArchiveLists::MoveEntry);
   connect(lstArchives, &TArchiveListView::FilesDropped, this, &TframeArchiveLists::DropFiles);
@@ -248,6 +253,20 @@ void TframeArchiveLists::SelectArchiveListDirectory() {
   Request.Caption = QStringLiteral("Model Files Directory");
   const std::optional<QString> Folder = FDialogs.FolderName(Request);
   Run([&] { AddArchiveListDirectory(FProject, Folder.value_or(QString())); });
+}
+
+void TframeArchiveLists::SelectNameFiles() {
+  QStringList Patterns;
+  for (const QString& Extension : NameFileExtensions()) {
+    Patterns.append(QLatin1Char('*') + Extension);
+  }
+  TFileDialogRequest Request;
+  Request.Caption = QStringLiteral("Add name file");
+  Request.Filter = QStringLiteral("Name files(%1)").arg(Patterns.join(QLatin1Char(' ')));
+  const QStringList Chosen = FDialogs.OpenFileNames(Request);
+  if (!Chosen.isEmpty()) {
+    Run([&] { AddArchiveLists(FProject, Chosen); });
+  }
 }
 
 void TframeArchiveLists::DeleteSelected() {

@@ -2,7 +2,8 @@
 // popup "Delete" (and the Delete key), drops of .axml files from the file manager, reordering
 // by pressing on one entry and releasing on another (or Ctrl+Up, Ctrl+Down), the full path as
 // the hover hint, and the buttons "Select individual archive lists", "Select Archive List
-// Directory" and "Update paths". Each change goes through the core (project/ArchiveListEditUnit),
+// Directory", "Add name file…" (name files beside the lists, one model each) and "Update
+// paths". Each change goes through the core (project/ArchiveListEditUnit),
 // which reads the lists again; a failed reading is shown as an error.
 //
 // Placing it: `auto* Lists = new TframeArchiveLists(Project, Dialogs, Page);` in the page's
@@ -93,6 +94,8 @@ class TframeArchiveLists : public QWidget {
   // "Update paths".
   void SelectArchiveLists();
   void SelectArchiveListDirectory();
+  // "Add name file…": name files taken in beside the archive lists.
+  void SelectNameFiles();
   void DeleteSelected();
   void UpdatePaths();
   // A drop of files, and a move of entry AFrom onto entry ATo.
@@ -103,6 +106,7 @@ class TframeArchiveLists : public QWidget {
   TArchiveListView* lstArchives = nullptr;
   QPushButton* btnSelectArchiveLists = nullptr;
   QPushButton* btnSelectArchiveListDirectory = nullptr;
+  QPushButton* btnAddNameFile = nullptr;
   QPushButton* btnUpdatePaths = nullptr;
   QMenu* pmArchiveLists = nullptr;
   QAction* acDelete = nullptr;

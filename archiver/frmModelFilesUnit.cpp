@@ -321,8 +321,10 @@ bool TfrmModelFiles::GetFileData(const QString& ADirectoryName) {
     bool Done = false;
     QStringList Files;
     QStringList Unreadable;
+    TNameFileReach Reach;
   };
   std::atomic<int> Found{0};
+  FFiles.PrepareNameFileReading();
   QEventLoop Loop;
   QFutureWatcher<TListing> Watcher;
   connect(&Watcher, &QFutureWatcher<TListing>::finished, &Loop, &QEventLoop::quit);
@@ -330,6 +332,9 @@ bool TfrmModelFiles::GetFileData(const QString& ADirectoryName) {
     TListing Listing;
     Listing.Done = ListModelFiles(Directory, Listing.Files, &FCancelListing,
                                   [&Found](int AFound) { Found = AFound; }, &Listing.Unreadable);
+    if (Listing.Done && !FCancelListing) {
+      Listing.Reach = FFiles.ReadNameFiles(Listing.Files);
+    }
     return Listing;
   }));
 
@@ -373,7 +378,7 @@ bool TfrmModelFiles::GetFileData(const QString& ADirectoryName) {
     return false;
   }
 
-  FFiles.GetFileData(Directory, Listing.Files);
+  FFiles.GetFileData(Directory, Listing.Files, &Listing.Reach);
   tvFiles->collapseAll();
   const QModelIndex Top = FTreeModel.index(0, 0);
   if (Top.isValid()) {
@@ -389,6 +394,9 @@ bool TfrmModelFiles::GetFileData(const QString& ADirectoryName) {
   Busy.reset();
   if (!Listing.Unreadable.isEmpty()) {
     FDialogs.Inform(mkWarning, UnreadableFoldersWarning(Listing.Unreadable));
+  }
+  if (const QString Warning = NameFileReachWarning(Listing.Reach); !Warning.isEmpty()) {
+    FDialogs.Inform(mkWarning, Warning);
   }
   return true;
 }

@@ -133,7 +133,10 @@ QString PageText(int APage) {
           "every file of the list, described by the extension rules.</p>"
           "<p>Select the lists one by one, or a folder whose lists (in all its sub-folders) are all "
           "taken. The lists are read again whenever the layout is opened, so files added to a model run "
-          "later come in by themselves.</p>");
+          "later come in by themselves.</p>"
+          "<p>A model without an archive list comes in from its <b>name file</b> (<b>Add name file…</b>): "
+          "one model per name file, with the files its run reads under model and those it writes under "
+          "output.</p>");
     case rpFiles:
       return QStringLiteral(
           "<p>Without archive lists, choose a model folder: its files are shown with their extensions, "
@@ -357,6 +360,8 @@ void TfrmRavelstow::CreateActions() {
   acSelectArchiveLists = MakeAction(QStringLiteral("acSelectArchiveLists"),
                                     QStringLiteral("Select &Individual Archive Lists"),
                                     &TfrmRavelstow::SelectArchiveListsClick);
+  acAddNameFile = MakeAction(QStringLiteral("acAddNameFile"), QStringLiteral("Add &Name File…"),
+                             &TfrmRavelstow::AddNameFileClick);
   acUseDefaultExtensions = MakeAction(QStringLiteral("acUseDefaultExtensions"),
                                       QStringLiteral("Use &Default File Extensions"),
                                       &TfrmRavelstow::UseDefaultExtensionsClick);
@@ -405,6 +410,7 @@ void TfrmRavelstow::CreateActions() {
                     acUpdateArchive,
                     acSelectArchiveListDirectory,
                     acSelectArchiveLists,
+                    acAddNameFile,
                     acUseDefaultExtensions,
                     acEditExtensions,
                     acSelectModelFiles,
@@ -434,6 +440,7 @@ void TfrmRavelstow::CreateMenus() {
   QMenu* Lists = menuBar()->addMenu(QStringLiteral("Archive &Lists"));
   Lists->addAction(acSelectArchiveListDirectory);
   Lists->addAction(acSelectArchiveLists);
+  Lists->addAction(acAddNameFile);
   QMenu* ModelFiles = menuBar()->addMenu(QStringLiteral("&Model files"));
   ModelFiles->addAction(acUseDefaultExtensions);
   ModelFiles->addAction(acEditExtensions);
@@ -1267,6 +1274,8 @@ void TfrmRavelstow::ShowArchiveSizeClick() {
 void TfrmRavelstow::SelectArchiveListDirectoryClick() { FListsFrame->SelectArchiveListDirectory(); }
 
 void TfrmRavelstow::SelectArchiveListsClick() { FListsFrame->SelectArchiveLists(); }
+
+void TfrmRavelstow::AddNameFileClick() { FListsFrame->SelectNameFiles(); }
 
 void TfrmRavelstow::AddModelClick() {
   Guarded([&] { AddModel(FProject, FTreeFrame->TreeDialogs(), FProject.LastDialogFolder()); });

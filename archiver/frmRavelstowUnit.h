@@ -206,6 +206,7 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   QAction* acUpdateArchive = nullptr;
   QAction* acSelectArchiveListDirectory = nullptr;
   QAction* acSelectArchiveLists = nullptr;
+  QAction* acAddNameFile = nullptr;
   QAction* acUseDefaultExtensions = nullptr;
   QAction* acEditExtensions = nullptr;
   QAction* acSelectModelFiles = nullptr;
@@ -289,6 +290,7 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   void ApplyArchiveUpdateClick();
   void SelectArchiveListDirectoryClick();
   void SelectArchiveListsClick();
+  void AddNameFileClick();
   void UseDefaultExtensionsClick();
   // "Edit file extensions": the live rules in the extensions dialog; OK replaces them.
   void EditExtensionsClick();

@@ -636,10 +636,14 @@ QString NameFileRoleText(TNameFileRole ARole) {
   return ARole == nrOutput ? QStringLiteral("output") : QStringLiteral("model");
 }
 
+const QStringList& NameFileExtensions() {
+  static const QStringList Extensions{QStringLiteral(".nam"), QStringLiteral(".mfn"), QStringLiteral(".mt_nam"),
+                                      QStringLiteral(".mpn"), QStringLiteral(".mpsim")};
+  return Extensions;
+}
+
 bool IsNameFileName(const QString& AFileName) {
-  static const QSet<QString> Extensions{QStringLiteral(".nam"), QStringLiteral(".mfn"), QStringLiteral(".mt_nam"),
-                                        QStringLiteral(".mpn"), QStringLiteral(".mpsim")};
-  return Extensions.contains(AsciiLower(ExtractLastExtension(AFileName)));
+  return NameFileExtensions().contains(AsciiLower(ExtractLastExtension(AFileName)));
 }
 
 TNameFileReading ReadNameFile(const QString& AFileName, const TExtensionRules* ARules) {

@@ -59,8 +59,9 @@ struct TNameFileReading {
   std::vector<TNameFileEntry> Files;
 };
 
-// Whether AFileName is a name file by its extension: ".nam", ".mfn", ".mt_nam", ".mpn",
-// ".mpsim" (ignoring case; a ".archive" copy is not).
+// The extensions of name files: ".nam", ".mfn", ".mt_nam", ".mpn", ".mpsim".
+const QStringList& NameFileExtensions();
+// Whether AFileName is a name file by its extension (ignoring case; a ".archive" copy is not).
 bool IsNameFileName(const QString& AFileName);
 
 // Reads a name file and everything it reaches. ARules, when given and made ready with

@@ -45,8 +45,8 @@ int RunImport(const TImport& AImport, const QStringList& AArgs) {
           QStringLiteral("%1 is %2 to read; the layout would overwrite it").arg(Positional[0], AImport.OneNoun));
     }
     if (AImport.NameFiles && !IsNameFileName(Positional[I])) {
-      return ReportError(QStringLiteral("%1 is not a name file (.nam, .mfn, .mt_nam, .mpn or .mpsim)")
-                             .arg(NativePath(Positional[I])));
+      return ReportError(QStringLiteral("%1 is not a name file (%2)")
+                             .arg(NativePath(Positional[I]), NameFileExtensions().join(QStringLiteral(", "))));
     }
     Lists.append(QFileInfo(Positional[I]).absoluteFilePath());
   }

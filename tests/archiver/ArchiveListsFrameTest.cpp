@@ -180,4 +180,40 @@ TEST_F(ArchiveListsFrameTest, TheButtonsAskForListsOrAFolderAndReadTheLists) {
   EXPECT_TRUE(Script.Messages.last().Text.contains(QStringLiteral("FileType"))) << Script.Messages.last().Text.toStdString();
 }
 
+// "Add name file…" takes name files beside the archive lists, one model each; a name file that
+// does not read is reported with its line; a cancelled dialog changes nothing.
+TEST_F(ArchiveListsFrameTest, AddNameFileTakesNameFilesBesideTheLists) {
+  const QString A = List(QStringLiteral("a"), "alpha");
+  Script.ChosenNames = {A};
+  QTest::mouseClick(Frame->btnSelectArchiveLists, Qt::LeftButton);
+  const QString NameFile = Dir.filePath(QStringLiteral("flow/flow.nam"));
+  WriteTestFile(NameFile, "LIST 7 flow.lst\nDIS 8 flow.dis\n");
+  WriteTestFile(Dir.filePath(QStringLiteral("flow/flow.dis")), "d");
+  Script.ChosenNames = {NameFile};
+  ASSERT_EQ(Frame->btnAddNameFile->text(), QStringLiteral("Add name file…"));
+  QTest::mouseClick(Frame->btnAddNameFile, Qt::LeftButton);
+  EXPECT_EQ(Script.FileDialogs.last().Kind, TScriptedDialogService::fdOpenFiles);
+  EXPECT_EQ(Script.FileDialogs.last().Request.Caption, QStringLiteral("Add name file"));
+  EXPECT_EQ(Script.FileDialogs.last().Request.Filter, QStringLiteral("Name files(*.nam *.mfn *.mt_nam *.mpn *.mpsim)"));
+  EXPECT_EQ(Layout.ArchiveLists(), (QStringList{A, NameFile}));
+  EXPECT_EQ(Models(), (QStringList{QStringLiteral("alpha"), QStringLiteral("flow")}));
+  ASSERT_EQ(Layout.FOutputNode->ChildCount(), 1);
+  EXPECT_EQ(Layout.FOutputNode->Child(0)->Child(0)->Text(), Dir.filePath(QStringLiteral("flow/flow.lst")));
+  EXPECT_EQ(Frame->lstArchives->model()->rowCount(), 2);
+
+  Script.ChosenNames.clear();
+  const int Asked = static_cast<int>(Script.Messages.size());
+  QTest::mouseClick(Frame->btnAddNameFile, Qt::LeftButton);
+  EXPECT_EQ(Layout.ArchiveLists(), (QStringList{A, NameFile}));
+  EXPECT_EQ(Script.Messages.size(), Asked);
+
+  const QString Bad = Dir.filePath(QStringLiteral("bad/bad.nam"));
+  WriteTestFile(Bad, "LIST 7 bad.lst\nDIS 7 bad.dis\n");
+  Script.ChosenNames = {Bad};
+  QTest::mouseClick(Frame->btnAddNameFile, Qt::LeftButton);
+  ASSERT_FALSE(Script.Messages.isEmpty());
+  EXPECT_EQ(Script.Messages.last().Kind, mkError);
+  EXPECT_TRUE(Script.Messages.last().Text.contains(QStringLiteral("line 2 uses the unit 7"))) << S(Script.Messages.last().Text);
+}
+
 }  // namespace

@@ -245,4 +245,47 @@ TEST_F(ModelFilesDialogTest, CancelChangesNothing) {
   EXPECT_GE(Dialogs.BusyCalls, 2);
 }
 
+// With a name file in the folder, the dialog checks exactly the files it reaches there, OK puts
+// them where their roles say, and a file named but missing is reported.
+TEST_F(ModelFilesDialogTest, ANameFileDecidesForItsFolder) {
+  WriteTestFile(Dir.filePath(QStringLiteral("run/m1/a.nam")),
+                "LIST 7 a.lst\nDIS 8 a.dis\nDATA 9 notes.zzq REPLACE\nBAS6 10 gone.bas\n");
+  TfrmRavelstow Window(Dialogs);
+  Window.OpenAddress = [](const QString&) {};
+  Window.show();
+  const TArchiveLayout& Layout = Window.Project().Layout();
+  Dialogs.ChosenNames = {Run()};
+  TfrmModelFiles* Shown = nullptr;
+  QStringList Unchecked;
+  WhenShown([&](TfrmModelFiles* ADialog) {
+    Shown = ADialog;
+    const std::function<void(const TModelFileItem*)> Visit = [&](const TModelFileItem* AItem) {
+      if (AItem->IsFile() && !AItem->Checked()) {
+        Unchecked.append(QDir(Dir.path()).relativeFilePath(AItem->Path()));
+      }
+      for (int I = 0; I < AItem->ChildCount(); ++I) {
+        Visit(AItem->Child(I));
+      }
+    };
+    for (int I = 0; I < Shown->Files().TopLevelCount(); ++I) {
+      Visit(Shown->Files().TopLevel(I));
+    }
+    QTest::mouseClick(Shown->btnOK, Qt::LeftButton);
+  });
+  QTest::mouseClick(Window.findChild<QPushButton*>(QStringLiteral("btnSelectModelFiles")), Qt::LeftButton);
+  ASSERT_NE(Shown, nullptr);
+  EXPECT_EQ(Unchecked, QStringList{QStringLiteral("run/m1/b.lst")});  // in the name file's folder, not named
+  ASSERT_FALSE(Dialogs.Messages.isEmpty());
+  EXPECT_EQ(Dialogs.Messages.last().Kind, mkWarning);
+  EXPECT_TRUE(Dialogs.Messages.last().Text.contains(NativePath(Dir.filePath(QStringLiteral("run/m1/gone.bas")))))
+      << S(Dialogs.Messages.last().Text);
+  EXPECT_EQ(Category(Layout, "model"),
+            (QStringList{"m1\tntModel\tfsManual", "  $/run/m1/a.dis\tntFile\tfsManual",
+                         "  $/run/m1/a.nam\tntFile\tfsManual", "  sub\tntFolder\tfsManual",
+                         "    $/run/m1/sub/c.dis\tntFile\tfsManual"}));
+  EXPECT_EQ(Category(Layout, "output"), (QStringList{"m1\tntModel\tfsManual", "  $/run/m1/a.lst\tntFile\tfsManual",
+                                                     "  $/run/m1/notes.zzq\tntFile\tfsManual"}));
+  EXPECT_TRUE(Category(Layout, "ancillary").isEmpty());
+}
+
 }  // namespace

@@ -79,7 +79,7 @@ TEST_F(NameFileCommandsTest, ImportNameFilesMakesALayoutWithOneModelPerNameFile)
   const TProgramRun NotOne = RunRavelstow(
       {QStringLiteral("import-name-files"), Layout, Path(QStringLiteral("run/a.dis")), QStringLiteral("--force")});
   EXPECT_EQ(NotOne.ExitCode, 1);
-  EXPECT_EQ(NotOne.Err, QStringLiteral("error: %1 is not a name file (.nam, .mfn, .mt_nam, .mpn or .mpsim)\n")
+  EXPECT_EQ(NotOne.Err, QStringLiteral("error: %1 is not a name file (.nam, .mfn, .mt_nam, .mpn, .mpsim)\n")
                             .arg(Native(QStringLiteral("run/a.dis"))));
   const TProgramRun Gone = RunRavelstow({QStringLiteral("import-name-files"), Layout,
                                          Path(QStringLiteral("none.nam")), QStringLiteral("--force")});
