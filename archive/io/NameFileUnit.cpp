@@ -666,7 +666,9 @@ TNameFileReach ReadNameFilesAmong(const QStringList& AFiles, const TExtensionRul
       continue;
     }
     ++Reach.NameFilesRead;
-    Reach.Folders.insert(PathKey(QFileInfo(Reading.NameFile).absolutePath()));
+    if (Reading.Files.size() > 1) {  // a name file that names nothing decides nothing
+      Reach.Folders.insert(PathKey(QFileInfo(Reading.NameFile).absolutePath()));
+    }
     for (const TNameFileEntry& Entry : Reading.Files) {
       const QString Key = PathKey(Entry.Path);
       if (!Reach.Roles.contains(Key)) {

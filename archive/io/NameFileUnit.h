@@ -72,7 +72,7 @@ bool IsNameFileName(const QString& AFileName);
 TNameFileReading ReadNameFile(const QString& AFileName, const TExtensionRules* ARules = nullptr);
 
 // The name files among AFiles (IsNameFileName), read: the files they reach with their roles,
-// the folders that hold a name file read, and what went wrong. A name file that does not read
+// the folders that hold a name file read that names a file, and what went wrong. A name file that does not read
 // is left out with its message in Problems.
 struct TNameFileReach {
   QHash<QString, TNameFileRole> Roles;  // by PathKey of the cleaned path

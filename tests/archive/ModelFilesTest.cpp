@@ -461,11 +461,14 @@ TEST_F(ModelFilesTest, NameFilesDecideForTheirFolders) {
                          "  $/run/a.sfrx\tntFile\tfsManual"}));
 }
 
-// A name file that does not read leaves its folder to the extensions, and is reported.
+// A name file that does not read, or names nothing, leaves its folder to the extensions; the
+// first is reported.
 TEST_F(ModelFilesTest, ANameFileThatDoesNotReadLeavesItsFolderToTheExtensions) {
   WriteTestFile(P("run/a.nam"), "LIST 7\n");
-  Fill({QStringLiteral("run/a.dis"), QStringLiteral("run/b.zzq")});
-  EXPECT_EQ(Tree(), (QStringList{"$/run/ [x]", "  $/run/a.dis [x]", "  $/run/a.nam [x]", "  $/run/b.zzq"}));
+  WriteTestFile(P("empty/e.nam"), "# nothing yet\n");
+  Fill({QStringLiteral("run/a.dis"), QStringLiteral("run/b.zzq"), QStringLiteral("empty/c.dis")});
+  EXPECT_EQ(Tree(), (QStringList{"$/ [x]", "  empty [x]", "    $/empty/c.dis [x]", "    $/empty/e.nam [x]", "  run [x]",
+                                 "    $/run/a.dis [x]", "    $/run/a.nam [x]", "    $/run/b.zzq"}));
   ASSERT_EQ(Files.NameFileReach().Problems.size(), 1);
   EXPECT_TRUE(Files.NameFileReach().Problems[0].contains(QStringLiteral("line 1")));
 }
