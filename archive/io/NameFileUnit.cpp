@@ -67,10 +67,14 @@ bool IsNumber(const QString& AWord) {
   return Ok;
 }
 
-// The first bytes of a file hold a NUL: it is not text, and names no file.
-bool LooksBinary(QFile& AFile) {
-  const QByteArray Head = AFile.peek(4096);
-  return Head.contains('\0');
+// Opens a package to read the files it names: only a regular file (a device or a pipe that a
+// name file names is never read: it could block or never end) whose first bytes hold no NUL
+// (a binary file names no file).
+bool OpenTextFile(QFile& AFile) {
+  if (!QFileInfo(AFile.fileName()).isFile() || !AFile.open(QIODevice::ReadOnly)) {
+    return false;
+  }
+  return !AFile.peek(4096).contains('\0');
 }
 
 // Whether ALine holds AWord (upper case, ASCII) ignoring case, anywhere.
@@ -278,7 +282,7 @@ class TNameFileReader {
   static QSet<int> OutputControlUnits(const QString& AOutputControl) {
     QSet<int> Units;
     QFile File(AOutputControl);
-    if (!File.open(QIODevice::ReadOnly) || LooksBinary(File)) {
+    if (!OpenTextFile(File)) {
       return Units;
     }
     bool First = true;
@@ -390,7 +394,7 @@ class TNameFileReader {
   // the link-to-transport package's "OUTPUT_FILE_NAME FNAME" the file it writes.
   void ScanClassicPackage(const QString& APath, const QString& AType) {
     QFile File(APath);
-    if (!File.open(QIODevice::ReadOnly) || LooksBinary(File)) {
+    if (!OpenTextFile(File)) {
       return;
     }
     int LineNumber = 0;
@@ -544,7 +548,7 @@ class TNameFileReader {
       return;
     }
     QFile File(APath);
-    if (!File.open(QIODevice::ReadOnly) || LooksBinary(File)) {
+    if (!OpenTextFile(File)) {
       return;
     }
     std::vector<std::pair<QString, QString>> Read;  // FILEIN files and their types

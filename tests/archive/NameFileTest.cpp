@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 #include <utility>
 #include <vector>
 
@@ -380,3 +384,22 @@ TEST(NameFile, TheExamplesNameFilesGiveTheFilesTheirModelsUse) {
     EXPECT_EQ(Got, Files);
   }
 }
+
+#ifdef Q_OS_UNIX
+// A pipe or a device that a name file names is not read for the files it names (it would
+// block or never end), and is no file found.
+TEST(NameFile, PipesAndDevicesAreNeverRead) {
+  QTemporaryDir Dir;
+  const QString Pipe = Dir.filePath(QStringLiteral("pipe.rch"));
+  ASSERT_EQ(mkfifo(QFile::encodeName(Pipe).constData(), 0600), 0);
+  WriteTestFile(Dir.filePath(QStringLiteral("a.nam")), "RCH 1 pipe.rch\nOC 2 /dev/zero\nDIS 3 /dev/zero\n");
+  WriteTestFile(Dir.filePath(QStringLiteral("sim.nam")),
+                "BEGIN MODELS\n  GWF6 pipe.rch m\nEND MODELS\nBEGIN TIMING\n  TDIS6 /dev/zero\nEND TIMING\n");
+  const TNameFileReading Classic = ReadNameFile(Dir.filePath(QStringLiteral("a.nam")));
+  ASSERT_EQ(Classic.Files.size(), 3u);
+  EXPECT_FALSE(Classic.Files[1].Exists);
+  EXPECT_FALSE(Classic.Files[2].Exists);
+  const TNameFileReading Simulation = ReadNameFile(Dir.filePath(QStringLiteral("sim.nam")));
+  EXPECT_EQ(Simulation.Files.size(), 3u);
+}
+#endif
