@@ -194,6 +194,12 @@ class TNameFileReader {
       throw EArchiveLayoutError(
           QStringLiteral("The name file %1 cannot be read: %2").arg(NativePath(AFile), Error));
     }
+    for (const QString& Line : Text.Lines) {
+      if (Line.contains(QChar(0))) {
+        throw EArchiveLayoutError(
+            QStringLiteral("The name file %1 does not read: it is not a text file.").arg(NativePath(AFile)));
+      }
+    }
     return Text.Lines;
   }
 
@@ -405,7 +411,7 @@ class TNameFileReader {
       while (Start < Bytes.size() && (Bytes[Start] == ' ' || Bytes[Start] == '\t')) {
         ++Start;
       }
-      if (Start >= Bytes.size() || (Bytes[Start] & 0xDF) != 'O') {
+      if (Start >= Bytes.size() || (Bytes[Start] & 0xDF) != 'O' || Bytes.contains('\0')) {
         continue;
       }
       const QStringList Words = SplitWords(DecodeLine(Bytes));
@@ -556,7 +562,7 @@ class TNameFileReader {
     while (!File.atEnd()) {
       const QByteArray Bytes = File.readLine();
       ++LineNumber;
-      if (!ContainsIgnoringCase(Bytes, "FILE") && !ContainsIgnoringCase(Bytes, "OPEN/CLOSE")) {
+      if ((!ContainsIgnoringCase(Bytes, "FILE") && !ContainsIgnoringCase(Bytes, "OPEN/CLOSE")) || Bytes.contains('\0')) {
         continue;
       }
       const QString Trimmed = DecodeLine(Bytes).trimmed();

@@ -277,6 +277,19 @@ TEST(NameFile, RefusedNameFilesNameTheirLine) {
   }
 }
 
+TEST(NameFile, ABinaryFileIsNoNameFile) {
+  QTemporaryDir Dir;
+  const QString File = Dir.filePath(QStringLiteral("t.mpsim"));
+  WriteTestFile(File, QByteArray("t.mpn\nt.lst\n1\nname\0with a NUL\n", 30));
+  try {
+    ReadNameFile(File);
+    ADD_FAILURE() << "not refused";
+  } catch (const EArchiveLayoutError& Error) {
+    EXPECT_EQ(S(Error.Message()),
+              S(QStringLiteral("The name file %1 does not read: it is not a text file.").arg(QDir::toNativeSeparators(File))));
+  }
+}
+
 TEST(NameFile, AModelNameFileThatDoesNotReadRefusesItsSimulation) {
   QTemporaryDir Dir;
   WriteTestFile(Dir.filePath(QStringLiteral("mfsim.nam")), "BEGIN MODELS\n  GWF6 m.nam m\nEND MODELS\n");
