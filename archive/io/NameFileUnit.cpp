@@ -88,6 +88,24 @@ bool ContainsIgnoringCase(const QByteArray& ALine, const char* AWord) {
   return false;
 }
 
+// The lines of a name file that are not comments: their number (from 1), text and words.
+struct TWordLine {
+  int Number = 0;
+  QString Text;  // trimmed
+  QStringList Words;  // never empty
+};
+std::vector<TWordLine> WordLines(const QStringList& ALines) {
+  std::vector<TWordLine> Lines;
+  for (int I = 0; I < ALines.size(); ++I) {
+    QString Trimmed = ALines[I].trimmed();
+    if (!IsComment(Trimmed)) {
+      QStringList Words = SplitWords(Trimmed);
+      Lines.push_back({I + 1, std::move(Trimmed), std::move(Words)});
+    }
+  }
+  return Lines;
+}
+
 QString DecodeLine(const QByteArray& ALine) {
   TTextEncoding Encoding = teUtf8;
   return DecodeText(ALine, Encoding);
@@ -325,13 +343,7 @@ class TNameFileReader {
     std::vector<TClassicLine> Entries;
     QHash<int, int> UnitLines;
     QSet<QString> Types;
-    for (int I = 0; I < ALines.size(); ++I) {
-      const QString Trimmed = ALines[I].trimmed();
-      if (IsComment(Trimmed)) {
-        continue;
-      }
-      const int LineNumber = I + 1;
-      const QStringList Words = SplitWords(Trimmed);
+    for (const auto& [LineNumber, Trimmed, Words] : WordLines(ALines)) {
       bool UnitOk = false;
       const int Unit = Words.size() >= 3 ? Words[1].toInt(&UnitOk) : 0;
       if (!UnitOk || Words[2].isEmpty()) {
@@ -431,13 +443,7 @@ class TNameFileReader {
   static std::vector<TBlock> ReadBlocks(const QString& AFile, const QStringList& ALines) {
     std::vector<TBlock> Blocks;
     std::optional<TBlock> Open;
-    for (int I = 0; I < ALines.size(); ++I) {
-      const QString Trimmed = ALines[I].trimmed();
-      if (IsComment(Trimmed)) {
-        continue;
-      }
-      const int LineNumber = I + 1;
-      const QStringList Words = SplitWords(Trimmed);
+    for (const auto& [LineNumber, Trimmed, Words] : WordLines(ALines)) {
       const QString First = AsciiUpper(Words[0]);
       if (First == QLatin1String("BEGIN")) {
         if (Open) {
@@ -598,25 +604,19 @@ class TNameFileReader {
   // Its name file, its listing, a line of options, the output files (one a line), then the
   // files it reads further on (the starting locations), each a line holding a name alone.
   void ReadTrackwellSimulation(const QString& AFile, const QStringList& ALines) {
-    std::vector<std::pair<int, QStringList>> Lines;
-    for (int I = 0; I < ALines.size(); ++I) {
-      const QString Trimmed = ALines[I].trimmed();
-      if (!IsComment(Trimmed)) {
-        Lines.emplace_back(I + 1, SplitWords(Trimmed));
-      }
-    }
+    const std::vector<TWordLine> Lines = WordLines(ALines);
     if (Lines.size() < 3) {
       throw EArchiveLayoutError(
           QStringLiteral("The name file %1 does not read: a Trackwell simulation file names its name file, its "
                          "listing file and its options on its first three lines.")
               .arg(NativePath(AFile)));
     }
-    const QString NameFile = FullPath(Lines[0].second[0]);
-    Add(NameFile, nrModel, QStringLiteral("Trackwell name file"), AFile, Lines[0].first);
-    Add(FullPath(Lines[1].second[0]), nrOutput, QStringLiteral("LIST"), AFile, Lines[1].first);
+    const QString NameFile = FullPath(Lines[0].Words[0]);
+    Add(NameFile, nrModel, QStringLiteral("Trackwell name file"), AFile, Lines[0].Number);
+    Add(FullPath(Lines[1].Words[0]), nrOutput, QStringLiteral("LIST"), AFile, Lines[1].Number);
     bool Outputs = true;
     for (size_t I = 3; I < Lines.size(); ++I) {
-      const auto& [Line, Words] = Lines[I];
+      const auto& [Line, Text, Words] = Lines[I];
       const bool Name = Words.size() == 1 && !IsNumber(Words[0]);
       if (!Name) {
         Outputs = false;
@@ -691,30 +691,4 @@ TNameFileReach ReadNameFilesAmong(const QStringList& AFiles, const TExtensionRul
     }
   }
   return Reach;
-}
-
-QString NameFileReachWarning(const TNameFileReach& AReach) {
-  constexpr int Named = 10;
-  QStringList Parts;
-  if (!AReach.Problems.isEmpty()) {
-    QString Text = QStringLiteral("These name files do not read; their files are checked by their extensions:");
-    for (int I = 0; I < AReach.Problems.size() && I < Named; ++I) {
-      Text += QLatin1Char('\n') + AReach.Problems[I];
-    }
-    if (AReach.Problems.size() > Named) {
-      Text += QStringLiteral("\nand %1 more").arg(AReach.Problems.size() - Named);
-    }
-    Parts.append(Text);
-  }
-  if (!AReach.Missing.isEmpty()) {
-    QString Text = QStringLiteral("These files are named in name files but missing:");
-    for (int I = 0; I < AReach.Missing.size() && I < Named; ++I) {
-      Text += QLatin1Char('\n') + NativePath(AReach.Missing[I]);
-    }
-    if (AReach.Missing.size() > Named) {
-      Text += QStringLiteral("\nand %1 more").arg(AReach.Missing.size() - Named);
-    }
-    Parts.append(Text);
-  }
-  return Parts.join(QStringLiteral("\n\n"));
 }

@@ -82,6 +82,3 @@ struct TNameFileReach {
   int NameFilesRead = 0;
 };
 TNameFileReach ReadNameFilesAmong(const QStringList& AFiles, const TExtensionRules* ARules = nullptr);
-// The warning about what ReadNameFilesAmong found wrong (the first ten of each named); empty
-// when nothing did.
-QString NameFileReachWarning(const TNameFileReach& AReach);

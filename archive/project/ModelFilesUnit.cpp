@@ -106,16 +106,48 @@ bool ListModelFiles(const QString& ADirectory, QStringList& AFiles, const std::a
   return Done;
 }
 
-QString UnreadableFoldersWarning(const QStringList& AFolders) {
+namespace {
+
+// AHeading with the first ten of ALines below it, and how many more there are.
+QString FirstTenBelow(const QString& AHeading, const QStringList& ALines) {
   constexpr int Named = 10;
-  QString Text = QStringLiteral("These folders could not be read; their files are not listed:");
-  for (int I = 0; I < AFolders.size() && I < Named; ++I) {
-    Text += QLatin1Char('\n') + NativePath(AFolders[I]);
+  QString Text = AHeading;
+  for (int I = 0; I < ALines.size() && I < Named; ++I) {
+    Text += QLatin1Char('\n') + ALines[I];
   }
-  if (AFolders.size() > Named) {
-    Text += QStringLiteral("\nand %1 more").arg(AFolders.size() - Named);
+  if (ALines.size() > Named) {
+    Text += QStringLiteral("\nand %1 more").arg(ALines.size() - Named);
   }
   return Text;
+}
+
+QStringList NativePaths(const QStringList& APaths) {
+  QStringList Paths;
+  for (const QString& Path : APaths) {
+    Paths.append(NativePath(Path));
+  }
+  return Paths;
+}
+
+}  // namespace
+
+QString UnreadableFoldersWarning(const QStringList& AFolders) {
+  return FirstTenBelow(QStringLiteral("These folders could not be read; their files are not listed:"),
+                       NativePaths(AFolders));
+}
+
+QString NameFileReachWarning(const TNameFileReach& AReach) {
+  QStringList Parts;
+  if (!AReach.Problems.isEmpty()) {
+    Parts.append(FirstTenBelow(
+        QStringLiteral("These name files do not read; their folders are checked by the extensions:"),
+        AReach.Problems));
+  }
+  if (!AReach.Missing.isEmpty()) {
+    Parts.append(FirstTenBelow(QStringLiteral("These files are named in name files but missing:"),
+                               NativePaths(AReach.Missing)));
+  }
+  return Parts.join(QStringLiteral("\n\n"));
 }
 
 QString ModelFilesListCaption(TModelFilesList AList) {

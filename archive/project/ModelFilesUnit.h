@@ -37,6 +37,9 @@ bool ListModelFiles(const QString& ADirectory, QStringList& AFiles, const std::a
                     const std::function<void(int AFound)>& AProgress = {}, QStringList* AUnreadable = nullptr);
 // The warning about the folders ListModelFiles could not read (the first ten named).
 QString UnreadableFoldersWarning(const QStringList& AFolders);
+// The warning about what ReadNameFilesAmong found wrong: the name files that do not read and
+// the files named but missing (the first ten of each named); empty when nothing did.
+QString NameFileReachWarning(const TNameFileReach& AReach);
 
 // One item of the file tree: a folder or a file.
 class TModelFileItem {

@@ -1,6 +1,7 @@
 // Reading name files: the files a run reads and writes, with their roles; the name files that
 // are refused; the name files of the examples.
 #include "io/NameFileUnit.h"
+#include "project/ModelFilesUnit.h"
 #include "layout/ArchiveLayoutUnit.h"
 #include "PathHelpersUnit.h"
 #include "TestHelpers.h"
@@ -326,7 +327,7 @@ TEST(NameFile, AMissingNameFileIsRefusedAndMissingFilesAreListed) {
   EXPECT_TRUE(Reach.Folders.contains(PathKey(Dir.filePath(QStringLiteral("m")))));
   const QString Warning = NameFileReachWarning(Reach);
   EXPECT_TRUE(Warning.contains(QDir::toNativeSeparators(Dir.filePath(QStringLiteral("m/gone.bas")))));
-  EXPECT_TRUE(Warning.contains(QStringLiteral("These name files do not read")));
+  EXPECT_TRUE(Warning.contains(QStringLiteral("These name files do not read;")));
 }
 
 // Every name file of the examples gives exactly the files its model uses, all of them there.
