@@ -74,7 +74,8 @@ QString PageText(int APage) {
           "<ul><li>name the archive's readme.txt, modelgeoref.txt, georeference shapefile, browse graphic "
           "and metadata file;</li>"
           "<li>add the model input and output files, from the archive lists that Gridwright writes for "
-          "each model run, or from a model folder whose files are picked by their extensions;</li>"
+          "each model run or the models' name files, or from a model folder whose files are picked by "
+          "their name files and extensions;</li>"
           "<li>check the archive structure and save it with <b>File, Save</b>;</li>"
           "<li>on the last page, choose an <b>empty</b> archive directory and create the archive.</li></ul>"
           "<p>The archive has the sub-folders bin, georef, model, output, source, webrelease, ancillary "
@@ -141,7 +142,8 @@ QString PageText(int APage) {
       return QStringLiteral(
           "<p>Without archive lists, choose a model folder: its files are shown with their extensions, "
           "and the extensions you check decide which files go into the model input, the model output "
-          "and the ancillary folder.</p>");
+          "and the ancillary folder. In a folder that holds a name file, exactly the files its runs "
+          "read and write are checked, and go where the name file says.</p>");
     case rpArchiveStructure:
       return QStringLiteral(
           "<p>The <b>archive structure</b> shows every folder and file of the archive as it will be "
