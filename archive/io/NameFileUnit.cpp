@@ -128,7 +128,7 @@ class TNameFileReader {
     const QStringList Lines = ReadLines(NameFile);
     if (Extension == QLatin1String(".mpsim")) {
       FReading.Kind = nkTrackwellSimulation;
-      Add(NameFile, nrModel, QStringLiteral("Trackwell simulation file"), QString(), 0);
+      Add(NameFile, nrModel, KindCaption(FReading.Kind), QString(), 0);
       ReadTrackwellSimulation(NameFile, Lines);
     } else if (IsBlockForm(Lines)) {
       const std::vector<TBlock> Blocks = ReadBlocks(NameFile, Lines);
@@ -137,8 +137,7 @@ class TNameFileReader {
                ABlock.Name == QLatin1String("EXCHANGES") || ABlock.Name == QLatin1String("SOLUTIONGROUP");
       });
       FReading.Kind = Simulation ? nkSimulation : nkModelNameFile;
-      Add(NameFile, nrModel, Simulation ? QStringLiteral("simulation name file") : QStringLiteral("model name file"),
-          QString(), 0);
+      Add(NameFile, nrModel, KindCaption(FReading.Kind), QString(), 0);
       if (Simulation) {
         ReadSimulation(NameFile, Blocks);
       } else {
@@ -612,7 +611,7 @@ class TNameFileReader {
               .arg(NativePath(AFile)));
     }
     const QString NameFile = FullPath(Lines[0].Words[0]);
-    Add(NameFile, nrModel, QStringLiteral("Trackwell name file"), AFile, Lines[0].Number);
+    Add(NameFile, nrModel, KindCaption(nkTrackwellName), AFile, Lines[0].Number);
     Add(FullPath(Lines[1].Words[0]), nrOutput, QStringLiteral("LIST"), AFile, Lines[1].Number);
     bool Outputs = true;
     for (size_t I = 3; I < Lines.size(); ++I) {
