@@ -23,6 +23,7 @@ mkdir -p "$RUN/artifacts"
 targets=(
   "structure_file program examples/example.asxml"
   "archive_list program $(find examples -name '*.axml' | sort | tr '\n' ' ')"
+  "name_file namefile $(find examples \( -name '*.nam' -o -name '*.mt_nam' -o -name '*.mpn' -o -name '*.mpsim' \) | sort | tr '\n' ' ')"
   "extensions_file program"
   "metadata_record metadata examples/metadata.xml"
   "text_decoder none examples/readme.txt examples/modelgeoref.txt"
