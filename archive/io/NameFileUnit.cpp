@@ -181,10 +181,8 @@ class TNameFileReader {
 
   static QString ModelNameOf(const QString& ANameFile, TNameFileKind AKind) {
     const QFileInfo Info(ANameFile);
-    QString Name = Info.completeBaseName();
-    if (AKind == nkSimulation && Name.compare(QLatin1String("mfsim"), Qt::CaseInsensitive) == 0) {
-      Name = Info.absoluteDir().dirName();
-    }
+    // A simulation is its folder (its name file has one name for every simulation).
+    QString Name = AKind == nkSimulation ? Info.absoluteDir().dirName() : Info.completeBaseName();
     const auto Suffixed = [&Name](const char* AProgram, const QString& ASuffix) {
       return AsciiUpper(Name).contains(QLatin1String(AProgram)) ? Name : Name + ASuffix;
     };
@@ -514,7 +512,13 @@ class TNameFileReader {
         }
       }
     }
-    AddPresent(QRegularExpression(QStringLiteral("^mfsim\\.lst$"), QRegularExpression::CaseInsensitiveOption),
+    AddListingBeside(AFile);
+  }
+
+  // The listing a run writes beside its name file's name (".lst" for ".nam"), when it is there.
+  void AddListingBeside(const QString& AFile) {
+    const QString Base = QRegularExpression::escape(QFileInfo(AFile).completeBaseName());
+    AddPresent(QRegularExpression(QStringLiteral("^%1\\.lst$").arg(Base), QRegularExpression::CaseInsensitiveOption),
                QStringLiteral("LIST"));
   }
 
@@ -543,10 +547,7 @@ class TNameFileReader {
       }
     }
     if (!Listing) {
-      // Without a LIST option the model writes its listing beside its name file's name.
-      const QString Base = QRegularExpression::escape(QFileInfo(AFile).completeBaseName());
-      AddPresent(QRegularExpression(QStringLiteral("^%1\\.lst$").arg(Base), QRegularExpression::CaseInsensitiveOption),
-                 QStringLiteral("LIST"));
+      AddListingBeside(AFile);  // without a LIST option
     }
   }
 

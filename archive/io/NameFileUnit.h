@@ -52,7 +52,7 @@ struct TNameFileReading {
   QString NameFile;       // full path
   TNameFileKind Kind = nkFlowModel;
   // The model the files belong to: the name file's name without its extension (the folder's
-  // name for a simulation name file called "mfsim"), with "_SOLUTEX" or "_Trackwell" for
+  // name for a simulation name file), with "_SOLUTEX" or "_Trackwell" for
   // those programs' runs unless the name holds the program's name already.
   QString ModelName;
   // The name file first, then every file in the order reached, each once.

@@ -100,7 +100,7 @@ const std::vector<TShape>& Shapes() {
         L("rate2.arr\tmodel\tRCH OPEN/CLOSE\tmissing")}},
 
       {"simulation with two models, an exchange, output control and observations",
-       {{"sim/mfsim.nam",
+       {{"sim/simulation.nam",
          "BEGIN OPTIONS\n  CONTINUE\nEND OPTIONS\n"
          "# the time steps\n"
          "BEGIN TIMING\n  TDIS6  sim.tdis\nEND TIMING\n"
@@ -127,11 +127,11 @@ const std::vector<TShape>& Shapes() {
         {"sim/m1m2.exg", "BEGIN OPTIONS\n  MVR6 FILEIN m1m2.mvr\nEND OPTIONS\n"},
         {"sim/m1m2.mvr", "m"},
         {"sim/sim.ims", "i"},
-        {"sim/mfsim.lst", "l"}},
-       "sim/mfsim.nam",
+        {"sim/simulation.lst", "l"}},
+       "sim/simulation.nam",
        nkSimulation,
        "sim",
-       {L("mfsim.nam\tmodel\tsimulation name file\tfound"),
+       {L("simulation.nam\tmodel\tsimulation name file\tfound"),
         L("sim.tdis\tmodel\tTDIS6\tfound"),
         L("m1.nam\tmodel\tGWF6\tfound"),
         L("m1.list\toutput\tLIST\tfound"),
@@ -150,7 +150,7 @@ const std::vector<TShape>& Shapes() {
         L("m1m2.exg\tmodel\tGWF6-GWF6\tfound"),
         L("m1m2.mvr\tmodel\tGWF6-GWF6 MVR6 FILEIN\tfound"),
         L("sim.ims\tmodel\tIMS6\tfound"),
-        L("mfsim.lst\toutput\tLIST\tfound")}},
+        L("simulation.lst\toutput\tLIST\tfound")}},
 
       {"Trackwell simulation file with its name file",
        {{"pt/t.mpsim",
@@ -253,11 +253,11 @@ TEST(NameFile, RefusedNameFilesNameTheirLine) {
       {"a.nam", "LIST seven a.lst\n", "line 1 is not FTYPE UNIT FNAME [STATUS]: LIST seven a.lst"},
       {"a.nam", "LIST 7 a.lst\nBAS6 8 a.bas\nDIS 7 a.dis\n",
        "line 3 uses the unit 7, which line 1 uses already: DIS 7 a.dis"},
-      {"mfsim.nam", "BEGIN OPTIONS\nEND OPTIONS\nBEGIN MODELS\n  GWF6 m.nam m\n",
+      {"simulation.nam", "BEGIN OPTIONS\nEND OPTIONS\nBEGIN MODELS\n  GWF6 m.nam m\n",
        "line 3 begins the block MODELS, which is not closed: BEGIN MODELS"},
-      {"mfsim.nam", "BEGIN MODELS\n  GWF6 m.nam m\nEND TIMING\n",
+      {"simulation.nam", "BEGIN MODELS\n  GWF6 m.nam m\nEND TIMING\n",
        "line 3 ends the block TIMING while the block MODELS begun on line 1 is open: END TIMING"},
-      {"mfsim.nam", "BEGIN MODELS\nBEGIN TIMING\n",
+      {"simulation.nam", "BEGIN MODELS\nBEGIN TIMING\n",
        "line 2 begins a block while the block MODELS begun on line 1 is not closed: BEGIN TIMING"},
       {"m.nam", "BEGIN PACKAGES\n  DIS6 m.dis\nEND PACKAGES\nDIS6 m.dis\n",
        "line 4 is outside a BEGIN ... END block: DIS6 m.dis"},
@@ -293,10 +293,10 @@ TEST(NameFile, ABinaryFileIsNoNameFile) {
 
 TEST(NameFile, AModelNameFileThatDoesNotReadRefusesItsSimulation) {
   QTemporaryDir Dir;
-  WriteTestFile(Dir.filePath(QStringLiteral("mfsim.nam")), "BEGIN MODELS\n  GWF6 m.nam m\nEND MODELS\n");
+  WriteTestFile(Dir.filePath(QStringLiteral("simulation.nam")), "BEGIN MODELS\n  GWF6 m.nam m\nEND MODELS\n");
   WriteTestFile(Dir.filePath(QStringLiteral("m.nam")), "BEGIN PACKAGES\n  DIS6 m.dis\n");
   try {
-    ReadNameFile(Dir.filePath(QStringLiteral("mfsim.nam")));
+    ReadNameFile(Dir.filePath(QStringLiteral("simulation.nam")));
     ADD_FAILURE() << "not refused";
   } catch (const EArchiveLayoutError& Error) {
     EXPECT_TRUE(Error.Message().contains(QDir::toNativeSeparators(Dir.filePath(QStringLiteral("m.nam")))));
