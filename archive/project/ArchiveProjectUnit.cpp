@@ -152,14 +152,31 @@ QString TArchiveProject::GeorefShapefileName() const {
 }
 
 QStringList TArchiveProject::ShapefileSet(const QString& AFileName) {
-  static const char* const Extensions[] = {".shp", ".shx", ".dbf", ".apr", ".sbn", ".sbx", ".fbn", ".fbx",
-                                           ".ain", ".aih", ".ixs", ".mxs", ".prj", ".atx", ".qix", ".shp.xml"};
+  // Every side file that readers of a shapefile use: the geometry, index and attribute
+  // files, the code page, the projection, the spatial and attribute indexes and the
+  // metadata beside it. The extension is matched ignoring case ("x.SHX" beside "x.shp").
+  static const char* const Extensions[] = {".shp", ".shx", ".dbf", ".cpg", ".apr", ".sbn", ".sbx", ".fbn",
+                                           ".fbx", ".ain", ".aih", ".ixs", ".mxs", ".prj", ".atx", ".qix",
+                                           ".shp.xml"};
   const QString Stem = WithoutLastExtension(InternalPath(AFileName));
+  const QFileInfo StemInfo(Stem);
+  const QDir Folder = StemInfo.dir();
+  const QString Base = StemInfo.fileName();
+  const QStringList Entries = Folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
   QStringList Set;
   for (const char* Extension : Extensions) {
-    const QString Candidate = Stem + QLatin1String(Extension);
-    if (QFileInfo(Candidate).isFile()) {
-      Set.append(Candidate);
+    const QString Wanted = Base + QLatin1String(Extension);
+    const QString Exact = Folder.filePath(Wanted);
+    if (QFileInfo(Exact).isFile()) {
+      Set.append(Exact);
+      continue;
+    }
+    for (const QString& Entry : Entries) {
+      if (Entry.size() == Wanted.size() && Entry.startsWith(Base) &&
+          Entry.mid(Base.size()).compare(QLatin1String(Extension), Qt::CaseInsensitive) == 0) {
+        Set.append(Folder.filePath(Entry));
+        break;
+      }
     }
   }
   return Set;

@@ -2,8 +2,10 @@
 #include "builder/ArchiveChecksUnit.h"
 #include "project/ArchiveTreeEditUnit.h"
 #include "LayoutTestHelpers.h"
+#include "PathHelpersUnit.h"
 #include "TestHelpers.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -306,3 +308,28 @@ TEST_F(ArchiveTreeEditTest, ProblemColours) {
 }
 
 }  // namespace
+
+// The georef box takes the shapefile with every side file of its base name that shapefile
+// readers use, whatever the letter case of the side file's extension, and nothing else.
+TEST_F(ArchiveTreeEditTest, TheGeorefShapefileBringsEverySideFile) {
+  const QStringList Side = {QStringLiteral("g/domain.shp"),     QStringLiteral("g/domain.shx"),
+                            QStringLiteral("g/domain.dbf"),     QStringLiteral("g/domain.cpg"),
+                            QStringLiteral("g/domain.SBN"),     QStringLiteral("g/domain.sbx"),
+                            QStringLiteral("g/domain.prj"),     QStringLiteral("g/domain.qix"),
+                            QStringLiteral("g/domain.shp.xml")};
+  for (const QString& Name : Side) {
+    File(Name);
+  }
+  File(QStringLiteral("g/other.dbf"));
+  File(QStringLiteral("g/domain2.cpg"));
+  Project.SetGeorefShapefileName(Dir.filePath(QStringLiteral("g/domain.shp")));
+  QStringList Added;
+  for (int I = 0; I < Layout.FGeoRefDirNode->ChildCount(); ++I) {
+    Added.append(QDir(Dir.path()).relativeFilePath(Layout.FGeoRefDirNode->Child(I)->Text()));
+  }
+  Added.sort();
+  QStringList Expected = Side;
+  Expected.sort();
+  EXPECT_EQ(Added, Expected);
+}
+
