@@ -60,16 +60,44 @@ void TArchiveProject::Save(const QString& AFileName) {
 }
 
 bool TArchiveProject::UseDefaultExtensions() {
-  if (!FExtensionRules.SetDefaultExtensions()) {
-    return false;
-  }
-  FLayout.MarkChanged();
-  return true;
+  return ReplaceRules([this] { return FExtensionRules.SetDefaultExtensions(); });
 }
 
 bool TArchiveProject::SetExtensions(const TExtensionList& ARules) {
-  if (!FExtensionRules.ReplaceExtensions(ARules)) {
+  return ReplaceRules([this, &ARules] { return FExtensionRules.ReplaceExtensions(ARules); });
+}
+
+bool TArchiveProject::ReplaceRules(const std::function<bool()>& AReplace) {
+  // The file nodes whose description the old rules gave (or that have none) take the new
+  // rules'; a description typed by the user stays.
+  FExtensionRules.InitializeDescriptionSearchObjects();
+  std::vector<TArchiveObject*> RuleDescribed;
+  const std::function<void(TArchiveObject*)> Gather = [&](TArchiveObject* ANode) {
+    if (ANode->FNodeType == ntFile) {
+      const TExtensionObject* Rule = FExtensionRules.FindRule(ANode->Text());
+      if (ANode->FDescription.isEmpty() || (Rule && ANode->FDescription == Rule->Description)) {
+        RuleDescribed.push_back(ANode);
+      }
+    }
+    for (int I = 0; I < ANode->ChildCount(); ++I) {
+      Gather(ANode->Child(I));
+    }
+  };
+  for (int I = 0; I < FLayout.TopLevelCount(); ++I) {
+    Gather(FLayout.TopLevel(I));
+  }
+  if (!AReplace()) {
     return false;
+  }
+  FExtensionRules.InitializeDescriptionSearchObjects();
+  {
+    TLayoutUpdate Update(FLayout);
+    for (TArchiveObject* Node : RuleDescribed) {
+      const TExtensionObject* Rule = FExtensionRules.FindRule(Node->Text());
+      if (Rule && Rule->Description != Node->FDescription) {
+        Node->SetDescription(Rule->Description);
+      }
+    }
   }
   FLayout.MarkChanged();
   return true;

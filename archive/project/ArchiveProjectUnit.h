@@ -29,8 +29,9 @@ class TArchiveProject {
   TExtensionRules& ExtensionRules() { return FExtensionRules; }
   const TExtensionRules& ExtensionRules() const { return FExtensionRules; }
   // "Use default file extensions" and the extensions dialog's OK: the defaults, or copies of
-  // ARules in their order, replace the live rules. When the rules differ from before, the
-  // project is marked changed, so that closing asks to save and the next save writes
+  // ARules in their order, replace the live rules. When the rules differ from before, every
+  // file node whose description came from the old rules, or that has none, takes the new
+  // rules' (a description typed by the user stays), and the project is marked changed, so that closing asks to save and the next save writes
   // Extensions.xml; true then.
   bool UseDefaultExtensions();
   bool SetExtensions(const TExtensionList& ARules);
@@ -104,6 +105,9 @@ class TArchiveProject {
   static QStringList ShapefileSet(const QString& AFileName);
 
  private:
+  // Replaces the rules by AReplace (false: nothing changed) and describes the files again.
+  bool ReplaceRules(const std::function<bool()>& AReplace);
+
   TArchiveLayout FLayout;
   TExtensionRules FExtensionRules;
   QString FExtensionsLoadError;

@@ -333,3 +333,36 @@ TEST_F(ArchiveTreeEditTest, TheGeorefShapefileBringsEverySideFile) {
   EXPECT_EQ(Added, Expected);
 }
 
+// New extension rules reach the files already in the layout: a description that came from a
+// rule, or none at all, becomes the new rule's; a description the user typed stays.
+TEST_F(ArchiveTreeEditTest, NewRulesDescribeTheFilesAlreadyInTheLayout) {
+  TExtensionList& Live = Project.ExtensionRules().Extensions();
+  Live.Clear();
+  Live.Add(QStringLiteral(".dis"), etModelInput, QStringLiteral("discretization"));
+  Live.Add(QStringLiteral(".nam"), etModelInput, QStringLiteral("name file"));
+  TScriptedDialogs Quiet;
+  const QStringList Names = {File(QStringLiteral("m/a.zzq")), File(QStringLiteral("m/b.yyq")),
+                             File(QStringLiteral("m/c.dis")), File(QStringLiteral("m/d.nam"))};
+  TArchiveObject* Model = GetOrMakeModelNode(Layout, Layout.FInputNode, QStringLiteral("m"), Dir.filePath("m"));
+  AddFilesToNode(Project, Model, Names, true, Quiet.Dialogs());
+  ASSERT_EQ(Model->ChildCount(), 4);
+  EXPECT_TRUE(SetDescriptionFromBox(Model->Child(2), QStringLiteral("Typed by the modeller")));
+  EXPECT_EQ(Model->Child(0)->Description(), QString());
+
+  TExtensionList Rules;
+  Rules.Add(QStringLiteral(".zzq"), etModelInput, QStringLiteral("zone file"));
+  Rules.Add(QStringLiteral(".yyq"), etModelOutput, QStringLiteral("yield file"));
+  Rules.Add(QStringLiteral(".dis"), etModelInput, QStringLiteral("grid"));
+  Rules.Add(QStringLiteral(".nam"), etModelInput, QStringLiteral("name of the run"));
+  EXPECT_TRUE(Project.SetExtensions(Rules));
+  EXPECT_EQ(Model->Child(0)->Description(), QStringLiteral("zone file"));
+  EXPECT_EQ(Model->Child(1)->Description(), QStringLiteral("yield file"));
+  EXPECT_EQ(Model->Child(2)->Description(), QStringLiteral("Typed by the modeller"));
+  EXPECT_EQ(Model->Child(3)->Description(), QStringLiteral("name of the run"));
+
+  // The defaults, too, reach them (the default table describes .dis files).
+  EXPECT_TRUE(Project.UseDefaultExtensions());
+  EXPECT_NE(Model->Child(3)->Description(), QStringLiteral("name of the run"));
+  EXPECT_FALSE(Model->Child(3)->Description().isEmpty());
+  EXPECT_EQ(Model->Child(2)->Description(), QStringLiteral("Typed by the modeller"));
+}
