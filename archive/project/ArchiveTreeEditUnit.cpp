@@ -410,9 +410,10 @@ void DropOnNode(TArchiveProject& AProject, TArchiveObject* ANode, const QStringL
     if (Info.isDir()) {
       const QString Folder = ExcludeTrailingDelimiter(Info.absoluteFilePath());
       const QString Name = QFileInfo(Folder).fileName();
-      TArchiveObject* FolderNode = GetOrMakeModelNode(Layout, Target, Name, Folder);
+      // A folder of another place with the same name is another folder.
+      const TModelPlace Place = PlaceModelForFolder(Target, ModelNameCandidates(Folder), Folder);
+      TArchiveObject* FolderNode = Place.Existing ? Place.Existing : GetOrMakeModelNode(Layout, Target, Place.Name, Folder);
       FolderNode->SetNodeType(ntFolder);
-      FolderNode->SetText(Name);
       QStringList Inside;
       const QFileInfoList Entries =
           QDir(Folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);

@@ -4,6 +4,7 @@
 #include "PathHelpersUnit.h"
 #include "StringHelpersUnit.h"
 #include "layout/SkeletonNamesUnit.h"
+#include "project/FileNodesUnit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -574,6 +575,8 @@ void TModelFiles::AddFilesToCategory(const QString& ACategory, std::vector<const
     return It->contains(APath);
   };
 
+  // The container found for a folder and an extension, so that a large folder is placed once.
+  QHash<QString, TArchiveObject*> ContainerOf;
   for (const TSorted& Entry : Sorted) {
     const QString& Path = Entry.Item->FPath;
     QString Name = Path;
@@ -585,26 +588,35 @@ void TModelFiles::AddFilesToCategory(const QString& ACategory, std::vector<const
     const std::vector<TFolderPart> Parts = FolderParts(Folder);
 
     // The container: the model of the deepest folder that has one under the category, with
-    // folder nodes for the levels below it; else a new model for the file's own folder.
-    TArchiveObject* Container = Category;
-    if (!Parts.empty()) {
-      TArchiveObject* Model = nullptr;
-      int Level = -1;
-      for (int I = static_cast<int>(Parts.size()) - 1; I >= 0 && !Model; --I) {
-        Model = Category->GetChildByName(ProgramFolderName(Parts[static_cast<size_t>(I)].Name, Extension));
-        Level = I;
-      }
-      if (Model) {
-        Container = Model;
-        for (size_t J = static_cast<size_t>(Level) + 1; J < Parts.size(); ++J) {
-          TArchiveObject* Child = Container->GetChildByName(Parts[J].Name);
-          // A sub-folder's files come from that sub-folder: its own path is its directory, so
-          // that the files land directly inside it in the archive.
-          Container = Child ? Child : MakeContainer(Container, Parts[J].Name, ntFolder, Folder.left(Parts[J].End));
+    // folder nodes for the levels below it; else a new model for the file's own folder. A
+    // model of another folder of the same name is another model (PlaceModelForFolder).
+    const QString ContainerKey = Folder + QLatin1Char('\n') + AsciiLower(Extension);
+    TArchiveObject* Container = ContainerOf.value(ContainerKey, nullptr);
+    if (!Container) {
+      Container = Category;
+      if (!Parts.empty()) {
+        const auto ProgramName = [&](const QString& AName) { return ProgramFolderName(AName, Extension); };
+        TArchiveObject* Model = nullptr;
+        int Level = -1;
+        for (int I = static_cast<int>(Parts.size()) - 1; I >= 0 && !Model; --I) {
+          const QString LevelFolder = Folder.left(Parts[static_cast<size_t>(I)].End);
+          Model = PlaceModelForFolder(Category, ModelNameCandidates(LevelFolder, ProgramName), LevelFolder).Existing;
+          Level = I;
         }
-      } else {
-        Container = MakeContainer(Category, ProgramFolderName(Parts.back().Name, Extension), ntModel, Folder);
+        if (Model) {
+          Container = Model;
+          for (size_t J = static_cast<size_t>(Level) + 1; J < Parts.size(); ++J) {
+            TArchiveObject* Child = Container->GetChildByName(Parts[J].Name);
+            // A sub-folder's files come from that sub-folder: its own path is its directory, so
+            // that the files land directly inside it in the archive.
+            Container = Child ? Child : MakeContainer(Container, Parts[J].Name, ntFolder, Folder.left(Parts[J].End));
+          }
+        } else {
+          const TModelPlace Place = PlaceModelForFolder(Category, ModelNameCandidates(Folder, ProgramName), Folder);
+          Container = Place.Existing ? Place.Existing : MakeContainer(Category, Place.Name, ntModel, Folder);
+        }
       }
+      ContainerOf.insert(ContainerKey, Container);
     }
     if (HoldsFile(Container, Path)) {
       continue;

@@ -472,3 +472,28 @@ TEST_F(ModelFilesTest, ANameFileThatDoesNotReadLeavesItsFolderToTheExtensions) {
   ASSERT_EQ(Files.NameFileReach().Problems.size(), 1);
   EXPECT_TRUE(Files.NameFileReach().Problems[0].contains(QStringLiteral("line 1")));
 }
+
+// Folders of the same name in different places are different models, named apart by the
+// folder above them; a second OK, and the files of a sub-folder, find each model again; and
+// two such folders dropped on a category stay two folders as well.
+TEST_F(ModelFilesTest, SameNamedFoldersInDifferentPlacesStayDifferentModels) {
+  Fill({QStringLiteral("runs/A/case1/a.dis"), QStringLiteral("runs/B/case1/b.dis"),
+        QStringLiteral("runs/B/case1/sub/c.dis")});
+  Files.AddCheckedFiles();
+  EXPECT_EQ(Category(Layout.FInputNode),
+            (QStringList{"case1\tntModel\tfsManual", "  $/runs/A/case1/a.dis\tntFile\tfsManual",
+                         "B_case1\tntModel\tfsManual", "  $/runs/B/case1/b.dis\tntFile\tfsManual",
+                         "  sub\tntFolder\tfsManual", "    $/runs/B/case1/sub/c.dis\tntFile\tfsManual"}));
+  EXPECT_EQ(Layout.FInputNode->GetChildByName(QStringLiteral("B_case1"))->ModelDirectory(), P("runs/B/case1/"));
+  const QStringList Before = DumpTree(Layout, Dir.path());
+  EXPECT_EQ(Files.AddCheckedFiles().FilesAdded, 0);
+  EXPECT_EQ(DumpTree(Layout, Dir.path()), Before);
+
+  TScriptedDialogs Script;
+  DropOnNode(Project, Layout.FSourceNode, {P("runs/A/case1"), P("runs/B/case1")}, Script.Dialogs());
+  const TArchiveObject* Source = Layout.FSourceNode;
+  ASSERT_EQ(Source->ChildCount(), 2);
+  EXPECT_EQ(Source->Child(0)->Text(), QStringLiteral("case1"));
+  EXPECT_EQ(Source->Child(1)->Text(), QStringLiteral("B_case1"));
+  EXPECT_EQ(Source->Child(1)->Child(0)->Text(), P("runs/B/case1/b.dis"));
+}
