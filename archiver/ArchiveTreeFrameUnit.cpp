@@ -291,7 +291,7 @@ void TframeArchiveTree::AddFile() {
 void TframeArchiveTree::AddFolder() {
   TArchiveObject* Selected = SelectedNode();
   Run([&] {
-    if (TArchiveObject* Folder = ::AddFolder(FProject, Selected, FTreeDialogs)) {
+    if (TArchiveObject* Folder = AddFolderWithFiles(FProject, Selected, FTreeDialogs)) {
       tvArchive->expand(FModel->IndexOf(Folder->Parent()));
     }
   });

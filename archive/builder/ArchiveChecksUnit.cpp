@@ -217,6 +217,36 @@ QStringList FilesWithoutDescription(const TArchiveLayout& ALayout) {
   return Files;
 }
 
+QStringList FoldersWithoutFiles(const TArchiveLayout& ALayout) {
+  QStringList Folders;
+  // Whether a file lies below ANode; the folders without one are named on the way.
+  const std::function<bool(const TArchiveObject*)> Visit = [&](const TArchiveObject* ANode) {
+    if (ANode->GetNodeType() == ntSkip) {
+      return false;
+    }
+    if (ANode->GetNodeType() == ntFile) {
+      return true;
+    }
+    const qsizetype Place = Folders.size();
+    bool HoldsFile = false;
+    for (int I = 0; I < ANode->ChildCount(); ++I) {
+      HoldsFile = Visit(ANode->Child(I)) || HoldsFile;
+    }
+    if (!HoldsFile && ANode->GetNodeType() == ntFolder) {
+      // The outermost empty folder only, before what was found below it.
+      Folders.resize(Place);
+      const QString Above = TArchiveSaver::NodeFolderPath(ANode);
+      Folders.append(QStringLiteral("The folder %1 under %2 holds no file, so the archive leaves it out")
+                         .arg(ANode->Text(), Above.isEmpty() ? QString() : NativePath(Above + QLatin1Char('/'))));
+    }
+    return HoldsFile;
+  };
+  for (int I = 0; I < ALayout.TopLevelCount(); ++I) {
+    Visit(ALayout.TopLevel(I));
+  }
+  return Folders;
+}
+
 QStringList LayoutCheckProblems(const TArchiveLayout& ALayout, const QString& AArchiveDirectory) {
   QStringList Problems = LayoutProblems(ALayout);
   Problems.append(MissingLayoutFiles(ALayout));
@@ -231,6 +261,7 @@ QStringList LayoutCheckProblems(const TArchiveLayout& ALayout, const QString& AA
       Problems.append(Problem.Message);
     }
   }
+  Problems.append(FoldersWithoutFiles(ALayout));
   Problems.append(FilesWithoutDescription(ALayout));
   return Problems;
 }

@@ -45,10 +45,15 @@ QStringList MissingLayoutFiles(const TArchiveLayout& ALayout);
 // in tree order.
 QStringList FilesWithoutDescription(const TArchiveLayout& ALayout);
 
+// "The folder ... under ... holds no file, so the archive leaves it out" for every folder node
+// with no file below it (deleted nodes not counted), the outermost one of a nest only, in
+// tree order.
+QStringList FoldersWithoutFiles(const TArchiveLayout& ALayout);
+
 // What "check" reports of the layout, in this order: LayoutProblems, MissingLayoutFiles, the
 // other reasons the copy refuses the layout before it begins (TArchiveSaver::MoveProblems:
 // unreadable sources, unsafe places, two files for one place, named under AArchiveDirectory),
-// then FilesWithoutDescription.
+// FoldersWithoutFiles, then FilesWithoutDescription.
 QStringList LayoutCheckProblems(const TArchiveLayout& ALayout, const QString& AArchiveDirectory);
 // What "check" reports of the archive directory: "The archive directory has not been
 // specified." when it is empty, else ArchiveDirectoryProblem.

@@ -128,6 +128,50 @@ TArchiveObject* AddFolder(TArchiveProject& AProject, TArchiveObject* ASelected, 
   return AddFolder(AProject, ASelected, Dialogs, ADirectory);
 }
 
+void AddFolderContents(TArchiveProject& AProject, TArchiveObject* AFolderNode, const QString& ADirectory) {
+  const QString Directory = ExcludeTrailingDelimiter(InternalPath(ADirectory));
+  if (!AFolderNode || Directory.isEmpty() || !QFileInfo(Directory).isDir()) {
+    return;
+  }
+  TArchiveLayout& Layout = AProject.Layout();
+  TLayoutUpdate Update(Layout);
+  const std::function<void(TArchiveObject*, const QString&)> Fill = [&](TArchiveObject* ANode, const QString& AFolder) {
+    const QDir Folder(AFolder);
+    QStringList Files;
+    for (const QFileInfo& Entry : Folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+      Files.append(Entry.absoluteFilePath());
+    }
+    AddFileNodes(Layout, AProject.ExtensionRules(), ANode, Files);
+    // Links to folders are not entered: they could lead in a circle.
+    for (const QFileInfo& Entry :
+         Folder.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
+      if (Entry.isSymLink()) {
+        continue;
+      }
+      TArchiveObject* Sub = GetOrMakeModelNode(Layout, ANode, Entry.fileName(), Entry.absoluteFilePath());
+      Sub->SetNodeType(ntFolder);
+      Fill(Sub, Entry.absoluteFilePath());
+    }
+  };
+  Fill(AFolderNode, Directory);
+}
+
+TArchiveObject* AddFolderWithFiles(TArchiveProject& AProject, TArchiveObject* ASelected, const TTreeDialogs& ADialogs) {
+  // The directory the dialog chose (a folder of that name may have been there already).
+  QString Chosen;
+  TTreeDialogs Dialogs = ADialogs;
+  Dialogs.AskName = [&](const TNameDialogRequest& ARequest, TNameDialogAnswer& AAnswer) {
+    const bool Accepted = ADialogs.AskName && ADialogs.AskName(ARequest, AAnswer);
+    Chosen = AAnswer.Directory;
+    return Accepted;
+  };
+  TArchiveObject* Folder = AddFolder(AProject, ASelected, Dialogs);
+  if (Folder) {
+    AddFolderContents(AProject, Folder, Chosen);
+  }
+  return Folder;
+}
+
 TArchiveObject* AddCategory(TArchiveProject& AProject, const QString& AName) {
   return AProject.Layout().CreateCategoryNode(AName);
 }

@@ -63,6 +63,13 @@ TArchiveObject* AddFolder(TArchiveProject& AProject, TArchiveObject* ASelected, 
 // "Add Folder   " after its dialog gave AName and ADirectory; a refusal goes to AShowMessage.
 TArchiveObject* AddFolder(TArchiveProject& AProject, TArchiveObject* ASelected, const QString& AName,
                           const QString& ADirectory, IDialogService* ADialogs = nullptr);
+// The files of ADirectory under AFolderNode, and its sub-folders (links to folders left out)
+// as folder nodes with their own files, each file described from the rules; a file or folder
+// already there is kept as it is.
+void AddFolderContents(TArchiveProject& AProject, TArchiveObject* AFolderNode, const QString& ADirectory);
+// The popup's "Add Folder   ": AddFolder with its dialog, then the chosen directory's files
+// and sub-folders in the new folder (AddFolderContents).
+TArchiveObject* AddFolderWithFiles(TArchiveProject& AProject, TArchiveObject* ASelected, const TTreeDialogs& ADialogs);
 // "Add Category" after its dialog gave AName: a new top-level category at the end.
 TArchiveObject* AddCategory(TArchiveProject& AProject, const QString& AName);
 TArchiveObject* AddCategory(TArchiveProject& AProject, const TTreeDialogs& ADialogs);

@@ -333,6 +333,36 @@ TEST_F(ArchiveTreeEditTest, TheGeorefShapefileBringsEverySideFile) {
   EXPECT_EQ(Added, Expected);
 }
 
+// "Add Folder   " from the popup takes the chosen folder's files, and its sub-folders as
+// folders with theirs; a folder left with no file is named by the checks rather than dropped
+// without a word.
+TEST_F(ArchiveTreeEditTest, AddFolderTakesTheFolderWithItsFiles) {
+  const QString A = File(QStringLiteral("notes/a.txt"));
+  const QString B = File(QStringLiteral("notes/deep/b.txt"));
+  QDir().mkpath(Dir.filePath(QStringLiteral("notes/empty")));
+  Script.Name = {QStringLiteral("notes"), Dir.filePath(QStringLiteral("notes"))};
+  TArchiveObject* Folder = AddFolderWithFiles(Project, Layout.FSourceNode, Script.Dialogs());
+  ASSERT_NE(Folder, nullptr);
+  EXPECT_EQ(Dump(Layout.FSourceNode),
+            (QStringList{"source\tntCategoryCompressed\tfsManual", "  notes\tntFolder\tfsManual",
+                         "    $/notes/a.txt\tntFile\tfsManual", "    deep\tntFolder\tfsManual",
+                         "      $/notes/deep/b.txt\tntFile\tfsManual", "    empty\tntFolder\tfsManual"}));
+  const QStringList Problems = LayoutCheckProblems(Layout, QString());
+  EXPECT_EQ(FoldersWithoutFiles(Layout),
+            QStringList{QStringLiteral("The folder empty under %1 holds no file, so the archive leaves it out")
+                            .arg(NativePath(QStringLiteral("source/notes/")))});
+  EXPECT_TRUE(Problems.contains(FoldersWithoutFiles(Layout).first()));
+
+  // A folder made without a directory to fill it from, or emptied, is named by the check
+  // (the outermost of a nest only).
+  Layout.DeleteNode(Folder->GetChildByName(QStringLiteral("empty")));
+  TArchiveObject* Outer = AddFolder(Project, Layout.FSourceNode, QStringLiteral("outer"), QString());
+  AddFolder(Project, Outer, QStringLiteral("inner"), QString());
+  EXPECT_EQ(FoldersWithoutFiles(Layout),
+            QStringList{QStringLiteral("The folder outer under source%1 holds no file, so the archive leaves it out")
+                            .arg(QDir::separator())});
+}
+
 // New extension rules reach the files already in the layout: a description that came from a
 // rule, or none at all, becomes the new rule's; a description the user typed stays.
 TEST_F(ArchiveTreeEditTest, NewRulesDescribeTheFilesAlreadyInTheLayout) {
