@@ -35,6 +35,7 @@ TframeArchiveTree::TframeArchiveTree(TArchiveProject& AProject, IDialogService& 
   lblDescription = new QLabel(QStringLiteral("Item Description"), this);
   memoDescription = new QPlainTextEdit(this);
   memoDescription->setObjectName(QStringLiteral("memoDescription"));
+  memoDescription->setTabChangesFocus(true);  // Tab moves on, as in every form
   memoDescription->setEnabled(false);
   memoDescription->setFixedHeight(memoDescription->fontMetrics().lineSpacing() * 4 + 12);
   lblDescription->setBuddy(memoDescription);

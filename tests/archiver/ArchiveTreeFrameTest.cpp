@@ -276,6 +276,11 @@ TEST_F(ArchiveTreeFrameTest, TheDescriptionBoxShowsThePressedNodeAndEditsIt) {
   Frame->memoDescription->moveCursor(QTextCursor::End);
   Frame->Paste();
   EXPECT_EQ(Listed->FDescription, QStringLiteral("from the list now edited pasted"));
+  // Tab moves the focus on, as in every form; it types no tab into the description.
+  QTest::keyClick(Frame->memoDescription, Qt::Key_Tab);
+  QTest::keyClick(Frame->memoDescription, Qt::Key_Backtab);
+  EXPECT_EQ(Listed->FDescription, QStringLiteral("from the list now edited pasted"));
+  EXPECT_FALSE(Frame->memoDescription->toPlainText().contains(QLatin1Char('\t')));
 
   // A press over no row empties and disables the box.
   QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, Viewport()->height() - 5));
