@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -152,33 +153,53 @@ void TframeArchiveTree::SetPreviewDocument(std::function<void(const QString&)> A
 QWidget* TframeArchiveTree::MakeLegend() {
   auto* Legend = new QWidget(this);
   Legend->setObjectName(QStringLiteral("legend"));
-  auto* Row = new QHBoxLayout(Legend);
-  Row->setContentsMargins(0, 2, 0, 2);
+  auto* Grid = new QGridLayout(Legend);
+  Grid->setContentsMargins(0, 2, 0, 2);
+  Grid->setHorizontalSpacing(4);
+  // The fills are the tree's own (ProblemFills), so the legend shows every colour it paints;
+  // where several problems meet, their fills mix.
   struct TEntry {
-    TProblemFill Fill;
+    TNodeProblems Problems;
     const char* Text;
   };
-  const TEntry Entries[] = {{{0xFFFF0000u, 0.2}, "missing file"},
-                            {{0xFFFFFF00u, 0.4}, "no description"},
-                            {{0xFF0000FFu, 0.4}, "duplicate"},
-                            {{0xFF020202u, 0.5}, "excluded archive-list item"}};
+  TNodeProblems Missing;
+  Missing.MissingFileOrSlot = true;
+  TNodeProblems NoDescription;
+  NoDescription.MissingDescription = true;
+  TNodeProblems MissingUndescribed = Missing;
+  MissingUndescribed.MissingDescription = true;
+  TNodeProblems Duplicate;
+  Duplicate.Duplicate = true;
+  TNodeProblems Deleted;
+  Deleted.Deleted = true;
+  const TEntry Entries[] = {{Missing, "missing file (here or below)"},
+                            {NoDescription, "no description (here or below)"},
+                            {MissingUndescribed, "both"},
+                            {Duplicate, "duplicate file name (here or below)"},
+                            {Deleted, "excluded archive-list item"}};
   const int Side = fontMetrics().height();
+  constexpr int PerRow = 3;
+  int Index = 0;
   for (const TEntry& Entry : Entries) {
     QPixmap Swatch(Side, Side);
     Swatch.fill(palette().color(QPalette::Base));
     {
       QPainter Painter(&Swatch);
-      Painter.fillRect(Swatch.rect(), TArchiveTreeModel::FillColor(Entry.Fill));
+      for (const TProblemFill& Fill : ProblemFills(Entry.Problems)) {
+        Painter.fillRect(Swatch.rect(), TArchiveTreeModel::FillColor(Fill));
+      }
       Painter.setPen(palette().color(QPalette::Mid));
       Painter.drawRect(Swatch.rect().adjusted(0, 0, -1, -1));
     }
     auto* Box = new QLabel(Legend);
     Box->setPixmap(Swatch);
-    Row->addWidget(Box);
-    Row->addWidget(new QLabel(QString::fromLatin1(Entry.Text), Legend));
-    Row->addSpacing(10);
+    const int GridRow = Index / PerRow;
+    const int Column = (Index % PerRow) * 2;
+    Grid->addWidget(Box, GridRow, Column);
+    Grid->addWidget(new QLabel(QString::fromLatin1(Entry.Text), Legend), GridRow, Column + 1);
+    ++Index;
   }
-  Row->addStretch(1);
+  Grid->setColumnStretch(PerRow * 2, 1);
   return Legend;
 }
 

@@ -1068,6 +1068,7 @@ void TfrmRavelstow::SetStage(const QString& AStage) { FStageLabel->setText(AStag
 void TfrmRavelstow::LongCommandFinished() {
   FRunning = false;
   FDialogs.SetBusy(false);
+  TreeModel().RefreshFileExistence();  // the command may have written files of the layout
   FProgressBar->setValue(0);
   SetStage(QString());
   UpdateCommandStates();
@@ -1325,10 +1326,13 @@ void TfrmRavelstow::EditTextFile(TFileBox& ABox, int AKind) {
     FDialogs.Inform(mkError, Error);
     return;
   }
+  // The file may have been made just now: the tree's marks follow it.
+  TreeModel().RefreshFileExistence();
   HideHelpWindow(this);
   if (FReadmeEditor->GetFile(FileName)) {
     FReadmeEditor->exec();
   }
+  TreeModel().RefreshFileExistence();
 }
 
 void TfrmRavelstow::EditMetadataClick() {
@@ -1350,6 +1354,7 @@ void TfrmRavelstow::EditMetadataClick() {
   HideHelpWindow(this);
   FMetadataEditor->EditFile(FileName);
   FMetadataEditor->exec();
+  TreeModel().RefreshFileExistence();  // the marks follow the file the dialog wrote
   // The box names the file written, which is another one when a file was dropped on the editor.
   const QString Saved = FMetadataEditor->SavedFileName();
   if (!Saved.isEmpty() && Saved != FileName) {

@@ -453,7 +453,6 @@ void DropOnNode(TArchiveProject& AProject, TArchiveObject* ANode, const QStringL
     const QFileInfo Info(Path);
     if (Info.isDir()) {
       const QString Folder = ExcludeTrailingDelimiter(Info.absoluteFilePath());
-      const QString Name = QFileInfo(Folder).fileName();
       // A folder of another place with the same name is another folder.
       const TModelPlace Place = PlaceModelForFolder(Target, ModelNameCandidates(Folder), Folder);
       TArchiveObject* FolderNode = Place.Existing ? Place.Existing : GetOrMakeModelNode(Layout, Target, Place.Name, Folder);

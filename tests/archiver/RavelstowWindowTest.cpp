@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QDialog>
 #include <QTimer>
 #include <QDir>
@@ -484,6 +485,19 @@ TEST_F(RavelstowWindowTest, TheEditorCommands) {
   EXPECT_TRUE(QFileInfo(GeoRef).isFile());
   EXPECT_EQ(Window->Project().ModelGeorefFileName(), GeoRef);
   EXPECT_TRUE(Dialogs.Messages.isEmpty());
+  // The tree's marks follow the file the command wrote: the file's row and its slot no longer
+  // paint the missing file's red.
+  const TArchiveObject* Slot = Window->Project().Layout().FGeoRefNode;
+  const auto PaintsRed = [&](const TArchiveObject* ANode) {
+    for (const QVariant& Fill : Window->TreeModel().IndexOf(ANode).data(TArchiveTreeModel::ProblemFillsRole).toList()) {
+      if (Fill.value<QColor>().rgb() == QColor(Qt::red).rgb()) {
+        return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_FALSE(PaintsRed(Slot->Child(0)));
+  EXPECT_FALSE(PaintsRed(Slot));
 }
 
 // "Add Model..." asks the name dialog and makes the model under model, output and ancillary;
