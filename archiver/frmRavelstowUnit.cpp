@@ -1109,13 +1109,18 @@ void TfrmRavelstow::closeEvent(QCloseEvent* AEvent) {
     return;
   }
   if (FRunning) {
-    AEvent->ignore();
-    if (FDialogs.AskYesNo(CancelRunningCommandQuestion(), mkConfirmation) && FRunning) {
+    if (!FDialogs.AskYesNo(CancelRunningCommandQuestion(), mkConfirmation)) {
+      AEvent->ignore();
+      return;
+    }
+    if (FRunning) {
       // The window closes once the command has stopped (and the save prompt was answered).
+      AEvent->ignore();
       FCloseWhenFinished = true;
       CancelRunningCommand();
+      return;
     }
-    return;
+    // The command ended while the question was open: the close goes on now.
   }
   bool GoOn = false;
   Guarded([&] { GoOn = ConfirmLeaveProject(FProject, FDialogs); });

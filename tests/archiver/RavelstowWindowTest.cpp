@@ -374,6 +374,40 @@ TEST_F(RavelstowWindowTest, ClosingWhileACommandRunsAsksToCancelIt) {
   EXPECT_EQ(FilesBelow(Archive), 0);
 }
 
+// A command that ends while its close question is still open (a real box lets the window go
+// on) does not make the window forget the close: Yes closes it, after the save question.
+TEST_F(RavelstowWindowTest, ACloseAnsweredAfterTheCommandEndedStillCloses) {
+  Find<QLineEdit>("edFileUrlRoot")->setText(UrlRoot);
+  OpenExample();
+  EmptyArchiveDirectory(QStringLiteral("archive"));
+  bool Posted = false;
+  Window->ConfigureSaver = [&](TArchiveSaver& ASaver) {
+    ASaver.BeforeZipFolder = [&](const QString&) {
+      if (Posted) {
+        return;
+      }
+      Posted = true;
+      QMetaObject::invokeMethod(
+          Window.get(),
+          [&] {
+            Dialogs.WhileShown = [&](const QString&) {
+              EXPECT_TRUE(QTest::qWaitFor([&] { return !Window->IsRunning(); }, 120000));
+            };
+            Window->close();
+          },
+          Qt::QueuedConnection);
+    };
+  };
+  Dialogs.Answers = {maYes, maNo};  // cancel it: Yes; save the project: No
+  QSignalSpy Finished(Window.get(), &TfrmRavelstow::CommandFinished);
+  Action("acCreateArchive")->trigger();
+  ASSERT_TRUE(Finished.wait(120000));
+  QTest::qWait(50);
+  EXPECT_EQ(Dialogs.Questions(), (QStringList{QStringLiteral("A command is still running. Do you want to cancel it?"),
+                                              QStringLiteral("Do you want to save your project")}));
+  EXPECT_FALSE(Window->isVisible());
+}
+
 // The file boxes of the first pages show their place in the tree and put a file given there.
 TEST_F(RavelstowWindowTest, TheFileBoxesAreViewsOfTheTree) {
   CopyTestFolder(QStringLiteral(RAVELSTOW_SOURCE_DIR "/examples"), Dir.filePath(QStringLiteral("examples")));

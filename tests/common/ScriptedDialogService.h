@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class TScriptedDialogService : public IDialogService {
@@ -32,6 +33,10 @@ class TScriptedDialogService : public IDialogService {
   // left, is Cancel. OpenFileNames takes one entry and splits it at '\n'.
   QStringList ChosenNames;
 
+  // Runs while a box is open, before it is answered, as a real box's own event loop would
+  // let the window go on meanwhile (a command may end while its question is shown).
+  std::function<void(const QString& AText)> WhileShown;
+
   QList<TShownMessage> Messages;          // every box, questions included
   QList<TAskedFileDialog> FileDialogs;
   int Beeps = 0;
@@ -51,6 +56,11 @@ class TScriptedDialogService : public IDialogService {
 
   TMessageAnswer ShowMessage(TMessageKind AKind, const QString& AText, TMessageButtons AButtons) override {
     Messages.append({AKind, AText, AButtons});
+    if (WhileShown) {
+      const std::function<void(const QString&)> Hook = std::move(WhileShown);
+      WhileShown = nullptr;  // once: boxes shown meanwhile do not run it again
+      Hook(AText);
+    }
     if (AButtons == mbOK) {
       return maOK;
     }
