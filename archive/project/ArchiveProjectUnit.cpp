@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <memory>
+
 TArchiveProject::TArchiveProject() {
   FLayout.OnNodeDestroyed = [this](const TArchiveObject* ANode) {
     if (!FCopiedNodes.isEmpty()) {
@@ -69,12 +71,19 @@ bool TArchiveProject::SetExtensions(const TExtensionList& ARules) {
 
 bool TArchiveProject::ReplaceRules(const std::function<bool()>& AReplace) {
   // The file nodes whose description the old rules gave (or that have none) take the new
-  // rules'; a description typed by the user stays.
-  FExtensionRules.InitializeDescriptionSearchObjects();
+  // rules'; a description typed by the user stays. The lookups are made on copies, so that
+  // the live rules stay as they are until their next batch of files.
+  const auto LookupOf = [](const TExtensionList& ARules) {
+    auto Lookup = std::make_unique<TExtensionRules>();
+    Lookup->ReplaceExtensions(ARules);
+    Lookup->InitializeDescriptionSearchObjects();
+    return Lookup;
+  };
+  const std::unique_ptr<TExtensionRules> Old = LookupOf(FExtensionRules.Extensions());
   std::vector<TArchiveObject*> RuleDescribed;
   const std::function<void(TArchiveObject*)> Gather = [&](TArchiveObject* ANode) {
     if (ANode->FNodeType == ntFile) {
-      const TExtensionObject* Rule = FExtensionRules.FindRule(ANode->Text());
+      const TExtensionObject* Rule = Old->FindRule(ANode->Text());
       if (ANode->FDescription.isEmpty() || (Rule && ANode->FDescription == Rule->Description)) {
         RuleDescribed.push_back(ANode);
       }
@@ -89,11 +98,11 @@ bool TArchiveProject::ReplaceRules(const std::function<bool()>& AReplace) {
   if (!AReplace()) {
     return false;
   }
-  FExtensionRules.InitializeDescriptionSearchObjects();
+  const std::unique_ptr<TExtensionRules> New = LookupOf(FExtensionRules.Extensions());
   {
     TLayoutUpdate Update(FLayout);
     for (TArchiveObject* Node : RuleDescribed) {
-      const TExtensionObject* Rule = FExtensionRules.FindRule(Node->Text());
+      const TExtensionObject* Rule = New->FindRule(Node->Text());
       if (Rule && Rule->Description != Node->FDescription) {
         Node->SetDescription(Rule->Description);
       }
