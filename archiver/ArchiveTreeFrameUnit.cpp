@@ -212,6 +212,20 @@ TArchiveObject* TframeArchiveTree::SelectedNode() const {
 
 TArchiveObject* TframeArchiveTree::CurrentItem() const { return FModel->Node(FCurrentItem); }
 
+void TframeArchiveTree::SelectNode(TArchiveObject* ANode) {
+  const QModelIndex Index = FModel->IndexOf(ANode);
+  if (!Index.isValid()) {
+    return;
+  }
+  for (QModelIndex Parent = Index.parent(); Parent.isValid(); Parent = Parent.parent()) {
+    tvArchive->expand(Parent);
+  }
+  tvArchive->selectionModel()->setCurrentIndex(Index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  tvArchive->scrollTo(Index);
+  tvArchive->setFocus();
+  Pressed(Index, Qt::NoButton);
+}
+
 TArchiveObject* TframeArchiveTree::PasteItem() const { return FModel->Node(FPasteItem); }
 
 QSet<const TArchiveObject*> TframeArchiveTree::SelectedNodes() const {

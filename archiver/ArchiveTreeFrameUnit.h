@@ -57,6 +57,9 @@ class TframeArchiveTree : public QWidget {
   // The tree's focused node when it is selected (the one most commands act on), the node the
   // description box shows, the node "Paste" goes to, and every selected node.
   TArchiveObject* SelectedNode() const;
+  // Makes ANode the tree's current and only selected row, opened to and scrolled into view,
+  // and shows its description; the focus goes to the tree.
+  void SelectNode(TArchiveObject* ANode);
   TArchiveObject* CurrentItem() const;
   TArchiveObject* PasteItem() const;
   QSet<const TArchiveObject*> SelectedNodes() const;

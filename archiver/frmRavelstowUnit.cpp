@@ -17,6 +17,7 @@
 #include "FileNameUnit.h"
 #include "PathHelpersUnit.h"
 #include "builder/ArchiveChecksUnit.h"
+#include "commands/ArchiveCheckUnit.h"
 #include "commands/MetadataCommandsUnit.h"
 #include "commands/UpdateCommandsUnit.h"
 #include "project/ArchiveListEditUnit.h"
@@ -28,6 +29,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -154,7 +156,9 @@ QString PageText(int APage) {
     case rpCreateArchive:
       return QStringLiteral(
           "<p>Choose an <b>empty</b> archive directory, then:</p>"
-          "<ul><li><b>Create Archive</b> copies every file into its folder, packs the folders into zip "
+          "<ul><li><b>Check</b> lists every problem at once beside the pages; choose one to go to "
+          "it;</li>"
+          "<li><b>Create Archive</b> copies every file into its folder, packs the folders into zip "
           "files, appends the descriptions to readme.txt and adds the download entries to the metadata "
           "record;</li>"
           "<li><b>Update Archive</b> compares an existing archive with the source files and refreshes "
@@ -164,8 +168,8 @@ QString PageText(int APage) {
           "existing archive;</li>"
           "<li><b>Update Readme.txt</b> replaces readme.txt in an existing archive and appends the "
           "descriptions again.</li></ul>"
-          "<p>The layout is checked first: a missing readme.txt, modelgeoref.txt, bin file, georef "
-          "shapefile, thumbnail or metadata record is named before anything is written.</p>");
+          "<p>Create checks the layout first, as <b>Check</b> does: what would stop it is all listed "
+          "before anything is written.</p>");
     default:
       break;
   }
@@ -252,6 +256,23 @@ TfrmRavelstow::TfrmRavelstow(IDialogService& ADialogs, QWidget* AParent) : QMain
   MainLayout->addLayout(ProgressRow);
   setCentralWidget(Central);
 
+  // Beside the pages: the problems the last check found, each leading to where it is mended.
+  FProblemDock = new QDockWidget(QStringLiteral("Problems"), this);
+  FProblemDock->setObjectName(QStringLiteral("dockProblems"));
+  FProblemDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+  FProblemList = new QListWidget(FProblemDock);
+  FProblemList->setObjectName(QStringLiteral("lstProblems"));
+  FProblemList->setWordWrap(true);
+  FProblemList->setTextElideMode(Qt::ElideNone);
+  FProblemList->setMinimumWidth(fontMetrics().averageCharWidth() * 36);
+  FProblemDock->setWidget(FProblemList);
+  addDockWidget(Qt::RightDockWidgetArea, FProblemDock);
+  FProblemDock->hide();
+  connect(FProblemList, &QListWidget::itemActivated, this,
+          [this](QListWidgetItem* AItem) { GoToProblem(FProblemList->row(AItem)); });
+  connect(FProblemList, &QListWidget::itemClicked, this,
+          [this](QListWidgetItem* AItem) { GoToProblem(FProblemList->row(AItem)); });
+
   connect(FContents, &QListWidget::currentRowChanged, this, [this](int ARow) {
     if (ARow >= 0) {
       FPages->setCurrentIndex(ARow);
@@ -337,6 +358,10 @@ void TfrmRavelstow::CreateActions() {
   acExit = MakeAction(QStringLiteral("acExit"), QStringLiteral("E&xit"), &TfrmRavelstow::ExitClick);
   acExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
+  acCheckArchive =
+      MakeAction(QStringLiteral("acCheckArchive"), QStringLiteral("C&heck Archive"), &TfrmRavelstow::CheckArchiveClick);
+  acCheckArchive->setToolTip(QStringLiteral("Lists every problem that would stop Create or leave the archive "
+                                            "incomplete, beside the pages"));
   acCreateArchive =
       MakeAction(QStringLiteral("acCreateArchive"), QStringLiteral("&Create Archive"), &TfrmRavelstow::CreateArchiveClick);
   acExportModelDescriptions = MakeAction(QStringLiteral("acExportModelDescriptions"),
@@ -402,6 +427,7 @@ void TfrmRavelstow::CreateActions() {
                     acSave,
                     acAddModel,
                     acChangeModelOrder,
+                    acCheckArchive,
                     acCreateArchive,
                     acExportModelDescriptions,
                     acExportCompleteDescriptions,
@@ -432,6 +458,7 @@ void TfrmRavelstow::CreateMenus() {
   File->addSeparator();
   File->addAction(acExit);
   QMenu* Archive = menuBar()->addMenu(QStringLiteral("&Archive"));
+  Archive->addAction(acCheckArchive);
   Archive->addAction(acCreateArchive);
   Archive->addAction(acExportModelDescriptions);
   Archive->addAction(acExportCompleteDescriptions);
@@ -782,6 +809,9 @@ QWidget* TfrmRavelstow::CreateCreateArchivePage() {
   Row->addWidget(FSelectArchiveDirectoryButton);
   Layout->addLayout(Row);
   auto* Buttons = new QHBoxLayout;
+  QPushButton* Check = MakeActionButton(acCheckArchive, Page);
+  Check->setObjectName(QStringLiteral("btnCheckArchive"));
+  Check->setText(QStringLiteral("Check"));
   QPushButton* Create = MakeActionButton(acCreateArchive, Page);
   Create->setObjectName(QStringLiteral("btnCreateArchive"));
   QPushButton* Update = MakeActionButton(acUpdateArchive, Page);
@@ -793,7 +823,7 @@ QWidget* TfrmRavelstow::CreateCreateArchivePage() {
   Metadata->setObjectName(QStringLiteral("btnUpdateMetadata"));
   QPushButton* Readme = MakeActionButton(acUpdateReadme, Page);
   Readme->setObjectName(QStringLiteral("btnUpdateReadme"));
-  for (QPushButton* Button : {Create, Update, Move, Metadata, Readme}) {
+  for (QPushButton* Button : {Check, Create, Update, Move, Metadata, Readme}) {
     Button->setMinimumHeight(Move->sizeHint().height());
     Buttons->addWidget(Button);
   }
@@ -879,12 +909,16 @@ void TfrmRavelstow::ExpandTopLevel() {
 }
 
 void TfrmRavelstow::NodesInserted(TArchiveObject*, int, int) { ScheduleFileBoxes(); }
-void TfrmRavelstow::NodesRemoved(TArchiveObject*, int, int) { ScheduleFileBoxes(); }
+void TfrmRavelstow::NodesRemoved(TArchiveObject*, int, int) {
+  ClearCheckItems(QStringLiteral("Nodes were removed since the check: check again."));
+  ScheduleFileBoxes();
+}
 void TfrmRavelstow::NodesMoved(TArchiveObject*, int, int, TArchiveObject*, int) { ScheduleFileBoxes(); }
 void TfrmRavelstow::LayoutReordered(TArchiveObject*) { ScheduleFileBoxes(); }
 void TfrmRavelstow::NodeChanged(TArchiveObject*) { ScheduleFileBoxes(); }
 
 void TfrmRavelstow::LayoutReset() {
+  ClearCheckItems(QString());
   // The model heard of the reset before the window: its rows are there.
   QTimer::singleShot(0, this, &TfrmRavelstow::ExpandTopLevel);
   UpdateCaption();
@@ -1020,6 +1054,7 @@ void TfrmRavelstow::RunLongCommand(
 
   FCallbacks = TCommandCallbacks();
   FCallbacks.Dialogs = &FDialogs;
+  FCallbacks.PlaceholderRootMessage = PlaceholderFileUrlRootWindowMessage();
   FCallbacks.OnProgress = [this](double AFraction) { ReportProgress(AFraction); };
   FCallbacks.ShouldCancel = [this] { return FCancelRequested.load(); };
   FCallbacks.ConfigureSaver = [this](TArchiveSaver& ASaver) {
@@ -1157,7 +1192,124 @@ void TfrmRavelstow::SaveClick() {
 
 void TfrmRavelstow::ExitClick() { close(); }
 
+void TfrmRavelstow::CheckArchiveClick() {
+  const QList<TCheckItem> Items = RunCheck();
+  if (Items.isEmpty()) {
+    FDialogs.Inform(mkInformation, QStringLiteral("The check found no problem."));
+  }
+}
+
+QList<TCheckItem> TfrmRavelstow::RunCheck() {
+  // What the boxes hold is what is checked.
+  FileBoxEdited(FReadmeBox);
+  FileBoxEdited(FModelGeorefBox);
+  FileBoxEdited(FGeorefBox);
+  FileBoxEdited(FBrowseGraphicBox);
+  FileBoxEdited(FMetadataBox);
+  QList<TCheckItem> Items;
+  Guarded([&] {
+    Items = ArchiveCheckItems(FProject, FileUrlRoot(FFileUrlRootBox->text().trimmed()),
+                              PlaceholderFileUrlRootWindowMessage());
+  });
+  ShowCheckItems(Items);
+  return Items;
+}
+
+void TfrmRavelstow::ShowCheckItems(const QList<TCheckItem>& AItems) {
+  FCheckItems = AItems;
+  FProblemList->clear();
+  for (const TCheckItem& Item : AItems) {
+    auto* Row = new QListWidgetItem(Item.Message, FProblemList);
+    Row->setIcon(style()->standardIcon(Item.Stops ? QStyle::SP_MessageBoxCritical : QStyle::SP_MessageBoxWarning));
+    Row->setToolTip(Item.Stops ? QStringLiteral("The archive cannot be made while this stands.")
+                               : QStringLiteral("The archive would be incomplete."));
+  }
+  if (AItems.isEmpty()) {
+    FProblemDock->hide();
+    return;
+  }
+  FProblemDock->setWindowTitle(QStringLiteral("Problems (%1)").arg(AItems.size()));
+  FProblemDock->show();
+}
+
+void TfrmRavelstow::ClearCheckItems(const QString& AWhy) {
+  if (FCheckItems.isEmpty()) {
+    return;
+  }
+  FCheckItems.clear();
+  FProblemList->clear();
+  if (AWhy.isEmpty()) {
+    FProblemDock->hide();
+  } else {
+    FProblemList->addItem(AWhy);
+    FProblemDock->setWindowTitle(QStringLiteral("Problems"));
+  }
+}
+
+void TfrmRavelstow::GoToProblem(int ARow) {
+  if (ARow < 0 || ARow >= FCheckItems.size()) {
+    return;
+  }
+  const TCheckItem& Item = FCheckItems[ARow];
+  switch (Item.Place) {
+    case cpNode:
+      if (Item.Node) {
+        ShowPage(rpArchiveStructure);
+        TreeFrame().SelectNode(const_cast<TArchiveObject*>(Item.Node));
+      }
+      break;
+    case cpArchiveList:
+      ShowPage(rpArchiveLists);
+      break;
+    case cpArchiveDirectory:
+      ShowPage(rpCreateArchive);
+      FArchiveDirectoryBox->setFocus();
+      break;
+    case cpFileUrlRoot:
+      ShowPage(rpMetadata);
+      FFileUrlRootBox->setFocus();
+      FFileUrlRootBox->selectAll();
+      break;
+    case cpMetadataFile:
+      ShowPage(rpMetadata);
+      FMetadataBox.Edit->setFocus();
+      break;
+  }
+}
+
+bool TfrmRavelstow::OfferToMakeArchiveDirectory() {
+  const QString Directory = FProject.ArchiveDirectory();
+  if (Directory.trimmed().isEmpty() || QFileInfo::exists(Directory)) {
+    return true;
+  }
+  if (!FDialogs.AskYesNo(QStringLiteral("The archive directory %1 does not exist. Do you want to make it?")
+                             .arg(NativePath(Directory)),
+                         mkConfirmation)) {
+    return false;
+  }
+  QString Error;
+  if (!MakeFolder(Directory, Error)) {
+    FDialogs.Beep();
+    FDialogs.Inform(mkError, Error);
+    return false;
+  }
+  return true;
+}
+
 void TfrmRavelstow::CreateArchiveClick() {
+  if (FRunning) {
+    return;
+  }
+  if (!OfferToMakeArchiveDirectory()) {
+    return;
+  }
+  // Every problem at once in the list; what stops the archive is not asked about one by one.
+  const QList<TCheckItem> Items = RunCheck();
+  if (StoppingCount(Items) > 0) {
+    FDialogs.Beep();
+    FDialogs.Inform(mkError, CheckSummary(Items));
+    return;
+  }
   RunLongCommand(QStringLiteral("Creating the archive"),
                  [](TArchiveProject& AProject, const QString& AUrlRoot, const TCommandCallbacks& ACallbacks) {
                    CreateArchiveCommand(AProject, AUrlRoot, ACallbacks);

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "ArchiveTreeModelUnit.h"
+#include "builder/ArchiveChecksUnit.h"
 #include "builder/ArchiveSaveUnit.h"
 #include "commands/ArchiveCommandsUnit.h"
 #include "project/ArchiveProjectUnit.h"
@@ -28,6 +29,7 @@
 
 class QAction;
 class QCheckBox;
+class QDockWidget;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -90,6 +92,11 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   // Opens a structure file (the program started on one), with the save prompt first.
   // False when it was not opened (prompt cancelled, the file does not read: reported).
   bool OpenStructureFile(const QString& AFileName);
+
+  // The problems the last check found, as the list beside the pages shows them (the list is
+  // emptied when the layout loses nodes, which its entries may name).
+  const QList<TCheckItem>& CheckItems() const { return FCheckItems; }
+  QListWidget& ProblemList() const { return *FProblemList; }
 
   // A long command is running on the worker thread.
   bool IsRunning() const { return FRunning; }
@@ -169,6 +176,11 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   std::function<void(bool ASucceeded)> FAfterCommand;
   QFutureWatcher<void> FWatcher;
 
+  // The last check's problems and the list beside the pages that shows them.
+  QList<TCheckItem> FCheckItems;
+  QDockWidget* FProblemDock = nullptr;
+  QListWidget* FProblemList = nullptr;
+
   // Controls.
   QListWidget* FContents = nullptr;
   QTabWidget* FPages = nullptr;
@@ -196,6 +208,7 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   QAction* acAddModel = nullptr;
   QAction* acChangeModelOrder = nullptr;
   QAction* acExit = nullptr;
+  QAction* acCheckArchive = nullptr;
   QAction* acCreateArchive = nullptr;
   QAction* acExportModelDescriptions = nullptr;
   QAction* acExportCompleteDescriptions = nullptr;
@@ -275,6 +288,19 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   void OpenClick();
   void SaveClick();
   void ExitClick();
+  // "Check": every problem of the layout, the download root, the record and the archive
+  // directory at once, in the list beside the pages. Create checks the same first: what
+  // stops it is all listed, and it does not begin.
+  void CheckArchiveClick();
+  // Runs the check and shows its list; returns the problems found.
+  QList<TCheckItem> RunCheck();
+  void ShowCheckItems(const QList<TCheckItem>& AItems);
+  void ClearCheckItems(const QString& AWhy);
+  // Shows where problem ARow of the list is mended: its node in the tree, or its box.
+  void GoToProblem(int ARow);
+  // When the archive directory box names a folder that does not exist: asks whether to make
+  // it, and makes it. False when it is still missing (No, or it could not be made).
+  bool OfferToMakeArchiveDirectory();
   void CreateArchiveClick();
   void ExportModelDescriptionsClick();
   void ExportCompleteDescriptionsClick();

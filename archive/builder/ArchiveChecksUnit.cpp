@@ -25,38 +25,52 @@ bool FirstChildNamed(const TArchiveObject* ANode, const QString& AName) {
 
 }  // namespace
 
-QStringList LayoutProblems(const TArchiveLayout& ALayout) {
-  QStringList Problems;
+QList<TCheckItem> LayoutProblemItems(const TArchiveLayout& ALayout) {
+  QList<TCheckItem> Problems;
+  const auto Add = [&Problems](const TArchiveObject* ANode, const QString& AMessage) {
+    Problems.append({AMessage, ANode});
+  };
   const TArchiveObject* ReadMe = ALayout.FReadMeNode;
   const int ReadMeCount = ChildCountOf(ReadMe);
   if (ReadMeCount == 0) {
-    Problems.append(QStringLiteral("The file \"readme.txt\" is required but has not been specified."));
+    Add(ReadMe, QStringLiteral("The file \"readme.txt\" is required but has not been specified."));
   } else if (ReadMeCount == 1 && !FirstChildNamed(ReadMe, Skeleton::ReadMe)) {
-    Problems.append(QStringLiteral("The file specified for \"readme.txt\" is is not named \"readme.txt.\""));
+    Add(ReadMe->Child(0), QStringLiteral("The file specified for \"readme.txt\" is is not named \"readme.txt.\""));
   } else if (ReadMeCount > 1) {
-    Problems.append(QStringLiteral("Only one \"readme.txt\" file for the entire archive may be specified."));
+    Add(ReadMe, QStringLiteral("Only one \"readme.txt\" file for the entire archive may be specified."));
   }
   const TArchiveObject* GeoRef = ALayout.FGeoRefNode;
   const int GeoRefCount = ChildCountOf(GeoRef);
   if (GeoRefCount == 0) {
-    Problems.append(QStringLiteral("The file \"modelgeoref.txt\" is required but has not been specified."));
+    Add(GeoRef, QStringLiteral("The file \"modelgeoref.txt\" is required but has not been specified."));
   } else if (GeoRefCount == 1 && !FirstChildNamed(GeoRef, Skeleton::ModelGeoRef)) {
-    Problems.append(
+    Add(GeoRef->Child(0),
         QStringLiteral("The file specified for \"modelgeoref.txt\" is is not named \"modelgeoref.txt.\""));
   } else if (GeoRefCount > 1) {
-    Problems.append(QStringLiteral("Only one \"modelgeoref.txt\" file may be specified."));
+    Add(GeoRef, QStringLiteral("Only one \"modelgeoref.txt\" file may be specified."));
   }
   if (ChildCountOf(ALayout.FBinNode) == 0) {
-    Problems.append(QStringLiteral("No binary files have been specified in the bin directory."));
+    Add(ALayout.FBinNode, QStringLiteral("No binary files have been specified in the bin directory."));
   }
   if (ChildCountOf(ALayout.FGeoRefDirNode) < 3) {
-    Problems.append(QStringLiteral("The georef directory must contain the model outline."));
+    Add(ALayout.FGeoRefDirNode, QStringLiteral("The georef directory must contain the model outline."));
   }
   if (ChildCountOf(ALayout.FWebReleaseNode) < 2) {
-    Problems.append(QStringLiteral(
-        "The webrelease directory must contain a thumbnail image of the model domain and FGDC XML metadata."));
+    Add(ALayout.FWebReleaseNode,
+        QStringLiteral(
+            "The webrelease directory must contain a thumbnail image of the model domain and FGDC XML metadata."));
   }
   return Problems;
+}
+
+QStringList LayoutProblems(const TArchiveLayout& ALayout) { return CheckMessages(LayoutProblemItems(ALayout)); }
+
+QStringList CheckMessages(const QList<TCheckItem>& AItems) {
+  QStringList Messages;
+  for (const TCheckItem& Item : AItems) {
+    Messages.append(Item.Message);
+  }
+  return Messages;
 }
 
 QString LayoutProblemsQuestion(const QStringList& AProblems) {
@@ -164,11 +178,14 @@ QString NotAnArchiveProblem(const TArchiveLayout& ALayout, const QString& ADirec
       .arg(Shown, Names);
 }
 
-QStringList MissingLayoutFiles(const TArchiveLayout& ALayout) {
-  QStringList Missing;
+namespace {
+
+QList<TCheckItem> MissingLayoutFileItems(const TArchiveLayout& ALayout) {
+  QList<TCheckItem> Missing;
   for (const QString& List : ALayout.ArchiveLists()) {
     if (!QFileInfo(List).isFile()) {
-      Missing.append(QStringLiteral("The archive list %1 does not exist").arg(NativePath(List)));
+      Missing.append({QStringLiteral("The archive list %1 does not exist").arg(NativePath(List)), nullptr,
+                      cpArchiveList});
     }
   }
   const std::function<void(const TArchiveObject*)> Visit = [&](const TArchiveObject* ANode) {
@@ -178,7 +195,7 @@ QStringList MissingLayoutFiles(const TArchiveLayout& ALayout) {
     if (ANode->GetNodeType() == ntFile) {
       const QString Message = TArchiveSaver::MissingSourceMessage(ANode);
       if (!Message.isEmpty()) {
-        Missing.append(Message);
+        Missing.append({Message, ANode, cpNode, true});
       }
     }
     for (int I = 0; I < ANode->ChildCount(); ++I) {
@@ -191,8 +208,8 @@ QStringList MissingLayoutFiles(const TArchiveLayout& ALayout) {
   return Missing;
 }
 
-QStringList FilesWithoutDescription(const TArchiveLayout& ALayout) {
-  QStringList Files;
+QList<TCheckItem> FilesWithoutDescriptionItems(const TArchiveLayout& ALayout) {
+  QList<TCheckItem> Files;
   const std::function<void(const TArchiveObject*)> Visit = [&](const TArchiveObject* ANode) {
     if (ANode->GetNodeType() == ntSkip) {
       return;
@@ -202,9 +219,10 @@ QStringList FilesWithoutDescription(const TArchiveLayout& ALayout) {
       ANode->GetDescription(Description);
       if (Description.trimmed().isEmpty()) {
         const QString Folder = TArchiveSaver::NodeFolderPath(ANode);
-        Files.append(QStringLiteral("The file %1 under %2 has no description")
-                         .arg(NativePath(TArchiveSaver::SourceFileName(ANode)),
-                              Folder.isEmpty() ? QString() : NativePath(Folder + QLatin1Char('/'))));
+        Files.append({QStringLiteral("The file %1 under %2 has no description")
+                          .arg(NativePath(TArchiveSaver::SourceFileName(ANode)),
+                               Folder.isEmpty() ? QString() : NativePath(Folder + QLatin1Char('/'))),
+                      ANode});
       }
     }
     for (int I = 0; I < ANode->ChildCount(); ++I) {
@@ -217,8 +235,8 @@ QStringList FilesWithoutDescription(const TArchiveLayout& ALayout) {
   return Files;
 }
 
-QStringList FoldersWithoutFiles(const TArchiveLayout& ALayout) {
-  QStringList Folders;
+QList<TCheckItem> FoldersWithoutFileItems(const TArchiveLayout& ALayout) {
+  QList<TCheckItem> Folders;
   // Whether a file lies below ANode; the folders without one are named on the way.
   const std::function<bool(const TArchiveObject*)> Visit = [&](const TArchiveObject* ANode) {
     if (ANode->GetNodeType() == ntSkip) {
@@ -236,8 +254,9 @@ QStringList FoldersWithoutFiles(const TArchiveLayout& ALayout) {
       // The outermost empty folder only, before what was found below it.
       Folders.resize(Place);
       const QString Above = TArchiveSaver::NodeFolderPath(ANode);
-      Folders.append(QStringLiteral("The folder %1 under %2 holds no file, so the archive leaves it out")
-                         .arg(ANode->Text(), Above.isEmpty() ? QString() : NativePath(Above + QLatin1Char('/'))));
+      Folders.append({QStringLiteral("The folder %1 under %2 holds no file, so the archive leaves it out")
+                          .arg(ANode->Text(), Above.isEmpty() ? QString() : NativePath(Above + QLatin1Char('/'))),
+                      ANode});
     }
     return HoldsFile;
   };
@@ -247,9 +266,19 @@ QStringList FoldersWithoutFiles(const TArchiveLayout& ALayout) {
   return Folders;
 }
 
-QStringList LayoutCheckProblems(const TArchiveLayout& ALayout, const QString& AArchiveDirectory) {
-  QStringList Problems = LayoutProblems(ALayout);
-  Problems.append(MissingLayoutFiles(ALayout));
+}  // namespace
+
+QStringList MissingLayoutFiles(const TArchiveLayout& ALayout) { return CheckMessages(MissingLayoutFileItems(ALayout)); }
+
+QStringList FilesWithoutDescription(const TArchiveLayout& ALayout) {
+  return CheckMessages(FilesWithoutDescriptionItems(ALayout));
+}
+
+QStringList FoldersWithoutFiles(const TArchiveLayout& ALayout) { return CheckMessages(FoldersWithoutFileItems(ALayout)); }
+
+QList<TCheckItem> LayoutCheckItems(const TArchiveLayout& ALayout, const QString& AArchiveDirectory) {
+  QList<TCheckItem> Problems = LayoutProblemItems(ALayout);
+  Problems.append(MissingLayoutFileItems(ALayout));
   TArchiveSaver Saver;
   QList<IArchiveNodeInterface*> Roots;
   for (int I = 0; I < ALayout.TopLevelCount(); ++I) {
@@ -258,12 +287,16 @@ QStringList LayoutCheckProblems(const TArchiveLayout& ALayout, const QString& AA
   Saver.SetRootNodes(Roots);
   for (const TMoveProblem& Problem : Saver.MoveProblems(AArchiveDirectory)) {
     if (!Problem.MissingSource) {  // named by MissingLayoutFiles
-      Problems.append(Problem.Message);
+      Problems.append({Problem.Message, dynamic_cast<const TArchiveObject*>(Problem.Node), cpNode, true});
     }
   }
-  Problems.append(FoldersWithoutFiles(ALayout));
-  Problems.append(FilesWithoutDescription(ALayout));
+  Problems.append(FoldersWithoutFileItems(ALayout));
+  Problems.append(FilesWithoutDescriptionItems(ALayout));
   return Problems;
+}
+
+QStringList LayoutCheckProblems(const TArchiveLayout& ALayout, const QString& AArchiveDirectory) {
+  return CheckMessages(LayoutCheckItems(ALayout, AArchiveDirectory));
 }
 
 QString ArchiveDirectoryCheckProblem(const QString& AArchiveDirectory) {

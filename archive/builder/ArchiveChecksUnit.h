@@ -3,6 +3,7 @@
 // dialog and "Update Paths" are in project/.)
 #pragma once
 
+#include <QList>
 #include <QLocale>
 #include <QSet>
 #include <QString>
@@ -11,7 +12,22 @@
 #include <cstdint>
 
 class TArchiveLayout;
+class TArchiveObject;
 
+// Where a problem found by the checks is mended: at its node of the tree, in the list of
+// archive lists, or in a box of the window.
+enum TCheckPlace : std::uint8_t { cpNode, cpArchiveList, cpArchiveDirectory, cpFileUrlRoot, cpMetadataFile };
+// One problem found by the checks.
+struct TCheckItem {
+  QString Message;
+  const TArchiveObject* Node = nullptr;  // the node it is about (cpNode), when there is one
+  TCheckPlace Place = cpNode;
+  bool Stops = false;  // the archive cannot be made while it stands (else it is left incomplete)
+};
+QStringList CheckMessages(const QList<TCheckItem>& AItems);
+
+// LayoutProblems with the nodes they are about (the slot or category, or the misnamed file).
+QList<TCheckItem> LayoutProblemItems(const TArchiveLayout& ALayout);
 // The problems found in the skeleton's required files and folders, in check order; empty
 // when there is none. Only direct children are counted.
 QStringList LayoutProblems(const TArchiveLayout& ALayout);
@@ -55,6 +71,8 @@ QStringList FoldersWithoutFiles(const TArchiveLayout& ALayout);
 // unreadable sources, unsafe places, two files for one place, named under AArchiveDirectory),
 // FoldersWithoutFiles, then FilesWithoutDescription.
 QStringList LayoutCheckProblems(const TArchiveLayout& ALayout, const QString& AArchiveDirectory);
+// The same with the nodes they are about; missing files and what the copy refuses stop a create.
+QList<TCheckItem> LayoutCheckItems(const TArchiveLayout& ALayout, const QString& AArchiveDirectory);
 // What "check" reports of the archive directory: "The archive directory has not been
 // specified." when it is empty, else ArchiveDirectoryProblem.
 QString ArchiveDirectoryCheckProblem(const QString& AArchiveDirectory);

@@ -329,24 +329,25 @@ void TArchiveSaver::CollectMoveProblems(IArchiveNodeInterface* ANode, const QStr
   const QString Source = SourceFileName(ANode);
   const QFileInfo Info(Source);
   if (!Info.isFile()) {
-    AProblems.append({true, MissingSourceMessage(ANode)});
+    AProblems.append({true, MissingSourceMessage(ANode), ANode});
     return;
   }
   if (!Info.isReadable()) {
     // Opened only then, for the system's reason (and in case the quick test was wrong).
     QFile File(Source);
     if (!File.open(QIODevice::ReadOnly)) {
-      AProblems.append({false, QStringLiteral("The file %1 cannot be read: %2").arg(NativePath(Source), File.errorString())});
+      AProblems.append(
+          {false, QStringLiteral("The file %1 cannot be read: %2").arg(NativePath(Source), File.errorString()), ANode});
     }
   }
   const QString Relative = FileArchivePath(ANode);
   const QString Unsafe = UnsafePlaceMessage(Source, Relative);
   if (!Unsafe.isEmpty()) {
-    AProblems.append({false, Unsafe});
+    AProblems.append({false, Unsafe, ANode});
     return;
   }
   if (APlaces.contains(PathKey(Relative))) {
-    AProblems.append({false, PlaceTakenMessage(Source, ARoot + Relative)});
+    AProblems.append({false, PlaceTakenMessage(Source, ARoot + Relative), ANode});
     return;
   }
   APlaces.insert(PathKey(Relative));
@@ -1109,7 +1110,8 @@ void TArchiveSaver::CreateArchive(const QString& ADirectoryName) {
 
 void TArchiveSaver::CheckDownloadRoot() const {
   if (IsPlaceholderFileUrlRoot(FBaseURL)) {
-    throw EArchiveException(PlaceholderFileUrlRootMessage());
+    throw EArchiveException(PlaceholderRootMessage.isEmpty() ? PlaceholderFileUrlRootMessage()
+                                                             : PlaceholderRootMessage);
   }
 }
 

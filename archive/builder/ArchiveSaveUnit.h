@@ -59,6 +59,7 @@ constexpr std::uint64_t DefaultPackingLimit = 1073741824ull / 2 * 5;
 struct TMoveProblem {
   bool MissingSource = false;  // raised as EArchiveError; the others as EArchiveException
   QString Message;
+  const IArchiveNodeInterface* Node = nullptr;  // the file's node
 };
 
 class TArchiveSaver;
@@ -97,6 +98,9 @@ class TArchiveSaver {
   std::uint64_t PackingLimit = DefaultPackingLimit;
   // Called before each folder is packed (progress reports, tests).
   std::function<void(const QString& AFolder)> BeforeZipFolder;
+  // The refusal of the placeholder download root, saying where the user gives a real one;
+  // empty: PlaceholderFileUrlRootMessage (the command line and the settings file).
+  QString PlaceholderRootMessage;
 
   // Every reason MoveFilesToArchive refuses the layout before its first copy, in walk order: a
   // source that is missing or cannot be read, a place holding a name that is not safe, a

@@ -57,6 +57,7 @@ void SetUpSaver(TArchiveSaver& ASaver, const QList<IArchiveNodeInterface*>& ARoo
     ASaver.FreeSpaceQuery = ACallbacks.FreeSpace;
   }
   ASaver.ZipOptions.ShouldCancel = ACallbacks.ShouldCancel;
+  ASaver.PlaceholderRootMessage = ACallbacks.PlaceholderRootMessage;
   if (ACallbacks.ConfigureSaver) {
     ACallbacks.ConfigureSaver(ASaver);
   }

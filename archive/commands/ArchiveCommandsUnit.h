@@ -25,6 +25,8 @@ struct TCommandCallbacks {
   std::function<bool()> ShouldCancel;
   // Set up the builder further before it runs (zip options, hooks).
   std::function<void(TArchiveSaver& ASaver)> ConfigureSaver;
+  // The refusal of the placeholder download root (TArchiveSaver::PlaceholderRootMessage).
+  QString PlaceholderRootMessage;
 };
 
 // The root of the download addresses: AOverride when given, else the setting "FileUrlRoot".

@@ -10,13 +10,14 @@
 #include <QFile>
 #include <QFileInfo>
 
-void CheckMetadataUpdate(TArchiveProject& AProject, const QString& AUrlRoot) {
+void CheckMetadataUpdate(TArchiveProject& AProject, const QString& AUrlRoot, const QString& APlaceholderMessage) {
   const QString MetadataFile = AProject.MetadataFileName();
   if (!AProject.AppendMetadataDescriptions() || MetadataFile.isEmpty() || !QFileInfo(MetadataFile).isFile()) {
     return;  // no entries are written
   }
   TArchiveSaver Saver;
   Saver.SetBaseURL(AUrlRoot);
+  Saver.PlaceholderRootMessage = APlaceholderMessage;
   Saver.CheckDownloadRoot();
   TArchiveSaver::CheckMetadataRecord(MetadataFile);
 }
@@ -61,7 +62,7 @@ bool UpdateMetadataCommand(TArchiveProject& AProject, const QString& AUrlRoot, c
     Show(mkWarning, QStringLiteral("The metadata file has not been specified so the metadata will not be updated."));
     return false;
   }
-  CheckMetadataUpdate(AProject, AUrlRoot);
+  CheckMetadataUpdate(AProject, AUrlRoot, ACallbacks.PlaceholderRootMessage);
   // The user's file goes into webrelease under its own name, replacing a file of that name.
   const QString WebRelease =
       IncludeTrailingDelimiter(QFileInfo(Directory).absoluteFilePath()) + Skeleton::WebRelease;

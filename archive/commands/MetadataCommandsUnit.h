@@ -8,7 +8,9 @@
 // Before an update changes anything: when the download entries are to be written (the
 // layout's "Add file URLs to metadata" and metadata file), refuses (EArchiveException) the
 // placeholder root and a record that does not read, with the reader's message and line.
-void CheckMetadataUpdate(TArchiveProject& AProject, const QString& AUrlRoot);
+// APlaceholderMessage: the refusal of the placeholder (empty: the command line's).
+void CheckMetadataUpdate(TArchiveProject& AProject, const QString& AUrlRoot,
+                         const QString& APlaceholderMessage = QString());
 // The reader's message (with its line) when the layout's metadata record does not read;
 // empty when it reads or there is none.
 QString MetadataRecordProblem(const TArchiveProject& AProject);

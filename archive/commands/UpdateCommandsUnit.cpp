@@ -25,7 +25,7 @@ TArchiveUpdateResult UpdateAndCloseCommand(TArchiveProject& AProject, const TArc
                                            const QString& AUrlRoot, const TCommandCallbacks& ACallbacks,
                                            const std::function<void(const TArchiveUpdateResult&)>& AOnFilesUpdated) {
   RequireArchiveOfLayout(AProject);  // the directory may have changed since it was compared
-  CheckMetadataUpdate(AProject, AUrlRoot);  // what would stop the metadata stops the update first
+  CheckMetadataUpdate(AProject, AUrlRoot, ACallbacks.PlaceholderRootMessage);  // what would stop the metadata stops the update first
   TZipWriteOptions Options;
   Options.OnProgress = ACallbacks.OnProgress;
   Options.ShouldCancel = ACallbacks.ShouldCancel;

@@ -34,6 +34,13 @@ QString PlaceholderFileUrlRootMessage() {
            FileName.isEmpty() ? QStringLiteral("Ravelstow.ini") : NativePath(FileName));
 }
 
+QString PlaceholderFileUrlRootWindowMessage() {
+  return QStringLiteral("The download addresses in the metadata would begin with the placeholder %1, under which "
+                        "nothing is published. Give the address under which the archive will be published in the "
+                        "box \"File URL root:\" on the page \"Metadata\".")
+      .arg(DefaultFileUrlRoot());
+}
+
 QString SettingsFileName(QString& AError) {
   QString Folder;
   if (!GetUserConfigFolder(Folder, AError)) {

@@ -18,6 +18,8 @@ bool IsPlaceholderFileUrlRoot(const QString& ARoot);
 // Why download entries are not written with the placeholder root, and where to give a real
 // one (--url-root, or FileUrlRoot in section URLs of Ravelstow.ini).
 QString PlaceholderFileUrlRootMessage();
+// The same for the main window, which names its own "File URL root:" box.
+QString PlaceholderFileUrlRootWindowMessage();
 
 struct TRavelstowSettings {
   QString DoiCreate;

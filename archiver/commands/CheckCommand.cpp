@@ -6,7 +6,7 @@
 #include "builder/ArchiveChecksUnit.h"
 #include "BuilderCommandSupport.h"
 #include "builder/DownloadEntriesUnit.h"
-#include "commands/MetadataCommandsUnit.h"
+#include "commands/ArchiveCheckUnit.h"
 
 namespace {
 
@@ -22,12 +22,8 @@ int Run(const QStringList& AArgs) {
   }
   TArchiveProject Project;
   OpenBuilderProject(Project, Parser.positionalArguments().first(), Parser.value(ArchiveDirOption()));
-  QStringList Problems = LayoutCheckProblems(Project.Layout(), Project.ArchiveDirectory());
-  for (const QString& Problem : {MetadataRecordProblem(Project), ArchiveDirectoryCheckProblem(Project.ArchiveDirectory())}) {
-    if (!Problem.isEmpty()) {
-      Problems.append(Problem);  // create would stop at it
-    }
-  }
+  // The download root is given to create and update (--url-root), so it is not checked here.
+  const QStringList Problems = CheckMessages(ArchiveCheckItems(Project, std::nullopt));
   for (const QString& Problem : Problems) {
     PrintLine(Problem);
   }

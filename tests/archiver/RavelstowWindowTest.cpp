@@ -11,6 +11,7 @@
 #include "frmReadmeUnit.h"
 #include "frmRavelstowUnit.h"
 #include "builder/ArchiveChecksUnit.h"
+#include "commands/ArchiveCheckUnit.h"
 #include "project/ProjectCommandsUnit.h"
 #include "rules/RavelstowSettingsUnit.h"
 #include "zip/ZipUnit.h"
@@ -372,6 +373,73 @@ TEST_F(RavelstowWindowTest, ClosingWhileACommandRunsAsksToCancelIt) {
   EXPECT_EQ(Questions[0], QStringLiteral("A command is still running. Do you want to cancel it?"));
   EXPECT_FALSE(Window->isVisible());
   EXPECT_EQ(FilesBelow(Archive), 0);
+}
+
+// "Check" lists every problem at once beside the pages; choosing one shows where it is
+// mended (its node in the tree, or the window's box).
+TEST_F(RavelstowWindowTest, CheckListsEveryProblemAndLeadsToEach) {
+  Window->ShowPage(rpCreateArchive);
+  QTest::mouseClick(Find<QPushButton>("btnCheckArchive"), Qt::LeftButton);
+  const QList<TCheckItem>& Items = Window->CheckItems();
+  QListWidget& List = Window->ProblemList();
+  ASSERT_GE(Items.size(), 6);  // readme, modelgeoref, bin, georef, webrelease, the directory
+  EXPECT_EQ(List.count(), Items.size());
+  EXPECT_TRUE(Find<QWidget>("dockProblems")->isVisible());
+  EXPECT_EQ(List.item(0)->text(), QStringLiteral("The file \"readme.txt\" is required but has not been specified."));
+  EXPECT_EQ(List.item(static_cast<int>(Items.size()) - 1)->text(),
+            QStringLiteral("The archive directory has not been specified."));
+  EXPECT_TRUE(Dialogs.Messages.isEmpty());  // the list says it all
+
+  // The readme's problem leads to its slot in the tree.
+  QTest::mouseClick(List.viewport(), Qt::LeftButton, {}, List.visualItemRect(List.item(0)).center());
+  EXPECT_EQ(Window->CurrentPage(), static_cast<int>(rpArchiveStructure));
+  EXPECT_EQ(Window->TreeFrame().SelectedNode(), Window->Project().Layout().FReadMeNode);
+  // The directory's leads to its box, by the keyboard too.
+  List.setFocus();
+  List.setCurrentRow(List.count() - 1);
+  QTest::keyClick(&List, Qt::Key_Return);
+  EXPECT_EQ(Window->CurrentPage(), static_cast<int>(rpCreateArchive));
+}
+
+// Create checks everything first: what stops it (a missing file, the placeholder download
+// root, which names the window's own box) is listed at once, one message says so, and nothing
+// is written. An archive directory that does not exist is offered to be made.
+TEST_F(RavelstowWindowTest, CreateListsWhatStopsItInsteadOfStoppingAtTheFirst) {
+  OpenExample();
+  Find<QLineEdit>("edFileUrlRoot")->setText(DefaultFileUrlRoot());
+  const QString Gone = Dir.filePath(QStringLiteral("examples/thumbnail.png"));
+  QFile::remove(Gone);
+  const QString Archive = Dir.filePath(QStringLiteral("new-archive"));
+  Window->Project().SetArchiveDirectory(Archive);
+  Dialogs.Answers = {maYes};  // make the archive directory
+  Action("acCreateArchive")->trigger();
+  EXPECT_FALSE(Window->IsRunning());
+  EXPECT_TRUE(QFileInfo(Archive).isDir());
+  ASSERT_EQ(Dialogs.Questions().size(), 1);
+  EXPECT_EQ(Dialogs.Questions()[0], QStringLiteral("The archive directory %1 does not exist. Do you want to make it?")
+                                        .arg(NativePath(Archive)));
+  const QStringList Listed = CheckMessages(Window->CheckItems());
+  EXPECT_TRUE(Listed.contains(PlaceholderFileUrlRootWindowMessage())) << S(Listed.join('\n'));
+  EXPECT_TRUE(PlaceholderFileUrlRootWindowMessage().contains(QStringLiteral("\"File URL root:\"")));
+  bool NamesGone = false;
+  for (const QString& Line : Listed) {
+    NamesGone = NamesGone || Line.contains(NativePath(Gone));
+  }
+  EXPECT_TRUE(NamesGone);
+  ASSERT_FALSE(Dialogs.Messages.isEmpty());
+  EXPECT_EQ(Dialogs.Messages.last().Kind, mkError);
+  EXPECT_TRUE(Dialogs.Messages.last().Text.startsWith(QStringLiteral("2 problems stop the archive from being made")))
+      << S(Dialogs.Messages.last().Text);
+  EXPECT_EQ(FilesBelow(Archive), 0);
+
+  // The window's own box is where the placeholder is mended.
+  for (int Row = 0; Row < Window->CheckItems().size(); ++Row) {
+    if (Window->CheckItems()[Row].Place == cpFileUrlRoot) {
+      Window->ProblemList().setCurrentRow(Row);
+      emit Window->ProblemList().itemActivated(Window->ProblemList().item(Row));
+    }
+  }
+  EXPECT_EQ(Window->CurrentPage(), static_cast<int>(rpMetadata));
 }
 
 // A command that ends while its close question is still open (a real box lets the window go

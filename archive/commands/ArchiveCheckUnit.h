@@ -1,0 +1,25 @@
+// One check of everything a create needs, found before anything is written: the window's
+// "Check" and its Create list every problem at once, each with the place where it is mended;
+// `ravelstow check` prints the same messages.
+#pragma once
+
+#include "builder/ArchiveChecksUnit.h"
+#include "project/ArchiveProjectUnit.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// LayoutCheckItems of the project's layout and archive directory, then: the placeholder
+// download root when the download entries are to be written (only when AUrlRoot is given;
+// APlaceholderMessage, empty: the command line's), a metadata record that does not read, and
+// the archive directory's problem (none named, not there, not empty). Every one of these
+// last three stops a create.
+QList<TCheckItem> ArchiveCheckItems(const TArchiveProject& AProject, const std::optional<QString>& AUrlRoot,
+                                    const QString& APlaceholderMessage = QString());
+// The items that stop a create.
+int StoppingCount(const QList<TCheckItem>& AItems);
+// What Create says when the check found AItems (not empty): how many stop it and that the
+// list beside the pages names them all.
+QString CheckSummary(const QList<TCheckItem>& AItems);
