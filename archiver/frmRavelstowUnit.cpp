@@ -348,6 +348,8 @@ QAction* TfrmRavelstow::MakeAction(const QString& AObjectName, const QString& AT
 }
 
 void TfrmRavelstow::CreateActions() {
+  acNew = MakeAction(QStringLiteral("acNew"), QStringLiteral("&New"), &TfrmRavelstow::NewClick);
+  acNew->setShortcut(QKeySequence::New);
   acOpen = MakeAction(QStringLiteral("acOpen"), QStringLiteral("&Open"), &TfrmRavelstow::OpenClick);
   acOpen->setShortcut(QKeySequence::Open);
   acSave = MakeAction(QStringLiteral("acSave"), QStringLiteral("&Save"), &TfrmRavelstow::SaveClick);
@@ -423,7 +425,8 @@ void TfrmRavelstow::CreateActions() {
   acPreviousPage->setToolTip(QStringLiteral("Previous page (Ctrl+PgUp)"));
   addAction(acPreviousPage);
 
-  FLayoutActions = {acOpen,
+  FLayoutActions = {acNew,
+                    acOpen,
                     acSave,
                     acAddModel,
                     acChangeModelOrder,
@@ -450,6 +453,7 @@ void TfrmRavelstow::CreateActions() {
 
 void TfrmRavelstow::CreateMenus() {
   QMenu* File = menuBar()->addMenu(QStringLiteral("&File"));
+  File->addAction(acNew);
   File->addAction(acOpen);
   File->addAction(acSave);
   File->addSeparator();
@@ -1178,6 +1182,14 @@ bool TfrmRavelstow::OpenStructureFile(const QString& AFileName) {
   return Opened;
 }
 
+void TfrmRavelstow::NewClick() {
+  Guarded([&] { NewProjectCommand(FProject, FDialogs); });
+  ExpandTopLevel();
+  UpdateCaption();
+  FillStateBoxes();
+  FillFileBoxes();
+}
+
 void TfrmRavelstow::OpenClick() {
   Guarded([&] { OpenProjectCommand(FProject, FDialogs); });
   ExpandTopLevel();
@@ -1188,6 +1200,7 @@ void TfrmRavelstow::OpenClick() {
 
 void TfrmRavelstow::SaveClick() {
   Guarded([&] { SaveProjectCommand(FProject, FDialogs); });
+  UpdateCaption();
 }
 
 void TfrmRavelstow::ExitClick() { close(); }

@@ -203,6 +203,7 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   QList<QWidget*> FLayoutWidgets;  // disabled while a long command runs
 
   // Actions.
+  QAction* acNew = nullptr;
   QAction* acOpen = nullptr;
   QAction* acSave = nullptr;
   QAction* acAddModel = nullptr;
@@ -285,6 +286,7 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   void LongCommandFinished();
 
   // Commands.
+  void NewClick();
   void OpenClick();
   void SaveClick();
   void ExitClick();

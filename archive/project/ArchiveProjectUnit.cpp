@@ -44,10 +44,23 @@ void TArchiveProject::Open(const QString& AFileName) {
   FLayout.SetShouldSaveFile(false);
 }
 
+void TArchiveProject::New() {
+  FCopiedNodes.clear();
+  FLayout.Clear();
+  FLayout.CreateBaseNodes();
+  FLayout.SetArchiveDirectory(QString());
+  FLayout.SetAppendDescriptions(true);
+  FLayout.SetAppendMetadataDescriptions(true);
+  FOpenedFileName.clear();
+  FStructureFileName.clear();
+  FLayout.SetShouldSaveFile(false);
+}
+
 void TArchiveProject::Save(const QString& AFileName) {
   const QString FileName = InternalPath(QFileInfo(AFileName).absoluteFilePath());
   WriteArchiveStructure(FLayout, FileName);
   FStructureFileName = FileName;
+  FOpenedFileName = FileName;  // the caption names the file from now on
   if (!FExtensionsLoadError.isEmpty()) {
     // Writing the rules now would replace the user's file by what could be read of it.
     throw EArchiveLayoutError(QStringLiteral("The archive structure was saved, but the extension rules were not, "

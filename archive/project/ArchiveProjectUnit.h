@@ -45,7 +45,7 @@ class TArchiveProject {
   // The structure file last opened or saved (what the save dialog proposes); empty at first.
   const QString& StructureFileName() const { return FStructureFileName; }
   void SetStructureFileName(const QString& AFileName) { FStructureFileName = AFileName; }
-  // "Ravelstow 1.0" until a structure file is opened, then "<file>; Ravelstow 1.0".
+  // "Ravelstow 1.0" until a structure file is opened or saved, then "<file>; Ravelstow 1.0".
   QString Caption() const;
   static QString CaptionRoot();
 
@@ -54,6 +54,9 @@ class TArchiveProject {
   // file that cannot be read, is not well-formed or holds an unknown element, origin or unsafe
   // name leaves the project as it was.
   void Open(const QString& AFileName);
+  // "New": the default skeleton with nothing in it, no archive lists, no archive directory,
+  // both options on, no structure file (the caption is the root's), unchanged.
+  void New();
   // Writes the project to a structure file, then saves the extension rules (the "Save"
   // command after its dialog). Throws EArchiveLayoutError when the file cannot be written;
   // the old file is kept, the rules are not saved and the project stays changed.

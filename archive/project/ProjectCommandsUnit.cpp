@@ -56,6 +56,14 @@ bool ConfirmLeaveProject(TArchiveProject& AProject, IDialogService& ADialogs) {
   }
 }
 
+bool NewProjectCommand(TArchiveProject& AProject, IDialogService& ADialogs) {
+  if (!ConfirmLeaveProject(AProject, ADialogs)) {
+    return false;
+  }
+  AProject.New();
+  return true;
+}
+
 bool OpenProjectCommand(TArchiveProject& AProject, IDialogService& ADialogs) {
   if (!ConfirmLeaveProject(AProject, ADialogs)) {
     return false;

@@ -37,6 +37,9 @@ bool OpenProjectCommand(TArchiveProject& AProject, IDialogService& ADialogs);
 // TArchiveProject::Open. False when the prompt was cancelled.
 bool OpenProjectFileCommand(TArchiveProject& AProject, IDialogService& ADialogs, const QString& AFileName);
 
+// "New": ConfirmLeaveProject, then TArchiveProject::New. False when the prompt was cancelled.
+bool NewProjectCommand(TArchiveProject& AProject, IDialogService& ADialogs);
+
 // A command is running when the window is closed: "A command is still running. Do you want
 // to cancel it?"
 QString CancelRunningCommandQuestion();

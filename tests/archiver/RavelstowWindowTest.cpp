@@ -442,6 +442,38 @@ TEST_F(RavelstowWindowTest, CreateListsWhatStopsItInsteadOfStoppingAtTheFirst) {
   EXPECT_EQ(Window->CurrentPage(), static_cast<int>(rpMetadata));
 }
 
+// File > New starts an empty layout after the save question; the first save of a new layout
+// puts its name into the caption.
+TEST_F(RavelstowWindowTest, NewStartsAnEmptyLayoutAndTheFirstSaveNamesIt) {
+  OpenExample();
+  Window->Project().SetArchiveDirectory(Dir.filePath(QStringLiteral("somewhere")));
+  Window->Project().SetShouldSaveFile(true);
+  Dialogs.Messages.clear();
+  Dialogs.Answers = {maCancel};
+  Action("acNew")->trigger();
+  EXPECT_EQ(Window->Project().Layout().FReadMeNode->ChildCount(), 1);  // Cancel keeps it
+  Dialogs.Answers = {maNo};
+  Action("acNew")->trigger();
+  EXPECT_EQ(Dialogs.Questions(),
+            (QStringList{QStringLiteral("Do you want to save your project"), QStringLiteral("Do you want to save your project")}));
+  const TArchiveLayout& Layout = Window->Project().Layout();
+  ASSERT_EQ(Layout.TopLevelCount(), 10);
+  for (int I = 0; I < Layout.TopLevelCount(); ++I) {
+    EXPECT_EQ(Layout.TopLevel(I)->ChildCount(), 0) << S(Layout.TopLevel(I)->Text());
+  }
+  EXPECT_TRUE(Layout.ArchiveLists().isEmpty());
+  EXPECT_EQ(Window->windowTitle(), QStringLiteral("Ravelstow 1.0"));
+  EXPECT_FALSE(Window->Project().ShouldSaveFile());
+  EXPECT_TRUE(Find<QLineEdit>("edArchiveDirectory")->text().isEmpty());
+  EXPECT_TRUE(Find<QLineEdit>("edReadme")->text().isEmpty());
+
+  const QString Saved = Dir.filePath(QStringLiteral("new-layout.asxml"));
+  Dialogs.ChosenNames = {Saved};
+  Action("acSave")->trigger();
+  EXPECT_TRUE(QFileInfo(Saved).isFile());
+  EXPECT_EQ(Window->windowTitle(), NativePath(Saved) + QStringLiteral("; Ravelstow 1.0"));
+}
+
 // A command that ends while its close question is still open (a real box lets the window go
 // on) does not make the window forget the close: Yes closes it, after the save question.
 TEST_F(RavelstowWindowTest, ACloseAnsweredAfterTheCommandEndedStillCloses) {
