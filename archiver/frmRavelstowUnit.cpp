@@ -1482,7 +1482,26 @@ void TfrmRavelstow::EditTextFile(TFileBox& ABox, int AKind) {
   const auto Kind = static_cast<TEditedTextFile>(AKind);
   FileBoxEdited(ABox);  // a name typed and not yet given goes into the tree first
   if (ABox.Edit->text().trimmed().isEmpty()) {
-    SelectFileForBox(ABox);
+    if (Kind == etfModelGeoref) {
+      // The page promises a new file made from the outline: a save dialog names it.
+      TFileDialogRequest Request;
+      Request.Caption = QStringLiteral("New modelgeoref.txt file");
+      Request.Filter = ABox.Filter;
+      Request.FileName = QStringLiteral("modelgeoref.txt");
+      const QString Readme = FProject.ReadmeFileName();
+      if (!Readme.isEmpty()) {
+        Request.StartFolder = QFileInfo(Readme).absolutePath();
+      }
+      if (const std::optional<QString> Chosen = FDialogs.SaveFileName(Request)) {
+        FFilling = true;
+        ABox.Edit->setText(NativePath(*Chosen));
+        ABox.Edit->setModified(false);
+        FFilling = false;
+        Guarded([&] { (FProject.*(ABox.Set))(*Chosen); });
+      }
+    } else {
+      SelectFileForBox(ABox);
+    }
   }
   const QString FileName = InternalPath(ABox.Edit->text().trimmed());
   if (FileName.isEmpty()) {

@@ -632,6 +632,30 @@ TEST_F(RavelstowWindowTest, TheEditorCommands) {
   };
   EXPECT_FALSE(PaintsRed(Slot->Child(0)));
   EXPECT_FALSE(PaintsRed(Slot));
+
+  // With the box empty the command offers a new file: a save dialog names it, and it is made
+  // from the outline.
+  MakeWindow();
+  Dialogs = TScriptedDialogService();
+  Window->ShowPage(rpModelGeoref);
+  const QString Fresh = Dir.filePath(QStringLiteral("fresh/modelgeoref.txt"));
+  QDir().mkpath(QFileInfo(Fresh).path());
+  Dialogs.ChosenNames = {Fresh};
+  QStringList FreshLines;
+  QTimer::singleShot(0, [&] {
+    auto* Editor = qobject_cast<TfrmReadme*>(QApplication::activeModalWidget());
+    ASSERT_NE(Editor, nullptr);
+    FreshLines = Editor->Memo()->toPlainText().split(QLatin1Char('\n'));
+    Editor->reject();
+  });
+  QTest::mouseClick(Find<QPushButton>("btnEditModelGeoref"), Qt::LeftButton);
+  ASSERT_EQ(Dialogs.FileDialogs.size(), 1);
+  EXPECT_EQ(Dialogs.FileDialogs[0].Kind, TScriptedDialogService::fdSaveFile);
+  EXPECT_EQ(Dialogs.FileDialogs[0].Request.FileName, QStringLiteral("modelgeoref.txt"));
+  EXPECT_EQ(FreshLines.mid(0, 11), ModelGeorefTemplate());
+  EXPECT_EQ(Window->Project().ModelGeorefFileName(), Fresh);
+  EXPECT_EQ(Find<QLineEdit>("edModelGeoref")->text(), NativePath(Fresh));
+  EXPECT_TRUE(Dialogs.Messages.isEmpty());
 }
 
 // "Add Model..." asks the name dialog and makes the model under model, output and ancillary;
