@@ -84,6 +84,12 @@ bool ApplyUpdatePaths(TArchiveProject& AProject, IDialogService& ADialogs, const
 }
 
 bool RunUpdatePaths(TArchiveProject& AProject, IDialogService& ADialogs, TfrmUpdatePaths& ADialog) {
+  // The folder the layout misses is proposed, unless the box names one that is missing too.
+  const QString Missing = MissingPathsFolder(AProject);
+  const QString Previous = ADialog.PreviousDirectory().trimmed();
+  if (!Missing.isEmpty() && (Previous.isEmpty() || QFileInfo(Previous).isDir())) {
+    ADialog.edPreviousDirectory->setText(NativePath(Missing));
+  }
   if (ADialog.exec() != QDialog::Accepted) {
     return false;
   }

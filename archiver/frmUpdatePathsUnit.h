@@ -42,5 +42,6 @@ class TfrmUpdatePaths : public QDialog {
 // paths were rewritten.
 bool ApplyUpdatePaths(TArchiveProject& AProject, IDialogService& ADialogs, const QString& APrevious,
                       const QString& ANew);
-// "Update Paths": shows ADialog modally and, on OK, ApplyUpdatePaths with its boxes.
+// "Update Paths": shows ADialog modally, proposing as the previous directory the folder the
+// layout misses (MissingPathsFolder), and, on OK, ApplyUpdatePaths with its boxes.
 bool RunUpdatePaths(TArchiveProject& AProject, IDialogService& ADialogs, TfrmUpdatePaths& ADialog);

@@ -44,3 +44,51 @@ QString UpdatePaths(TArchiveProject& AProject, const QString& APrevious, const Q
   AProject.ReadArchiveLists();
   return QString();
 }
+
+namespace {
+
+// The outermost folder of AFileName that does not exist, with a trailing "/"; empty when the
+// file's own folder exists.
+QString OutermostMissingFolder(const QString& AFileName) {
+  QString Missing;
+  QFileInfo Folder(QFileInfo(AFileName).absolutePath());
+  while (!Folder.exists() && !Folder.isRoot()) {
+    Missing = Folder.absoluteFilePath();
+    const QString Parent = Folder.absolutePath();
+    if (Parent == Folder.absoluteFilePath()) {
+      break;
+    }
+    Folder = QFileInfo(Parent);
+  }
+  return Missing.isEmpty() ? QString() : IncludeTrailingDelimiter(Missing);
+}
+
+}  // namespace
+
+QString MissingPathsFolder(const TArchiveProject& AProject) {
+  const TArchiveLayout& Layout = AProject.Layout();
+  for (const QString& List : Layout.ArchiveLists()) {
+    if (!QFileInfo(List).isFile()) {
+      const QString Folder = OutermostMissingFolder(List);
+      if (!Folder.isEmpty()) {
+        return Folder;
+      }
+    }
+  }
+  QString Found;
+  const std::function<void(const TArchiveObject*)> Visit = [&](const TArchiveObject* ANode) {
+    if (!Found.isEmpty() || ANode->GetNodeType() == ntSkip) {
+      return;
+    }
+    if (ANode->GetNodeType() == ntFile && !QFileInfo(ANode->Text()).isFile()) {
+      Found = OutermostMissingFolder(ANode->Text());
+    }
+    for (int I = 0; I < ANode->ChildCount() && Found.isEmpty(); ++I) {
+      Visit(ANode->Child(I));
+    }
+  };
+  for (int I = 0; I < Layout.TopLevelCount() && Found.isEmpty(); ++I) {
+    Visit(Layout.TopLevel(I));
+  }
+  return Found;
+}

@@ -9,6 +9,7 @@
 #include "ScriptedDialogService.h"
 #include "TestHelpers.h"
 #include "project/ArchiveTreeEditUnit.h"
+#include "project/PathUpdateUnit.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -211,6 +212,32 @@ TEST_F(UpdatePathsTest, TheFolderDialogsFillTheBoxesAndOKRewritesThePathsKeeping
     EXPECT_TRUE(ApplyUpdatePaths(Project, Script, New.toUpper(), Old));
     EXPECT_EQ(File->Text(), Old + QStringLiteral("/M1/A.nam"));
   }
+}
+
+// The dialog proposes the folder the layout misses: the outermost missing folder of the first
+// missing file; a box that names an existing folder is replaced, one that names another
+// missing folder is kept.
+TEST_F(UpdatePathsTest, TheMissingFolderIsProposed) {
+  TArchiveObject* Model = GetOrMakeModelNode(Layout, Layout.FInputNode, QStringLiteral("m1"), Old + QStringLiteral("/M1"));
+  Layout.AddNode(Model, New + QStringLiteral("/M1/A.nam"), ntFile, fsManual);  // there
+  Layout.AddNode(Model, Old + QStringLiteral("/M1/deep/b.nam"), ntFile, fsManual);
+  EXPECT_EQ(MissingPathsFolder(Project), Old + QLatin1Char('/'));
+  Dialog.edPreviousDirectory->setText(NativePath(New));
+  QString Proposed;
+  QTimer::singleShot(0, [&] {
+    Proposed = Dialog.PreviousDirectory();
+    QTest::mouseClick(Dialog.btnCancel, Qt::LeftButton);
+  });
+  RunUpdatePaths(Project, Script, Dialog);
+  EXPECT_EQ(Proposed, Old + QLatin1Char('/'));
+  const QString Other = Dir.filePath(QStringLiteral("gone-too/"));
+  Dialog.edPreviousDirectory->setText(NativePath(Other));
+  QTimer::singleShot(0, [&] {
+    Proposed = Dialog.PreviousDirectory();
+    QTest::mouseClick(Dialog.btnCancel, Qt::LeftButton);
+  });
+  RunUpdatePaths(Project, Script, Dialog);
+  EXPECT_EQ(Proposed, Other);
 }
 
 TEST_F(UpdatePathsTest, RefusalsAreShownWithABeepAndChangeNothing) {
