@@ -224,7 +224,12 @@ TArchiveObject* AddFilesToNode(TArchiveProject& AProject, TArchiveObject* ATarge
 }
 
 QString DeleteNodeQuestion(const TArchiveObject* ANode) {
-  return QStringLiteral("Are you sure you want to delete %1?").arg(ANode->Text());
+  // Said plainly, since "delete" could be read as removing the files themselves.
+  const QString OnDisk = ANode->FNodeType == ntFile
+                             ? QStringLiteral("The file stays on disk; only its place in the archive is removed.")
+                             : QStringLiteral("The files below it stay on disk; only their places in the archive "
+                                              "are removed.");
+  return QStringLiteral("Are you sure you want to delete %1?\n\n%2").arg(ANode->Text(), OnDisk);
 }
 
 bool DeleteNode(TArchiveProject& AProject, TArchiveObject* ANode, const TTreeDialogs& ADialogs) {

@@ -85,7 +85,7 @@ TArchiveObject* AddFilesToNode(TArchiveProject& AProject, TArchiveObject* ATarge
                                bool ASuppressQuestion, const TTreeDialogs& ADialogs,
                                TArchiveObject* ASelected = nullptr);
 
-// The question "Delete" asks for ANode.
+// The question "Delete" asks for ANode, saying that the files stay on disk.
 QString DeleteNodeQuestion(const TArchiveObject* ANode);
 // "Delete": refused for a base node, and for a node to be freed that holds one; asks; an
 // archive-list node is marked deleted, any other is freed with its subtree. Returns true

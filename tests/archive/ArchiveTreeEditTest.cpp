@@ -129,7 +129,12 @@ TEST_F(ArchiveTreeEditTest, DeleteUndeleteAndEditName) {
   EXPECT_FALSE(DeleteNode(Project, Layout.FBinNode, Script.Dialogs()));
   EXPECT_EQ(Script.Shown().last().Text, QStringLiteral("You can not delete this node."));
   EXPECT_FALSE(DeleteNode(Project, Manual, Script.Dialogs()));  // answered No
-  EXPECT_EQ(Script.Questions().last(), QStringLiteral("Are you sure you want to delete manual?"));
+  EXPECT_EQ(Script.Questions().last(),
+            QStringLiteral("Are you sure you want to delete manual?\n\nThe files below it stay on disk; only their "
+                           "places in the archive are removed."));
+  EXPECT_EQ(DeleteNodeQuestion(Manual->Child(0)),
+            QStringLiteral("Are you sure you want to delete /x/a.nam?\n\nThe file stays on disk; only its place in "
+                           "the archive is removed."));
   Script.AnswerYes = true;
   EXPECT_TRUE(DeleteNode(Project, Manual, Script.Dialogs()));
   EXPECT_TRUE(DeleteNode(Project, Listed, Script.Dialogs()));

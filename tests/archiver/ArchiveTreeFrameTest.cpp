@@ -188,7 +188,9 @@ TEST_F(ArchiveTreeFrameTest, TheKeysRunDeleteEditNameCutPasteAndReorder) {
   Click(ModelA);
   Script.Answers = {maYes};
   QTest::keyClick(Frame->Tree(), Qt::Key_Delete);
-  EXPECT_EQ(Script.Questions(), QStringList{QStringLiteral("Are you sure you want to delete a?")});
+  EXPECT_EQ(Script.Questions(), QStringList{QStringLiteral("Are you sure you want to delete a?\n\nThe files below "
+                                                          "it stay on disk; only their places in the archive are "
+                                                          "removed.")});
   EXPECT_EQ(Layout.FInputNode->GetChildByName(QStringLiteral("a")), nullptr);
 
   Click(ModelB);
