@@ -32,6 +32,7 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -833,6 +834,23 @@ QWidget* TfrmRavelstow::CreateCreateArchivePage() {
   }
   Buttons->addStretch(1);
   Layout->addLayout(Buttons);
+  auto* Notice = new QFrame(Page);
+  Notice->setObjectName(QStringLiteral("frStaleCopies"));
+  Notice->setFrameShape(QFrame::StyledPanel);
+  FStaleNotice = Notice;
+  auto* NoticeRow = new QHBoxLayout(FStaleNotice);
+  FStaleText = new QLabel(FStaleNotice);
+  FStaleText->setObjectName(QStringLiteral("lblStaleCopies"));
+  FStaleText->setWordWrap(true);
+  FStaleReadmeButton = MakeActionButton(acUpdateReadme, FStaleNotice);
+  FStaleReadmeButton->setObjectName(QStringLiteral("btnStaleReadme"));
+  FStaleMetadataButton = MakeActionButton(acUpdateMetadata, FStaleNotice);
+  FStaleMetadataButton->setObjectName(QStringLiteral("btnStaleMetadata"));
+  NoticeRow->addWidget(FStaleText, 1);
+  NoticeRow->addWidget(FStaleReadmeButton);
+  NoticeRow->addWidget(FStaleMetadataButton);
+  FStaleNotice->hide();
+  Layout->addWidget(FStaleNotice);
   Layout->addWidget(MakeHelpText(rpCreateArchive, Page), 1);
   return Page;
 }
@@ -899,8 +917,23 @@ void TfrmRavelstow::OnPageChanged(int APage) {
     FContents->setCurrentRow(APage);
   }
   FillFileBoxes();
+  if (APage == rpCreateArchive) {
+    UpdateStaleNotice();
+  }
   acPreviousPage->setEnabled(APage > 0);
   acNextPage->setEnabled(APage < rpPageCount - 1);
+}
+
+void TfrmRavelstow::UpdateStaleNotice() {
+  if (!FStaleNotice) {
+    return;
+  }
+  const TStaleCopies Stale =
+      StaleArchiveCopies(FProject.ReadmeFileName(), FProject.MetadataFileName(), FProject.ArchiveDirectory());
+  FStaleText->setText(StaleCopiesNotice(Stale));
+  FStaleReadmeButton->setVisible(Stale.Readme);
+  FStaleMetadataButton->setVisible(Stale.Metadata);
+  FStaleNotice->setVisible(Stale.Any());
 }
 
 TArchiveTreeModel& TfrmRavelstow::TreeModel() const { return *FTreeFrame->Model(); }
@@ -937,6 +970,9 @@ void TfrmRavelstow::LayoutStateChanged(TLayoutState AState) {
   }
   switch (AState) {
     case lsArchiveDirectory:
+      FillStateBoxes();
+      UpdateStaleNotice();
+      break;
     case lsAppendDescriptions:
     case lsAppendMetadataDescriptions:
       FillStateBoxes();
@@ -1113,6 +1149,7 @@ void TfrmRavelstow::LongCommandFinished() {
   UpdateCommandStates();
   FillStateBoxes();
   FillFileBoxes();
+  UpdateStaleNotice();
   if (!FRunError.isEmpty()) {
     if (FRunCancelled) {
       FDialogs.Inform(mkInformation, FRunError);
@@ -1522,6 +1559,7 @@ void TfrmRavelstow::EditTextFile(TFileBox& ABox, int AKind) {
     FReadmeEditor->exec();
   }
   TreeModel().RefreshFileExistence();
+  UpdateStaleNotice();
 }
 
 void TfrmRavelstow::EditMetadataClick() {
@@ -1544,6 +1582,7 @@ void TfrmRavelstow::EditMetadataClick() {
   FMetadataEditor->EditFile(FileName);
   FMetadataEditor->exec();
   TreeModel().RefreshFileExistence();  // the marks follow the file the dialog wrote
+  UpdateStaleNotice();
   // The box names the file written, which is another one when a file was dropped on the editor.
   const QString Saved = FMetadataEditor->SavedFileName();
   if (!Saved.isEmpty() && Saved != FileName) {

@@ -198,6 +198,12 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   QLineEdit* FFileUrlRootBox = nullptr;
   QLineEdit* FArchiveDirectoryBox = nullptr;
   QPushButton* FSelectArchiveDirectoryButton = nullptr;
+  // The Create page's note on copies in the archive older than their sources, with the
+  // updates it offers.
+  QWidget* FStaleNotice = nullptr;
+  QLabel* FStaleText = nullptr;
+  QPushButton* FStaleReadmeButton = nullptr;
+  QPushButton* FStaleMetadataButton = nullptr;
   TframeArchiveLists* FListsFrame = nullptr;
   TframeArchiveTree* FTreeFrame = nullptr;
   QList<QWidget*> FLayoutWidgets;  // disabled while a long command runs
@@ -263,6 +269,8 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   void FillFileBoxes();
   void FillStateBoxes();
   void OnPageChanged(int APage);
+  // Shows or hides the note on stale copies in the archive.
+  void UpdateStaleNotice();
   void ExpandTopLevel();
 
   // Handlers.

@@ -306,6 +306,40 @@ QString ArchiveDirectoryCheckProblem(const QString& AArchiveDirectory) {
   return ArchiveDirectoryProblem(AArchiveDirectory);
 }
 
+TStaleCopies StaleArchiveCopies(const QString& AReadme, const QString& AMetadata, const QString& AArchiveDirectory) {
+  TStaleCopies Stale;
+  if (AArchiveDirectory.trimmed().isEmpty() || !QFileInfo(AArchiveDirectory).isDir()) {
+    return Stale;
+  }
+  const auto Newer = [](const QString& ASource, const QString& ACopy) {
+    const QFileInfo Source(ASource);
+    const QFileInfo Copy(ACopy);
+    return !ASource.isEmpty() && Source.isFile() && Copy.isFile() && Source.lastModified() > Copy.lastModified();
+  };
+  Stale.Readme = Newer(AReadme, ArchiveReadmeFileName(AArchiveDirectory));
+  if (!AMetadata.isEmpty()) {
+    Stale.Metadata = Newer(AMetadata, QDir(AArchiveDirectory).filePath(QString(Skeleton::WebRelease) + QLatin1Char('/') +
+                                                                        QFileInfo(AMetadata).fileName()));
+  }
+  return Stale;
+}
+
+QString StaleCopiesNotice(const TStaleCopies& AStale) {
+  if (AStale.Readme && AStale.Metadata) {
+    return QStringLiteral("readme.txt and the metadata record were changed after the archive was made: their copies "
+                          "in the archive are out of date. Update them with the buttons beside this note.");
+  }
+  if (AStale.Readme) {
+    return QStringLiteral("readme.txt was changed after the archive was made: its copy in the archive is out of "
+                          "date. Update it with the button beside this note.");
+  }
+  if (AStale.Metadata) {
+    return QStringLiteral("The metadata record was changed after the archive was made: its copy in the archive is "
+                          "out of date. Update it with the button beside this note.");
+  }
+  return QString();
+}
+
 std::int64_t UncompressedArchiveSize(const TArchiveLayout& ALayout) {
   std::int64_t Total = 0;
   const std::function<void(const TArchiveObject*)> Visit = [&](const TArchiveObject* ANode) {

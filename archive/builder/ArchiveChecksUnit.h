@@ -77,6 +77,19 @@ QList<TCheckItem> LayoutCheckItems(const TArchiveLayout& ALayout, const QString&
 // specified." when it is empty, else ArchiveDirectoryProblem.
 QString ArchiveDirectoryCheckProblem(const QString& AArchiveDirectory);
 
+// Which copies in an archive are older than the files they were made from: readme.txt (the
+// archive's readme against AReadme) and the metadata record (webrelease/<its name> against
+// AMetadata), each only when both files exist. A copy is stale when its source was written
+// after it (readme.txt or the record edited after Create).
+struct TStaleCopies {
+  bool Readme = false;
+  bool Metadata = false;
+  bool Any() const { return Readme || Metadata; }
+};
+TStaleCopies StaleArchiveCopies(const QString& AReadme, const QString& AMetadata, const QString& AArchiveDirectory);
+// What the Create page says about them; empty when none is stale.
+QString StaleCopiesNotice(const TStaleCopies& AStale);
+
 // The bytes of every existing file of the layout; a deleted archive-list node is not counted
 // itself, but the files below it are.
 std::int64_t UncompressedArchiveSize(const TArchiveLayout& ALayout);

@@ -22,10 +22,12 @@
 #include <QColor>
 #include <QDialog>
 #include <QTimer>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -472,6 +474,43 @@ TEST_F(RavelstowWindowTest, NewStartsAnEmptyLayoutAndTheFirstSaveNamesIt) {
   Action("acSave")->trigger();
   EXPECT_TRUE(QFileInfo(Saved).isFile());
   EXPECT_EQ(Window->windowTitle(), NativePath(Saved) + QStringLiteral("; Ravelstow 1.0"));
+}
+
+// readme.txt or the record edited after Create: the Create page says the archive's copies
+// are out of date and offers the update, which brings them in line again.
+TEST_F(RavelstowWindowTest, TheCreatePageTellsOfCopiesOlderThanTheirSources) {
+  Find<QLineEdit>("edFileUrlRoot")->setText(UrlRoot);
+  OpenExample();
+  const QString Archive = EmptyArchiveDirectory(QStringLiteral("archive"));
+  RunToEnd("acCreateArchive");
+  Window->ShowPage(rpCreateArchive);
+  auto* Notice = Find<QWidget>("frStaleCopies");
+  EXPECT_FALSE(Notice->isVisible());
+
+  // The readme is edited later (its time moved past the copy's).
+  const QString Readme = Window->Project().ReadmeFileName();
+  {
+    QFile File(Readme);
+    ASSERT_TRUE(File.open(QIODevice::Append));
+    File.write("A line added after the archive was made.\r\n");
+    File.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+  }
+  Window->ShowPage(rpArchiveStructure);
+  Window->ShowPage(rpCreateArchive);
+  EXPECT_TRUE(Notice->isVisible());
+  EXPECT_TRUE(Find<QLabel>("lblStaleCopies")->text().startsWith(QStringLiteral("readme.txt was changed after")));
+  EXPECT_TRUE(Find<QPushButton>("btnStaleReadme")->isVisible());
+  EXPECT_FALSE(Find<QPushButton>("btnStaleMetadata")->isVisible());
+
+  Dialogs.Messages.clear();
+  Dialogs.Answers = {maYes};  // replace the archive's readme.txt
+  QSignalSpy Finished(Window.get(), &TfrmRavelstow::CommandFinished);
+  QTest::mouseClick(Find<QPushButton>("btnStaleReadme"), Qt::LeftButton);
+  if (Window->IsRunning()) {
+    ASSERT_TRUE(Finished.wait(120000));
+  }
+  EXPECT_TRUE(ReadTestFile(Archive + QStringLiteral("/readme.txt")).contains("A line added after the archive"));
+  EXPECT_FALSE(Notice->isVisible()) << S(Find<QLabel>("lblStaleCopies")->text()) << S(MessageTexts().join('|'));
 }
 
 // A command that ends while its close question is still open (a real box lets the window go
