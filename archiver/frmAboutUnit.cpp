@@ -1,4 +1,5 @@
 #include "frmAboutUnit.h"
+#include "WindowSizeUnit.h"
 
 #include "DisclaimerTextUnit.h"
 #include "ShellOpenUnit.h"
@@ -103,7 +104,7 @@ TfrmAboutRavelstow::TfrmAboutRavelstow(QWidget* AParent) : QDialog(AParent) {
   Layout->addWidget(new QLabel(QStringLiteral("Built with"), this));
   Layout->addWidget(FLibraries);
   Layout->addLayout(Bottom);
-  resize(660, 440);
+  ResizeWithinScreen(this, 660, 440);
   Close->setFocus();
 }
 

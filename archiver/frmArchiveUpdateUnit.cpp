@@ -1,4 +1,5 @@
 #include "frmArchiveUpdateUnit.h"
+#include "WindowSizeUnit.h"
 
 #include "HelpPagesUnit.h"
 #include "frmHelpUnit.h"
@@ -283,7 +284,7 @@ TfrmArchiveUpdate::TfrmArchiveUpdate(QWidget* AParent) : QDialog(AParent), FMode
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpPage(this, HelpPages::ArchiveUpdateDialog); });
   AddHelpKey(this, HelpPages::ArchiveUpdateDialog);
-  resize(DesignedWidth, std::max(DesignedHeight, MemoFitHeight()));
+  ResizeWithinScreen(this, DesignedWidth, std::max(DesignedHeight, MemoFitHeight()));
 }
 
 int TfrmArchiveUpdate::MemoFitHeight() const {

@@ -1,4 +1,5 @@
 #include "frmArrangeModelsUnit.h"
+#include "WindowSizeUnit.h"
 
 #include "HelpPagesUnit.h"
 #include "StringHelpersUnit.h"
@@ -161,7 +162,7 @@ TfrmArrangeModels::TfrmArrangeModels(TArchiveProject& AProject, QWidget* AParent
   connect(lbModelNames->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& ACurrent) { ShowDescription(ACurrent); });
   AddHelpKey(this, HelpPages::ArrangeModelsDialog);
-  resize(440, 480);
+  ResizeWithinScreen(this, 440, 480);
 }
 
 void TfrmArrangeModels::GetModelData(const TArchiveObject* AModelRoot) {

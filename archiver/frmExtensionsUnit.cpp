@@ -1,4 +1,5 @@
 #include "frmExtensionsUnit.h"
+#include "WindowSizeUnit.h"
 
 #include "HelpPagesUnit.h"
 #include "frmHelpUnit.h"
@@ -289,7 +290,7 @@ TfrmExtensions::TfrmExtensions(TArchiveProject& AProject, IDialogService& ADialo
 
   Header->resizeSection(ecFileType, FileTypeWidth);
   Header->resizeSection(ecDescription, DescriptionWidth);
-  resize(ClientWidth, ClientHeight);
+  ResizeWithinScreen(this, ClientWidth, ClientHeight);
   ShowSortColumn();
 }
 

@@ -1,4 +1,5 @@
 #include "frmHelpUnit.h"
+#include "WindowSizeUnit.h"
 
 #include "ShellOpenUnit.h"
 
@@ -156,7 +157,7 @@ TfrmHelp::TfrmHelp(QWidget* AOwner) : QWidget(AOwner, Qt::Window), FFolder(HelpF
     FAddress->selectAll();
   });
 
-  resize(900, 680);
+  ResizeWithinScreen(this, 900, 680);
 }
 
 void TfrmHelp::ShowPage(const QString& APage) {

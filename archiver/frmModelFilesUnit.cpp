@@ -1,4 +1,5 @@
 #include "frmModelFilesUnit.h"
+#include "WindowSizeUnit.h"
 
 #include "HelpPagesUnit.h"
 #include "PathHelpersUnit.h"
@@ -245,7 +246,7 @@ TfrmModelFiles::TfrmModelFiles(TArchiveProject& AProject, IDialogService& ADialo
   connect(btnCancel, &QPushButton::clicked, this, &TfrmModelFiles::reject);
   connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpPage(this, HelpPages::ModelFilesDialog); });
   AddHelpKey(this, HelpPages::ModelFilesDialog);
-  resize(900, 660);
+  ResizeWithinScreen(this, 900, 660);
 }
 
 TfrmModelFiles::~TfrmModelFiles() {

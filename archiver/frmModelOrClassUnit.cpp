@@ -1,4 +1,5 @@
 #include "frmModelOrClassUnit.h"
+#include "WindowSizeUnit.h"
 
 #include "PathHelpersUnit.h"
 
@@ -49,7 +50,7 @@ TfrmModelOrClass::TfrmModelOrClass(IDialogService& ADialogs, QWidget* AParent)
   connect(btnSelectDirectory, &QPushButton::clicked, this, &TfrmModelOrClass::SelectDirectory);
   connect(btnOK, &QPushButton::clicked, this, &TfrmModelOrClass::accept);
   connect(btnCancel, &QPushButton::clicked, this, &TfrmModelOrClass::reject);
-  resize(520, sizeHint().height());
+  ResizeWithinScreen(this, 520, sizeHint().height());
 }
 
 void TfrmModelOrClass::SetUp(const TNameDialogRequest& ARequest) {

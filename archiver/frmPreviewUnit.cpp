@@ -1,4 +1,5 @@
 #include "frmPreviewUnit.h"
+#include "WindowSizeUnit.h"
 
 #include "DialogServiceUnit.h"
 #include "FileNameUnit.h"
@@ -67,7 +68,7 @@ TfrmPreview::TfrmPreview(QWidget* AOwner) : QWidget(AOwner, Qt::Window) {
     auto* Close = new QShortcut(Key, this);
     connect(Close, &QShortcut::activated, this, &QWidget::close);
   }
-  resize(800, 600);
+  ResizeWithinScreen(this, 800, 600);
 }
 
 bool TfrmPreview::ShowsImage() const { return FPages->currentWidget() == FImage; }

@@ -1,4 +1,5 @@
 #include "frmRavelstowUnit.h"
+#include "WindowSizeUnit.h"
 
 #include "ArchiveListsFrameUnit.h"
 #include "ArchiveTreeFrameUnit.h"
@@ -43,6 +44,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabBar>
@@ -207,7 +209,13 @@ TfrmRavelstow::TfrmRavelstow(IDialogService& ADialogs, QWidget* AParent) : QMain
   FPages->setObjectName(QStringLiteral("pcMain"));
   FPages->tabBar()->hide();
   for (int Page = 0; Page < rpPageCount; ++Page) {
-    FPages->addTab(CreatePage(Page), PageTitle(Page));
+    // A page scrolls where the screen is too small for it, so that the window always fits.
+    auto* Scroll = new QScrollArea;
+    Scroll->setObjectName(QStringLiteral("scrollPage%1").arg(Page));
+    Scroll->setWidgetResizable(true);
+    Scroll->setFrameShape(QFrame::NoFrame);
+    Scroll->setWidget(CreatePage(Page));
+    FPages->addTab(Scroll, PageTitle(Page));
     FContents->addItem(PageTitle(Page));
   }
   FContents->setMinimumWidth(FContents->sizeHintForColumn(0) + 2 * FContents->frameWidth() + 24);
@@ -223,6 +231,10 @@ TfrmRavelstow::TfrmRavelstow(IDialogService& ADialogs, QWidget* AParent) : QMain
   auto* Bar = new QHBoxLayout;
   FWebButton = MakeWebButton(wpArchivingSite, Central);
   FWebButton->setObjectName(QStringLiteral("btnArchivingSite"));
+  // Its long caption gives way before Back and Next leave a small screen.
+  FWebButton->setSizePolicy(QSizePolicy::Ignored, FWebButton->sizePolicy().verticalPolicy());
+  FWebButton->setMinimumWidth(120);
+  FWebButton->setToolTip(FWebButton->text());
   FBackButton = MakeActionButton(acPreviousPage, Central);
   FBackButton->setObjectName(QStringLiteral("btnBack"));
   FBackButton->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
@@ -294,7 +306,7 @@ TfrmRavelstow::TfrmRavelstow(IDialogService& ADialogs, QWidget* AParent) : QMain
   ExpandTopLevel();
   UpdateCaption();
   UpdateCommandStates();
-  resize(1180, 760);
+  ResizeWithinScreen(this, 1180, 760);
   FProject.SetShouldSaveFile(false);
 
   if (!FProject.ExtensionsLoadError().isEmpty()) {

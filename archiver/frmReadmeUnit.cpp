@@ -1,4 +1,5 @@
 #include "frmReadmeUnit.h"
+#include "WindowSizeUnit.h"
 
 #include "DialogServiceUnit.h"
 #include "HelpPagesUnit.h"
@@ -77,7 +78,7 @@ TfrmReadme::TfrmReadme(IDialogService& ADialogs, QWidget* AParent) : QDialog(APa
   connect(FHelp, &QPushButton::clicked, this, [this] { ShowHelpPage(this, HelpPages::ReadmeEditor); });
   AddHelpKey(this, HelpPages::ReadmeEditor);
 
-  resize(820, 600);
+  ResizeWithinScreen(this, 820, 600);
 }
 
 bool TfrmReadme::GetFile(const QString& AFileName) {

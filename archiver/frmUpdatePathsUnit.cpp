@@ -1,4 +1,5 @@
 #include "frmUpdatePathsUnit.h"
+#include "WindowSizeUnit.h"
 
 #include "PathHelpersUnit.h"
 #include "project/PathUpdateUnit.h"
@@ -46,7 +47,7 @@ TfrmUpdatePaths::TfrmUpdatePaths(IDialogService& ADialogs, QWidget* AParent) : Q
   connect(btnSelectNew, &QPushButton::clicked, this, &TfrmUpdatePaths::SelectNewDirectory);
   connect(btnOK, &QPushButton::clicked, this, &TfrmUpdatePaths::accept);
   connect(btnCancel, &QPushButton::clicked, this, &TfrmUpdatePaths::reject);
-  resize(560, sizeHint().height());
+  ResizeWithinScreen(this, 560, sizeHint().height());
 }
 
 QString TfrmUpdatePaths::PreviousDirectory() const { return InternalPath(edPreviousDirectory->text()); }

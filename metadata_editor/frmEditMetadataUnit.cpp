@@ -1,4 +1,5 @@
 #include "frmEditMetadataUnit.h"
+#include "WindowSizeUnit.h"
 
 #include "MetaDataFileCommandsUnit.h"
 #include "MetaDataFileDropUnit.h"
@@ -87,7 +88,7 @@ TfrmEditMetadata::TfrmEditMetadata(IDialogService& ADialogs, QWidget* AParent)
   addAction(Help);
   SetShowHelp({});
 
-  resize(DesignedWidth, DesignedHeight);
+  ResizeWithinScreen(this, DesignedWidth, DesignedHeight);
 
   // The first tick comes about 100 ms after creation and expands the used rows of the
   // default record; EditFile starts it again for its file.

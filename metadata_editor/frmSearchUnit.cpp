@@ -1,4 +1,5 @@
 #include "frmSearchUnit.h"
+#include "WindowSizeUnit.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -84,7 +85,7 @@ TfrmSearch::TfrmSearch(QWidget* AParent) : QDialog(AParent) {
   Layout->addLayout(Groups, 2, 0, 1, 6);
   Layout->setColumnStretch(1, 1);
   Layout->setRowStretch(3, 1);
-  resize(std::max(DesignedWidth, sizeHint().width()), std::max(DesignedHeight, sizeHint().height()));
+  ResizeWithinScreen(this, std::max(DesignedWidth, sizeHint().width()), std::max(DesignedHeight, sizeHint().height()));
 
   connect(btnFindBack, &QPushButton::clicked, this, &TfrmSearch::btnFindBackClick);
   connect(btnFindForward, &QPushButton::clicked, this, &TfrmSearch::btnFindForwardClick);

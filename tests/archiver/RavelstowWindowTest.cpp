@@ -8,6 +8,13 @@
 #include "ArchiveTreeFrameUnit.h"
 #include "frmArrangeModelsUnit.h"
 #include "frmHelpUnit.h"
+#include "frmPreviewUnit.h"
+#include "frmEditMetadataUnit.h"
+#include "frmUpdatePathsUnit.h"
+#include "frmModelOrClassUnit.h"
+#include "frmArchiveUpdateUnit.h"
+#include "frmModelFilesUnit.h"
+#include "frmExtensionsUnit.h"
 #include "frmReadmeUnit.h"
 #include "frmRavelstowUnit.h"
 #include "builder/ArchiveChecksUnit.h"
@@ -834,3 +841,42 @@ TEST_F(RavelstowWindowTest, TheDoiBoxesAndTheFileUrlRootWriteTheSettings) {
 }
 
 }  // namespace
+
+// The main window and every dialog open within the screen's available area, their buttons
+// on screen, and their layouts need no more than it holds.
+TEST(WindowSizes, TheWindowsOpenWithinTheScreensAvailableArea) {
+  QFile::remove(SettingsFile());
+  TScriptedDialogService Dialogs;
+  TfrmRavelstow Window(Dialogs);
+  const QRect Area = Window.screen()->availableGeometry();
+  const auto Fits = [&](QWidget* AWindow) {
+    SCOPED_TRACE(S(AWindow->metaObject()->className()));
+    EXPECT_LE(AWindow->width(), Area.width());
+    EXPECT_LE(AWindow->height(), Area.height());
+    // What the layout needs fits this screen and a small one: 1920 x 1080 at a scale of 2
+    // leaves about 940 x 500 beside the desktop's panels.
+    const QSize Needed = AWindow->minimumSizeHint();
+    EXPECT_LE(Needed.width(), std::min(Area.width(), 940));
+    EXPECT_LE(Needed.height(), std::min(Area.height(), 500));
+  };
+  Fits(&Window);
+  // The dialogs made with the window, and those made on first use.
+  new TfrmExtensions(Window.Project(), Dialogs, &Window);
+  new TfrmModelFiles(Window.Project(), Dialogs, &Window);
+  new TfrmArchiveUpdate(&Window);
+  new TfrmModelOrClass(Dialogs, &Window);
+  new TfrmUpdatePaths(Dialogs, &Window);
+  new TfrmEditMetadata(Dialogs, &Window);
+  new TfrmHelp(&Window);
+  new TfrmPreview(&Window);
+  const QList<QDialog*> Made = Window.findChildren<QDialog*>();
+  EXPECT_GE(Made.size(), 10);
+  for (QWidget* Dialog : Made) {
+    Fits(Dialog);
+  }
+  for (QWidget* Other : QApplication::topLevelWidgets()) {
+    if (qobject_cast<TfrmHelp*>(Other) || qobject_cast<TfrmPreview*>(Other)) {
+      Fits(Other);
+    }
+  }
+}
