@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -131,6 +132,42 @@ QVariant TExtensionTableModel::headerData(int ASection, Qt::Orientation AOrienta
 
 // ---- The file type list ----
 
+namespace {
+
+// Tab and Shift+Tab in the open list take the entry it is on and go on to the next (or the
+// previous) cell, as in a form, instead of doing nothing.
+class TTabLeavesTypeList final : public QObject {
+ public:
+  TTabLeavesTypeList(TFileTypeDelegate* ADelegate, QComboBox* ACombo)
+      : QObject(ACombo), FDelegate(ADelegate), FCombo(ACombo) {}
+
+ protected:
+  bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
+    if (AEvent->type() != QEvent::KeyPress) {
+      return QObject::eventFilter(AWatched, AEvent);
+    }
+    const int Key = static_cast<QKeyEvent*>(AEvent)->key();
+    if (Key != Qt::Key_Tab && Key != Qt::Key_Backtab) {
+      return QObject::eventFilter(AWatched, AEvent);
+    }
+    const QModelIndex Highlighted = FCombo->view()->currentIndex();
+    if (Highlighted.isValid()) {
+      FCombo->setCurrentIndex(Highlighted.row());
+    }
+    FCombo->hidePopup();
+    emit FDelegate->commitData(FCombo);
+    emit FDelegate->closeEditor(FCombo, Key == Qt::Key_Tab ? QAbstractItemDelegate::EditNextItem
+                                                           : QAbstractItemDelegate::EditPreviousItem);
+    return true;
+  }
+
+ private:
+  TFileTypeDelegate* FDelegate;
+  QComboBox* FCombo;
+};
+
+}  // namespace
+
 QWidget* TFileTypeDelegate::createEditor(QWidget* AParent, const QStyleOptionViewItem& AOption,
                                          const QModelIndex& AIndex) const {
   if (AIndex.column() != ecFileType) {
@@ -146,6 +183,7 @@ QWidget* TFileTypeDelegate::createEditor(QWidget* AParent, const QStyleOptionVie
     emit Self->commitData(Combo);
     emit Self->closeEditor(Combo, QAbstractItemDelegate::NoHint);
   });
+  Combo->view()->installEventFilter(new TTabLeavesTypeList(Self, Combo));
   // The list opens as soon as the cell is edited, by a click, F2 or a key typed.
   QTimer::singleShot(0, Combo, [Combo] {
     if (Combo->isVisible()) {

@@ -205,6 +205,9 @@ TfrmRavelstow::TfrmRavelstow(IDialogService& ADialogs, QWidget* AParent) : QMain
   QFont ContentsFont = FContents->font();
   ContentsFont.setPointSize(16);
   FContents->setFont(ContentsFont);
+  // The list shows when it has the focus, so that the keyboard's place is always seen.
+  FContents->setStyleSheet(QStringLiteral("QListWidget#lbContents { border: 2px solid transparent; }"
+                                          "QListWidget#lbContents:focus { border: 2px solid palette(highlight); }"));
   FPages = new QTabWidget(Splitter);
   FPages->setObjectName(QStringLiteral("pcMain"));
   FPages->tabBar()->hide();

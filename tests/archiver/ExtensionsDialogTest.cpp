@@ -182,6 +182,31 @@ TEST_F(ExtensionsDialogTest, OkKeepsTheRulesAndRowsTypedWithTheKeyboardBecomeRul
     EXPECT_EQ(S(ADialog.Model().index(Count, ecFileType).data().toString()), "Ancillary");
     EXPECT_TRUE(ADialog.isVisible());
 
+    // Tab in the open list takes the entry it is on and goes on to the next cell, as in a form.
+    Grid.setCurrentIndex(ADialog.Model().index(Count, ecFileType));
+    Key(Qt::Key_F2);
+    QPointer<QComboBox> Again = OpenTypeList(ADialog);
+    ASSERT_NE(Again, nullptr);
+    QTest::keyClick(Again->view(), Qt::Key_Home);
+    QTest::keyClick(Again->view(), Qt::Key_Tab);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(Again.isNull());
+    EXPECT_EQ(S(ADialog.Model().index(Count, ecFileType).data().toString()), S(ExtensionTypeCaptions().first()));
+    EXPECT_EQ(Grid.currentIndex(), ADialog.Model().index(Count, ecDescription));
+    if (Grid.IsEditing()) {
+      Key(Qt::Key_Escape);
+    }
+    // The rule is put back as it was for what follows.
+    Grid.setCurrentIndex(ADialog.Model().index(Count, ecFileType));
+    Key(Qt::Key_F2);
+    QPointer<QComboBox> Back = OpenTypeList(ADialog);
+    ASSERT_NE(Back, nullptr);
+    QTest::keyClick(Back->view(), Qt::Key_End);
+    QTest::keyClick(Back->view(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(S(ADialog.Model().index(Count, ecFileType).data().toString()), "Ancillary");
+
     QTest::mouseClick(ADialog.btnOK, Qt::LeftButton);  // the empty row goes without a question
     EXPECT_FALSE(ADialog.isVisible());
   }), Dialog);  // the same dialog again

@@ -35,12 +35,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QImage>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -878,5 +880,66 @@ TEST(WindowSizes, TheWindowsOpenWithinTheScreensAvailableArea) {
     if (qobject_cast<TfrmHelp*>(Other) || qobject_cast<TfrmPreview*>(Other)) {
       Fits(Other);
     }
+  }
+}
+
+// The page list shows when it has the focus.
+TEST_F(RavelstowWindowTest, ThePageListShowsItsFocus) {
+  auto* Contents = Find<QListWidget>("lbContents");
+  QApplication::setActiveWindow(Window.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+  Find<QLineEdit>("edArchiveDirectory");  // some other box takes the focus first
+  Window->ShowPage(rpReadme);
+  Find<QLineEdit>("edReadme")->setFocus();
+  QApplication::processEvents();
+  const QImage Unfocused = Contents->grab().toImage();
+  Contents->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(Contents->hasFocus());
+  const QImage Focused = Contents->grab().toImage();
+  EXPECT_NE(Unfocused, Focused);
+  // A frame in the highlight colour all round, not only a mark on the current entry.
+  const QRgb Highlight = Contents->palette().color(QPalette::Highlight).rgb();
+  EXPECT_EQ(Focused.pixelColor(0, Focused.height() - 1).rgb(), Highlight);
+  EXPECT_EQ(Focused.pixelColor(Focused.width() - 1, Focused.height() / 2).rgb(), Highlight);
+  EXPECT_NE(Unfocused.pixelColor(0, Unfocused.height() - 1).rgb(), Highlight);
+}
+
+// Tab reaches every box and button of every page in reading order: top to bottom, and left to
+// right along a row.
+TEST_F(RavelstowWindowTest, TabGoesThroughEveryPageInReadingOrder) {
+  for (int Page = 0; Page < rpPageCount; ++Page) {
+    SCOPED_TRACE(S(TfrmRavelstow::PageTitle(Page)));
+    Window->ShowPage(Page);
+    auto* Scroll = Find<QWidget>(QStringLiteral("scrollPage%1").arg(Page).toLatin1().constData());
+    QList<QWidget*> Focusable;
+    for (QWidget* W : Scroll->findChildren<QWidget*>()) {
+      if (W->isVisibleTo(Scroll) && W->isEnabled() && (W->focusPolicy() & Qt::TabFocus) && !W->focusProxy() &&
+          !qobject_cast<QScrollBar*>(W)) {
+        Focusable.append(W);
+      }
+    }
+    ASSERT_FALSE(Focusable.isEmpty());
+    // The chain from the first in reading order.
+    const auto Place = [&](QWidget* W) { return W->mapTo(Scroll, QPoint(0, 0)); };
+    const auto Before = [&](QWidget* A, QWidget* B) {
+      const QPoint PA = Place(A), PB = Place(B);
+      const bool SameRow = std::abs(PA.y() - PB.y()) < std::min(A->height(), B->height()) / 2 + 4;
+      return SameRow ? PA.x() < PB.x() : PA.y() < PB.y();
+    };
+    QList<QWidget*> Reading = Focusable;
+    std::stable_sort(Reading.begin(), Reading.end(), Before);
+    QList<QWidget*> Chain;
+    QWidget* W = Reading.first();
+    do {
+      if (Focusable.contains(W) && !Chain.contains(W)) {
+        Chain.append(W);
+      }
+      W = W->nextInFocusChain();
+    } while (W != Reading.first() && Chain.size() < Focusable.size());
+    QStringList Expected, Got;
+    for (QWidget* R : Reading) Expected.append(R->objectName() + QLatin1Char(':') + QString::fromLatin1(R->metaObject()->className()));
+    for (QWidget* C : Chain) Got.append(C->objectName() + QLatin1Char(':') + QString::fromLatin1(C->metaObject()->className()));
+    EXPECT_EQ(Got, Expected);
   }
 }
