@@ -153,9 +153,10 @@ QString PageText(int APage) {
       return QStringLiteral(
           "<p>The <b>archive structure</b> shows every folder and file of the archive as it will be "
           "made. Select an item to see its description.</p>"
-          "<p>Colours mark what needs attention: <b>red</b> a missing file, <b>yellow</b> a file without "
-          "description, <b>blue</b> a duplicate file name, <b>dark gray</b> an archive-list item that is "
-          "left out.</p>");
+          "<p>Colours mark what needs attention, on the node and on every node above it: <b>red</b> a "
+          "missing file, <b>yellow</b> a missing description (a folder's too), <b>orange</b> both, "
+          "<b>blue</b> a file name used twice in one folder, <b>dark gray</b> an archive-list item that "
+          "is left out.</p>");
     case rpCreateArchive:
       return QStringLiteral(
           "<p>Choose an <b>empty</b> archive directory, then:</p>"
