@@ -174,7 +174,7 @@ QWidget* TframeArchiveTree::MakeLegend() {
   Deleted.Deleted = true;
   const TEntry Entries[] = {{Missing, "missing file (here or below)"},
                             {NoDescription, "no description (here or below)"},
-                            {MissingUndescribed, "both"},
+                            {MissingUndescribed, "missing and undescribed"},
                             {Duplicate, "duplicate file name (here or below)"},
                             {Deleted, "excluded archive-list item"}};
   const int Side = fontMetrics().height();

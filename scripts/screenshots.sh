@@ -28,7 +28,8 @@ if [ ! -f "$BUILD_DIR/build.ninja" ] && [ ! -f "$BUILD_DIR/Makefile" ]; then
 fi
 cmake --build "$BUILD_DIR" --target ravelstow_screenshots --parallel "${JOBS:-4}" >&2
 RENDERER="$BUILD_DIR/tools/screenshots/ravelstow_screenshots"
-export QT_QPA_PLATFORM=offscreen
+# A screen larger than the windows' designed sizes (they shrink to fit a smaller one).
+export QT_QPA_PLATFORM="offscreen:configfile=$PWD/tools/screenshots/offscreen-screen.json"
 if [ "$OUT" = docs/screenshots ]; then
   # The pictures a help page shows go beside the pages too.
   ARGS+=(--help-images help/images)

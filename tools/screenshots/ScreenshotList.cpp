@@ -13,6 +13,7 @@
 #include "frmRavelstowUnit.h"
 #include "frmReadmeUnit.h"
 
+#include <QAction>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressDialog>
@@ -163,6 +164,18 @@ const QList<TShot>& Screenshots() {
        [](TShotContext& C) { return Help(C, HelpPages::Contents); }, false, QString()},
       {QStringLiteral("frmHelp_create_archive"), QStringLiteral("the help window on the Create archive page"),
        [](TShotContext& C) { return Help(C, HelpPages::CreateArchive); }, false, QString()},
+      {QStringLiteral("main_check_problems"),
+       QStringLiteral("the Create archive page after Check, the problems listed beside the pages"),
+       [](TShotContext& C) -> QWidget* {
+         auto* Window = static_cast<TfrmRavelstow*>(MainWindow(C, rpCreateArchive));
+         if (Window) {
+           if (QAction* Check = Window->findChild<QAction*>(QStringLiteral("acCheckArchive"))) {
+             Check->trigger();
+           }
+         }
+         return Window;
+       },
+       true, QString()},
       {QStringLiteral("frmAboutRavelstow"), QStringLiteral("the about box"),
        [](TShotContext& C) -> QWidget* { return new TfrmAboutRavelstow(C.Owner); }, false, QString()},
   };
