@@ -1091,11 +1091,7 @@ void TfrmRavelstow::RunLongCommand(
     return;
   }
   // What the boxes hold is handed over now; the boxes are disabled meanwhile.
-  FileBoxEdited(FReadmeBox);
-  FileBoxEdited(FModelGeorefBox);
-  FileBoxEdited(FGeorefBox);
-  FileBoxEdited(FBrowseGraphicBox);
-  FileBoxEdited(FMetadataBox);
+  GiveFileBoxes();
   const QString UrlRoot = FileUrlRoot(FFileUrlRootBox->text().trimmed());
   FRunning = true;
   FCancelRequested = false;
@@ -1228,27 +1224,33 @@ void TfrmRavelstow::closeEvent(QCloseEvent* AEvent) {
 bool TfrmRavelstow::OpenStructureFile(const QString& AFileName) {
   bool Opened = false;
   Guarded([&] { Opened = OpenProjectFileCommand(FProject, FDialogs, AFileName); });
+  ShowProjectAnew();
+  return Opened;
+}
+
+void TfrmRavelstow::GiveFileBoxes() {
+  FileBoxEdited(FReadmeBox);
+  FileBoxEdited(FModelGeorefBox);
+  FileBoxEdited(FGeorefBox);
+  FileBoxEdited(FBrowseGraphicBox);
+  FileBoxEdited(FMetadataBox);
+}
+
+void TfrmRavelstow::ShowProjectAnew() {
   ExpandTopLevel();
   UpdateCaption();
   FillStateBoxes();
   FillFileBoxes();
-  return Opened;
 }
 
 void TfrmRavelstow::NewClick() {
   Guarded([&] { NewProjectCommand(FProject, FDialogs); });
-  ExpandTopLevel();
-  UpdateCaption();
-  FillStateBoxes();
-  FillFileBoxes();
+  ShowProjectAnew();
 }
 
 void TfrmRavelstow::OpenClick() {
   Guarded([&] { OpenProjectCommand(FProject, FDialogs); });
-  ExpandTopLevel();
-  UpdateCaption();
-  FillStateBoxes();
-  FillFileBoxes();
+  ShowProjectAnew();
 }
 
 void TfrmRavelstow::SaveClick() {
@@ -1267,11 +1269,7 @@ void TfrmRavelstow::CheckArchiveClick() {
 
 QList<TCheckItem> TfrmRavelstow::RunCheck() {
   // What the boxes hold is what is checked.
-  FileBoxEdited(FReadmeBox);
-  FileBoxEdited(FModelGeorefBox);
-  FileBoxEdited(FGeorefBox);
-  FileBoxEdited(FBrowseGraphicBox);
-  FileBoxEdited(FMetadataBox);
+  GiveFileBoxes();
   QList<TCheckItem> Items;
   Guarded([&] {
     Items = ArchiveCheckItems(FProject, FileUrlRoot(FFileUrlRootBox->text().trimmed()),

@@ -269,6 +269,10 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   void FillFileBoxes();
   void FillStateBoxes();
   void OnPageChanged(int APage);
+  // After another project came in (New, Open): the tree opened, the caption, the boxes.
+  void ShowProjectAnew();
+  // What the file boxes hold goes into the tree (a name typed and not yet given).
+  void GiveFileBoxes();
   // Shows or hides the note on stale copies in the archive.
   void UpdateStaleNotice();
   void ExpandTopLevel();
