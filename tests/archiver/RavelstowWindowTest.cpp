@@ -238,6 +238,7 @@ TEST_F(RavelstowWindowTest, CreatesTheExamplesArchiveThroughItsActions) {
   RunToEnd("acCreateArchive");
   EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("Done")});
   EXPECT_GT(MostProgress, 0);
+  EXPECT_EQ(MostProgress, Find<QProgressBar>("pbProgress")->maximum());  // the bar ends full
   EXPECT_EQ(Dialogs.BusyDepth, 0);
   EXPECT_EQ(Dialogs.BusyCalls, 1);
   EXPECT_TRUE(Window->Project().ShouldSaveFile());
