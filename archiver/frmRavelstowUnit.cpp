@@ -1381,6 +1381,9 @@ void TfrmRavelstow::CreateArchiveClick() {
 }
 
 void TfrmRavelstow::MoveFilesClick() {
+  if (FRunning || !OfferToMakeArchiveDirectory()) {
+    return;
+  }
   RunLongCommand(QStringLiteral("Copying the files"),
                  [](TArchiveProject& AProject, const QString& AUrlRoot, const TCommandCallbacks& ACallbacks) {
                    MoveFilesCommand(AProject, AUrlRoot, ACallbacks);

@@ -444,6 +444,17 @@ TEST_F(RavelstowWindowTest, CreateListsWhatStopsItInsteadOfStoppingAtTheFirst) {
       << S(Dialogs.Messages.last().Text);
   EXPECT_EQ(FilesBelow(Archive), 0);
 
+  // Move Files offers to make a missing archive directory too; No leaves it missing.
+  const QString Other = Dir.filePath(QStringLiteral("another-archive"));
+  Window->Project().SetArchiveDirectory(Other);
+  Dialogs.Answers = {maNo};
+  Action("acMoveFiles")->trigger();
+  EXPECT_FALSE(Window->IsRunning());
+  EXPECT_FALSE(QFileInfo::exists(Other));
+  EXPECT_EQ(Dialogs.Questions().last(),
+            QStringLiteral("The archive directory %1 does not exist. Do you want to make it?").arg(NativePath(Other)));
+  Window->Project().SetArchiveDirectory(Archive);
+
   // The window's own box is where the placeholder is mended.
   for (int Row = 0; Row < Window->CheckItems().size(); ++Row) {
     if (Window->CheckItems()[Row].Place == cpFileUrlRoot) {
