@@ -403,7 +403,7 @@ void TframeArchiveTree::NodesDropped(const QModelIndex& APressed, const QModelIn
   TArchiveObject* Pressed = FModel->Node(APressed);
   TArchiveObject* Target = FModel->Node(ATarget);
   const QSet<const TArchiveObject*> Selected = SelectedNodes();
-  Run([&] { ReleaseMouse(FProject, Pressed, Target, Selected); });
+  Run([&] { ReleaseMouse(FProject, Pressed, Target, Selected, FTreeDialogs); });
 }
 
 void TframeArchiveTree::FilesDropped(const QModelIndex& ATarget, const QStringList& APaths) {
@@ -415,6 +415,6 @@ void TframeArchiveTree::FilesDropped(const QModelIndex& ATarget, const QStringLi
 
 void TframeArchiveTree::Reorder(const QModelIndex& ANode, const QModelIndex& AOnto) {
   TArchiveObject* Node = FModel->Node(ANode);
-  Run([&] { ReleaseMouse(FProject, Node, FModel->Node(AOnto), {}); });
+  Run([&] { ReleaseMouse(FProject, Node, FModel->Node(AOnto), {}, FTreeDialogs); });
   tvArchive->scrollTo(FModel->IndexOf(Node));
 }

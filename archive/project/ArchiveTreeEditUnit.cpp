@@ -366,13 +366,40 @@ QList<TArchiveObject*> GatherSelectedNodes(const TArchiveLayout& ALayout,
   return Result;
 }
 
+namespace {
+
+// The first of ANodes that is a skeleton node or holds one (a user category an older layout
+// put a skeleton node into), or nullptr. Such a node never changes its parent: bin moved into
+// model would give no bin.zip and a model.zip holding the solver.
+const TArchiveObject* FirstFixedNode(const TArchiveLayout& ALayout, const QList<TArchiveObject*>& ANodes) {
+  for (const TArchiveObject* Node : ANodes) {
+    if (ALayout.IsBaseNode(Node) || ALayout.HoldsBaseNode(Node)) {
+      return Node;
+    }
+  }
+  return nullptr;
+}
+
+QString FixedNodeRefusal(const TArchiveObject* ANode) {
+  return QStringLiteral("\"%1\" is part of the archive's fixed layout and can not be moved. Leave it out of the "
+                        "selection and try again.")
+      .arg(ANode->Text());
+}
+
+}  // namespace
+
 bool CutNodes(TArchiveProject& AProject, TArchiveObject* AFocused, const QSet<const TArchiveObject*>& ASelected,
               const TTreeDialogs& ADialogs) {
   if (AFocused && AProject.Layout().IsBaseNode(AFocused)) {
     Show(ADialogs, mkWarning, true, QStringLiteral("You can not cut this node."));
     return false;
   }
-  AProject.SetCopiedNodes(GatherSelectedNodes(AProject.Layout(), ASelected));
+  const QList<TArchiveObject*> Nodes = GatherSelectedNodes(AProject.Layout(), ASelected);
+  if (const TArchiveObject* Fixed = FirstFixedNode(AProject.Layout(), Nodes)) {
+    Show(ADialogs, mkWarning, true, FixedNodeRefusal(Fixed));
+    return false;
+  }
+  AProject.SetCopiedNodes(Nodes);
   return true;
 }
 
@@ -401,6 +428,9 @@ void MoveNodes(TArchiveProject& AProject, TArchiveObject* ATarget, const QList<T
       if (!(TargetKind < Kind || (TargetKind == ntModel && Kind == ntModel))) {
         continue;
       }
+      if (FirstFixedNode(Layout, {Node})) {
+        continue;  // the skeleton stays where it is
+      }
       if (Node == ATarget || Node->IsAncestorOf(ATarget)) {
         continue;  // a node cannot go under itself
       }
@@ -423,19 +453,25 @@ void MoveAmongSiblings(TArchiveLayout& ALayout, TArchiveObject* ANode, TArchiveO
   ALayout.MoveNode(ANode, ANode->Parent(), AOnto->Row());
 }
 
-void ReleaseMouse(TArchiveProject& AProject, TArchiveObject* APressed, TArchiveObject* AReleasedOn,
-                  const QSet<const TArchiveObject*>& ASelected) {
+bool ReleaseMouse(TArchiveProject& AProject, TArchiveObject* APressed, TArchiveObject* AReleasedOn,
+                  const QSet<const TArchiveObject*>& ASelected, const TTreeDialogs& ADialogs) {
   if (!APressed || !AReleasedOn) {
-    return;
+    return false;
   }
   TArchiveLayout& Layout = AProject.Layout();
   if (AReleasedOn->Parent() == APressed->Parent()) {
     MoveAmongSiblings(Layout, APressed, AReleasedOn);
   } else if (AReleasedOn != APressed) {
+    const QList<TArchiveObject*> Nodes = GatherSelectedNodes(Layout, ASelected);
+    if (const TArchiveObject* Fixed = FirstFixedNode(Layout, Nodes)) {
+      Show(ADialogs, mkWarning, true, FixedNodeRefusal(Fixed));
+      return false;
+    }
     TArchiveObject* Target = AReleasedOn->GetNodeType() == ntFile ? ParentNode(AReleasedOn) : AReleasedOn;
-    MoveNodes(AProject, Target, GatherSelectedNodes(Layout, ASelected));
+    MoveNodes(AProject, Target, Nodes);
   }
   Layout.MarkChanged();
+  return true;
 }
 
 void DropOnNode(TArchiveProject& AProject, TArchiveObject* ANode, const QStringList& APaths,

@@ -104,21 +104,24 @@ void RenameModel(TArchiveProject& AProject, const QString& AOldName, const QStri
 // node is taken and its subtree not entered.
 QList<TArchiveObject*> GatherSelectedNodes(const TArchiveLayout& ALayout,
                                            const QSet<const TArchiveObject*>& ASelected);
-// "Cut": refused when the focused node is a base node; else the gathered nodes wait for
-// "Paste" in the project's copied nodes.
+// "Cut": refused when the focused node is a base node, or when the gathered nodes hold one
+// (a skeleton node never leaves its place); else they wait for "Paste" in the project's
+// copied nodes.
 bool CutNodes(TArchiveProject& AProject, TArchiveObject* AFocused, const QSet<const TArchiveObject*>& ASelected,
               const TTreeDialogs& ADialogs);
 // "Paste" onto the node last pressed (nullptr: refused).
 bool PasteNodes(TArchiveProject& AProject, TArchiveObject* APasteItem, const TTreeDialogs& ADialogs);
 // Moves each node that passes the kind test to the end of ATarget's children. A model put
-// under a model becomes a folder. A node is never put under itself or its own descendant.
+// under a model becomes a folder. A node is never put under itself or its own descendant, and
+// a skeleton node (or a node holding one) is never moved.
 void MoveNodes(TArchiveProject& AProject, TArchiveObject* ATarget, const QList<TArchiveObject*>& ANodes);
 // ANode takes the position of its sibling AOnto.
 void MoveAmongSiblings(TArchiveLayout& ALayout, TArchiveObject* ANode, TArchiveObject* AOnto);
 // Mouse released on AReleasedOn after pressing APressed: reorder among siblings, or move the
-// selected nodes under AReleasedOn (its parent for a file).
-void ReleaseMouse(TArchiveProject& AProject, TArchiveObject* APressed, TArchiveObject* AReleasedOn,
-                  const QSet<const TArchiveObject*>& ASelected);
+// selected nodes under AReleasedOn (its parent for a file). A move whose selection holds a
+// skeleton node is refused with a warning (false, nothing moves).
+bool ReleaseMouse(TArchiveProject& AProject, TArchiveObject* APressed, TArchiveObject* AReleasedOn,
+                  const QSet<const TArchiveObject*>& ASelected, const TTreeDialogs& ADialogs = {});
 // Paths dropped from the file manager on ANode: folders become folder nodes with their files,
 // files are added to the category (or root slot) above ANode.
 void DropOnNode(TArchiveProject& AProject, TArchiveObject* ANode, const QStringList& APaths,

@@ -412,11 +412,11 @@ TEST_F(ArchiveLayoutObserverTest, AViewFollowingTheNotificationsStaysEqualAndKee
          F.Project.SetGeorefShapefileName(F.Dir.filePath(QStringLiteral("g/two.shp")));
        },
        false},
-      {"cut and paste models and a skeleton node",
+      {"cut and paste models",
        [](T& F) {
          TArchiveObject* A = F.Layout.FInputNode->GetChildByName(QStringLiteral("a"));
          TArchiveObject* B = F.Layout.FInputNode->GetChildByName(QStringLiteral("b"));
-         CutNodes(F.Project, A, {A, B, F.Layout.FBinNode}, F.Script.Dialogs());
+         CutNodes(F.Project, A, {A, B}, F.Script.Dialogs());
          PasteNodes(F.Project, F.Layout.FOutputNode, F.Script.Dialogs());
        },
        false},

@@ -173,9 +173,10 @@ TEST_F(ArchiveTreeEditTest, DeleteUndeleteAndEditName) {
 }
 
 TEST_F(ArchiveTreeEditTest, ANodeHoldingASkeletonNodeIsNotFreed) {
-  // "readme.txt" pasted into a manual model: deleting the model would free the slot too.
+  // "readme.txt" inside a manual model (as a layout saved by an older version can hold it):
+  // deleting the model would free the slot too.
   TArchiveObject* Model = GetOrMakeModelNode(Layout, Layout.FInputNode, QStringLiteral("m"), QString());
-  MoveNodes(Project, Model, {Layout.FReadMeNode});
+  Layout.MoveNode(Layout.FReadMeNode, Model);
   ASSERT_EQ(Layout.FReadMeNode->Parent(), Model);
   Script.AnswerYes = true;
   EXPECT_FALSE(DeleteNode(Project, Model, Script.Dialogs()));
@@ -235,17 +236,33 @@ TEST_F(ArchiveTreeEditTest, CutPasteReorderAndReleaseMouse) {
   TArchiveObject* C = Layout.AddNode(Layout.FAncillaryNode, QStringLiteral("c"), ntFolder, fsManual);
   TArchiveObject* Inside = Layout.AddNode(A, QStringLiteral("/f/x.dat"), ntFile, fsManual);
 
-  // The focused base node is refused; as one of several selected, "bin" can be pasted in "model".
+  // The focused base node is refused, and so is a selection that holds one.
   EXPECT_FALSE(CutNodes(Project, Layout.FBinNode, {Layout.FBinNode}, Script.Dialogs()));
   EXPECT_EQ(Script.Shown().last().Text, QStringLiteral("You can not cut this node."));
-  ASSERT_TRUE(CutNodes(Project, A, {A, Inside, Layout.FBinNode}, Script.Dialogs()));
-  EXPECT_EQ(Project.CopiedNodes(), (QList<TArchiveObject*>{Layout.FBinNode, A}));  // tree order, A's subtree not entered
+  EXPECT_FALSE(CutNodes(Project, A, {A, Inside, Layout.FBinNode}, Script.Dialogs()));
+  EXPECT_EQ(Script.Shown().last().Text,
+            QStringLiteral("\"bin\" is part of the archive's fixed layout and can not be moved. Leave it out of the "
+                           "selection and try again."));
+  EXPECT_TRUE(Project.CopiedNodes().isEmpty());
+  ASSERT_TRUE(CutNodes(Project, A, {A, Inside}, Script.Dialogs()));
+  EXPECT_EQ(Project.CopiedNodes(), (QList<TArchiveObject*>{A}));  // A's subtree not entered
   EXPECT_FALSE(PasteNodes(Project, nullptr, Script.Dialogs()));
   EXPECT_EQ(Script.Shown().last().Text, QStringLiteral("You need to select a parent node."));
   ASSERT_TRUE(PasteNodes(Project, Layout.FInputNode, Script.Dialogs()));
-  EXPECT_EQ(Layout.FBinNode->Parent(), Layout.FInputNode);
+  EXPECT_EQ(Layout.FBinNode->Parent(), Layout.Root());
   EXPECT_EQ(A->Parent(), Layout.FInputNode);
   EXPECT_TRUE(Project.CopiedNodes().isEmpty());
+  Layout.MoveNode(A, Layout.FAncillaryNode);
+
+  // A drag that holds a skeleton node moves nothing, and says why; MoveNodes never moves one.
+  const int Shown = Script.Shown().size();
+  EXPECT_FALSE(ReleaseMouse(Project, A, Layout.FInputNode, {A, Layout.FBinNode}, Script.Dialogs()));
+  EXPECT_EQ(Script.Shown().size(), Shown + 1);
+  EXPECT_EQ(Layout.FBinNode->Parent(), Layout.Root());
+  EXPECT_EQ(A->Parent(), Layout.FAncillaryNode);
+  MoveNodes(Project, Layout.FInputNode, {Layout.FBinNode, Layout.FSourceNode});
+  EXPECT_TRUE(Layout.FBinNode->IsTopLevel());
+  EXPECT_TRUE(Layout.FSourceNode->IsTopLevel());
 
   // A cut node that is freed before the paste is left out.
   CutNodes(Project, B, {B}, Script.Dialogs());
