@@ -167,7 +167,7 @@ bool UpdateReadmeCommand(TArchiveProject& AProject, const QString& AUrlRoot, con
     throw EArchiveException(Error);
   }
   TArchiveSaver Saver;
-  SetUpSaver(Saver, AProject.Layout().FBaseNodes, AUrlRoot, ACallbacks);
+  SetUpSaver(Saver, TopLevelNodes(AProject.Layout()), AUrlRoot, ACallbacks);
   Saver.AppendFileDescriptionsToReadmeFileInArchive(Directory);
   if (AShowMessages) {
     Show(ACallbacks, mkInformation, false, QStringLiteral("Done"));
@@ -177,12 +177,10 @@ bool UpdateReadmeCommand(TArchiveProject& AProject, const QString& AUrlRoot, con
 
 void ExportDescriptionsCommand(TArchiveProject& AProject, const QString& AUrlRoot, const QString& ATextFileName,
                                TDescriptionWriting AWhatToWrite) {
+  // The same walk as the readme's: every top-level node, so that the user's categories and
+  // the models of every category are listed as the archive holds them.
   TArchiveSaver Saver;
   Saver.SetBaseURL(AUrlRoot);
-  if (AWhatToWrite == dwAll) {
-    Saver.SetRootNodes(AProject.Layout().FBaseNodes);
-  } else if (AProject.Layout().FInputNode) {
-    Saver.SetRootNodes({AProject.Layout().FInputNode});
-  }
+  Saver.SetRootNodes(TopLevelNodes(AProject.Layout()));
   Saver.WriteFileDescriptions(ATextFileName, AWhatToWrite);
 }

@@ -52,8 +52,8 @@ bool MoveFilesCommand(TArchiveProject& AProject, const QString& AUrlRoot, const 
 // archive update (no question, no "Done").
 bool UpdateReadmeCommand(TArchiveProject& AProject, const QString& AUrlRoot, const TCommandCallbacks& ACallbacks,
                          bool AShowMessages = true);
-// "Export Complete Descriptions" (dwAll, the skeleton nodes) and "Export Model Descriptions"
-// (dwModel, only "model") into ATextFileName.
+// "Export Complete Descriptions" (dwAll) and "Export Model Descriptions" (dwModel, the models
+// of every category) into ATextFileName, from every top-level node as the readme's listing.
 void ExportDescriptionsCommand(TArchiveProject& AProject, const QString& AUrlRoot, const QString& ATextFileName,
                                TDescriptionWriting AWhatToWrite);
 

@@ -1,0 +1,110 @@
+// The listings of readme.txt and of the two exports as the commands make them from a
+// project: which nodes they walk, the headings of folders, and the order they follow.
+#include "commands/ArchiveCommandsUnit.h"
+#include "io/ArchiveStructureFileUnit.h"
+#include "project/FileNodesUnit.h"
+
+#include "ScriptedDialogService.h"
+#include "TestHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString UrlRoot = QStringLiteral("https://files.example.org/root");
+
+class ReadmeListingTest : public ::testing::Test {
+ protected:
+  QTemporaryDir Dir;
+  TArchiveProject Project;
+  TArchiveLayout& Layout = Project.Layout();
+  QString Sources = Dir.path() + QStringLiteral("/src/");
+  QString Archive = Dir.path() + QStringLiteral("/Lake_Model");
+
+  void SetUp() override {
+    QDir().mkpath(Archive);
+    Project.SetArchiveDirectory(Archive);
+  }
+
+  QString Source(const QString& ARelative, const QByteArray& AContent = "data") {
+    WriteTestFile(Sources + ARelative, AContent);
+    return Sources + ARelative;
+  }
+
+  TArchiveObject* File(TArchiveObject* AParent, const QString& APath, const QString& ADescription) {
+    TArchiveObject* Node = Layout.AddNode(AParent, APath, ntFile, fsManual);
+    Node->SetDescription(ADescription);
+    Node->SetModelDirectory(AParent->ModelDirectory());
+    return Node;
+  }
+
+  TArchiveObject* Model(TArchiveObject* ACategory, const QString& AName, const QString& ADescription) {
+    TArchiveObject* Node = Layout.AddNode(ACategory, AName, ntModel, fsManual);
+    Node->SetModelDirectory(Sources + AName.toLower() + QLatin1Char('/'));
+    Node->SetDescription(ADescription);
+    return Node;
+  }
+
+  // The readme as "Update Readme.txt" leaves it in the archive, as lines.
+  QStringList UpdatedReadme() {
+    WriteTestFile(Archive + QStringLiteral("/readme.txt"), "old\r\n");
+    TCommandCallbacks Callbacks;
+    EXPECT_TRUE(UpdateReadmeCommand(Project, UrlRoot, Callbacks, false));
+    return ReadLines(Archive + QStringLiteral("/readme.txt"));
+  }
+
+  QStringList Exported(TDescriptionWriting AWhat) {
+    const QString Target = Dir.path() + QStringLiteral("/export.txt");
+    ExportDescriptionsCommand(Project, UrlRoot, Target, AWhat);
+    return ReadLines(Target);
+  }
+
+  static QStringList ReadLines(const QString& AFileName) {
+    QFile File(AFileName);
+    EXPECT_TRUE(File.open(QIODevice::ReadOnly));
+    return QString::fromUtf8(File.readAll()).split(QStringLiteral("\r\n"));
+  }
+
+  static QStringList Trimmed(const QStringList& ALines) {
+    QStringList Result;
+    for (const QString& Line : ALines) {
+      Result.append(Line.trimmed());
+    }
+    return Result;
+  }
+};
+
+// A user category and the output models are listed by every command that lists the layout,
+// as the archive holds their zips.
+TEST_F(ReadmeListingTest, EveryCommandListsTheUserCategoriesAndTheModelsOfEveryCategory) {
+  File(Layout.FReadMeNode, Source(QStringLiteral("docs/readme.txt"), "Lake\r\n"), QStringLiteral("Readme"));
+  TArchiveObject* Regional = Model(Layout.FInputNode, QStringLiteral("Regional"), QStringLiteral("The regional model."));
+  File(Regional, Source(QStringLiteral("regional/run.nam")), QStringLiteral("Name file"));
+  TArchiveObject* Heads = Model(Layout.FOutputNode, QStringLiteral("Regional"), QStringLiteral("Its simulated heads."));
+  File(Heads, Source(QStringLiteral("regional/run.hds")), QStringLiteral("Heads"));
+  TArchiveObject* Extra = Layout.CreateCategoryNode(QStringLiteral("fielddata"));
+  TArchiveObject* Survey = Model(Extra, QStringLiteral("Survey"), QStringLiteral("The survey of 2024."));
+  File(Survey, Source(QStringLiteral("survey/wells.csv")), QStringLiteral("Well table"));
+
+  const QStringList Readme = Trimmed(UpdatedReadme());
+  const QStringList All = Trimmed(Exported(dwAll));
+  const QStringList Models = Trimmed(Exported(dwModel));
+  for (const QStringList* Listing : {&Readme, &All}) {
+    EXPECT_TRUE(Listing->contains(QStringLiteral("The survey of 2024."))) << Listing->join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(Listing->contains(QStringLiteral("Well table")));
+    EXPECT_TRUE(Listing->contains(QStringLiteral("Its simulated heads.")));
+  }
+  // The models' listing: each model of every category once, under its archive name.
+  for (const QString& Name : {QStringLiteral("model.Regional"), QStringLiteral("output.Regional"),
+                              QStringLiteral("Survey")}) {
+    EXPECT_EQ(Models.count(Name), 1) << Name.toStdString() << "\n" << Models.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Readme.count(Name), 1) << Name.toStdString();
+  }
+  EXPECT_FALSE(Models.contains(QStringLiteral("Well table")));  // the models' listing names no file
+}
+
+}  // namespace
