@@ -18,6 +18,10 @@ std::unique_ptr<TArchiveComparison> UpdateArchiveCommand(TArchiveProject& AProje
   const QList<TFileUpdateInfo> UpdateItems = Saver.GetUpdateInfo(AProject.ArchiveDirectory());
   auto Comparison = std::make_unique<TArchiveComparison>(AProject.ArchiveDirectory());
   Comparison->Build(UpdateItems);
+  // A file the layout no longer holds goes out of its category's folder or zip by default:
+  // kept, it would be in the archive while the listings and the record, made from the layout,
+  // no longer describe it.
+  CheckRemovedFilesOfCategories(*Comparison, AProject.Layout());
   return Comparison;
 }
 
@@ -30,6 +34,11 @@ TArchiveUpdateResult UpdateAndCloseCommand(TArchiveProject& AProject, const TArc
   Options.OnProgress = ACallbacks.OnProgress;
   Options.ShouldCancel = ACallbacks.ShouldCancel;
   TArchiveUpdateResult Result = ApplyArchiveUpdate(AComparison, Options);
+  for (const TExistingArchiveItem* Leaf : RemovedFilesOfCategories(AComparison, AProject.Layout())) {
+    if (!Leaf->Checked()) {
+      Result.Actions.append({uaKept, Leaf->DisplayPath(), QString()});
+    }
+  }
   if (AOnFilesUpdated) {
     AOnFilesUpdated(Result);
   }

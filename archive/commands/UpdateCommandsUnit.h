@@ -14,12 +14,13 @@ void RequireArchiveOfLayout(const TArchiveProject& AProject);
 
 // The "Update Archive" command without its dialog: RequireArchiveOfLayout, the saver's pairs
 // for the project's archive directory (every top-level node), then the comparison tree the
-// dialog shows. A missing source file throws EArchiveError, a missing archive directory or
+// dialog shows, with the default checks: what is absent or changed, and the files of the
+// categories no longer in the layout (CheckRemovedFilesOfCategories). A missing source file throws EArchiveError, a missing archive directory or
 // one that is no archive of the layout EArchiveException.
 std::unique_ptr<TArchiveComparison> UpdateArchiveCommand(TArchiveProject& AProject, const QString& AUrlRoot,
                                                          const TCommandCallbacks& ACallbacks);
 // "Update and Close": RequireArchiveOfLayout again, ApplyArchiveUpdate over the checked leaves (AOnFilesUpdated hears its
-// result), then "Update Readme.txt" without its question and "Done", then "Update Metadata"
+// result, with a uaKept action for each file of a category no longer in the layout left unchecked), then "Update Readme.txt" without its question and "Done", then "Update Metadata"
 // with its checks and messages.
 TArchiveUpdateResult UpdateAndCloseCommand(TArchiveProject& AProject, const TArchiveComparison& AComparison,
                                            const QString& AUrlRoot, const TCommandCallbacks& ACallbacks,

@@ -357,10 +357,17 @@ void TArchiveComparison::AddLayoutFile(const TFileUpdateInfo& AInfo, const QDate
     Item->FHint = QLocale().toString(ASourceModified.toLocalTime(), QLocale::ShortFormat);
   }
   const TUpdateState State = Item->State();
-  if (!Item->FUnsafe && (State == usAbsent || State == usChanged)) {
-    for (TExistingArchiveItem* Up = Item; Up && !Up->FChecked; Up = Up->FParent) {
-      Up->FChecked = true;
-    }
+  if (State == usAbsent || State == usChanged) {
+    CheckWithAncestors(Item);
+  }
+}
+
+void TArchiveComparison::CheckWithAncestors(TExistingArchiveItem* ALeaf) {
+  if (ALeaf->FUnsafe) {
+    return;
+  }
+  for (TExistingArchiveItem* Up = ALeaf; Up && !Up->FChecked; Up = Up->FParent) {
+    Up->FChecked = true;
   }
 }
 
@@ -429,6 +436,8 @@ QString UpdateActionName(TUpdateActionKind AKind) {
       return QStringLiteral("not stored");
     case uaSourceMissing:
       return QStringLiteral("source missing");
+    case uaKept:
+      return QStringLiteral("kept");
   }
   return QString();
 }
@@ -445,14 +454,36 @@ QStringList NotInLineWithLayout(const TArchiveUpdateResult& AResult) {
   return Files;
 }
 
+QStringList KeptRemovedFiles(const TArchiveUpdateResult& AResult) {
+  QStringList Files;
+  for (const TUpdateAction& Action : AResult.Actions) {
+    if (Action.Kind == uaKept) {
+      Files.append(Action.Path);
+    }
+  }
+  return Files;
+}
+
 QString NotInLineMessage(const TArchiveUpdateResult& AResult) {
   const QStringList Files = NotInLineWithLayout(AResult);
-  if (Files.isEmpty()) {
+  const QStringList Kept = KeptRemovedFiles(AResult);
+  if (Files.isEmpty() && Kept.isEmpty()) {
     return QString();
   }
-  return QStringLiteral("The archive is not in line with the layout: %1 %2 not stored or not replaced: %3")
-      .arg(Files.size())
-      .arg(Files.size() == 1 ? QStringLiteral("file was") : QStringLiteral("files were"), Files.join(QStringLiteral("; ")));
+  QStringList Parts;
+  if (!Files.isEmpty()) {
+    Parts.append(QStringLiteral("%1 %2 not stored or not replaced: %3")
+                     .arg(Files.size())
+                     .arg(Files.size() == 1 ? QStringLiteral("file was") : QStringLiteral("files were"),
+                          Files.join(QStringLiteral("; "))));
+  }
+  if (!Kept.isEmpty()) {
+    Parts.append(QStringLiteral("%1 %2 no longer in the layout stayed in the archive, undescribed in readme.txt: %3")
+                     .arg(Kept.size())
+                     .arg(Kept.size() == 1 ? QStringLiteral("file") : QStringLiteral("files"),
+                          Kept.join(QStringLiteral("; "))));
+  }
+  return QStringLiteral("The archive is not in line with the layout: ") + Parts.join(QStringLiteral(". "));
 }
 
 namespace {
@@ -793,7 +824,9 @@ TArchiveUpdateResult ApplyArchiveUpdate(const TArchiveComparison& AComparison, c
 // The commands
 
 
-void CheckRemovedFilesOfCategories(TArchiveComparison& AComparison, const TArchiveLayout& ALayout) {
+QList<TExistingArchiveItem*> RemovedFilesOfCategories(const TArchiveComparison& AComparison,
+                                                      const TArchiveLayout& ALayout) {
+  QList<TExistingArchiveItem*> Files;
   QSet<QString> Owned;
   for (int I = 0; I < ALayout.TopLevelCount(); ++I) {
     const TArchiveObject* Top = ALayout.TopLevel(I);
@@ -812,8 +845,19 @@ void CheckRemovedFilesOfCategories(TArchiveComparison& AComparison, const TArchi
     while (Top->Parent()) {
       Top = Top->Parent();
     }
-    if (Top != Leaf && Owned.contains(PathKey(Top->Name()))) {
-      AComparison.SetChecked(Leaf, true);  // stays unchecked when unsafe
+    if (Top != Leaf && !Leaf->Unsafe() && Owned.contains(PathKey(Top->Name()))) {
+      Files.append(Leaf);
+    }
+  }
+  return Files;
+}
+
+void CheckRemovedFilesOfCategories(TArchiveComparison& AComparison, const TArchiveLayout& ALayout, bool AChecked) {
+  for (TExistingArchiveItem* Leaf : RemovedFilesOfCategories(AComparison, ALayout)) {
+    if (AChecked) {
+      AComparison.CheckWithAncestors(Leaf);
+    } else {
+      AComparison.SetChecked(Leaf, false);
     }
   }
 }

@@ -179,6 +179,9 @@ class TArchiveComparison {
   // The user changed an item's check mark: every item below it takes the same state.
   // Unsafe entries stay unchecked.
   void SetChecked(TExistingArchiveItem* AItem, bool AChecked);
+  // A check the update makes itself: ALeaf and every ancestor up to the first one checked
+  // already (unless ALeaf is unsafe).
+  void CheckWithAncestors(TExistingArchiveItem* ALeaf);
 
  private:
   using TItemList = std::vector<std::unique_ptr<TExistingArchiveItem>>;
@@ -208,7 +211,8 @@ enum TUpdateActionKind : std::uint8_t {
   uaReplaced,    // a file or zip entry was replaced by its source
   uaPacked,      // a folder was packed into a zip of its name
   uaNotStored,   // a file could not be stored in a zip and stays unpacked, or is missing
-  uaSourceMissing  // a checked file's source no longer exists; the archive copy is kept
+  uaSourceMissing,  // a checked file's source no longer exists; the archive copy is kept
+  uaKept            // a file no longer in the layout was left unchecked and stays in the archive
 };
 QString UpdateActionName(TUpdateActionKind AKind);  // "added", "deleted", ...
 
@@ -230,8 +234,11 @@ struct TArchiveUpdateResult {
 // What the update left out of line with the layout: every file not stored (with its reason)
 // or not replaced because its source went away, as "path (reason)"; empty when none.
 QStringList NotInLineWithLayout(const TArchiveUpdateResult& AResult);
-// The message for them: "The archive is not in line with the layout: N files were not
-// stored or not replaced: ...". Empty when there is none.
+// The files no longer in the layout that the update left in the archive (uaKept): the
+// listings, made from the layout, do not describe them.
+QStringList KeptRemovedFiles(const TArchiveUpdateResult& AResult);
+// The message for both: "The archive is not in line with the layout: N files were not
+// stored or not replaced: ...", then the kept files. Empty when there is none.
 QString NotInLineMessage(const TArchiveUpdateResult& AResult);
 
 // The update of "Update and Close", without the readme and metadata steps: adds, deletes
@@ -248,8 +255,11 @@ TArchiveUpdateResult ApplyArchiveUpdate(const TArchiveComparison& AComparison,
                                         const TZipWriteOptions& AZipOptions = {},
                                         std::uint64_t APackingLimit = DefaultPackingLimit);
 
-// Checks every file no longer in the layout that lies in a place one of the layout's
-// categories owns (inside its folder or its zip: bin.zip!old.exe, model/..., webrelease/...),
-// so that the update deletes it. Files at the archive's top (the slots' files,
-// SkippedFiles.txt) and unsafe entries stay unchecked.
-void CheckRemovedFilesOfCategories(TArchiveComparison& AComparison, const TArchiveLayout& ALayout);
+// Every file no longer in the layout that lies in a place one of the layout's categories owns
+// (inside its folder or its zip: bin.zip!old.exe, model/..., webrelease/...). Files at the
+// archive's top (the slots' files, SkippedFiles.txt) and unsafe entries are not among them.
+QList<TExistingArchiveItem*> RemovedFilesOfCategories(const TArchiveComparison& AComparison,
+                                                      const TArchiveLayout& ALayout);
+// Checks (or unchecks) those files, so that the update deletes them (or keeps them).
+void CheckRemovedFilesOfCategories(TArchiveComparison& AComparison, const TArchiveLayout& ALayout,
+                                   bool AChecked = true);

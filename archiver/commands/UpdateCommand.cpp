@@ -1,6 +1,7 @@
 // ravelstow update LAYOUT.asxml: "Update Archive" and "Update and Close". Compares the
 // archive, zip entries included, with the layout; --dry-run lists every file with its state,
-// otherwise the default checks are applied and the archive is brought in line.
+// otherwise the default checks are applied (files of the categories no longer in the layout
+// included, unless --keep-removed) and the archive is brought in line.
 #include "update/ArchiveUpdateUnit.h"
 #include "commands/UpdateCommandsUnit.h"
 #include "BuilderCommandSupport.h"
@@ -16,8 +17,11 @@ int Run(const QStringList& AArgs) {
   Parser.addOption(UrlRootOption());
   Parser.addOption({QStringLiteral("dry-run"), QStringLiteral("only list the files and what would be done")});
   Parser.addOption({QStringLiteral("delete-removed"),
-                    QStringLiteral("also check the files no longer in the layout that lie in a category's folder "
-                                   "or zip, so that they are deleted")});
+                    QStringLiteral("delete the files no longer in the layout that lie in a category's folder or zip "
+                                   "(the default)")});
+  Parser.addOption({QStringLiteral("keep-removed"),
+                    QStringLiteral("leave the files no longer in the layout in the archive; they are reported, since "
+                                   "readme.txt and the metadata no longer describe them")});
   if (!ParseSubcommandArguments(Parser, QStringLiteral("update"), AArgs)) {
     return ecUsage;
   }
@@ -34,8 +38,11 @@ int Run(const QStringList& AArgs) {
   SetUpBuilderConsole(Console, QStringLiteral("Comparing"));
   const std::unique_ptr<TArchiveComparison> Comparison = UpdateArchiveCommand(Project, UrlRoot, Console.Callbacks);
   Console.Progress.reset();
-  if (Parser.isSet(QStringLiteral("delete-removed"))) {
-    CheckRemovedFilesOfCategories(*Comparison, Project.Layout());
+  if (Parser.isSet(QStringLiteral("keep-removed"))) {
+    if (Parser.isSet(QStringLiteral("delete-removed"))) {
+      return ReportUsage(QStringLiteral("update"), QStringLiteral("--keep-removed and --delete-removed exclude each other"));
+    }
+    CheckRemovedFilesOfCategories(*Comparison, Project.Layout(), false);
   }
   for (const TExistingArchiveItem* Leaf : Comparison->Leaves()) {
     if (Leaf->Unsafe()) {
@@ -82,9 +89,9 @@ int Run(const QStringList& AArgs) {
 }
 
 const bool Registered = RegisterSubcommand(
-    {QStringLiteral("update"), QStringLiteral("LAYOUT.asxml [--archive-dir DIR] [--url-root URL] [--delete-removed] [--dry-run]"),
+    {QStringLiteral("update"), QStringLiteral("LAYOUT.asxml [--archive-dir DIR] [--url-root URL] [--delete-removed | --keep-removed] [--dry-run]"),
      QStringLiteral("compare the archive (zip entries included) with the layout; --dry-run lists every file as "
-                    "state, checked or unchecked, path; otherwise adds, replaces (and with --delete-removed deletes) "
+                    "state, checked or unchecked, path; otherwise adds, replaces and deletes (unless --keep-removed) "
                     "as checked, packs folders without zip, then updates readme.txt and the metadata"),
      Run});
 

@@ -428,10 +428,16 @@ TEST_F(UpdateArchiveFromWindow, TouchedAddedAndRemovedFilesAreBroughtInLine) {
     EXPECT_EQ(ColoursOf(Model.IndexOf(Prj)), QList<std::uint32_t>{UpdateRemovedColour});
     EXPECT_EQ(ColoursOf(Model.IndexOf(Prj->Parent())), QList<std::uint32_t>{UpdateRemovedColour});
 
-    // The georef zip's check box clicked: it and all below it are checked (the red file).
+    // The red file of a category's zip is checked to begin with (else the archive would keep
+    // a file its listings no longer describe). The georef zip's check box clicked twice: it
+    // and all below it are unchecked, then checked again.
     QTreeView& View = *ADialog.tvArchive;
     const QModelIndex Georef = Model.IndexOf(Prj->Parent());
-    ASSERT_FALSE(IsChecked(Georef));
+    ASSERT_TRUE(IsChecked(Georef));
+    ASSERT_TRUE(Prj->Checked());
+    QTest::mouseClick(View.viewport(), Qt::LeftButton, {}, CheckRect(View, Georef).center());
+    EXPECT_FALSE(IsChecked(Georef));
+    EXPECT_FALSE(Prj->Checked());
     QTest::mouseClick(View.viewport(), Qt::LeftButton, {}, CheckRect(View, Georef).center());
     EXPECT_TRUE(IsChecked(Georef));
     EXPECT_TRUE(Prj->Checked());
@@ -468,7 +474,7 @@ TEST_F(UpdateArchiveFromWindow, TouchedAddedAndRemovedFilesAreBroughtInLine) {
   EXPECT_EQ(Stage, QStringLiteral("Updating the archive"));
   EXPECT_TRUE(Seen.contains(QStringLiteral("changed checked model.zip!model.Varnholt_steady/Steady.wel"))) << Seen.join('\n').toStdString();
   EXPECT_TRUE(Seen.contains(QStringLiteral("absent checked bin.zip!extra.exe"))) << Seen.join('\n').toStdString();
-  EXPECT_TRUE(Seen.contains(QStringLiteral("removed unchecked georef.zip!VarnholtDomain.prj"))) << Seen.join('\n').toStdString();
+  EXPECT_TRUE(Seen.contains(QStringLiteral("removed checked georef.zip!VarnholtDomain.prj"))) << Seen.join('\n').toStdString();
   EXPECT_FALSE(Window->IsRunning());
   EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("Done")});
   EXPECT_EQ(Dialogs.BusyDepth, 0);

@@ -205,7 +205,7 @@ TEST_F(UpdateCommands, TouchedAddedAndRemovedFilesAreBroughtInLine) {
   BinFiles = QStringList{QStringLiteral("bin/solver.exe"), QStringLiteral("bin/tool.exe")};
   WriteLayout();
 
-  EXPECT_EQ(Differences(), (QStringList{"changed\tchecked\treadme.txt", "removed\tunchecked\tbin.zip!old.exe",
+  EXPECT_EQ(Differences(), (QStringList{"changed\tchecked\treadme.txt", "removed\tchecked\tbin.zip!old.exe",
                                         "absent\tchecked\tbin.zip!tool.exe",
                                         "changed\tchecked\tmodel.zip!model.Regional/run.wel",
                                         "absent\tchecked\tmodel.zip!model.Regional/new.oc",
@@ -232,14 +232,35 @@ TEST_F(UpdateCommands, TouchedAddedAndRemovedFilesAreBroughtInLine) {
   EXPECT_EQ(WithoutDigitalForms(Metadata), WithoutDigitalForms(SourceMetadata));
 }
 
-TEST_F(UpdateCommands, WithoutDeleteRemovedTheRemovedFilesStay) {
+// With the default checks a file no longer in the layout leaves its category's zip, so that
+// the listings describe exactly what the archive holds; kept on request, it is named.
+TEST_F(UpdateCommands, RemovedFilesGoByDefaultAndAreNamedWhenKept) {
   Create();
   BinFiles = QStringList{QStringLiteral("bin/solver.exe")};
   WriteLayout();
+  // Kept on request: the update names it and fails.
+  EXPECT_EQ(RunRavelstow({QStringLiteral("update"), Layout, QStringLiteral("--keep-removed"),
+                          QStringLiteral("--delete-removed")})
+                .ExitCode,
+            2);
+  EXPECT_TRUE(Differences({QStringLiteral("--keep-removed")}).contains(QStringLiteral("removed\tunchecked\tbin.zip!old.exe")));
+  const TProgramRun Keep = RunRavelstow({QStringLiteral("update"), Layout, QStringLiteral("--keep-removed")});
+  EXPECT_EQ(Keep.ExitCode, 1);
+  EXPECT_TRUE(Keep.Out.contains(QStringLiteral("kept\tbin.zip!old.exe\n"))) << S(Keep.Out);
+  EXPECT_TRUE(Keep.Err.contains(QStringLiteral("error: The archive is not in line with the layout: 1 file no longer in "
+                                               "the layout stayed in the archive, undescribed in readme.txt: "
+                                               "bin.zip!old.exe")))
+      << S(Keep.Err);
+
+  // With the default checks it leaves its category's zip, so that the listings describe
+  // exactly what the archive holds.
   const TProgramRun Update = RunRavelstow({QStringLiteral("update"), Layout});
   ASSERT_EQ(Update.ExitCode, 0) << S(Update.Err);
-  EXPECT_FALSE(Update.Out.contains(QStringLiteral("old.exe")));
-  EXPECT_TRUE(Differences().contains(QStringLiteral("removed\tunchecked\tbin.zip!old.exe")));
+  EXPECT_TRUE(Update.Out.contains(QStringLiteral("deleted\tbin.zip!old.exe\n"))) << S(Update.Out);
+  EXPECT_EQ(Differences(), (QStringList{"changed\tchecked\treadme.txt", "changed\tchecked\twebrelease/meta.xml"}));
+  const QString Readme = QString::fromUtf8(ReadTestFile(Archive + QStringLiteral("/readme.txt")));
+  EXPECT_EQ(Readme.count(QStringLiteral("bin\\old.exe:")), 0);
+  EXPECT_EQ(Readme.count(QStringLiteral("bin\\solver.exe:")), 1);
 }
 
 TEST_F(UpdateCommands, AMissingSourceStopsTheUpdateBeforeAnythingChanges) {
