@@ -239,32 +239,12 @@ void TArchiveSaver::ProcessNode(IArchiveNodeInterface* ANode, const QString& AIn
     if (HasBlock) {
       FCurrentDescriptions = HoldBlock ? &Block : nullptr;
       if (FWhatToWrite == dwAll || Kind == ntModel) {
-        AddLine(QString());
-        if (FWhatToWrite == dwModel) {
-          AddLine(AIndentation + ANode->GetName());
-          AddLine(AIndentation + FourBlanks + QStringLiteral("-----------"));
-        } else {
-          const QString Folder = NodeFolderPath(ANode);
-          const QString FolderText = Folder.isEmpty() ? QStringLiteral("\\")
-                                                      : QString(Folder).replace(QLatin1Char('/'), QLatin1Char('\\')) +
-                                                            QLatin1Char('\\');
-          // The folder's own name as NodeFolderPath writes it for what lies below (blanks as "_"),
-          // so that the heading names the folder the archive really has.
-          AddLine(AIndentation + FolderText + ANode->GetName().replace(QLatin1Char(' '), QLatin1Char('_')) +
-                  QLatin1Char('\\'));
-          AddLine(AIndentation + FourBlanks + QStringLiteral("Description:"));
-          AddLine(AIndentation + FourBlanks + QStringLiteral("-----------"));
-        }
-        AddLines(WrapLines(AIndentation + FourBlanks, ANode->GetDescription()));
-        if (FWhatToWrite == dwAll) {
-          const IArchiveNodeInterface* First = ANode->GetChild(0);
-          if (First && First->GetNodeType() == ntFile) {
-            AddLine(QString());
-            AddLine(AIndentation + FourBlanks + QStringLiteral("Files:"));
-            AddLine(AIndentation + FourBlanks + QStringLiteral("-----"));
-          }
-        }
+        WriteHeading(ANode, AIndentation);
       }
+    } else if (Kind == ntFolder && FActivity == aSaveDescriptions && FWhatToWrite == dwAll && HoldsFile(ANode)) {
+      // A folder with files has its heading and description where it lies, in the block
+      // of the model or category holding it.
+      WriteHeading(ANode, AIndentation);
     }
     for (std::int32_t I = 0; I < ANode->GetChildCount(); ++I) {
       ProcessNode(ANode->GetChild(I), AIndentation + FourBlanks);
@@ -554,6 +534,44 @@ void TArchiveSaver::WriteFileLines(IArchiveNodeInterface* ANode, const QString& 
   AddLine(QString());
 }
 
+void TArchiveSaver::WriteHeading(IArchiveNodeInterface* ANode, const QString& AIndentation) {
+  AddLine(QString());
+  if (FWhatToWrite == dwModel) {
+    AddLine(AIndentation + ANode->GetName());
+    AddLine(AIndentation + FourBlanks + QStringLiteral("-----------"));
+  } else {
+    const QString Folder = NodeFolderPath(ANode);
+    const QString FolderText = Folder.isEmpty() ? QStringLiteral("\\")
+                                                : QString(Folder).replace(QLatin1Char('/'), QLatin1Char('\\')) +
+                                                      QLatin1Char('\\');
+    // The folder's own name as NodeFolderPath writes it for what lies below (blanks as "_"),
+    // so that the heading names the folder the archive really has.
+    AddLine(AIndentation + FolderText + ANode->GetName().replace(QLatin1Char(' '), QLatin1Char('_')) +
+            QLatin1Char('\\'));
+    AddLine(AIndentation + FourBlanks + QStringLiteral("Description:"));
+    AddLine(AIndentation + FourBlanks + QStringLiteral("-----------"));
+  }
+  AddLines(WrapLines(AIndentation + FourBlanks, ANode->GetDescription()));
+  if (FWhatToWrite == dwAll) {
+    const IArchiveNodeInterface* First = ANode->GetChild(0);
+    if (First && First->GetNodeType() == ntFile) {
+      AddLine(QString());
+      AddLine(AIndentation + FourBlanks + QStringLiteral("Files:"));
+      AddLine(AIndentation + FourBlanks + QStringLiteral("-----"));
+    }
+  }
+}
+
+bool TArchiveSaver::HoldsFile(const IArchiveNodeInterface* ANode) {
+  for (std::int32_t I = 0; I < ANode->GetChildCount(); ++I) {
+    const IArchiveNodeInterface* Child = ANode->GetChild(I);
+    if (Child && (Child->GetNodeType() == ntFile || (Child->GetNodeType() != ntSkip && HoldsFile(Child)))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool TArchiveSaver::StartsBlock(const IArchiveNodeInterface* ANode) const {
   const TNodeType Kind = ANode->GetNodeType();
   return FActivity == aSaveDescriptions && (Kind == ntCategoryCompressed || Kind == ntModel) &&
@@ -834,6 +852,7 @@ QString TArchiveSaver::FolderPartOf(const QString& AFullFileName) const {
 void TArchiveSaver::IndexLayoutPlaces() {
   FFileDescriptions.clear();
   FFolderDescriptions.clear();
+  FFolderNotes.clear();
   const std::function<void(const IArchiveNodeInterface*)> Visit = [&](const IArchiveNodeInterface* ANode) {
     if (!ANode || ANode->GetNodeType() == ntSkip) {
       return;
@@ -851,8 +870,11 @@ void TArchiveSaver::IndexLayoutPlaces() {
         Name = Skeleton::ExternalFiles;
       }
       const QString Parent = NodeFolderPath(ANode);
-      FFolderDescriptions.insert(PathKey(Parent.isEmpty() ? Name : Parent + QLatin1Char('/') + Name),
-                                 ANode->GetDescription());
+      const QString Place = Parent.isEmpty() ? Name : Parent + QLatin1Char('/') + Name;
+      FFolderDescriptions.insert(PathKey(Place), ANode->GetDescription());
+      if (ANode->GetNodeType() == ntFolder && !ANode->GetDescription().trimmed().isEmpty() && HoldsFile(ANode)) {
+        FFolderNotes.push_back({Place, ANode->GetDescription().trimmed()});
+      }
     }
     for (std::int32_t I = 0; I < ANode->GetChildCount(); ++I) {
       Visit(ANode->GetChild(I));
@@ -867,20 +889,22 @@ QString TArchiveSaver::ArchiveFileDescription(const QString& ARelativePath) cons
   const QStringList Parts = ARelativePath.split(QLatin1Char('/'));
   const QString Name = Parts.last();
   if (UpperExtension(Name) == QLatin1String("ZIP")) {
-    // The zip of a folder has the description of the category or model whose folder it
-    // packs: bin.zip that of "bin", extra_data.zip that of category "extra data",
-    // model/model.Regional.zip that of model Regional.
-    const auto Folder = FFolderDescriptions.constFind(PathKey(WithoutLastExtension(ARelativePath)));
-    if (Folder != FFolderDescriptions.constEnd() && !Folder->isEmpty()) {
-      return *Folder;
+    // The zip's own description, then that of each described folder it packs.
+    const QString Packed = WithoutLastExtension(ARelativePath) + QLatin1Char('/');
+    QStringList Notes;
+    for (const TFolderNote& Note : FFolderNotes) {
+      if (PathKey(Note.Place).startsWith(PathKey(Packed))) {
+        Notes.append(QStringLiteral("Folder %1: %2").arg(Note.Place.mid(Packed.size()), Note.Description));
+      }
     }
-    // model.Regional.zip gets the description of model Regional under "model".
-    const QString Base = WithoutLastExtension(Name);
-    const QString Description = FindDescription(WithoutLastExtension(WithoutLastExtension(Base)), Base);
-    if (!Description.isEmpty()) {
-      return Description;
+    const QString Own = PackedZipDescription(ARelativePath, Name);
+    if (Notes.isEmpty()) {
+      return Own;
     }
-    return FFileDescriptions.value(PathKey(ARelativePath));
+    if (!Own.trimmed().isEmpty()) {
+      Notes.prepend(Own.trimmed());
+    }
+    return Notes.join(QStringLiteral("\n\n"));
   }
   if (Parts.size() > 1 && Parts[Parts.size() - 2] == Skeleton::WebRelease) {
     const QString Description = FindDescription(Skeleton::WebRelease, Name);
@@ -901,6 +925,23 @@ QString TArchiveSaver::ArchiveFileDescription(const QString& ARelativePath) cons
   }
   // Any other file that lies where the layout puts it (a file left unpacked deeper down, in
   // a category whose name has a blank) has its file node's description.
+  return FFileDescriptions.value(PathKey(ARelativePath));
+}
+
+QString TArchiveSaver::PackedZipDescription(const QString& ARelativePath, const QString& AName) const {
+  // The zip of a folder has the description of the category or model whose folder it
+  // packs: bin.zip that of "bin", extra_data.zip that of category "extra data",
+  // model/model.Regional.zip that of model Regional.
+  const auto Folder = FFolderDescriptions.constFind(PathKey(WithoutLastExtension(ARelativePath)));
+  if (Folder != FFolderDescriptions.constEnd() && !Folder->isEmpty()) {
+    return *Folder;
+  }
+  // model.Regional.zip gets the description of model Regional under "model".
+  const QString Base = WithoutLastExtension(AName);
+  const QString Description = FindDescription(WithoutLastExtension(WithoutLastExtension(Base)), Base);
+  if (!Description.isEmpty()) {
+    return Description;
+  }
   return FFileDescriptions.value(PathKey(ARelativePath));
 }
 

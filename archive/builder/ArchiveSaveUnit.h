@@ -177,6 +177,11 @@ class TArchiveSaver {
   void CollectMoveProblems(IArchiveNodeInterface* ANode, const QString& ARoot, QSet<QString>& APlaces,
                            QList<TMoveProblem>& AProblems) const;
   void WriteFileLines(IArchiveNodeInterface* ANode, const QString& AIndentation);
+  // The heading of a model's, a category's or a folder's lines: its name (dwModel) or its
+  // folder in the archive, its description and, when its first child is a file, "Files:".
+  void WriteHeading(IArchiveNodeInterface* ANode, const QString& AIndentation);
+  // Whether a file (not deleted) lies below ANode.
+  static bool HoldsFile(const IArchiveNodeInterface* ANode);
   // Whether the node's lines make a block of the listing being made.
   bool StartsBlock(const IArchiveNodeInterface* ANode) const;
   // Whether a node below ANode starts a block.
@@ -215,6 +220,16 @@ class TArchiveSaver {
   // description of the category or model whose folder it packs (names with blanks have
   // "_" in the archive). Needs IndexLayoutPlaces.
   QString ArchiveFileDescription(const QString& ARelativePath) const;
+  // The description of a packed zip's own folder (its category or model), without the notes
+  // of the folders inside.
+  QString PackedZipDescription(const QString& ARelativePath, const QString& AName) const;
+  // A folder node with files and a description: its place in the archive ("source/tools"),
+  // so that the zip packing it names it in its record.
+  struct TFolderNote {
+    QString Place;
+    QString Description;
+  };
+  std::vector<TFolderNote> FFolderNotes;
   // Where every file and folder node of the layout lies in the archive, for
   // ArchiveFileDescription.
   void IndexLayoutPlaces();

@@ -107,4 +107,44 @@ TEST_F(ReadmeListingTest, EveryCommandListsTheUserCategoriesAndTheModelsOfEveryC
   EXPECT_FALSE(Models.contains(QStringLiteral("Well table")));  // the models' listing names no file
 }
 
+// A folder with files gets its heading and description in the listing, where its files are
+// listed, and the zip that packs it names it in its record.
+TEST_F(ReadmeListingTest, AFolderWithFilesHasItsHeadingAndDescription) {
+  File(Layout.FReadMeNode, Source(QStringLiteral("docs/readme.txt"), "Lake\r\n"), QStringLiteral("Readme"));
+  Layout.FSourceNode->SetDescription(QStringLiteral("Source code."));
+  TArchiveObject* Tools = Layout.AddNode(Layout.FSourceNode, QStringLiteral("tools"), ntFolder, fsManual);
+  Tools->SetModelDirectory(Sources + QStringLiteral("tools/"));
+  Tools->SetDescription(QStringLiteral("Scripts that prepare the wells."));
+  File(Tools, Source(QStringLiteral("tools/wells.py")), QStringLiteral("Well script"));
+  TArchiveObject* Empty = Layout.AddNode(Layout.FSourceNode, QStringLiteral("empty"), ntFolder, fsManual);
+  Empty->SetDescription(QStringLiteral("Holds nothing."));
+
+  const QStringList Readme = UpdatedReadme();
+  const qsizetype Heading = Readme.indexOf(QStringLiteral("        source\\tools\\"));
+  ASSERT_GE(Heading, 0) << Readme.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(Readme.mid(Heading - 1, 9),
+            (QStringList{QString(), QStringLiteral("        source\\tools\\"), QStringLiteral("            Description:"),
+                         QStringLiteral("            -----------"),
+                         QStringLiteral("            Scripts that prepare the wells."), QString(),
+                         QStringLiteral("            Files:"), QStringLiteral("            -----"),
+                         QStringLiteral("            source\\tools\\wells.py:")}));
+  EXPECT_FALSE(Readme.join(QLatin1Char('\n')).contains(QStringLiteral("Holds nothing.")));  // a folder without files
+  EXPECT_EQ(Exported(dwAll).mid(2), Readme.mid(Readme.lastIndexOf(QStringLiteral("    Files:")) + 2));
+
+  // The record of source.zip: the category's description, then the folder's.
+  TArchiveSaver Saver;
+  SetUpSaver(Saver, TopLevelNodes(Layout), UrlRoot, {});
+  Saver.SetAppendFileDescriptions(false);
+  const QString Fresh = Dir.path() + QStringLiteral("/Fresh");
+  QDir().mkpath(Fresh);
+  Saver.CreateArchive(Fresh);
+  QString Record;
+  for (const TFileData& Data : Saver.FileDataList()) {
+    if (Data.FileName == QStringLiteral("source.zip")) {
+      Record = Data.Description;
+    }
+  }
+  EXPECT_EQ(Record, QStringLiteral("Source code.\n\nFolder tools: Scripts that prepare the wells."));
+}
+
 }  // namespace
