@@ -239,14 +239,19 @@ void TArchiveProject::SetGeorefShapefileName(const QString& AFileName) {
   }
   const QString FileName = InternalPath(AFileName);
   const TArchiveObject* Shapefile = FirstChildWithExtension(GeoRef, ShapefileExtensions());
-  if (Shapefile && (Shapefile->Text() == FileName || !QFileInfo(FileName).isFile())) {
+  if (Shapefile && Shapefile->Text() == FileName) {
+    return;
+  }
+  // Nothing is taken out of georef unless a shapefile set replaces it.
+  const QStringList Set = QFileInfo(FileName).isFile() ? ShapefileSet(FileName) : QStringList();
+  if (Set.isEmpty()) {
     return;
   }
   TLayoutUpdate Update(FLayout);
   while (GeoRef->ChildCount() > 0) {
     GeoRef->DeleteChild(GeoRef->ChildCount() - 1);
   }
-  AddFileNodes(FLayout, FExtensionRules, GeoRef, ShapefileSet(FileName));
+  AddFileNodes(FLayout, FExtensionRules, GeoRef, Set);
 }
 
 QString TArchiveProject::BrowseGraphicFileName() const {

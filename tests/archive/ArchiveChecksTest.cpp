@@ -234,4 +234,12 @@ TEST(ArchiveChecks, FileBoxesAreViewsOnTheTree) {
   // A name that is no existing file leaves a shown shapefile alone.
   Project.SetGeorefShapefileName(Dir.filePath(QStringLiteral("none.shp")));
   EXPECT_EQ(Layout.FGeoRefDirNode->ChildCount(), 5);
+  // And georef's files when it holds no shapefile: nothing goes unless something replaces it.
+  while (Layout.FGeoRefDirNode->ChildCount() > 1) {
+    Layout.FGeoRefDirNode->DeleteChild(0);
+  }
+  ASSERT_EQ(Project.GeorefShapefileName(), QString());
+  Project.SetGeorefShapefileName(Dir.filePath(QStringLiteral("none.shp")));
+  EXPECT_EQ(DumpCategory(Layout, QStringLiteral("georef"), Dir.path()),
+            QStringList{QStringLiteral("$/outline.shp.xml\tntFile\tfsManual")});
 }
