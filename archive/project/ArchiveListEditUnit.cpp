@@ -33,6 +33,9 @@ void AddArchiveListDirectory(TArchiveProject& AProject, const QString& AFolder) 
     }
     std::sort(Found.begin(), Found.end());
     AProject.Layout().SetArchiveLists(AProject.Layout().ArchiveLists() + Found);
+    if (!Found.isEmpty()) {
+      AProject.Layout().MarkChanged();  // the list is part of the layout, also when no node comes of it
+    }
   }
   ReadArchiveLists(AProject);
 }
@@ -58,7 +61,8 @@ bool DropArchiveLists(TArchiveProject& AProject, const QStringList& ADropped) {
   if (Merged.size() == AProject.Layout().ArchiveLists().size()) {
     return false;
   }
-  SortIgnoringCase(Merged);
+  // The entries keep their order (it decides the order of the models and which list a node
+  // records); the new ones come after them.
   AProject.Layout().SetArchiveLists(Merged);
   AProject.Layout().MarkChanged();
   ReadArchiveLists(AProject);

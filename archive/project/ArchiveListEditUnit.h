@@ -16,10 +16,11 @@ void ReadArchiveLists(TArchiveProject& AProject);
 // marked changed, and the lists are read again (call with an empty list after a cancel).
 void AddArchiveLists(TArchiveProject& AProject, const QStringList& AFileNames);
 // "Select Archive List Directory": every "*.axml" in AFolder and its sub-folders is appended
-// (sorted by path) and the lists are read again. An empty AFolder only reads them again.
+// (sorted by path), the project is marked changed when one was found, and the lists are read
+// again. An empty AFolder only reads them again.
 void AddArchiveListDirectory(TArchiveProject& AProject, const QString& AFolder);
-// Files dropped on the list: the entries and every existing dropped ".axml" are merged into
-// one sorted list without duplicates. Returns false, changing nothing, when the number of
+// Files dropped on the list: every existing dropped ".axml" not yet listed (compared as paths)
+// is appended after the entries, which keep their order. Returns false, changing nothing, when the number of
 // entries stays the same; else the lists are read again.
 bool DropArchiveLists(TArchiveProject& AProject, const QStringList& ADropped);
 // Dragging entry AFrom onto entry ATo moves it there and reads the lists again. Returns false,

@@ -192,15 +192,18 @@ TEST_F(ArchiveListTest, ListOperations) {
   AddArchiveListDirectory(Project, Path(QStringLiteral("lists")));
   EXPECT_EQ(Project.Layout().ArchiveLists(), (QStringList{A, B}));
 
-  // Dropping: only existing ".axml" files, merged without duplicates.
+  // Dropping: only existing ".axml" files not listed yet, after the entries, whose order
+  // (which decides the models' order) stays.
   EXPECT_FALSE(DropArchiveLists(Project, {A, Path(QStringLiteral("lists/notes.txt")), Path(QStringLiteral("no.axml"))}));
+  EXPECT_TRUE(MoveArchiveList(Project, 0, 1));
+  ASSERT_EQ(Project.Layout().ArchiveLists(), (QStringList{B, A}));
   const QString C = List(QStringLiteral("C.AXML"), Group);
-  EXPECT_TRUE(DropArchiveLists(Project, {C}));
-  EXPECT_EQ(Project.Layout().ArchiveLists(), (QStringList{C, A, B}));
+  EXPECT_TRUE(DropArchiveLists(Project, {C, A}));
+  EXPECT_EQ(Project.Layout().ArchiveLists(), (QStringList{B, A, C}));
 
   EXPECT_FALSE(MoveArchiveList(Project, 1, 1));
   EXPECT_TRUE(MoveArchiveList(Project, 0, 2));
-  EXPECT_EQ(Project.Layout().ArchiveLists(), (QStringList{A, B, C}));
+  EXPECT_EQ(Project.Layout().ArchiveLists(), (QStringList{A, C, B}));
 
   TScriptedDialogs Script;
   EXPECT_FALSE(DeleteArchiveLists(Project, {}, &Script));
@@ -214,7 +217,7 @@ TEST_F(ArchiveListTest, ListOperations) {
   EXPECT_EQ(Project.Layout().FInputNode->Child(0)->ChildCount(), 3);
   Script.AnswerYes = true;
   EXPECT_TRUE(DeleteArchiveLists(Project, {2, 0}, &Script));
-  EXPECT_EQ(Project.Layout().ArchiveLists(), (QStringList{B}));
+  EXPECT_EQ(Project.Layout().ArchiveLists(), (QStringList{C}));
 }
 
 TEST_F(ArchiveListTest, ChangesOfTheListMarkTheProjectChanged) {
@@ -229,6 +232,16 @@ TEST_F(ArchiveListTest, ChangesOfTheListMarkTheProjectChanged) {
   Script.AnswerYes = true;
   EXPECT_TRUE(DeleteArchiveLists(Project, {0}, &Script));
   EXPECT_TRUE(Project.ShouldSaveFile());
+  // A directory of lists that make no node: the new entries are a change to save.
+  Project.Layout().SetArchiveLists({});
+  List(QStringLiteral("quiet/none.axml"), "<ancillary FileType=\"Ancillary\"/>");
+  Project.SetShouldSaveFile(false);
+  AddArchiveListDirectory(Project, Path(QStringLiteral("quiet")));
+  EXPECT_EQ(Project.Layout().ArchiveLists(), QStringList{Path(QStringLiteral("quiet/none.axml"))});
+  EXPECT_TRUE(Project.ShouldSaveFile());
+  Project.SetShouldSaveFile(false);
+  AddArchiveListDirectory(Project, QString());  // cancelled: nothing new
+  EXPECT_FALSE(Project.ShouldSaveFile());
 }
 
 TEST_F(ArchiveListTest, WindowsSeparatorsAndAbsolutePathsInEntries) {
