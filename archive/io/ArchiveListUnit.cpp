@@ -38,6 +38,10 @@ class TArchiveListPass {
  public:
   TArchiveListPass(TArchiveLayout& ALayout, TExtensionRules& ARules) : FRules(ARules), FLayout(ALayout) {}
 
+  // The nodes a list of this pass named (found or made), and those it made.
+  const QSet<const TArchiveObject*>& Seen() const { return FSeen; }
+  const QSet<const TArchiveObject*>& Made() const { return FMade; }
+
   void ReadList(const QString& AFileName) {
     const QString FileName = InternalPath(AFileName);
     if (!QFileInfo(FileName).isFile()) {
@@ -127,9 +131,30 @@ class TArchiveListPass {
     return IndexOf(FByPath, AParent, &PathIndexKey).value(PathIndexKey(APath), nullptr);
   }
 
+  static bool IsListNode(const TArchiveObject* ANode) {
+    return ANode->FFileSource == fsArchiveList || ANode->FFileSource == fsArchiveListEdited ||
+           ANode->FFileSource == fsArchiveListDeleted;
+  }
+
+  // A node a list names again: kept where it is (the order the user gave stays), and it
+  // records the first list of the pass that names it. Returns whether this is its first
+  // naming in the pass.
+  bool Claim(TArchiveObject* ANode, const QString& AListName) {
+    if (FSeen.contains(ANode)) {
+      return false;
+    }
+    FSeen.insert(ANode);
+    if (IsListNode(ANode)) {
+      ANode->FArchiveList = AListName;
+    }
+    return true;
+  }
+
   // A new last child of AParent; the indexes keep an earlier child of the same key.
   TArchiveObject* AddChild(TArchiveObject* AParent, const QString& AText, TNodeType AKind) {
     TArchiveObject* Node = FLayout.AddNode(AParent, AText, AKind, fsArchiveList);
+    FSeen.insert(Node);
+    FMade.insert(Node);
     if (const auto Found = FByName.find(AParent); Found != FByName.end()) {
       InsertIfAbsent(*Found, NameKey(AText), Node);
     }
@@ -210,14 +235,20 @@ class TArchiveListPass {
       Model->FOriginalModelName = ANodeName;
       Model->FArchiveList = AListName;
       Model->FModelDirectory = AListFolder;
+    } else {
+      Claim(Model, AListName);
     }
     return Model;
   }
 
-  // A file node AText under ATarget for the file APath, unless ATarget holds that file already.
+  // A file node AText under ATarget for the file APath, unless ATarget holds that file already
+  // (which it then keeps where it is).
   void FileNode(TArchiveObject* ATarget, const QString& APath, const QString& AText, const QString& AModelName,
                 const QString& AListName, const QString& AListFolder) {
-    if (FindChildByPath(ATarget, APath)) {
+    if (TArchiveObject* Known = FindChildByPath(ATarget, APath)) {
+      if (Claim(Known, AListName) && Known->FFileSource == fsArchiveList) {
+        Refresh(Known, AText, AModelName, AListFolder);
+      }
       return;
     }
     TArchiveObject* File = AddChild(ATarget, AText, ntFile);
@@ -252,15 +283,32 @@ class TArchiveListPass {
     }
   }
 
+  // An unedited file node named again takes what a new one would have: its text (the file
+  // may have come or gone), model name, folder and the description of the rules in force.
+  void Refresh(TArchiveObject* AFile, const QString& AText, const QString& AModelName, const QString& AListFolder) {
+    if (AFile->Text() != AText) {
+      AFile->SetText(AText);
+    }
+    AFile->FOriginalModelName = AModelName;
+    AFile->FModelDirectory = AListFolder;
+    const TExtensionObject* Rule = FRules.FindRule(AText);
+    const QString Description = Rule ? Rule->Description : QString();
+    if (AFile->FDescription != Description) {
+      AFile->SetDescription(Description);
+    }
+  }
+
   TExtensionRules& FRules;
   TArchiveLayout& FLayout;
   QHash<const TArchiveObject*, TIndex> FByName;
   QHash<const TArchiveObject*, TIndex> FByPath;
+  QSet<const TArchiveObject*> FSeen;
+  QSet<const TArchiveObject*> FMade;
 };
 
-// Frees, in three sweeps (files, models, categories), the childless nodes that a new
-// reading of the lists makes again or that belong to a list no longer listed.
-void SweepStaleNodes(TArchiveLayout& ALayout, const QSet<QString>& AListed) {
+// Frees, in three sweeps (files, models, categories), the childless unedited nodes that no
+// list of the pass named, and the deleted ones of a list no longer listed.
+void SweepStaleNodes(TArchiveLayout& ALayout, const QSet<QString>& AListed, const QSet<const TArchiveObject*>& ASeen) {
   for (const TNodeType Kind : {ntFile, ntModel, ntCategory}) {
     std::vector<std::pair<TArchiveObject*, int>> Candidates;
     const std::function<void(TArchiveObject*)> Visit = [&](TArchiveObject* AParent) {
@@ -269,7 +317,7 @@ void SweepStaleNodes(TArchiveLayout& ALayout, const QSet<QString>& AListed) {
         if (Child->FNodeType != Kind) {
           Visit(Child);
         } else if (Child->ChildCount() == 0 &&
-                   (Child->FFileSource == fsArchiveList ||
+                   ((Child->FFileSource == fsArchiveList && !ASeen.contains(Child)) ||
                     (Child->FFileSource == fsArchiveListDeleted && !Child->FArchiveList.isEmpty() &&
                      !AListed.contains(PathKey(Child->FArchiveList))))) {
           Candidates.emplace_back(AParent, I);
@@ -286,15 +334,22 @@ void SweepStaleNodes(TArchiveLayout& ALayout, const QSet<QString>& AListed) {
   }
 }
 
-void SortSubtree(TArchiveObject* ANode) {
+// The nodes the pass made come after the known ones, sorted by their text; the known ones keep
+// the order the user gave them (and the structure file holds).
+void SortNewNodes(TArchiveObject* ANode, const QSet<const TArchiveObject*>& AMade) {
   if (ANode->ChildCount() == 0) {
     return;
   }
-  ANode->SortChildren([](const TArchiveObject* A, const TArchiveObject* B) {
-    return CompareIgnoringCase(A->Text(), B->Text()) < 0;
+  ANode->SortChildren([&AMade](const TArchiveObject* A, const TArchiveObject* B) {
+    const bool NewA = AMade.contains(A);
+    const bool NewB = AMade.contains(B);
+    if (NewA != NewB) {
+      return NewB;
+    }
+    return NewA && CompareIgnoringCase(A->Text(), B->Text()) < 0;
   });
   for (int I = 0; I < ANode->ChildCount(); ++I) {
-    SortSubtree(ANode->Child(I));
+    SortNewNodes(ANode->Child(I), AMade);
   }
 }
 
@@ -308,16 +363,17 @@ void ReadArchiveLists(TArchiveLayout& ALayout, TExtensionRules& ARules) {
     Listed.insert(PathKey(InternalPath(List)));
   }
   TLayoutUpdate Update(Layout);
-  SweepStaleNodes(Layout, Listed);
   ARules.InitializeDescriptionSearchObjects();
   TArchiveListPass Pass(Layout, ARules);
   for (const QString& List : Lists) {
     Pass.ReadList(List);
   }
+  // Only once every list was read: a list that fails takes nothing away.
+  SweepStaleNodes(Layout, Listed, Pass.Seen());
   for (int I = 0; I < Layout.TopLevelCount(); ++I) {
     TArchiveObject* Node = Layout.TopLevel(I);
     if (Node != Layout.FInputNode && Node != Layout.FOutputNode) {
-      SortSubtree(Node);
+      SortNewNodes(Node, Pass.Made());
     }
   }
 }

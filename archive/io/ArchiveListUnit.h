@@ -19,11 +19,15 @@
 #include <QString>
 #include <QStringList>
 
-// Rebuilds the archive-list part of the tree from the project's archive lists: stale nodes are
-// thrown away (files, then models, then categories left empty), every list is read in order,
-// and every category but "model" and "output" is sorted. Throws EArchiveLayoutError on a
-// missing "FileType" or "Model_Name", an unknown category, an unsafe model name, malformed
-// XML or a name file that does not read; the nodes made so far stay and the tree is not sorted.
+// Brings the archive-list part of the tree in line with the project's archive lists: every
+// list is read in order; a node a list names again stays where it is (so the models' order the
+// user gave, and the structure file holds, survives) and records the first list naming it; new
+// nodes are added after the known ones (sorted by text outside "model" and "output"); then
+// the unedited nodes no list named and the deleted ones of lists no longer listed are thrown
+// away (files, then models, then categories left empty). Throws EArchiveLayoutError on a
+// missing "FileType" or "Model_Name", an unknown category, an unsafe model name, malformed XML
+// or a name file that does not read; the nodes made so far stay, nothing is thrown away and
+// nothing is sorted.
 void ReadArchiveLists(TArchiveLayout& ALayout, TExtensionRules& ARules);
 // Reads one archive list (a missing file is skipped) into the tree, with the description
 // lookup rebuilt first. Throws as ReadArchiveLists.

@@ -360,6 +360,9 @@ struct TEditCase {
   const char* Name;
   std::function<void(ArchiveLayoutObserverTest&)> Edit;
   bool Resets;  // only opening and clearing start the views afresh
+  // The edit inserts, removes, moves or reorders rows (a path update of a layout without
+  // lists only changes texts: the lists read again keep every node where it is).
+  bool Structural = true;
 };
 
 TEST_F(ArchiveLayoutObserverTest, AViewFollowingTheNotificationsStaysEqualAndKeepsTheRowsThatSurvive) {
@@ -444,7 +447,7 @@ TEST_F(ArchiveLayoutObserverTest, AViewFollowingTheNotificationsStaysEqualAndKee
          F.Project.ReadArchiveLists();
        },
        false},
-      {"update paths", [](T& F) { UpdatePaths(F.Project, F.Dir.path(), F.Dir.path()); }, false},
+      {"update paths", [](T& F) { UpdatePaths(F.Project, F.Dir.path(), F.Dir.path()); }, false, false},
       {"open a structure file", [&](T& F) {
          F.Project.Save(Saved);
          F.Project.Open(Saved);
@@ -486,7 +489,7 @@ TEST_F(ArchiveLayoutObserverTest, AViewFollowingTheNotificationsStaysEqualAndKee
     EXPECT_EQ(Shadow.Difference().toStdString(), "");
     EXPECT_EQ(Shadow.Resets, Case.Resets ? 1 : 0);
     EXPECT_TRUE(Model.Refusals.isEmpty());
-    EXPECT_GT(Shadow.Inserts + Shadow.Removes + Shadow.Moves + Shadow.Reorders + Shadow.Resets, 0);
+    EXPECT_EQ(Shadow.Inserts + Shadow.Removes + Shadow.Moves + Shadow.Reorders + Shadow.Resets > 0, Case.Structural);
     if (!Case.Resets) {
       // Every node that was there and still is kept its row: nothing was removed and made again.
       const std::vector<TArchiveObject*> After = F.AllNodes();

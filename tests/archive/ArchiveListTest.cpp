@@ -1,9 +1,11 @@
 // Reading archive lists into the tree, re-reading them, and the list operations.
 #include "io/ArchiveListUnit.h"
 #include "project/ArchiveListEditUnit.h"
+#include "project/ModelOrderUnit.h"
 #include "LayoutTestHelpers.h"
 #include "TestHelpers.h"
 
+#include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
@@ -139,6 +141,39 @@ TEST_F(ArchiveListTest, NamesThatWouldLeaveTheArchiveDirectoryAreRefused) {
   Project.Layout().SetArchiveLists({Blanks});
   EXPECT_EQ(ReadError(Project), QString());
   EXPECT_NE(Project.Layout().FInputNode->GetChildByName(QStringLiteral("_._")), nullptr);
+}
+
+// The order of the models the user gave (and the structure file holds) survives a reading of
+// the lists and the reopening of the layout; a model new to the lists comes after them.
+TEST_F(ArchiveListTest, TheModelOrderSurvivesReadingAndReopening) {
+  const QString A = List(QStringLiteral("a/A.axml"), "<G FileType=\"Model input\" Model_Name=\"alpha\"><FileName>a.nam</FileName></G>");
+  const QString B = List(QStringLiteral("b/B.axml"), "<G FileType=\"Model input\" Model_Name=\"beta\"><FileName>b.nam</FileName></G>"
+                                                     "<G FileType=\"Model output\" Model_Name=\"beta\"><FileName>b.hds</FileName></G>");
+  const auto Models = [](const TArchiveProject& AProject) {
+    QStringList Names;
+    for (int I = 0; I < AProject.Layout().FInputNode->ChildCount(); ++I) {
+      Names << AProject.Layout().FInputNode->Child(I)->Text();
+    }
+    return Names;
+  };
+  TArchiveProject Project;
+  AddArchiveLists(Project, {A, B});
+  ASSERT_EQ(Models(Project), (QStringList{"alpha", "beta"}));
+  SortModels(Project, {QStringLiteral("beta"), QStringLiteral("alpha")});
+  ASSERT_EQ(Models(Project), (QStringList{"beta", "alpha"}));
+  ReadArchiveLists(Project);
+  EXPECT_EQ(Models(Project), (QStringList{"beta", "alpha"}));
+  const QString Saved = Path(QStringLiteral("o.asxml"));
+  Project.Save(Saved);
+
+  TArchiveProject Reopened;
+  Reopened.Open(Saved);
+  EXPECT_EQ(Models(Reopened), (QStringList{"beta", "alpha"}));
+  EXPECT_EQ(DumpTree(Reopened.Layout(), Root()), DumpTree(Project.Layout(), Root()));
+  // A third list: its model comes last; the known ones stay where they are.
+  const QString C = List(QStringLiteral("c/C.axml"), "<G FileType=\"Model input\" Model_Name=\"aardvark\"><FileName>c.nam</FileName></G>");
+  AddArchiveLists(Reopened, {C});
+  EXPECT_EQ(Models(Reopened), (QStringList{"beta", "alpha", "aardvark"}));
 }
 
 TEST_F(ArchiveListTest, ReReadingKeepsEditsAndDeletionsAndFollowsTheList) {

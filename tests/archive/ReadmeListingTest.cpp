@@ -147,4 +147,37 @@ TEST_F(ReadmeListingTest, AFolderWithFilesHasItsHeadingAndDescription) {
   EXPECT_EQ(Record, QStringLiteral("Source code.\n\nFolder tools: Scripts that prepare the wells."));
 }
 
+// One saved layout gives one readme.txt, from the window's layout as it was made and from the
+// layout read back (as `ravelstow create` reads it): the georef and webrelease files keep the
+// order they were added in.
+TEST_F(ReadmeListingTest, TheLayoutAsMadeAndAsReadBackWriteTheSameReadme) {
+  File(Layout.FReadMeNode, Source(QStringLiteral("docs/readme.txt"), "Lake\r\n"), QStringLiteral("Readme"));
+  AddFileNodes(Layout, Project.ExtensionRules(),
+               Layout.FGeoRefDirNode,
+               {Source(QStringLiteral("gis/outline.shp")), Source(QStringLiteral("gis/outline.shx")),
+                Source(QStringLiteral("gis/outline.dbf"))});
+  AddFileNodes(Layout, Project.ExtensionRules(), Layout.FWebReleaseNode,
+               {Source(QStringLiteral("web/thumb.png")), Source(QStringLiteral("web/meta.xml"), "<metadata/>")});
+  TArchiveObject* Regional = Model(Layout.FInputNode, QStringLiteral("Regional"), QStringLiteral("The regional model."));
+  File(Regional, Source(QStringLiteral("regional/run.nam")), QStringLiteral("Name file"));
+  const auto CreatedReadme = [&](TArchiveProject& AProject, const QString& AName) {
+    TArchiveSaver Saver;
+    SetUpSaver(Saver, TopLevelNodes(AProject.Layout()), UrlRoot, {});
+    const QString Target = Dir.path() + QLatin1Char('/') + AName;
+    QDir().mkpath(Target);
+    Saver.CreateArchive(Target);
+    return ReadTestFile(Target + QStringLiteral("/readme.txt"));
+  };
+  const QByteArray AsMade = CreatedReadme(Project, QStringLiteral("one"));
+  ASSERT_TRUE(AsMade.contains("georef\\outline.shp:"));
+  const QString Saved = Dir.path() + QStringLiteral("/layout.asxml");
+  Project.Save(Saved);
+
+  TArchiveProject Reopened;
+  Reopened.Open(Saved);
+  EXPECT_EQ(S(QString::fromUtf8(CreatedReadme(Reopened, QStringLiteral("two")))), S(QString::fromUtf8(AsMade)));
+  const qsizetype Shp = AsMade.indexOf("georef\\outline.shp:");
+  EXPECT_LT(Shp, AsMade.indexOf("georef\\outline.dbf:"));  // as added, not sorted
+}
+
 }  // namespace

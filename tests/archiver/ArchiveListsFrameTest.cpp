@@ -79,17 +79,17 @@ class ArchiveListsFrameTest : public ::testing::Test {
   }
 };
 
-TEST_F(ArchiveListsFrameTest, DroppedArchiveListsAreMergedSortedAndRead) {
+TEST_F(ArchiveListsFrameTest, DroppedArchiveListsAreAddedInTheirOrderAndRead) {
   const QString B = List(QStringLiteral("b"), "beta");
   const QString A = List(QStringLiteral("a"), "alpha");
   WriteTestFile(Dir.filePath(QStringLiteral("notes.txt")), "x");
   EXPECT_TRUE(Drop({B, Dir.filePath(QStringLiteral("notes.txt")), A, B}));
-  EXPECT_EQ(Layout.ArchiveLists(), (QStringList{A, B}));
-  EXPECT_EQ(Shown(), (QStringList{NativePath(A), NativePath(B)}));
-  EXPECT_EQ(Models(), (QStringList{QStringLiteral("alpha"), QStringLiteral("beta")}));  // read in list order
+  EXPECT_EQ(Layout.ArchiveLists(), (QStringList{B, A}));
+  EXPECT_EQ(Shown(), (QStringList{NativePath(B), NativePath(A)}));
+  EXPECT_EQ(Models(), (QStringList{QStringLiteral("beta"), QStringLiteral("alpha")}));  // read in list order
   EXPECT_TRUE(Project.ShouldSaveFile());
   // The hint of a row is its full path.
-  EXPECT_EQ(Frame->lstArchives->model()->index(1, 0).data(Qt::ToolTipRole).toString(), NativePath(B));
+  EXPECT_EQ(Frame->lstArchives->model()->index(1, 0).data(Qt::ToolTipRole).toString(), NativePath(A));
   // Nothing new: nothing changes.
   Project.SetShouldSaveFile(false);
   EXPECT_TRUE(Drop({A}));
@@ -144,7 +144,7 @@ TEST_F(ArchiveListsFrameTest, DeleteAsksAndRemovesOnlyOnYesButReadsTheListsEithe
   EXPECT_EQ(Script.Questions().last(), QStringLiteral("Are you sure you want to delete %1,\nand\n%2?")
                                            .arg(NativePath(A), NativePath(B)));
   EXPECT_EQ(Layout.ArchiveLists(), (QStringList{A, B}));
-  EXPECT_EQ(Models(), (QStringList{QStringLiteral("renamed"), QStringLiteral("beta")}));
+  EXPECT_EQ(Models(), (QStringList{QStringLiteral("beta"), QStringLiteral("renamed")}));  // a new model comes last
 
   Frame->lstArchives->setCurrentIndex(Frame->lstArchives->model()->index(0, 0));
   Script.Answers = {maYes};
