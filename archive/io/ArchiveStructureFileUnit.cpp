@@ -90,6 +90,13 @@ void AddNodeElement(pugi::xml_node& AParent, const TArchiveObject* ANode, const 
   Element.append_attribute("Description") = XmlBytes(ANode->FDescription).constData();
   Element.append_attribute("ModelDirectory") =
       XmlBytes(ExtractRelativePath(ABase, ANode->FModelDirectory)).constData();
+  // The list a node of an archive list came from, so that a deleted one goes with its list
+  // even when the list can no longer be read. Files written before it was kept read as ever.
+  if (!ANode->FArchiveList.isEmpty() &&
+      (ANode->FFileSource == fsArchiveList || ANode->FFileSource == fsArchiveListEdited ||
+       ANode->FFileSource == fsArchiveListDeleted)) {
+    Element.append_attribute("ArchiveList") = XmlBytes(ExtractRelativePath(ABase, ANode->FArchiveList)).constData();
+  }
   if (!Text.isEmpty()) {
     Element.append_child(pugi::node_pcdata).set_value(XmlBytes(Text).constData());
   }
@@ -289,12 +296,13 @@ class TStructureReader {
     if (!Node) {
       const QString NodeText = Kind == ntFile ? ExpandStoredPath(FBase, Text) : Text;
       Node = FLayout.AddNode(AParent, NodeText, Kind, Source);
-      // Nodes read from a structure file carry no archive-list name.
-      Node->FArchiveList.clear();
       if (AParent) {
         ChildAdded(AParent, Node);
       }
     }
+    // The list it came from when the file names one; else the next reading of the lists
+    // gives it the first list that names it.
+    Node->FArchiveList = ExpandStoredPath(FBase, XmlText(AElement.attribute("ArchiveList").value()));
     Node->SetModelName(XmlText(AElement.attribute("Model_Name").value()));
     if (const pugi::xml_attribute Description = AElement.attribute("Description")) {
       Node->SetDescription(XmlText(Description.value()));

@@ -176,6 +176,46 @@ TEST_F(ArchiveListTest, TheModelOrderSurvivesReadingAndReopening) {
   EXPECT_EQ(Models(Reopened), (QStringList{"beta", "alpha", "aardvark"}));
 }
 
+// A deleted archive-list node read back from a structure file keeps its list: it goes once
+// its list is removed, also when the list itself is gone from the disk.
+TEST_F(ArchiveListTest, ADeletedNodeReadBackKeepsItsList) {
+  Touch(QStringLiteral("m/a.nam"));
+  const QString L = List(QStringLiteral("m/one.axml"), "<G FileType=\"Model input\" Model_Name=\"m\"><FileName>a.nam</FileName>"
+                                                       "<FileName>b.dis</FileName></G>");
+  const QString Saved = Path(QStringLiteral("o.asxml"));
+  {
+    TArchiveProject Project;
+    AddArchiveLists(Project, {L});
+    Project.Layout().FInputNode->Child(0)->Child(0)->SetFileSource(fsArchiveListDeleted);
+    Project.Save(Saved);
+  }
+  const QByteArray Bytes = ReadTestFile(Saved);
+  ASSERT_TRUE(Bytes.contains(" ArchiveList=\"m/one.axml\""));
+  QByteArray Old = Bytes;
+  Old.replace(" ArchiveList=\"m/one.axml\"", "");  // as files written before the list was kept
+  for (const bool ListGone : {false, true}) {
+    for (const bool OldFile : {false, true}) {
+      if (ListGone && OldFile) {
+        continue;  // nothing can tell such a node's list
+      }
+      SCOPED_TRACE(ListGone ? "the list gone from the disk" : OldFile ? "a file without the lists" : "the list on the disk");
+      if (ListGone) {
+        QFile::remove(L);
+      }
+      WriteTestFile(Saved, OldFile ? Old : Bytes);
+      TArchiveProject Project;
+      Project.Open(Saved);
+      TArchiveObject* Model = Project.Layout().FInputNode->Child(0);
+      ASSERT_EQ(Model->ChildCount(), ListGone ? 1 : 2);
+      EXPECT_EQ(Model->Child(0)->FileSource(), fsArchiveListDeleted);
+      EXPECT_EQ(Model->Child(0)->ArchiveList(), L);
+      Project.Layout().SetArchiveLists({});
+      ReadArchiveLists(Project);
+      EXPECT_EQ(Project.Layout().FInputNode->ChildCount(), 0) << DumpTree(Project.Layout(), Root()).join('\n').toStdString();
+    }
+  }
+}
+
 TEST_F(ArchiveListTest, ReReadingKeepsEditsAndDeletionsAndFollowsTheList) {
   Touch(QStringLiteral("m/a.nam"));
   Touch(QStringLiteral("m/b.dis"));

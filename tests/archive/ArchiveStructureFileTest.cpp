@@ -127,7 +127,7 @@ TEST(ArchiveStructureFile, SaveAndOpenGiveTheSameTree) {
   // its deletions.
   const QByteArray Saved = ReadTestFile(FileName);
   EXPECT_TRUE(Saved.contains("File_Source=\"ArchiveListDeleted\" Model_Name=\"m\" Description=\"Flow model "
-                             "discretization file\" ModelDirectory=\"../run/\">../run/b.dis<"))
+                             "discretization file\" ModelDirectory=\"../run/\" ArchiveList=\"../run/run.axml\">../run/b.dis<"))
       << Saved.toStdString();
   EXPECT_FALSE(Saved.contains(Folder.toUtf8()));
 
