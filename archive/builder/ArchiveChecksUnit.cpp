@@ -6,7 +6,6 @@
 #include "layout/SkeletonNamesUnit.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QHash>
 
@@ -83,14 +82,7 @@ QString LayoutProblemsQuestion(const QStringList& AProblems) {
 }
 
 QString ArchiveDirectoryProblem(const QString& AArchiveDirectory) {
-  if (AArchiveDirectory.isEmpty() || !QFileInfo(AArchiveDirectory).isDir()) {
-    return QStringLiteral("The archive directory does not exist");
-  }
-  QDirIterator It(AArchiveDirectory, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-  if (It.hasNext()) {
-    return QStringLiteral("The archive directory must be empty");
-  }
-  return QString();
+  return TArchiveSaver::ArchiveDirectoryProblem(AArchiveDirectory);
 }
 
 QSet<QString> ArchiveTopLevelNames(const TArchiveLayout& ALayout) {

@@ -34,8 +34,10 @@ QStringList LayoutProblems(const TArchiveLayout& ALayout);
 // The warning that asks whether to go on despite AProblems (not empty): "There are problems
 // with this archive.", the problems, an empty line and "Do you want to continue anyway?".
 QString LayoutProblemsQuestion(const QStringList& AProblems);
-// The archive directory checks: "The archive directory does not exist", "The archive
-// directory must be empty" (only empty sub-folders allowed), or empty when it passes.
+// The archive directory checks of create and move, the builder's own rule
+// (TArchiveSaver::ArchiveDirectoryProblem): "The archive directory does not exist", "The
+// archive directory must be empty" (it holds anything, an empty sub-folder too), or empty when
+// it passes.
 QString ArchiveDirectoryProblem(const QString& AArchiveDirectory);
 
 // Whether ADirectory is an archive of ALayout, which the update commands may change: it must

@@ -797,15 +797,23 @@ QString TArchiveSaver::FindDescription(const QString& AParentName, const QString
 
 // ---- creating the archive ---------------------------------------------------------------
 
+QString TArchiveSaver::ArchiveDirectoryProblem(const QString& ADirectoryName) {
+  if (ADirectoryName.isEmpty() || !QFileInfo(ADirectoryName).isDir()) {
+    return QStringLiteral("The archive directory does not exist");
+  }
+  // Anything at all, an empty sub-folder too: the archive would hold it, and undoing a failed
+  // run removes the folders it finds empty.
+  if (!QDir(ADirectoryName).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty()) {
+    return QStringLiteral("The archive directory must be empty");
+  }
+  return QString();
+}
+
 void TArchiveSaver::MoveFilesToArchive(const QString& ADirectoryName) {
   FActivity = aMove;
   FRootDirectory = IncludeTrailingDelimiter(QFileInfo(ADirectoryName).absoluteFilePath());
-  const QDir Directory(FRootDirectory);
-  if (!Directory.exists()) {
-    throw EArchiveException(QStringLiteral("The archive directory does not exist"));
-  }
-  if (!Directory.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty()) {
-    throw EArchiveException(QStringLiteral("The archive directory must be empty"));
+  if (const QString Problem = ArchiveDirectoryProblem(FRootDirectory); !Problem.isEmpty()) {
+    throw EArchiveException(Problem);
   }
   // A missing or unreadable file, a bad name or two files for one place stop the move before
   // the first copy, so the archive directory stays empty and the move can be run again.

@@ -156,6 +156,10 @@ class TArchiveSaver {
   static QString SourceFileName(const IArchiveNodeInterface* ANode);
   // "The file ... under ... does not exist" when a file node's source is missing, else empty.
   static QString MissingSourceMessage(const IArchiveNodeInterface* ANode);
+  // Why a directory cannot receive a new archive ("The archive directory does not exist", "The
+  // archive directory must be empty": it holds anything, an empty sub-folder too); empty when
+  // it can. The one rule of the move, create and the checks before them.
+  static QString ArchiveDirectoryProblem(const QString& ADirectoryName);
 
  private:
   void ProcessNode(IArchiveNodeInterface* ANode, const QString& AIndentation);

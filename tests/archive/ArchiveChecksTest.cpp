@@ -1,5 +1,6 @@
 // Layout checks, archive directory checks, the size report, SortModels and Update Paths.
 #include "builder/ArchiveChecksUnit.h"
+#include "builder/ArchiveSaveUnit.h"
 #include "project/PathUpdateUnit.h"
 #include "project/ModelOrderUnit.h"
 #include "io/ArchiveListUnit.h"
@@ -9,6 +10,8 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -66,14 +69,45 @@ TEST(ArchiveChecks, LayoutProblemsInOrder) {
             QStringLiteral("There are problems with this archive.\none\ntwo\n\nDo you want to continue anyway?"));
 }
 
-TEST(ArchiveChecks, ArchiveDirectory) {
+// The check before a command and the builder's own refusal are one rule: for every state of
+// the directory, the check names what create then says (or both let it pass).
+TEST(ArchiveChecks, TheCheckAndCreateAgreeOnEveryDirectory) {
+  struct TCase {
+    const char* State;
+    std::function<void(const QString& ADirectory)> Make;
+    const char* Problem;
+  };
+  const TCase Cases[] = {
+      {"missing", [](const QString&) {}, "The archive directory does not exist"},
+      {"empty", [](const QString& D) { QDir().mkpath(D); }, ""},
+      {"an empty sub-folder", [](const QString& D) { QDir().mkpath(D + QStringLiteral("/sub")); },
+       "The archive directory must be empty"},
+      {"empty sub-folders deep down", [](const QString& D) { QDir().mkpath(D + QStringLiteral("/a/b/c")); },
+       "The archive directory must be empty"},
+      {"a hidden file deep down", [](const QString& D) { WriteTestFile(D + QStringLiteral("/a/b/.hidden"), "x"); },
+       "The archive directory must be empty"},
+      {"a file", [](const QString& D) { WriteTestFile(D + QStringLiteral("/readme.txt"), "x"); },
+       "The archive directory must be empty"},
+  };
   QTemporaryDir Dir;
-  EXPECT_EQ(ArchiveDirectoryProblem(Dir.filePath(QStringLiteral("none"))), QStringLiteral("The archive directory does not exist"));
+  int N = 0;
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.State);
+    const QString Directory = Dir.filePath(QStringLiteral("archive%1").arg(++N));
+    Case.Make(Directory);
+    EXPECT_EQ(ArchiveDirectoryProblem(Directory), QLatin1String(Case.Problem));
+    EXPECT_EQ(ArchiveDirectoryCheckProblem(Directory), QLatin1String(Case.Problem));
+    TArchiveSaver Saver;
+    QString Refusal;
+    try {
+      Saver.CreateArchive(Directory);
+    } catch (const EArchiveException& E) {
+      Refusal = E.Message();
+    }
+    EXPECT_EQ(Refusal, QLatin1String(Case.Problem));
+  }
   EXPECT_EQ(ArchiveDirectoryProblem(QString()), QStringLiteral("The archive directory does not exist"));
-  QDir().mkpath(Dir.filePath(QStringLiteral("a/b/c")));
-  EXPECT_EQ(ArchiveDirectoryProblem(Dir.path()), QString());  // empty sub-folders are allowed
-  WriteTestFile(Dir.filePath(QStringLiteral("a/b/.hidden")), "x");
-  EXPECT_EQ(ArchiveDirectoryProblem(Dir.path()), QStringLiteral("The archive directory must be empty"));
+  EXPECT_EQ(ArchiveDirectoryCheckProblem(QStringLiteral(" ")), QStringLiteral("The archive directory has not been specified."));
 }
 
 // What may lie at the top of an archive of the layout: the slots' files, the skeleton's and the
