@@ -294,13 +294,19 @@ bool EditName(TArchiveProject& AProject, TArchiveObject* ANode, const TTreeDialo
   }
   TNameDialogAnswer Answer;
   switch (ANode->GetNodeType()) {
-    case ntModel:
+    case ntModel: {
       if (!AskName(ADialogs, {ndModel, QStringLiteral("Rename Model"), ANode->Text(), ANode->FModelDirectory},
                    Answer)) {
         return false;
       }
-      RenameModel(AProject, ANode->Text(), Answer.Name);
-      return true;
+      const TArchiveObject* Category = ANode->Parent();
+      if (Category == Layout.FInputNode || Category == Layout.FOutputNode || Category == Layout.FAncillaryNode) {
+        RenameModel(AProject, ANode->Text(), Answer.Name);  // its namesakes there take the name too
+        return true;
+      }
+      ANode->SetText(Answer.Name);  // a model of the user's own category
+      break;
+    }
     case ntFolder:
       if (!AskName(ADialogs, {ndFolder, QStringLiteral("Rename Folder"), ANode->Text(), ANode->FModelDirectory},
                    Answer)) {

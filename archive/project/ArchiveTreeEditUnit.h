@@ -94,7 +94,8 @@ bool DeleteNode(TArchiveProject& AProject, TArchiveObject* ANode, const TTreeDia
 // "Undelete Archive List Item".
 void UndeleteNode(TArchiveProject& AProject, TArchiveObject* ANode);
 
-// "Edit Name" with the dialog its kind uses. Returns true when something changed.
+// "Edit Name" with the dialog its kind uses: a model under "model", "output" or "ancillary"
+// by RenameModel, any other node itself. Returns true when something changed.
 bool EditName(TArchiveProject& AProject, TArchiveObject* ANode, const TTreeDialogs& ADialogs);
 // "Edit Name" of a model after its dialog gave ANewName: the same-named models directly under
 // "model", "output" and "ancillary" take the name.

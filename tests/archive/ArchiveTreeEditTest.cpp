@@ -170,6 +170,16 @@ TEST_F(ArchiveTreeEditTest, DeleteUndeleteAndEditName) {
 
   EXPECT_FALSE(EditName(Project, Layout.FInputNode, Script.Dialogs()));
   EXPECT_EQ(Script.Shown().last().Text, QStringLiteral("You can not rename this node."));
+
+  // A model of the user's own category takes the name itself; its namesake under "model" stays.
+  TArchiveObject* Survey = Layout.AddNode(Layout.CreateCategoryNode(QStringLiteral("fielddata")),
+                                          QStringLiteral("renamed"), ntModel, fsManual);
+  Project.SetShouldSaveFile(false);
+  Script.Name = {QStringLiteral("survey"), QString()};
+  EXPECT_TRUE(EditName(Project, Survey, Script.Dialogs()));
+  EXPECT_EQ(Survey->Text(), QStringLiteral("survey"));
+  EXPECT_EQ(Listed->Text(), QStringLiteral("renamed"));
+  EXPECT_TRUE(Project.ShouldSaveFile());
 }
 
 TEST_F(ArchiveTreeEditTest, ANodeHoldingASkeletonNodeIsNotFreed) {
