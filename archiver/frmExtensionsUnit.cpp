@@ -352,6 +352,16 @@ void TfrmExtensions::SetExtensionData() {
 
 void TfrmExtensions::accept() {
   sgExtensions->CommitEdit();
+  int FirstRow = -1;
+  const int Twin = FTable.CaseTwinRow(FirstRow);
+  if (Twin >= 0) {
+    FDialogs.Inform(mkError, FTable.CaseTwinMessage(Twin, FirstRow));
+    const QModelIndex Cell = FModel.index(Twin, ecExtension);
+    sgExtensions->setCurrentIndex(Cell);
+    sgExtensions->scrollTo(Cell);
+    sgExtensions->setFocus();
+    return;
+  }
   const QList<int> Incomplete = FTable.IncompleteRows();
   if (!Incomplete.isEmpty() &&
       !FDialogs.AskYesNo(TExtensionTable::IncompleteRowsQuestion(static_cast<int>(Incomplete.size())))) {

@@ -317,6 +317,10 @@ TfrmRavelstow::TfrmRavelstow(IDialogService& ADialogs, QWidget* AParent) : QMain
     const QString Message = FProject.ExtensionsLoadError();
     QTimer::singleShot(0, this, [this, Message] { FDialogs.Inform(mkWarning, Message); });
   }
+  if (!FProject.ExtensionRules().LoadWarnings().isEmpty()) {
+    const QString Message = FProject.ExtensionRules().LoadWarnings().join(QLatin1Char('\n'));
+    QTimer::singleShot(0, this, [this, Message] { FDialogs.Inform(mkWarning, Message); });
+  }
 }
 
 TfrmRavelstow::~TfrmRavelstow() {
@@ -1516,7 +1520,7 @@ void TfrmRavelstow::ChangeModelOrderClick() {
 
 void TfrmRavelstow::UpdatePathsClick() { FTreeFrame->UpdatePaths(); }
 
-void TfrmRavelstow::UseDefaultExtensionsClick() { FProject.UseDefaultExtensions(); }
+void TfrmRavelstow::UseDefaultExtensionsClick() { FProject.UseDefaultExtensions(&FDialogs); }
 
 void TfrmRavelstow::EditExtensionsClick() {
   if (FExtensionsDialog == nullptr) {

@@ -74,8 +74,22 @@ void TArchiveProject::Save(const QString& AFileName) {
   FLayout.SetShouldSaveFile(false);
 }
 
-bool TArchiveProject::UseDefaultExtensions() {
+bool TArchiveProject::UseDefaultExtensions(IDialogService* ADialogs) {
+  const int Lost = FExtensionRules.RulesNotInDefaults();
+  if (Lost > 0 &&
+      !(ADialogs && ADialogs->AskYesNo(UseDefaultExtensionsQuestion(Lost), mkWarning))) {
+    return false;
+  }
   return ReplaceRules([this] { return FExtensionRules.SetDefaultExtensions(); });
+}
+
+QString TArchiveProject::UseDefaultExtensionsQuestion(int ALost) {
+  return (ALost == 1 ? QStringLiteral("Use the default file extensions? 1 extension rule you added or changed will be "
+                                      "lost, and the next save removes it from Extensions.xml.")
+                     : QStringLiteral("Use the default file extensions? %1 extension rules you added or changed will "
+                                      "be lost, and the next save removes them from Extensions.xml.")
+                           .arg(ALost)) +
+         QStringLiteral(" Do you want to continue?");
 }
 
 bool TArchiveProject::SetExtensions(const TExtensionList& ARules) {

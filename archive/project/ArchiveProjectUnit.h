@@ -33,7 +33,11 @@ class TArchiveProject {
   // file node whose description came from the old rules, or that has none, takes the new
   // rules' (a description typed by the user stays), and the project is marked changed, so that closing asks to save and the next save writes
   // Extensions.xml; true then.
-  bool UseDefaultExtensions();
+  // "Use default file extensions" asks first (ADialogs, a warning with Yes and No) when the
+  // defaults would drop rules the user added or changed, saying how many; without a dialog
+  // service such a change is not made.
+  bool UseDefaultExtensions(IDialogService* ADialogs = nullptr);
+  static QString UseDefaultExtensionsQuestion(int ALost);
   bool SetExtensions(const TExtensionList& ARules);
   // The message of a failed load of Extensions.xml at creation; empty when it went well.
   const QString& ExtensionsLoadError() const { return FExtensionsLoadError; }

@@ -1,5 +1,7 @@
 #include "rules/DescriptionAssignmentUnit.h"
 
+#include <QSet>
+
 #include "FileNameUnit.h"
 #include "layout/ArchiveObjectUnit.h"
 #include "StringHelpersUnit.h"
@@ -17,10 +19,11 @@ bool TExtensionRules::LoadExtensions(QString& AError) {
 
 bool TExtensionRules::LoadExtensions(const QString& AFileName, QString& AError) {
   FExtensions.SetDefaultExtensions();
+  FLoadWarnings.clear();
   if (!QFileInfo::exists(AFileName)) {
     return true;  // no saved rules: the defaults stand
   }
-  return ReadExtensionsFile(FExtensions, AFileName, AError);
+  return ReadExtensionsFile(FExtensions, AFileName, AError, &FLoadWarnings);
 }
 
 bool TExtensionRules::SaveExtensions(QString& AError) {
@@ -41,6 +44,26 @@ bool TExtensionRules::SetDefaultExtensions() {
   return ReplaceExtensions(Defaults);
 }
 
+int TExtensionRules::RulesNotInDefaults() const {
+  TExtensionList Defaults;
+  Defaults.SetDefaultExtensions();
+  QSet<QString> Kept;
+  for (int I = 0; I < Defaults.Count(); ++I) {
+    const TExtensionObject* Rule = Defaults[I];
+    Kept.insert(Rule->Extension + QLatin1Char('\n') + QString::number(Rule->ExtensionType) + QLatin1Char('\n') +
+                Rule->Description);
+  }
+  int Lost = 0;
+  for (int I = 0; I < FExtensions.Count(); ++I) {
+    const TExtensionObject* Rule = FExtensions[I];
+    if (!Kept.contains(Rule->Extension + QLatin1Char('\n') + QString::number(Rule->ExtensionType) + QLatin1Char('\n') +
+                       Rule->Description)) {
+      ++Lost;
+    }
+  }
+  return Lost;
+}
+
 bool TExtensionRules::ReplaceExtensions(const TExtensionList& ARules) {
   if (FExtensions.SameRules(ARules)) {
     return false;
@@ -54,22 +77,19 @@ bool TExtensionRules::ReplaceExtensions(const TExtensionList& ARules) {
 void TExtensionRules::InitializeDescriptionSearchObjects() {
   FExtensionDictionary.clear();
   FRegExpressions.clear();
-  std::vector<int> Duplicates;
   for (int I = 0; I < FExtensions.Count(); ++I) {
     TExtensionObject* Rule = FExtensions[I];
     const QString Key = AsciiLower(Rule->Extension);
     if (FExtensionDictionary.contains(Key)) {
-      Duplicates.push_back(I);
-    } else if (!Key.contains(QLatin1Char('*'))) {
+      continue;  // the first of them applies
+    }
+    if (!Key.contains(QLatin1Char('*'))) {
       FExtensionDictionary.insert(Key, Rule);
     } else {
       QString Prefix = Key;
       Prefix.remove(QLatin1Char('*'));
       FRegExpressions.push_back({Rule->Extension, Rule, Prefix});
     }
-  }
-  for (auto It = Duplicates.rbegin(); It != Duplicates.rend(); ++It) {
-    FExtensions.Delete(*It);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -33,6 +34,9 @@ class TExtensionRules {
   // "Use default file extensions": the defaults replace the live rules; Extensions.xml is
   // not touched. True when the rules are other than before.
   bool SetDefaultExtensions();
+  // How many live rules the defaults would not keep: rules the user added, or default rules
+  // whose type or description the user changed.
+  int RulesNotInDefaults() const;
   // The extensions dialog's OK: copies of ARules replace the live rules, in ARules' order.
   // True when the rules are other than before. Both drop the search structures, which
   // point at the rules replaced (InitializeDescriptionSearchObjects builds them anew).
@@ -44,14 +48,17 @@ class TExtensionRules {
   bool LoadExtensions(QString& AError);
   // The same with an explicit file.
   bool LoadExtensions(const QString& AFileName, QString& AError);
+  // The warnings of the last load: rules of the file that differ only in letter case from an
+  // earlier one (ReadExtensionsFile).
+  const QStringList& LoadWarnings() const { return FLoadWarnings; }
   // Sorts the live rules by extension and writes them to Extensions.xml in the per-user
   // folder; a failed write leaves the old file intact and returns false with the message.
   bool SaveExtensions(QString& AError);
   bool SaveExtensions(const QString& AFileName, QString& AError);
 
-  // Rebuilds FExtensionDictionary and FRegExpressions from FExtensions and removes from
-  // FExtensions every later plain rule whose extension equals an earlier one ignoring case.
-  // Call once at the start of every batch of files.
+  // Rebuilds FExtensionDictionary and FRegExpressions from FExtensions; of plain rules whose
+  // extensions are equal ignoring case the first applies (the later ones stay in the list:
+  // no rule is dropped without a word). Call once at the start of every batch of files.
   void InitializeDescriptionSearchObjects();
 
   // Matches one file node by its text (a file name or a full path). ExtObj receives the
@@ -70,4 +77,5 @@ class TExtensionRules {
 
  private:
   TExtensionList FExtensions;
+  QStringList FLoadWarnings;
 };

@@ -1,5 +1,9 @@
 #include "rules/ExtensionTableUnit.h"
 
+#include "StringHelpersUnit.h"
+
+#include <QHash>
+
 #include <algorithm>
 
 QString TExtensionTable::ColumnTitle(int AColumn) {
@@ -115,6 +119,34 @@ QString TExtensionTable::IncompleteRowsQuestion(int ACount) {
     return QStringLiteral("1 row has no extension or no file type and will be left out. Leave it out?");
   }
   return QStringLiteral("%1 rows have no extension or no file type and will be left out. Leave them out?").arg(ACount);
+}
+
+int TExtensionTable::CaseTwinRow(int& AFirstRow) const {
+  QHash<QString, int> Seen;
+  for (int I = 0; I < RowCount(); ++I) {
+    if (RowState(I) != ersRule || Row(I).Extension.contains(QLatin1Char('*'))) {
+      continue;
+    }
+    const QString Key = AsciiLower(Row(I).Extension);
+    const auto Found = Seen.constFind(Key);
+    if (Found != Seen.constEnd()) {
+      AFirstRow = *Found;
+      return I;
+    }
+    Seen.insert(Key, I);
+  }
+  AFirstRow = -1;
+  return -1;
+}
+
+QString TExtensionTable::CaseTwinMessage(int ARow, int AFirstRow) const {
+  return QStringLiteral("Row %1 gives a second rule for the extension \"%2\": row %3 has one for \"%4\", and "
+                        "extensions that differ only in letter case share one rule. Change or empty one of the "
+                        "two rows.")
+      .arg(ARow + 1)
+      .arg(Row(ARow).Extension)
+      .arg(AFirstRow + 1)
+      .arg(Row(AFirstRow).Extension);
 }
 
 int TExtensionTable::MissingColumn(int ARow) const {

@@ -63,6 +63,12 @@ class TExtensionTable {
   // The question before such rows are left out ("2 rows have no extension or no file type
   // and will be left out. Leave them out?").
   static QString IncompleteRowsQuestion(int ACount);
+  // The first row that would make a second rule for one extension: its extension equals that
+  // of an earlier rule row (AFirstRow) with letter case ignored (only one of them could
+  // apply). -1 when there is none. Wildcard rules are never twins.
+  int CaseTwinRow(int& AFirstRow) const;
+  // The refusal for such a row, naming the first.
+  QString CaseTwinMessage(int ARow, int AFirstRow) const;
   // Where the user goes to complete ARow: the extension cell when it is empty, else the file
   // type cell.
   int MissingColumn(int ARow) const;

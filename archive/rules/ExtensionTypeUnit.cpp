@@ -225,7 +225,21 @@ bool GetExtensionsFileName(QString& AFileName, QString& AError) {
   return true;
 }
 
-bool ReadExtensionsFile(TExtensionList& AList, const QString& AFileName, QString& AError) {
+int CaseTwinOf(const TExtensionList& AList, int AIndex) {
+  const QString Extension = AList[AIndex]->Extension;
+  if (Extension.contains(QLatin1Char('*'))) {
+    return -1;
+  }
+  const QString Key = AsciiLower(Extension);
+  for (int I = 0; I < AIndex; ++I) {
+    if (AsciiLower(AList[I]->Extension) == Key) {
+      return I;
+    }
+  }
+  return -1;
+}
+
+bool ReadExtensionsFile(TExtensionList& AList, const QString& AFileName, QString& AError, QStringList* AWarnings) {
   QFile File(AFileName);
   if (!File.open(QIODevice::ReadOnly)) {
     AError = QStringLiteral("Cannot read %1: %2").arg(NativePath(AFileName), File.errorString());
@@ -283,6 +297,17 @@ bool ReadExtensionsFile(TExtensionList& AList, const QString& AFileName, QString
     }
   }
   AList.SortRecords();
+  if (AWarnings) {
+    for (int I = 0; I < AList.Count(); ++I) {
+      const int First = CaseTwinOf(AList, I);
+      if (First >= 0) {
+        AWarnings->append(QStringLiteral("%1 holds a rule for \"%2\" beside the rule for \"%3\"; the two differ only "
+                                         "in letter case, so only the rule for \"%3\" (%4) applies.")
+                              .arg(NativePath(AFileName), AList[I]->Extension, AList[First]->Extension,
+                                   AList[First]->Description));
+      }
+    }
+  }
   return true;
 }
 

@@ -93,7 +93,13 @@ bool GetExtensionsFileName(QString& AFileName, QString& AError);
 // the defaults first) and sorts with SortRecords. On failure returns false with a message
 // naming the file in AError; rules changed or added before the failing item keep their
 // changes and the list is not sorted. A missing file is not read here: see TExtensionRules.
-bool ReadExtensionsFile(TExtensionList& AList, const QString& AFileName, QString& AError);
+// Two plain rules whose extensions differ only in letter case are both kept (only the first
+// applies); AWarnings, when given, receives a warning for each later one, naming the first.
+bool ReadExtensionsFile(TExtensionList& AList, const QString& AFileName, QString& AError,
+                        QStringList* AWarnings = nullptr);
+// The first plain rule (no "*") of AList, before AIndex, whose extension equals that of rule
+// AIndex with letter case ignored; -1 when there is none. Such a later rule never applies.
+int CaseTwinOf(const TExtensionList& AList, int AIndex);
 // Sorts AList with SortRecords and writes it to AFileName atomically (an old file stays intact
 // when writing fails). On failure returns false with a message naming the file.
 bool WriteExtensionsFile(TExtensionList& AList, const QString& AFileName, QString& AError);

@@ -94,5 +94,8 @@ bool LoadCommandRules(const QCommandLineParser& AParser, TExtensionRules& ARules
     ReportError(Error);
     return false;
   }
+  for (const QString& Warning : ARules.LoadWarnings()) {
+    PrintErrorLine(QStringLiteral("warning: ") + Warning);
+  }
   return true;
 }

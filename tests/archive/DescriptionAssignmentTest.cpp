@@ -45,17 +45,20 @@ QString Describe(const TExtensionRules& ARules, const QString& AText, TExtension
 
 }  // namespace
 
-TEST(DescriptionAssignment, RebuildDropsLaterCaseDuplicatesButNeverPatterns) {
+// Of plain rules that differ only in letter case the first applies; the rebuild drops none of
+// them (a rule dropped there vanished from the dialog and from Extensions.xml without a word).
+TEST(DescriptionAssignment, RebuildKeepsCaseTwinsAndTheFirstApplies) {
   TExtensionRules Rules;
   SetRules(Rules, {{".dat", etModelInput, "lower"},
                    {".rch*", etModelInput, "star one"},
                    {".DAT", etModelOutput, "upper"},
                    {".RCH*", etModelInput, "star two"},
                    {".Dat", etAncillary, "mixed"}});
-  ASSERT_EQ(Rules.Extensions().Count(), 3);
-  EXPECT_EQ(Rules.Extensions()[0]->Extension, QStringLiteral(".dat"));
-  EXPECT_EQ(Rules.Extensions()[1]->Extension, QStringLiteral(".rch*"));
-  EXPECT_EQ(Rules.Extensions()[2]->Extension, QStringLiteral(".RCH*"));
+  ASSERT_EQ(Rules.Extensions().Count(), 5);
+  EXPECT_EQ(Rules.Extensions()[2]->Extension, QStringLiteral(".DAT"));
+  EXPECT_EQ(CaseTwinOf(Rules.Extensions(), 2), 0);
+  EXPECT_EQ(CaseTwinOf(Rules.Extensions(), 4), 0);
+  EXPECT_EQ(CaseTwinOf(Rules.Extensions(), 3), -1);  // patterns are never twins
   EXPECT_EQ(Rules.FExtensionDictionary.size(), 1);
   ASSERT_EQ(Rules.FRegExpressions.size(), 2u);
   EXPECT_EQ(Rules.FRegExpressions[1].Pattern, QStringLiteral(".RCH*"));

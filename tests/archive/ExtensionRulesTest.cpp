@@ -219,6 +219,30 @@ TEST(ExtensionsFile, OverlaysTheDefaults) {
   }
 }
 
+// A file holding two rules for one extension in two letter cases keeps both and says which
+// applies; read again after a save, nothing is lost.
+TEST(ExtensionsFile, CaseTwinsAreReadWithAWarningNamingTheRuleThatApplies) {
+  QTemporaryDir Dir;
+  const QString FileName = Dir.filePath(QStringLiteral("Extensions.xml"));
+  WriteTestFile(FileName, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Extensions>\r\n"
+                          "<Extension_Item FileType=\"Input\" Description=\"lower\">.xyz</Extension_Item>\r\n"
+                          "<Extension_Item FileType=\"Output\" Description=\"upper\">.XYZ</Extension_Item>\r\n"
+                          "</Extensions>\r\n");
+  TExtensionList List;
+  QString Error;
+  QStringList Warnings;
+  ASSERT_TRUE(ReadExtensionsFile(List, FileName, Error, &Warnings)) << Error.toStdString();
+  ASSERT_EQ(List.Count(), 2);
+  EXPECT_EQ(Warnings, QStringList{QDir::toNativeSeparators(FileName) +
+                                  QStringLiteral(" holds a rule for \".XYZ\" beside the rule for \".xyz\"; the two "
+                                                 "differ only in letter case, so only the rule for \".xyz\" (lower) "
+                                                 "applies.")});
+  ASSERT_TRUE(WriteExtensionsFile(List, FileName, Error)) << Error.toStdString();
+  TExtensionList Again;
+  ASSERT_TRUE(ReadExtensionsFile(Again, FileName, Error));
+  EXPECT_EQ(Again.Count(), 2);
+}
+
 TEST(ExtensionsFile, WritesSortedRulesInTheProgramStyle) {
   QTemporaryDir Dir;
   const QString FileName = Dir.filePath(QStringLiteral("Extensions.xml"));

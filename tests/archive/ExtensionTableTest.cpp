@@ -2,6 +2,7 @@
 // which rows make rules, the question before incomplete rows are left out, the header sort
 // with its remembered column, and the project taking the table's rules.
 #include "project/ArchiveProjectUnit.h"
+#include "ScriptedDialogService.h"
 #include "TestHelpers.h"
 #include "rules/ExtensionTableUnit.h"
 
@@ -188,11 +189,47 @@ TEST(ExtensionTable, TheProjectTakesTheRulesAndIsChangedOnlyWhenTheyDiffer) {
   EXPECT_EQ(S(Live[Live.Count() - 1]->Extension), ".Dat");
   EXPECT_EQ(Live[Live.Count() - 1]->ExtensionType, etAncillary);
 
+  // "Use default file extensions" asks first, saying how many of the user's rules would go;
+  // No (and no one to ask) keeps them.
   Project.SetShouldSaveFile(false);
-  EXPECT_TRUE(Project.UseDefaultExtensions());
+  Live[0]->Description += QStringLiteral(" (mine)");
+  TScriptedDialogService Dialogs;
+  EXPECT_FALSE(Project.UseDefaultExtensions(&Dialogs));
+  EXPECT_FALSE(Project.UseDefaultExtensions());
+  ASSERT_EQ(Dialogs.Questions(), QStringList{QStringLiteral(
+                                     "Use the default file extensions? 2 extension rules you added or changed will be "
+                                     "lost, and the next save removes them from Extensions.xml. Do you want to continue?")});
+  EXPECT_EQ(Live.Count(), DefaultExtensionCount() + 1);
+  EXPECT_FALSE(Project.ShouldSaveFile());
+  Dialogs.AnswerYes = true;
+  EXPECT_TRUE(Project.UseDefaultExtensions(&Dialogs));
   EXPECT_TRUE(Project.ShouldSaveFile());
   EXPECT_EQ(Live.Count(), DefaultExtensionCount());
   Project.SetShouldSaveFile(false);
-  EXPECT_FALSE(Project.UseDefaultExtensions());  // the defaults already
+  EXPECT_FALSE(Project.UseDefaultExtensions(&Dialogs));  // the defaults already: nothing is asked
+  EXPECT_EQ(Dialogs.Questions().size(), 2);
   EXPECT_FALSE(Project.ShouldSaveFile());
+  EXPECT_EQ(TArchiveProject::UseDefaultExtensionsQuestion(1),
+            QStringLiteral("Use the default file extensions? 1 extension rule you added or changed will be lost, and "
+                           "the next save removes it from Extensions.xml. Do you want to continue?"));
+}
+
+// Two rows for one extension that differ only in letter case cannot both become rules: the
+// later is named with the first.
+TEST(ExtensionTable, ASecondRuleForAnExtensionInAnotherCaseIsRefused) {
+  TExtensionTable Table;
+  Table.SetRowCount(5);
+  SetRow(Table, 0, QStringLiteral(".dat"), QStringLiteral("Model input"), QStringLiteral("lower"));
+  SetRow(Table, 1, QStringLiteral(".rch*"), QStringLiteral("Model input"), QString());
+  SetRow(Table, 2, QStringLiteral(".RCH*"), QStringLiteral("Model input"), QString());  // patterns may
+  SetRow(Table, 3, QStringLiteral(".DAT"), QString(), QString());                     // no rule: no twin
+  int First = -1;
+  EXPECT_EQ(Table.CaseTwinRow(First), -1);
+  SetRow(Table, 4, QStringLiteral(".DAT"), QStringLiteral("Model output"), QStringLiteral("upper"));
+  EXPECT_EQ(Table.CaseTwinRow(First), 4);
+  EXPECT_EQ(First, 0);
+  EXPECT_EQ(Table.CaseTwinMessage(4, 0),
+            QStringLiteral("Row 5 gives a second rule for the extension \".DAT\": row 1 has one for \".dat\", and "
+                           "extensions that differ only in letter case share one rule. Change or empty one of the two "
+                           "rows."));
 }

@@ -206,13 +206,24 @@ TEST_F(ExtensionsDialogTest, OkKeepsTheRulesAndRowsTypedWithTheKeyboardBecomeRul
     QTest::keyClick(Back->view(), Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(S(ADialog.Model().index(Count, ecFileType).data().toString()), "Ancillary");
+    // ".Dat" beside the rule for ".dat" would be a second rule for one extension: refused,
+    // naming the first, and the dialog goes to the row.
+    QTest::mouseClick(ADialog.btnOK, Qt::LeftButton);
+    EXPECT_TRUE(ADialog.isVisible());
+    ASSERT_FALSE(Dialogs.Messages.isEmpty());
+    EXPECT_EQ(Dialogs.Messages.last().Kind, mkError);
+    EXPECT_TRUE(Dialogs.Messages.last().Text.contains(QStringLiteral("a second rule for the extension \".Dat\"")))
+        << S(Dialogs.Messages.last().Text);
+    EXPECT_TRUE(Dialogs.Messages.last().Text.contains(QStringLiteral("has one for \".dat\"")));
+    EXPECT_EQ(Grid.currentIndex(), ADialog.Model().index(Count, ecExtension));
+    ASSERT_TRUE(ADialog.Model().setData(ADialog.Model().index(Count, ecExtension), QStringLiteral(".Qzx")));
 
     QTest::mouseClick(ADialog.btnOK, Qt::LeftButton);  // the empty row goes without a question
     EXPECT_FALSE(ADialog.isVisible());
   }), Dialog);  // the same dialog again
   EXPECT_TRUE(Dialogs.Questions().isEmpty());
   ASSERT_EQ(Live().Count(), Count + 1);
-  EXPECT_EQ(S(Live()[Count]->Extension), ".Dat");
+  EXPECT_EQ(S(Live()[Count]->Extension), ".Qzx");
   EXPECT_EQ(Live()[Count]->ExtensionType, etAncillary);
   EXPECT_EQ(S(Live()[Count]->Description), "");
   EXPECT_TRUE(Window->Project().ShouldSaveFile());
@@ -230,7 +241,7 @@ TEST_F(ExtensionsDialogTest, OkKeepsTheRulesAndRowsTypedWithTheKeyboardBecomeRul
   EXPECT_EQ(S(Dialogs.Questions().last()), S(SaveProjectQuestion()));
   QFile Saved(RulesFile);
   ASSERT_TRUE(Saved.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(Saved.readAll().contains("<Extension_Item FileType=\"Ancillary\" Description=\"\">.Dat</Extension_Item>"));
+  EXPECT_TRUE(Saved.readAll().contains("<Extension_Item FileType=\"Ancillary\" Description=\"\">.Qzx</Extension_Item>"));
   Saved.close();
   QFile::remove(RulesFile);  // the other tests of the program start from the defaults
 }
