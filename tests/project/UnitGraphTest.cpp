@@ -18,7 +18,8 @@
 
 namespace {
 
-const QStringList CodeFolders{"common", "metadata", "archive", "metadata_editor", "archiver", "standalone_editor"};
+const QStringList CodeFolders{"common", "metadata", "archive", "metadata_editor", "archiver", "standalone_editor",
+                               "tools"};
 
 // The layer of a top-level folder; an include may only reach the same layer or a lower one.
 int LayerOf(const QString& AUnit) {
@@ -27,7 +28,7 @@ int LayerOf(const QString& AUnit) {
   if (Top == QLatin1String("metadata")) return 1;
   if (Top == QLatin1String("archive")) return 2;
   if (Top == QLatin1String("metadata_editor")) return 3;
-  return 4;  // archiver, standalone_editor
+  return 4;  // archiver, standalone_editor, tools (the screenshot renderer)
 }
 
 struct TUnitGraph {

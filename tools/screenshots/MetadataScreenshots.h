@@ -1,6 +1,6 @@
 // The pictures of Quenmark's main window and about box, and of ravelstow's metadata dialog.
 #pragma once
 
-#include "ScreenshotList.h"
+#include "ScreenshotTypes.h"
 
 QList<TShot> MetadataShots();

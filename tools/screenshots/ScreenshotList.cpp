@@ -20,11 +20,6 @@
 #include <QTextStream>
 #include <QTreeView>
 
-TMessageAnswer TSilentDialogs::ShowMessage(TMessageKind, const QString& AText, TMessageButtons AButtons) {
-  QTextStream(stderr) << "screenshots: a box was asked for and not shown: " << AText << '\n';
-  return AButtons == mbOK ? maOK : AButtons == mbYesNo ? maNo : maCancel;
-}
-
 namespace {
 
 QWidget* Editor(TShotContext& AContext, const QString& AFile) {

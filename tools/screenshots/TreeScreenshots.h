@@ -1,6 +1,6 @@
 // The pictures of the archive tree page, the archive-lists page and the tree's dialogs.
 #pragma once
 
-#include "ScreenshotList.h"
+#include "ScreenshotTypes.h"
 
 QList<TShot> TreePageShots();

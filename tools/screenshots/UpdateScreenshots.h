@@ -1,6 +1,6 @@
 // The picture of the archive update dialog.
 #pragma once
 
-#include "ScreenshotList.h"
+#include "ScreenshotTypes.h"
 
 QList<TShot> UpdateDialogShots();
