@@ -293,6 +293,14 @@ class TStructureReader {
     SourceFromAttribute(AElement, Source);
     const QString Text = ElementText(AElement);
     TArchiveObject* Node = AParent ? FindChild(AParent, Text) : FindTopLevel(Text);
+    if (!Node && AParent && Kind != ntModel && Kind != ntFolder && Kind != ntFile) {
+      // A skeleton node an older version let the user move (bin into model): it goes back to
+      // its place at the top, with what it holds, instead of becoming a second one.
+      TArchiveObject* Base = FindTopLevel(Text);
+      if (Base && FLayout.IsBaseNode(Base) && Base->FNodeType == Kind) {
+        Node = Base;
+      }
+    }
     if (!Node) {
       const QString NodeText = Kind == ntFile ? ExpandStoredPath(FBase, Text) : Text;
       Node = FLayout.AddNode(AParent, NodeText, Kind, Source);

@@ -188,6 +188,31 @@ TEST(ArchiveStructureFile, ReadingRules) {
   EXPECT_FALSE(Project.AppendMetadataDescriptions());
 }
 
+// A layout saved with a skeleton node moved below another node (bin in model, which an older
+// version allowed) reads with the node back at the top, holding its files: no second "bin".
+TEST(ArchiveStructureFile, ASkeletonNodeStoredBelowAnotherGoesBackToItsPlace) {
+  QTemporaryDir Dir;
+  const QString FileName = Dir.filePath(QStringLiteral("p.asxml"));
+  WriteTestFile(FileName,
+                Structure("  <Category File_Source=\"Manual\">model\r\n"
+                          "    <Compressed_Category File_Source=\"Manual\" Description=\"Solvers\">bin\r\n"
+                          "      <Model_FileName File_Source=\"Manual\" Description=\"s\">solver.exe</Model_FileName>\r\n"
+                          "    </Compressed_Category>\r\n"
+                          "    <Model File_Source=\"Manual\">bin_runs</Model>\r\n"
+                          "  </Category>\r\n"));
+  TArchiveProject Project;
+  Project.Open(FileName);
+  const TArchiveLayout& Layout = Project.Layout();
+  ASSERT_NE(Layout.FBinNode, nullptr);
+  EXPECT_TRUE(Layout.FBinNode->IsTopLevel());
+  EXPECT_EQ(Layout.FBinNode->Description(), QStringLiteral("Solvers"));
+  EXPECT_EQ(DumpCategory(Layout, QStringLiteral("bin"), Dir.path()),
+            QStringList{QStringLiteral("$/solver.exe\tntFile\tfsManual")});
+  EXPECT_EQ(DumpCategory(Layout, QStringLiteral("model"), Dir.path()),
+            QStringList{QStringLiteral("bin_runs\tntModel\tfsManual")});
+  EXPECT_EQ(Layout.TopLevelCount(), 10);
+}
+
 TEST(ArchiveStructureFile, BadFilesLeaveTheProjectAsItWas) {
   struct TCase {
     QByteArray Content;
