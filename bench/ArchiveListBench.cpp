@@ -1,6 +1,6 @@
 // Reading archive lists into the tree: 10 000 and 100 000 files (models of 1 000 files, one
 // archive list per model). Prints the time of the first reading (empty tree), of a second
-// reading (every node already there, thrown away and made again), of a reading with every
+// reading (every node already there and kept where it is), of a reading with every
 // list listed twice (the second copy finds every node), and of saving and opening the
 // structure file.
 //
