@@ -422,8 +422,10 @@ TEST_F(ArchiveTreeEditTest, NewRulesDescribeTheFilesAlreadyInTheLayout) {
   EXPECT_EQ(Model->Child(2)->Description(), QStringLiteral("Typed by the modeller"));
   EXPECT_EQ(Model->Child(3)->Description(), QStringLiteral("name of the run"));
 
-  // The defaults, too, reach them (the default table describes .dis files).
-  EXPECT_TRUE(Project.UseDefaultExtensions());
+  // The defaults, too, reach them (the default table describes .dis files); the question
+  // about the rules that go is answered Yes.
+  Quiet.AnswerYes = true;
+  EXPECT_TRUE(Project.UseDefaultExtensions(&Quiet));
   EXPECT_NE(Model->Child(3)->Description(), QStringLiteral("name of the run"));
   EXPECT_FALSE(Model->Child(3)->Description().isEmpty());
   EXPECT_EQ(Model->Child(2)->Description(), QStringLiteral("Typed by the modeller"));
