@@ -442,6 +442,21 @@ void TMetaDataRecord::NotifyDuplicated(TCustomMetaDataItem* ACopy) {
   }
 }
 
+void TMetaDataRecord::ValueGiven(TCustomMetaDataItem* AItem) {
+  if (FReading > 0 || FBuilding > 0) {
+    return;
+  }
+  std::vector<TCustomMetaDataItem*> Unused;
+  for (TCustomMetaDataItem* Item = AItem; Item != nullptr; Item = Item->ParentItem()) {
+    if (!Item->Used()) {
+      Unused.push_back(Item);
+    }
+  }
+  for (auto It = Unused.rbegin(); It != Unused.rend(); ++It) {
+    (*It)->SetUsed(true);
+  }
+}
+
 void TMetaDataRecord::AddObserver(IMetaDataRecordObserver* AObserver) {
   if (std::find(FObservers.begin(), FObservers.end(), AObserver) == FObservers.end()) {
     FObservers.push_back(AObserver);

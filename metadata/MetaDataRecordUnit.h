@@ -122,6 +122,9 @@ class TMetaDataRecord : public IMetaDataItemOwner {
   void MarkChanged(TCustomMetaDataItem* AItem) override;
   void NotifyUsedChanged(TCustomMetaDataItem* AItem) override;
   void NotifyDuplicated(TCustomMetaDataItem* ACopy) override;
+  // Switches the element and every ancestor on (outermost first), as the check controls
+  // would; nothing while a tree is built or a file read.
+  void ValueGiven(TCustomMetaDataItem* AItem) override;
 
   // The document last opened or saved (null before that).
   pugi::xml_document* Document() const { return FXml.get(); }

@@ -412,6 +412,11 @@ void TCustomMetaDataItem::NotifyUsedChange(IMetaDataItemOwner* ARecord) {
 void TCustomMetaDataItem::ValueChanged() {
   FKeepFileText = false;
   DoChange();
+  if (FRegistered) {
+    if (IMetaDataItemOwner* Record = Owner()) {
+      Record->ValueGiven(this);
+    }
+  }
 }
 
 void TCustomMetaDataItem::ReplaceFileText() {

@@ -110,6 +110,9 @@ class IMetaDataItemOwner {
   virtual void MarkChanged(TCustomMetaDataItem* AItem) = 0;
   virtual void NotifyUsedChanged(TCustomMetaDataItem* AItem) = 0;
   virtual void NotifyDuplicated(TCustomMetaDataItem* ACopy) = 0;
+  // A value was given to a registered element (not while a tree is built or read): an
+  // element that holds a value is written, so it and its parents are switched on.
+  virtual void ValueGiven(TCustomMetaDataItem* AItem) = 0;
   // A file is being read into the tree (radio exclusivity does not act then).
   virtual bool IsReading() const = 0;
   // Moves child AFrom of AParent to row ATo (counted before the move), telling the views.

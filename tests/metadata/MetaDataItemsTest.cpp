@@ -62,9 +62,11 @@ TEST_F(MetaDataItems, ChangesAreReportedOnlyWhenSomethingChanges) {
   EXPECT_EQ(OwnChanges, 0);
   EXPECT_FALSE(Record.Changed());
 
+  // The value, and the element switched on by it; the same value again changes nothing.
   Purpose->SetContent(QStringLiteral("why"));
   Purpose->SetContent(QStringLiteral("why"));
-  EXPECT_EQ(OwnChanges, 1);
+  EXPECT_EQ(OwnChanges, 2);
+  EXPECT_EQ(OwnUsedChanges, 1);
   Purpose->SetUsed(true);
   EXPECT_EQ(OwnUsedChanges, 1);
   EXPECT_EQ(OwnChanges, 2);

@@ -391,7 +391,7 @@ TEST_F(MetaDataRecord, ChangeTrackingAndTheReviewDate) {
   EXPECT_EQ(Dialogs.Messages.size(), 2);  // same day: no question
 
   // A failed write leaves the old file and Changed.
-  Find("purpose")->SetUsed(true);
+  static_cast<TTextMetaDataItem*>(Find("purpose"))->SetContent(QStringLiteral("another"));
   EXPECT_FALSE(Record.SaveXml(Dir.filePath(QStringLiteral("no/such/dir/x.xml")), nullptr, Error));
   EXPECT_TRUE(Record.Changed());
 }
