@@ -32,60 +32,6 @@ class TCounterGuard {
   int& FCounter;
 };
 
-// Pseudo-attributes of a processing instruction's text (name="value" pairs).
-struct TPseudoAttribute {
-  QString Name;
-  QString Value;
-};
-
-bool ParsePseudoAttributes(const QString& AText, std::vector<TPseudoAttribute>& AAttributes) {
-  qsizetype I = 0;
-  const qsizetype N = AText.size();
-  while (true) {
-    while (I < N && AText[I].isSpace()) {
-      ++I;
-    }
-    if (I >= N) {
-      return true;
-    }
-    const qsizetype NameStart = I;
-    while (I < N && !AText[I].isSpace() && AText[I] != u'=') {
-      ++I;
-    }
-    const QString Name = AText.mid(NameStart, I - NameStart);
-    while (I < N && AText[I].isSpace()) {
-      ++I;
-    }
-    if (Name.isEmpty() || I >= N || AText[I] != u'=') {
-      return false;
-    }
-    ++I;
-    while (I < N && AText[I].isSpace()) {
-      ++I;
-    }
-    if (I >= N || (AText[I] != u'"' && AText[I] != u'\'')) {
-      return false;
-    }
-    const QChar Quote = AText[I];
-    const qsizetype End = AText.indexOf(Quote, I + 1);
-    if (End < 0) {
-      return false;
-    }
-    AAttributes.push_back({Name, AText.mid(I + 1, End - I - 1)});
-    I = End + 1;
-  }
-}
-
-void SetPseudoAttribute(std::vector<TPseudoAttribute>& AAttributes, const QString& AName, const QString& AValue) {
-  for (TPseudoAttribute& Attribute : AAttributes) {
-    if (Attribute.Name == AName) {
-      Attribute.Value = AValue;
-      return;
-    }
-  }
-  AAttributes.push_back({AName, AValue});
-}
-
 void SetAttribute(pugi::xml_node ANode, const char* AName, const char* AValue) {
   pugi::xml_attribute Attribute = ANode.attribute(AName);
   if (!Attribute) {
@@ -312,7 +258,11 @@ bool TMetaDataRecord::OpenFile(const QString& AFileName, QString& AError) {
 }
 
 bool TMetaDataRecord::WriteDocument(QByteArray& ABytes, QString& AError) {
-  if (!FXml) {
+  // A record of no file starts its own document, which names the stylesheet and the
+  // standard's schema; a document read keeps the references it holds, so that a profile's
+  // record stays one.
+  const bool NewDocument = !FXml;
+  if (NewDocument) {
     FXml = std::make_unique<pugi::xml_document>();
     StartMetaDataXml(*FXml);
     FEncoding = TMetaDataXmlEncoding();
@@ -329,7 +279,8 @@ bool TMetaDataRecord::WriteDocument(QByteArray& ABytes, QString& AError) {
       }
     }
   }
-  // The stylesheet instruction: after the declaration (first when there is none).
+  // The stylesheet instruction (after the declaration, first when there is none): a new root
+  // element goes after it.
   pugi::xml_node Stylesheet;
   pugi::xml_node Declaration;
   for (pugi::xml_node Node = FXml->first_child(); Node; Node = Node.next_sibling()) {
@@ -340,25 +291,15 @@ bool TMetaDataRecord::WriteDocument(QByteArray& ABytes, QString& AError) {
       break;
     }
   }
-  if (!Stylesheet) {
+  if (NewDocument && !Stylesheet) {
     Stylesheet = Declaration ? FXml->insert_child_after(pugi::node_pi, Declaration) : FXml->prepend_child(pugi::node_pi);
     Stylesheet.set_name("xml-stylesheet");
+    Stylesheet.set_value("type=\"text/xsl\" href=\"fgdc_classic.xsl\"");
   }
-  std::vector<TPseudoAttribute> Attributes;
-  if (!ParsePseudoAttributes(QString::fromUtf8(Stylesheet.value()), Attributes)) {
-    Attributes.clear();
-  }
-  SetPseudoAttribute(Attributes, QStringLiteral("type"), QStringLiteral("text/xsl"));
-  SetPseudoAttribute(Attributes, QStringLiteral("href"), QStringLiteral("fgdc_classic.xsl"));
-  QStringList Parts;
-  for (const TPseudoAttribute& Attribute : Attributes) {
-    const QChar Quote = Attribute.Value.contains(u'"') ? QLatin1Char('\'') : QLatin1Char('"');
-    Parts << Attribute.Name + QLatin1Char('=') + Quote + Attribute.Value + Quote;
-  }
-  Stylesheet.set_value(Parts.join(QLatin1Char(' ')).toUtf8().constData());
+  const bool NewRoot = !FRootItem->XmlNode();
 
   QString FailedID;
-  if (!WriteItemXml(*FXml, FRootItem.get(), Stylesheet, FailedID)) {
+  if (!WriteItemXml(*FXml, FRootItem.get(), Stylesheet ? Stylesheet : Declaration, FailedID)) {
     AError = QStringLiteral("Cannot write the element %1").arg(FailedID);
     return false;
   }
@@ -367,8 +308,10 @@ bool TMetaDataRecord::WriteDocument(QByteArray& ABytes, QString& AError) {
   if (!Root || Root.parent() != *FXml) {
     throw std::logic_error("Assertion failure (frameMetaDataEditorUnit): no top-level metadata element");
   }
-  SetAttribute(Root, "xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance");
-  SetAttribute(Root, "xsi:noNamespaceSchemaLocation", SchemaLocation().toUtf8().constData());
+  if (NewRoot) {
+    SetAttribute(Root, "xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance");
+    SetAttribute(Root, "xsi:noNamespaceSchemaLocation", SchemaLocation().toUtf8().constData());
+  }
   return MetaDataXmlBytes(*FXml, FEncoding, ABytes, AError);
 }
 

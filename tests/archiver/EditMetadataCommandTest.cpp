@@ -162,7 +162,9 @@ TEST_F(EditMetadataCommandTest, TheDialogEditsTheBoxsFileAndADroppedFileTakesIts
   EXPECT_EQ(Again, Dialog);
   EXPECT_EQ(Window->Project().MetadataFileName(), Other);
   EXPECT_EQ(MetadataBox()->text(), NativePath(Other));
-  EXPECT_TRUE(ReadTestFile(Other).contains("<?xml-stylesheet"));
+  // Rewritten in the metadata style, with no stylesheet or schema the record did not name.
+  EXPECT_TRUE(ReadTestFile(Other).contains("\r\n\t<idinfo>\r\n"));
+  EXPECT_FALSE(ReadTestFile(Other).contains("<?xml-stylesheet"));
   EXPECT_EQ(ReadTestFile(First), ReadTestFile(Dir.filePath(QStringLiteral("format.xml"))));
 
   // Cancel writes nothing and leaves the box as it is.

@@ -116,11 +116,7 @@ TEST_F(MetaDataRecord, RootMatchesInAnyCaseOtherTagsExactly) {
   EXPECT_EQ(Unknown->ID(), QStringLiteral("Unknown"));
   EXPECT_EQ(Unknown->Index(), 0);
   const QString Text = Saved();
-  EXPECT_TRUE(Text.contains(QStringLiteral("<METADATA xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                                           "xsi:noNamespaceSchemaLocation=")));
-  EXPECT_TRUE(Text.contains(QStringLiteral("<METADATA xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                                           "xsi:noNamespaceSchemaLocation=\"https://www.fgdc.gov/schemas/metadata/"
-                                           "fgdc-std-001-1998.xsd\">\n\t<IDINFO>\n\t\t<Descript>\n\t\t\t"
+  EXPECT_TRUE(Text.contains(QStringLiteral("<METADATA>\n\t<IDINFO>\n\t\t<Descript>\n\t\t\t"
                                            "<ABSTRACT>a</ABSTRACT>\n\t\t</Descript>\n\t</IDINFO>\n\t<idinfo>")))
       << Text.toStdString();
 }
@@ -315,17 +311,38 @@ TEST_F(MetaDataRecord, TopLevelsThatAreNotXmlAndDeepNestingAreRefusedWithTheirLi
        "</detailed></eainfo></metadata>");
 }
 
-TEST_F(MetaDataRecord, StylesheetAndSchemaAttributesAreSetOnce) {
-  Open("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<?xml-stylesheet href=\"old.xsl\" media=\"screen\"?>\n"
-       "<metadata xsi:noNamespaceSchemaLocation=\"old.xsd\" lang=\"en\"/>");
-  SavedBytes();
-  const QString Text = Saved();
-  EXPECT_EQ(Text.count(QStringLiteral("xml-stylesheet")), 1);
-  EXPECT_TRUE(Text.contains(QStringLiteral("<?xml-stylesheet href=\"fgdc_classic.xsl\" media=\"screen\" type=\"text/xsl\"?>")))
-      << Text.toStdString();
-  EXPECT_EQ(Text.count(QStringLiteral("noNamespaceSchemaLocation")), 1);
-  EXPECT_TRUE(Text.contains(QStringLiteral("lang=\"en\"")));
-  EXPECT_FALSE(Text.contains(QStringLiteral("old.xsd")));
+TEST_F(MetaDataRecord, ARecordReadKeepsItsOwnStylesheetAndSchemaLocation) {
+  const struct {
+    const char* Name;
+    const char* Top;     // what precedes <metadata
+    const char* Root;    // the root's attributes
+  } Cases[] = {
+      {"its own stylesheet and a profile's schema", "<?xml-stylesheet href=\"old.xsl\" media=\"screen\"?>\n",
+       " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+       "xsi:noNamespaceSchemaLocation=\"https://example.org/profiles/biological.xsd\" lang=\"en\""},
+      {"neither", "", " lang=\"en\""},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Open(QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n") + Case.Top + "<metadata" + Case.Root +
+         "><idinfo/></metadata>");
+    SavedBytes();
+    const QString Text = Saved();
+    EXPECT_TRUE(Text.contains(QString::fromUtf8(QByteArray(Case.Top) + "<metadata" + Case.Root + ">")))
+        << Text.toStdString();
+    EXPECT_EQ(Text.count(QStringLiteral("xml-stylesheet")), QByteArray(Case.Top).isEmpty() ? 0 : 1);
+    EXPECT_FALSE(Text.contains(QStringLiteral("fgdc_classic.xsl")));
+    EXPECT_FALSE(Text.contains(QStringLiteral("fgdc-std-001-1998.xsd")));
+  }
+  // A new record names both, once, however often it is saved.
+  TMetaDataRecord Fresh(Catalog.RootBuilder());
+  QByteArray Bytes;
+  QString Error;
+  ASSERT_TRUE(Fresh.WriteDocument(Bytes, Error));
+  ASSERT_TRUE(Fresh.WriteDocument(Bytes, Error));
+  EXPECT_EQ(Bytes.count("xml-stylesheet"), 1);
+  EXPECT_EQ(Bytes.count("noNamespaceSchemaLocation=\"https://www.fgdc.gov/schemas/metadata/fgdc-std-001-1998.xsd\""), 1);
+  EXPECT_EQ(Bytes.count("xmlns:xsi="), 1);
 }
 
 TEST_F(MetaDataRecord, SavingTwiceGivesTheSameBytesInTheMetadataStyle) {

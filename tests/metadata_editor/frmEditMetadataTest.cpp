@@ -241,14 +241,14 @@ TEST(MetaDataDialog, ADroppedFileIsTheOneSaveAndCloseWrites) {
   EXPECT_TRUE(F.Panel().Changed());
   EXPECT_EQ(ReadTestFile(Record), RecordBytes);
 
-  // "Save and Close" rewrites the dropped file with the stylesheet and the schema.
+  // "Save and Close" rewrites the dropped file, keeping its own references as read.
   F.Dialogs.Answers = {maNo};
   QTest::mouseClick(F.Dialog.btnOK, Qt::LeftButton);
   EXPECT_EQ(F.Dialog.result(), QDialog::Accepted);
   EXPECT_EQ(F.Dialog.SavedFileName(), Other);
   const QByteArray Saved = ReadTestFile(Other);
-  EXPECT_TRUE(Saved.contains("<?xml-stylesheet type=\"text/xsl\" href=\"fgdc_classic.xsl\"?>"));
-  EXPECT_TRUE(Saved.contains("xsi:noNamespaceSchemaLocation="));
+  EXPECT_EQ(Saved.contains("xml-stylesheet"), OtherXml.contains("xml-stylesheet"));
+  EXPECT_EQ(Saved.contains("noNamespaceSchemaLocation"), OtherXml.contains("noNamespaceSchemaLocation"));
   EXPECT_TRUE(Saved == FormatOutput(F.Write(OtherXml, QStringLiteral("copy.xml")),
                                     F.Folder.filePath(QStringLiteral("format.xml"))));
 }

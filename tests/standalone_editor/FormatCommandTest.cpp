@@ -24,7 +24,8 @@ TEST(QuenmarkFormat, SavesInPlaceOrToOutputAndIsStable) {
   ASSERT_EQ(Run.ExitCode, 0) << Run.Err.toStdString();
   EXPECT_EQ(ReadTestFile(In), Record);
   const QByteArray Formatted = ReadTestFile(Out);
-  EXPECT_TRUE(Formatted.startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<?xml-stylesheet"));
+  // The record names no stylesheet and no schema, and none is added.
+  EXPECT_TRUE(Formatted.startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<metadata>\r\n"));
   EXPECT_TRUE(Formatted.contains("<abstract>Gr\xFCndwasser</abstract>"));
   EXPECT_TRUE(Formatted.contains("<metd>20010203</metd>"));
 
