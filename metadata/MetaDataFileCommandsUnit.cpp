@@ -1,6 +1,7 @@
 #include "MetaDataFileCommandsUnit.h"
 
 #include "FileNameUnit.h"
+#include "PathHelpersUnit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -77,6 +78,33 @@ void MetaDataFileOpened(TMetaDataFileNames& ANames, const QString& AFileName) {
 }
 
 void MetaDataFileSaved(TMetaDataFileNames& ANames, const QString& AFileName) { ANames.SaveDialog = AFileName; }
+
+void MetaDataFileNotRead(TMetaDataFileNames& ANames) { ANames = TMetaDataFileNames(); }
+
+QString UnreadFileRefusal(const QString& AUnread) {
+  return QStringLiteral("%1 could not be read, so the record is not saved over it. Choose another name.")
+      .arg(NativePath(AUnread));
+}
+
+std::optional<QString> ChooseMetaDataFileInsteadOfUnread(IDialogService& ADialogs, const QString& AUnread) {
+  while (true) {
+    TFileDialogRequest Request;
+    Request.Caption = QStringLiteral("Save");
+    Request.Filter = MetaDataFileFilter();
+    if (!AUnread.isEmpty()) {
+      Request.StartFolder = QFileInfo(AUnread).absolutePath();
+    }
+    const std::optional<QString> Chosen = ADialogs.SaveFileName(Request);
+    if (!Chosen || Chosen->isEmpty()) {
+      return std::nullopt;
+    }
+    const QString Name = WithMetaDataExtension(*Chosen);
+    if (AUnread.isEmpty() || !SamePath(QFileInfo(Name).absoluteFilePath(), QFileInfo(AUnread).absoluteFilePath())) {
+      return Name;
+    }
+    ADialogs.Inform(mkError, UnreadFileRefusal(AUnread));
+  }
+}
 
 namespace {
 

@@ -49,6 +49,16 @@ std::optional<QString> ChooseMetaDataFileToSave(IDialogService& ADialogs, const 
 // both dialogs propose it. After a save, only the save dialog does.
 void MetaDataFileOpened(TMetaDataFileNames& ANames, const QString& AFileName);
 void MetaDataFileSaved(TMetaDataFileNames& ANames, const QString& AFileName);
+// After a file could not be read: no file is behind the record, so neither dialog proposes
+// one (a later save never offers to write over the file that was not read).
+void MetaDataFileNotRead(TMetaDataFileNames& ANames);
+
+// The save dialog for a record that has no file behind it because AUnread could not be read:
+// it proposes AUnread's folder and no name, and a choice of AUnread itself is refused with
+// an error (UnreadFileRefusal) and the dialog shown again. The chosen file, or nothing when
+// the dialog was cancelled.
+std::optional<QString> ChooseMetaDataFileInsteadOfUnread(IDialogService& ADialogs, const QString& AUnread);
+QString UnreadFileRefusal(const QString& AUnread);
 
 // The captions: after opening "FILE; ROOT" (ROOT is the program's name and version), after
 // saving "FILE: NAME" (NAME is the program's name). FILE is the full name, shown natively.

@@ -693,6 +693,7 @@ bool TframeMetaDataEditor::FrameDragDrop(const QMimeData* AData) {
   }
   if (!Ok) {
     Dialogs().Inform(mkError, Error);
+    emit DroppedFileNotRead(FileName);
     return false;
   }
   emit FileDropped(FileName);

@@ -158,8 +158,9 @@ class TframeMetaDataEditor : public QWidget, public IMetaDataSearchTarget {
   void ToggleCheckControl(const QModelIndex& ARow);
 
   // A drag carrying a file name whose first names an existing file (not a folder) may be
-  // dropped: the link operation. Dropping it opens the file (errors are shown), then
-  // FileDropped is sent.
+  // dropped: the link operation. Dropping it opens the file, then FileDropped is sent; when
+  // it cannot be read the error is shown and DroppedFileNotRead is sent (the panel then
+  // holds the default tree, with no file behind it).
   bool FrameDragOver(const QMimeData* AData) const;
   bool FrameDragDrop(const QMimeData* AData);
 
@@ -183,6 +184,7 @@ class TframeMetaDataEditor : public QWidget, public IMetaDataSearchTarget {
 
  signals:
   void FileDropped(const QString& AFileName);
+  void DroppedFileNotRead(const QString& AFileName);
   void ChangedStateChanged(bool AChanged);
   void SelectedItemChanged(TCustomMetaDataItem* AItem);
 

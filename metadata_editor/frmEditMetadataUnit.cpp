@@ -37,6 +37,7 @@ TfrmEditMetadata::TfrmEditMetadata(IDialogService& ADialogs, QWidget* AParent)
   frameMetaDataEd->SetValuePanelFactory(&CreateValuePanel);
   FDropGate = new TMetaDataFileDropGate(*frameMetaDataEd, [this] { return ConfirmDrop(); });
   connect(frameMetaDataEd, &TframeMetaDataEditor::FileDropped, this, &TfrmEditMetadata::frameMetaDataEdDragDrop);
+  connect(frameMetaDataEd, &TframeMetaDataEditor::DroppedFileNotRead, this, &TfrmEditMetadata::FileNotRead);
 
   pnl1 = new QWidget(this);
   pnl1->setObjectName(QStringLiteral("pnl1"));
@@ -110,6 +111,7 @@ void TfrmEditMetadata::SetShowHelp(std::function<void(QWidget*)> AShowHelp) {
 void TfrmEditMetadata::EditFile(const QString& AXmlFileName) {
   FXmlFileName = AXmlFileName;
   FSavedFileName.clear();
+  FUnreadFileName.clear();
   // No input while the file is loading.
   frameMetaDataEd->setEnabled(false);
   tmrLoadFile->start();
@@ -127,6 +129,7 @@ void TfrmEditMetadata::tmrLoadFileTimer() {
     }
     if (!Ok) {
       FDialogs.Inform(mkError, Error);
+      FileNotRead(FXmlFileName);
     }
   } else {
     // The record the panel holds: the default one, or what the last use left in it.
@@ -137,18 +140,34 @@ void TfrmEditMetadata::tmrLoadFileTimer() {
   emit FileLoaded();
 }
 
+void TfrmEditMetadata::FileNotRead(const QString& AFileName) {
+  FUnreadFileName = AFileName;
+  FXmlFileName.clear();
+}
+
 bool TfrmEditMetadata::SaveToFile() {
+  QString Target = FXmlFileName;
+  if (Target.isEmpty()) {
+    const std::optional<QString> Chosen = ChooseMetaDataFileInsteadOfUnread(FDialogs, FUnreadFileName);
+    if (!Chosen) {
+      return false;
+    }
+    Target = *Chosen;
+  }
   QString Error;
   bool Ok = false;
   try {
-    Ok = frameMetaDataEd->SaveXml(FXmlFileName, Error);
+    Ok = frameMetaDataEd->SaveXml(Target, Error);
   } catch (const std::exception& AError) {
     Error = QString::fromUtf8(AError.what());
   }
   if (!Ok) {
     FDialogs.Inform(mkError, Error);
+    return false;
   }
-  return Ok;
+  FXmlFileName = Target;
+  FUnreadFileName.clear();
+  return true;
 }
 
 void TfrmEditMetadata::btnOKClick() {
@@ -197,5 +216,6 @@ bool TfrmEditMetadata::ConfirmDrop() {
 void TfrmEditMetadata::frameMetaDataEdDragDrop(const QString& AFileName) {
   // "Save and Close" writes the record to the dropped file.
   FXmlFileName = AFileName;
+  FUnreadFileName.clear();
   frameMetaDataEd->SetChanged(true);
 }

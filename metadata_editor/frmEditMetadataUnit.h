@@ -35,7 +35,9 @@ class TfrmEditMetadata : public QDialog {
   // error: the record the panel holds stays, with its used rows expanded.
   void EditFile(const QString& AXmlFileName);
 
-  // The file being edited (EditFile's, or the one dropped on the panel since).
+  // The file being edited (EditFile's, or the one dropped on the panel since); empty after
+  // a file could not be read: "Save and Close" then asks for a name, and never writes over
+  // the file that was not read.
   QString XmlFileName() const { return FXmlFileName; }
   // The file the last "Save and Close" wrote; empty when it wrote nothing (nothing changed,
   // or the dialog was cancelled). Cleared by EditFile.
@@ -77,10 +79,13 @@ class TfrmEditMetadata : public QDialog {
   bool ConfirmDrop();
   bool SaveToFile();
   void frameMetaDataEdDragDrop(const QString& AFileName);
+  // No file is behind the panel: AFileName could not be read.
+  void FileNotRead(const QString& AFileName);
 
   IDialogService& FDialogs;
   QString FXmlFileName;
   QString FSavedFileName;
+  QString FUnreadFileName;
   std::function<void(QWidget*)> FShowHelp;
   TMetaDataFileDropGate* FDropGate = nullptr;
 };

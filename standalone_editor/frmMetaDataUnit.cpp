@@ -49,6 +49,7 @@ TfrmMetaData::TfrmMetaData(IDialogService& ADialogs, const QStringList& AArgumen
   FDropGate = new TMetaDataFileDropGate(*frameMetaDataEditor, [this] { return ConfirmLeave(); });
   connect(frameMetaDataEditor, &TframeMetaDataEditor::FileDropped, this,
           &TfrmMetaData::frameMetaDataEditorDragDrop);
+  connect(frameMetaDataEditor, &TframeMetaDataEditor::DroppedFileNotRead, this, &TfrmMetaData::FileNotRead);
   setAcceptDrops(true);
 
   CreateMenus();
@@ -140,8 +141,15 @@ bool TfrmMetaData::OpenInPanel(const QString& AFileName) {
   }
   if (!Ok) {
     FDialogs.Inform(mkError, Error);
+    FileNotRead();
   }
   return Ok;
+}
+
+void TfrmMetaData::FileNotRead() {
+  // The panel holds the default tree: no file is behind it, none is named.
+  MetaDataFileNotRead(FFileNames);
+  setWindowTitle(FCaptionRoot);
 }
 
 bool TfrmMetaData::ConfirmLeave() {

@@ -89,6 +89,8 @@ class TfrmMetaData : public QMainWindow {
   bool ConfirmLeave();
   // Opens a file in the panel, showing what fails; true when it was read.
   bool OpenInPanel(const QString& AFileName);
+  // A file could not be read (opened or dropped): the caption and the dialogs name none.
+  void FileNotRead();
   void frameMetaDataEditorDragDrop(const QString& AFileName);
 
   IDialogService& FDialogs;

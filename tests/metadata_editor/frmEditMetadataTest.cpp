@@ -6,6 +6,7 @@
 #include "PanelTestHelpers.h"
 #include "TestHelpers.h"
 
+#include "MetaDataFileCommandsUnit.h"
 #include "MetaDataFileDropUnit.h"
 #include "frmEditMetadataUnit.h"
 
@@ -289,5 +290,53 @@ TEST(MetaDataDialog, HelpAndF1ShowTheHelpPageAndClosingHidesTheSearchWindow) {
     }
     EXPECT_FALSE(F.Dialog.isVisible());
     EXPECT_FALSE(Search->isVisible());
+  }
+}
+
+TEST(MetaDataDialog, AFileItCouldNotReadIsNeverWrittenOver) {
+  const struct {
+    const char* Name;
+    bool Dropped;  // opened by EditFile, or dropped on the panel of a file read before
+  } Cases[] = {{"edited", false}, {"dropped", true}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TDialogFixture F;
+    const QByteArray Unreadable = "<?xml version=\"1.0\"?>\n<metadata><idinfo><citation><citeinfo>"
+                                  "<origin>A & B</origin></citeinfo></citation></idinfo></metadata>\n";
+    const QString Broken = F.Write(Unreadable, QStringLiteral("broken.xml"));
+    if (Case.Dropped) {
+      F.Edit(F.Write(RecordWithNative(), QStringLiteral("record.xml")));
+      F.Drop(Broken);
+    } else {
+      F.Edit(Broken);
+    }
+    ASSERT_FALSE(F.Dialogs.Messages.isEmpty());
+    EXPECT_EQ(F.Dialogs.Messages.back().Kind, mkError);
+    EXPECT_TRUE(F.Dialog.XmlFileName().isEmpty());
+
+    // One tick and "Save and Close": a name is asked for; the unread file is refused, the
+    // dialog asked again; cancelled, nothing is written and the dialog stays.
+    F.ClickCheck(QStringLiteral("idinfo/native"));
+    const int Messages = F.Dialogs.Messages.size();
+    F.Dialogs.ChosenNames = {Broken, QString()};
+    QTest::mouseClick(F.Dialog.btnOK, Qt::LeftButton);
+    EXPECT_TRUE(F.Dialog.isVisible());
+    EXPECT_EQ(F.Dialogs.FileDialogs.size(), 2);
+    EXPECT_EQ(F.Dialogs.FileDialogs.front().Request.FileName, QString());
+    EXPECT_EQ(F.Dialogs.FileDialogs.front().Request.StartFolder, QFileInfo(Broken).absolutePath());
+    ASSERT_EQ(F.Dialogs.Messages.size(), Messages + 1);
+    EXPECT_EQ(S(F.Dialogs.Messages.back().Text), S(UnreadFileRefusal(Broken)));
+    EXPECT_EQ(ReadTestFile(Broken), Unreadable);
+    EXPECT_TRUE(F.Dialog.SavedFileName().isEmpty());
+
+    // A new name: written there, and that is the file the host is told of.
+    const QString Fresh = F.Folder.filePath(QStringLiteral("fresh.xml"));
+    F.Dialogs.ChosenNames = {Fresh};
+    F.Dialogs.Answers = {maNo};
+    QTest::mouseClick(F.Dialog.btnOK, Qt::LeftButton);
+    EXPECT_FALSE(F.Dialog.isVisible());
+    EXPECT_EQ(F.Dialog.SavedFileName(), Fresh);
+    EXPECT_TRUE(ReadTestFile(Fresh).contains("<native"));
+    EXPECT_EQ(ReadTestFile(Broken), Unreadable);
   }
 }

@@ -330,15 +330,20 @@ TEST(QuenmarkWindow, OpeningAnotherFileAsksFirstAndCancelKeepsTheRecord) {
   EXPECT_EQ(F.Window->windowTitle(), Native(Other) + QStringLiteral("; Quenmark 1.0"));
   EXPECT_EQ(F.Dialogs.Questions().size(), 3);
 
-  // A file that does not read: its error, the default record, the caption as it was.
+  // A file that does not read: its error, the default record, and no file named: neither
+  // the caption nor the dialogs name the file opened before (a save would write the default
+  // record over it) or the unread one.
   const QString Broken = F.Write("<metadata><idinfo>", QStringLiteral("broken.xml"));
-  const QString Before = F.Window->windowTitle();
   F.OpenThroughMenu(Broken);
   EXPECT_EQ(F.Dialogs.Messages.back().Kind, mkError);
   EXPECT_TRUE(F.Dialogs.Messages.back().Text.contains(QStringLiteral("broken.xml")));
-  EXPECT_EQ(F.Window->windowTitle(), Before);
+  EXPECT_EQ(S(F.Window->windowTitle()), "Quenmark 1.0");
   EXPECT_EQ(S(F.Abstract()), "");
-  EXPECT_EQ(F.Window->FileNames().SaveDialog, Other);
+  EXPECT_EQ(F.Window->FileNames().SaveDialog, QString());
+  EXPECT_EQ(F.Window->FileNames().OpenDialog, QString());
+  F.Dialogs.ChosenNames = {QString()};
+  F.Window->btnSaveXmlClick();
+  EXPECT_EQ(F.Dialogs.FileDialogs.back().Request.FileName, QString());
 }
 
 TEST(QuenmarkWindow, CtrlOAndCtrlSReachTheDialogs) {
@@ -400,6 +405,12 @@ TEST(QuenmarkWindow, ADroppedFileOpensAfterTheQuestionAndLeavesTheCaption) {
   EXPECT_EQ(S(F.Abstract()), "A model.");
   EXPECT_EQ(F.Dialogs.Questions().size(), 2);
   EXPECT_EQ(F.Window->FileNames().SaveDialog, First);
+
+  // A dropped file that does not read: no file named afterwards.
+  Drop(&F.Panel(), F.Write("<metadata><idinfo>", QStringLiteral("broken.xml")));
+  EXPECT_EQ(F.Dialogs.Messages.back().Kind, mkError);
+  EXPECT_EQ(S(F.Window->windowTitle()), "Quenmark 1.0");
+  EXPECT_EQ(F.Window->FileNames().SaveDialog, QString());
 
   // A folder is no file: not taken.
   QMimeData Folder;
