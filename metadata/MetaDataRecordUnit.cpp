@@ -132,6 +132,10 @@ void TMetaDataRecord::AssignMetaDataToTreeViewItem(TCustomMetaDataItem* AItem) {
     throw std::logic_error("Assertion failure (frameMetaDataEditorUnit): an element is registered without CreateMethod");
   }
   AItem->FRegistered = true;
+  if (FBuilding == 0 && FReading == 0) {
+    // Made after the tree (children built on first use, a copy): no value of its own either.
+    AItem->HoldNoValue();
+  }
   if (Notifying()) {
     for (IMetaDataRecordObserver* Observer : FObservers) {
       Observer->ItemRegistered(AItem);
@@ -162,6 +166,21 @@ TMetaDataDefinitionPtr TMetaDataRecord::UnknownDefinition(const QString& ATag, b
 
 // --- The record ---------------------------------------------------------------------------
 
+void TMetaDataRecord::HoldNoValueBelow(TCustomMetaDataItem* AItem) {
+  std::vector<TCustomMetaDataItem*> Stack{AItem};
+  while (!Stack.empty()) {
+    TCustomMetaDataItem* Item = Stack.back();
+    Stack.pop_back();
+    // The metadata date of a new record is today's.
+    if (Item != FReviewItem) {
+      Item->HoldNoValue();
+    }
+    for (int I = 0; I < Item->ChildCount(); ++I) {
+      Stack.push_back(Item->Child(I));
+    }
+  }
+}
+
 void TMetaDataRecord::BuildTreeInside() {
   FReviewItem = nullptr;
   FRootItem.reset();
@@ -169,6 +188,9 @@ void TMetaDataRecord::BuildTreeInside() {
   if (FRootBuilder) {
     TCompoundItemMetaDataItem* Root = FRootBuilder(*this);
     Assertion(Root != nullptr && Root == FRootItem.get(), "the root builder answers the root it created");
+    // A new record states nothing the author did not give (the catalog's defaults, today's
+    // date, a zero box are no facts), as a record read from a file states nothing it lacks.
+    HoldNoValueBelow(Root);
     return;
   }
   // No catalog: a bare root; everything a file holds becomes an unknown element.

@@ -148,6 +148,8 @@ class TMetaDataRecord : public IMetaDataItemOwner {
   void MoveChild(TCustomMetaDataItem* AParent, int AFrom, int ATo) override;
   bool Notifying() const { return FReading == 0 && FBuilding == 0 && !FObservers.empty(); }
   void BuildTreeInside();
+  // Every element from AItem down but the review item holds no value (HoldNoValue).
+  void HoldNoValueBelow(TCustomMetaDataItem* AItem);
   // OpenBytes over bytes of its own, released once they are parsed.
   bool ReadBytes(QByteArray&& ABytes, const QString& AName, QString& AError);
   void ReadDocument();

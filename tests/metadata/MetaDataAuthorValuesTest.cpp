@@ -2,8 +2,11 @@
 // switches it on, a new record holds no value the author did not give.
 #include "CatalogBuilderUnit.h"
 #include "MetaDataRecordUnit.h"
+#include "MetaDataValidityUnit.h"
 #include "TestCatalog.h"
 #include "TestHelpers.h"
+
+#include <QDate>
 
 #include <gtest/gtest.h>
 
@@ -64,4 +67,49 @@ TEST(MetaDataAuthorValues, AValueTypedIntoAnUnusedElementSwitchesItAndItsParents
   EXPECT_TRUE(Text.contains(QStringLiteral("<onlink>https://example.org/a</onlink>")));
   EXPECT_TRUE(Text.contains(QStringLiteral("<onlink>https://example.org/b</onlink>")));
   EXPECT_TRUE(Text.contains(QStringLiteral("<direct>Raster</direct>")));
+}
+
+TEST(MetaDataAuthorValues, ANewRecordHoldsNoValueTheAuthorDidNotGive) {
+  TMetaDataRecord Record(CsdgmCatalogRootBuilder());
+  struct TCase {
+    const char* Tag;
+    const char* Invented;  // what the record stated of itself
+  };
+  const TCase Cases[] = {
+      {"pubdate", nullptr}, {"bounding", "<westbc>0</westbc>"}, {"themekt", "<themekt>None</themekt>"},
+      {"srcscale", nullptr},
+  };
+  const QString Text = Written(Record);
+  const QString Today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Tag);
+    TCustomMetaDataItem* Item = Find(Record, Case.Tag);
+    ASSERT_NE(Item, nullptr);
+    EXPECT_EQ(S(Item->GetStringContent()), "");
+    if (Case.Invented != nullptr) {
+      EXPECT_FALSE(Text.contains(QString::fromLatin1(Case.Invented))) << S(Text);
+    }
+  }
+  EXPECT_FALSE(Text.contains(QStringLiteral("<pubdate>") + Today)) << S(Text);
+  // What is required and missing is marked.
+  EXPECT_EQ(ItemValidity(*Find(Record, "pubdate")), vmMissingValue);
+  EXPECT_EQ(ItemValidity(*Find(Record, "bounding")), vmMissingValue);
+  EXPECT_EQ(ItemValidity(*Find(Record, "themekt")), vmMissingValue);
+  // The metadata date and the standard's name and version are the record's own.
+  EXPECT_TRUE(Text.contains(QStringLiteral("<metd>") + Today + QStringLiteral("</metd>"))) << S(Text);
+  EXPECT_FALSE(Find(Record, "metstdn")->GetStringContent().isEmpty());
+  EXPECT_FALSE(Find(Record, "metstdv")->GetStringContent().isEmpty());
+
+  // Nor does an element made later: a copy, or children built when it is switched on.
+  TCustomMetaDataItem* Theme = Find(Record, "theme");
+  TCustomMetaDataItem* Copy = Theme->NewItem(Theme->ParentItem());
+  ASSERT_GT(Copy->ChildCount(), 0);
+  EXPECT_EQ(S(Copy->Child(0)->GetStringContent()), "");
+
+  // A value typed is kept, also one equal to the catalog's default.
+  auto* Scale = dynamic_cast<TIntegerMetaDataItem*>(Find(Record, "srcscale"));
+  ASSERT_NE(Scale, nullptr);
+  Scale->SetContent(24000);
+  Scale->ReplaceFileText();
+  EXPECT_EQ(S(Scale->GetStringContent()), "24000");
 }

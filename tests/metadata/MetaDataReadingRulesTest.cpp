@@ -198,7 +198,7 @@ TEST(MetaDataReadingRules, ElementsTheFileLacksAreWrittenEmptyAndMarked) {
 
 // The standard's own name and version are filled as before; in a new record the catalog's
 // defaults stay for the elements the user switches on.
-TEST(MetaDataReadingRules, TheStandardIsNamedAndNewRecordsKeepTheirDefaults) {
+TEST(MetaDataReadingRules, TheStandardIsNamedAndNewRecordsStateNoDefaultsAsFacts) {
   TCatalogRecord Read;
   Read.Open("<metadata><metainfo/></metadata>");
   const QString Text = SavedText(Read.Record);
@@ -222,8 +222,11 @@ TEST(MetaDataReadingRules, TheStandardIsNamedAndNewRecordsKeepTheirDefaults) {
          Item = Item->ParentItem()) {
       Item->SetUsed(true);
     }
-    EXPECT_EQ(New.At(QString::fromLatin1(Case.Path))->GetStringContent(), QString::fromLatin1(Case.Value));
-    EXPECT_TRUE(SavedText(New.Record).contains(QStringLiteral(">%1<").arg(QString::fromLatin1(Case.Value))));
+    // The catalog's default is no value the author gave: empty, and marked as missing.
+    EXPECT_EQ(New.At(QString::fromLatin1(Case.Path))->GetStringContent(), QString());
+    EXPECT_FALSE(SavedText(New.Record).contains(QStringLiteral(">%1<").arg(QString::fromLatin1(Case.Value))));
+    const QString Standard = SavedText(New.Record);
+    EXPECT_TRUE(Standard.contains(QStringLiteral("<metstdv>FGDC-STD-001-1998</metstdv>")));
   }
 }
 

@@ -33,15 +33,16 @@ TEST(QuenmarkCatalogCommands, TreeOfTheFreshCatalog) {
   EXPECT_EQ(Lines[0], QStringLiteral("0\tmetadata\tused\t"));
   EXPECT_EQ(Lines[1], QStringLiteral("  1\tidinfo\tused\t"));
   EXPECT_EQ(Lines[3], QStringLiteral("      8\tciteinfo\tused\t"));
-  EXPECT_TRUE(Run.Out.contains(QStringLiteral("\n        2.5.1.2\tsrcscale\tunused\t24000\n")));
+  // A fresh record holds no value of the catalog's defaults.
+  EXPECT_TRUE(Run.Out.contains(QStringLiteral("\n        2.5.1.2\tsrcscale\tunused\t\n")));
 
   const TProgramRun Details = RunQuenmark({QStringLiteral("tree"), QStringLiteral("--details")});
   ASSERT_EQ(Details.ExitCode, 0);
   EXPECT_TRUE(Details.Out.contains(
-      QStringLiteral("4.1.2.2.2.1\tutmzone\tunused\t0\tinteger\trequired\tM\t\tcheck box\t135\t"
+      QStringLiteral("4.1.2.2.2.1\tutmzone\tunused\t\tinteger\trequired\tM\t\tcheck box\t135\t"
                      "-60 <= value <= 60\tillegal 0\t\t\n")));
   EXPECT_TRUE(Details.Out.contains(QStringLiteral(
-      "4.1.2.1.23.2\tlongcm\tunused\t0\tnumber\trequired\tM\t\tcheck box\t90\t-180 <= value < 180\t\t\t\n")));
+      "4.1.2.1.23.2\tlongcm\tunused\t\tnumber\trequired\tM\t\tcheck box\t90\t-180 <= value < 180\t\t\t\n")));
   EXPECT_TRUE(Details.Out.contains(QStringLiteral(
       "3.3\tptvctinf\tunused\t\tcompound\t\tO\t\tradio spdoinfo\t110\t\t\t\tdeselectable\n")));
 }

@@ -69,9 +69,31 @@ void FillRequiredElements(TMetaDataRecord& ARecord) {
           Number->SetContent(Number->MinValue() + 1);
           break;
         }
+        case mkInteger: {
+          auto* Integer = static_cast<TIntegerMetaDataItem*>(Item);
+          Integer->SetContent(std::max(Integer->MinValue(), 1));
+          break;
+        }
+        case mkDate:
+        case mkChoicePlusDate: {
+          auto* Date = dynamic_cast<IDate*>(Item);
+          ASSERT_NE(Date, nullptr);
+          Date->SetYear(2024);
+          break;
+        }
+        case mkExtent: {
+          auto* Box = static_cast<TExtentDataItem*>(Item);
+          Box->SetWest(-105.5);
+          Box->SetEast(-104.25);
+          Box->SetNorth(40.125);
+          Box->SetSouth(39.5);
+          break;
+        }
         default:
           FAIL() << "no filling for " << Item->ShortName().toStdString();
       }
+      // A value equal to the one held is given too.
+      Item->ReplaceFileText();
     }
     if (!Changed) {
       return;
