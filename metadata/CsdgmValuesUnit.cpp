@@ -163,6 +163,11 @@ QString FormatCsdgmDate(int AYear, int AMonth, int ADay, TDateFormat AFormat) {
   return Text;
 }
 
+bool HoldsDateFields(const QString& AText, const IDate& ADate) {
+  const QString Text = AText.trimmed();
+  return !Text.isEmpty() && Text == FormatCsdgmDate(ADate);
+}
+
 QString FormatCsdgmDate(const IDate& ADate) {
   return FormatCsdgmDate(ADate.Year(), ADate.Month(), ADate.Day(), ADate.DateFormat());
 }

@@ -17,6 +17,10 @@ QString FormatCsdgmNumber(double AValue);
 // -9999, "cc" and the year alone for -10000 and before.
 QString FormatCsdgmDate(const IDate& ADate);
 QString FormatCsdgmDate(int AYear, int AMonth, int ADay, TDateFormat AFormat);
+// The date fields of ADate are the value its element holds: the element's text (AText) is
+// the date they form. Not so for an empty text, a choice, or a text kept as read that is no
+// date: the date panel then shows no date rather than the fields' stand-in (today's).
+bool HoldsDateFields(const QString& AText, const IDate& ADate);
 // hhmmss and three digits of milliseconds, then nothing, "+hhmm"/"-hhmm" or "Z".
 QString FormatCsdgmTime(const ITime& ATime);
 

@@ -252,10 +252,18 @@ TPolygonPointMarks PolygonPointMarks(const TPolygon& ARing, int AIndex) {
 
 TDatePartMarks DatePartMarks(int AYear, std::optional<int> AMonth, std::optional<int> ADay) {
   TDatePartMarks Marks;
+  Marks.Year = AYear > 9999;
   Marks.Month = AMonth && (*AMonth < 1 || *AMonth > 12);
   if (AMonth && ADay && !Marks.Month && AYear >= -9999) {
     Marks.Day = *ADay < 1 || *ADay > CsdgmDaysInMonth(AYear, *AMonth);
   }
+  return Marks;
+}
+
+TTimeDifferentialMarks TimeDifferentialMarks(int AHours, int AMinutes) {
+  TTimeDifferentialMarks Marks;
+  Marks.Hours = AHours < CsdgmDifferentialHoursMin || AHours > CsdgmDifferentialHoursMax;
+  Marks.Minutes = AMinutes < 0 || AMinutes > 59;
   return Marks;
 }
 

@@ -88,10 +88,21 @@ TPolygonPointMarks PolygonPointMarks(const TPolygon& ARing, int AIndex);
 // valid month and a year of -9999 or later, a day below 1 or above the days of that month
 // (CsdgmDaysInMonth). An absent part is not marked.
 struct TDatePartMarks {
+  bool Year = false;  // beyond 9999: the standard's dates have four digits of year
   bool Month = false;
   bool Day = false;
 };
 TDatePartMarks DatePartMarks(int AYear, std::optional<int> AMonth, std::optional<int> ADay);
+
+// The parts of a time differential to universal time that the time panel marks: hours
+// outside CsdgmDifferentialHoursMin to CsdgmDifferentialHoursMax, minutes outside 0 to 59.
+constexpr int CsdgmDifferentialHoursMin = -12;
+constexpr int CsdgmDifferentialHoursMax = 12;
+struct TTimeDifferentialMarks {
+  bool Hours = false;
+  bool Minutes = false;
+};
+TTimeDifferentialMarks TimeDifferentialMarks(int AHours, int AMinutes);
 
 // "missing value", "invalid value", "no alternative chosen", "conflicting alternatives".
 QString ValidityMarkText(TValidityMark AMark);

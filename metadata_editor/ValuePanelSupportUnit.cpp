@@ -144,11 +144,6 @@ TNumberBox::TNumberBox(QWidget* AParent) : QLineEdit(AParent) {
   setText(ShownText());
 }
 
-void TNumberBox::SetRange(double AMinimum, double AMaximum) {
-  FMinimum = AMinimum;
-  FMaximum = AMaximum;
-}
-
 void TNumberBox::SetValue(double AValue) {
   FValue = AValue;
   FRawText.reset();
@@ -197,7 +192,6 @@ void TNumberBox::EditingFinished() {
   if (FInteger) {
     Value = RoundHalfEven(Value);
   }
-  Value = std::clamp(Value, FMinimum, FMaximum);
   FValue = Value;
   FRawText.reset();
   setText(ShownText());

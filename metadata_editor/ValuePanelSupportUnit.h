@@ -50,9 +50,6 @@ class TNumberBox : public QLineEdit {
  public:
   explicit TNumberBox(QWidget* AParent = nullptr);
 
-  void SetRange(double AMinimum, double AMaximum);
-  double Minimum() const { return FMinimum; }
-  double Maximum() const { return FMaximum; }
   // Integer values: a typed number is rounded to the nearest integer, halves to even.
   void SetIntegerValues(bool AValue) { FInteger = AValue; }
   bool IntegerValues() const { return FInteger; }
@@ -68,7 +65,8 @@ class TNumberBox : public QLineEdit {
   bool ShowsKeptText() const { return FRawText && text() == *FRawText; }
 
  signals:
-  // The user entered a number; AValue is held inside the range.
+  // The user entered a number; AValue is what was typed (an integer box rounds it): a value
+  // out of its element's range is kept and tinted by the panel, never changed.
   void ValueEdited(double AValue);
 
  protected:
@@ -79,8 +77,6 @@ class TNumberBox : public QLineEdit {
   void EditingFinished();
   QString ShownText() const;
 
-  double FMinimum = -2147483647.0;
-  double FMaximum = 2147483647.0;
   double FValue = 0;
   bool FInteger = false;
   // The user typed since the last entry was taken.

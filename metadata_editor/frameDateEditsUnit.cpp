@@ -25,7 +25,6 @@ TframeDateEdits::TframeDateEdits(QWidget* AParent) : QWidget(AParent) {
   numbxYear->SetIntegerValues(true);
   // No practical minimum (years before the common era count back from 0); the year is held
   // in 32 bits.
-  numbxYear->SetRange(-2147483647.0, 9999);
   numbxYear->setMinimumWidth(81);
   edMonth = new QLineEdit;
   edMonth->setObjectName(QStringLiteral("edMonth"));
@@ -73,10 +72,12 @@ TframeDateEdits::TframeDateEdits(QWidget* AParent) : QWidget(AParent) {
   connect(calDate, &QCalendarWidget::selectionChanged, this, &TframeDateEdits::calDateChange);
   // The day's tint follows the year typed.
   connect(numbxYear, &QLineEdit::textEdited, this, &TframeDateEdits::edDayPaint);
+  connect(numbxYear, &QLineEdit::textEdited, this, &TframeDateEdits::numbxYearPaint);
 }
 
-void TframeDateEdits::GetDate(IDate* AData) {
+void TframeDateEdits::GetDate(IDate* AData, bool AShowFields) {
   FData = AData;
+  FNoDate = !AShowFields;
   FGettingData = true;
   const auto Done = qScopeGuard([this] { FGettingData = false; });
   ShowDate(true);
@@ -87,7 +88,12 @@ void TframeDateEdits::ShowDate(bool ARewriteParts) {
     return;
   }
   FAssigningDate = true;
-  {
+  if (FNoDate) {
+    const auto Done = qScopeGuard([this] { FAssigningDate = false; });
+    numbxYear->ShowText(QString());
+    edMonth->clear();
+    edDay->clear();
+  } else {
     const auto Done = qScopeGuard([this] { FAssigningDate = false; });
     numbxYear->SetValue(FData->Year());
     if (ARewriteParts) {
@@ -107,6 +113,7 @@ void TframeDateEdits::ShowDate(bool ARewriteParts) {
       }
     }
   }
+  numbxYearPaint();
   edMonthPaint();
   edDayPaint();
   if (!FGettingData) {
@@ -118,6 +125,7 @@ void TframeDateEdits::numbxYearChange(double AValue) {
   if (FGettingData || FData == nullptr) {
     return;
   }
+  FNoDate = false;
   FData->SetYear(RoundHalfEven(AValue));
   UpdateDateFormat();
   ShowDate(false);
@@ -127,6 +135,7 @@ void TframeDateEdits::edMonthChange() {
   if (FGettingData || FData == nullptr || !edMonth->isModified()) {
     return;
   }
+  FNoDate = false;
   edMonth->setModified(false);
   // Only a month that is one is kept; other text is shown red and left out.
   const std::optional<int> Month = ParseWholeNumber(edMonth->text());
@@ -141,6 +150,7 @@ void TframeDateEdits::edDayChange() {
   if (FGettingData || FData == nullptr || !edDay->isModified()) {
     return;
   }
+  FNoDate = false;
   edDay->setModified(false);
   const std::optional<int> Day = ParseWholeNumber(edDay->text());
   if (Day && *Day >= 1 && *Day <= 31) {
@@ -154,6 +164,7 @@ void TframeDateEdits::calDateChange() {
   if (FGettingData || FAssigningDate || FData == nullptr) {
     return;
   }
+  FNoDate = false;
   const QDate Date = calDate->selectedDate();
   FData->SetYear(Date.year());
   FData->SetMonth(Date.month());
@@ -168,6 +179,11 @@ void TframeDateEdits::UpdateDateFormat() {
   }
   FData->SetDateFormat(
       CsdgmDateFormatFor(FData->Year(), ParseWholeNumber(edMonth->text()), ParseWholeNumber(edDay->text())));
+}
+
+void TframeDateEdits::numbxYearPaint() {
+  const std::optional<double> Typed = ParseLocaleNumber(numbxYear->text());
+  SetTinted(numbxYear, Typed && DatePartMarks(RoundHalfEven(*Typed), {}, {}).Year);
 }
 
 void TframeDateEdits::edMonthPaint() {

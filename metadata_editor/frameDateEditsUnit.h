@@ -18,7 +18,9 @@ class TframeDateEdits : public QWidget {
  public:
   explicit TframeDateEdits(QWidget* AParent = nullptr);
   // Binds the date and shows it; writes nothing.
-  void GetDate(IDate* AData);
+  // AShowFields false: the element holds no date in its fields (HoldsDateFields): the boxes
+  // stay empty and the calendar unselected until a part is entered.
+  void GetDate(IDate* AData, bool AShowFields = true);
 
   TNumberBox* YearBox() const { return numbxYear; }
   QLineEdit* MonthEdit() const { return edMonth; }
@@ -39,11 +41,13 @@ class TframeDateEdits : public QWidget {
   void edDayChange();
   void calDateChange();
   void UpdateDateFormat();
+  void numbxYearPaint();
   void edMonthPaint();
   void edDayPaint();
 
   IDate* FData = nullptr;
   bool FGettingData = false;
+  bool FNoDate = false;
   bool FAssigningDate = false;
   QLabel* Year = nullptr;
   QLabel* lblMonth = nullptr;

@@ -1,5 +1,6 @@
 #include "frameDateTimeUnit.h"
 
+#include "CsdgmValuesUnit.h"
 #include "MetaDataTreeViewItems.h"
 #include "MetaDataValidityUnit.h"
 #include "ValuePanelSupportUnit.h"
@@ -22,7 +23,7 @@ TframeDate::TframeDate(QWidget* AOwner) : TframeCustomMetaData(AOwner) {
 void TframeDate::GetMetaData(ICustomMetaData* AData) {
   TframeCustomMetaData::GetMetaData(AData);
   FData = dynamic_cast<IDateMetaDataItem*>(AData);
-  frameDate->GetDate(FData->DateIntf());
+  frameDate->GetDate(FData->DateIntf(), HoldsDateFields(AData->GetStringContent(), *FData->DateIntf()));
   connect(frameDate, &TframeDateEdits::OnDateChanged, this, [this] { EditDone(); });
   ShowKeptTextNotice();
 }
@@ -81,7 +82,7 @@ TframeChoicePlusDate::TframeChoicePlusDate(QWidget* AOwner) : TframeChoicePlusEd
 void TframeChoicePlusDate::GetMetaData(ICustomMetaData* AData) {
   TframeCustomMetaData::GetMetaData(AData);
   auto* Data = dynamic_cast<IChoicePlusDateMetaDataItem*>(AData);
-  frameDate->GetDate(Data->DateIntf());
+  frameDate->GetDate(Data->DateIntf(), HoldsDateFields(AData->GetStringContent(), *Data->DateIntf()));
   ShowChoices(Data, true);
   connect(frameDate, &TframeDateEdits::OnDateChanged, this, &TframeChoicePlusDate::EditsChanged);
 }

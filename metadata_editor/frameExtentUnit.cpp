@@ -13,10 +13,9 @@
 
 namespace {
 
-TNumberBox* NewSideBox(const char* AName, double ALimit, double ADesigned) {
+TNumberBox* NewSideBox(const char* AName, double ADesigned) {
   auto* Box = new TNumberBox;
   Box->setObjectName(QString::fromLatin1(AName));
-  Box->SetRange(-ALimit, ALimit);
   Box->SetValue(ADesigned);
   Box->setMinimumWidth(140);
   Box->setMaximumWidth(260);
@@ -35,10 +34,10 @@ QLabel* NewSideLabel(const char* AName, const QString& AText, QWidget* ABuddy) {
 TframeExtent::TframeExtent(QWidget* AOwner) : TframeCustomMetaData(AOwner) {
   setObjectName(QStringLiteral("TframeExtent"));
   splResize->SetMemoHeight(129);
-  numbxNorth = NewSideBox("numbxNorth", 90, 90);
-  numbxWest = NewSideBox("numbxWest", 180, -180);
-  numbxEast = NewSideBox("numbxEast", 180, 180);
-  numbxSouth = NewSideBox("numbxSouth", 90, -90);
+  numbxNorth = NewSideBox("numbxNorth", 90);
+  numbxWest = NewSideBox("numbxWest", -180);
+  numbxEast = NewSideBox("numbxEast", 180);
+  numbxSouth = NewSideBox("numbxSouth", -90);
   lblNorth = NewSideLabel("lblNorth", tr("North Extent"), numbxNorth);
   lblWest = NewSideLabel("lblWest", tr("West Extent"), numbxWest);
   lblEast = NewSideLabel("lblEast", tr("East Extent"), numbxEast);

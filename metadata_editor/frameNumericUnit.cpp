@@ -50,7 +50,6 @@ TframeNumeric::TframeNumeric(QWidget* AOwner) : TframeCustomMetaData(AOwner) {
 void TframeNumeric::GetMetaData(ICustomMetaData* AData) {
   TframeCustomMetaData::GetMetaData(AData);
   FData = dynamic_cast<INumericInterface*>(AData);
-  numbxValue->SetRange(FData->MinValue(), FData->MaxValue());
   ShowValue(numbxValue, *Item(), FData->Content(),
             !std::isnan(ParseCsdgmNumber(Item()->GetStringContent(), std::nan(""))));
   numbxValuePaint();
@@ -87,7 +86,6 @@ void TframeIntegerMetaData::GetMetaData(ICustomMetaData* AData) {
   TframeCustomMetaData::GetMetaData(AData);
   FData = dynamic_cast<IIntegerInterface*>(AData);
   FGettingData = true;
-  numbxValue->SetRange(FData->MinValue(), FData->MaxValue());
   ShowValue(numbxValue, *Item(), FData->Content(), ParseWholeNumber(Item()->GetStringContent()).has_value());
   FGettingData = false;
   numbxValuePaint();

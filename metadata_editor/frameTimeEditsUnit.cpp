@@ -1,5 +1,6 @@
 #include "frameTimeEditsUnit.h"
 
+#include "MetaDataValidityUnit.h"
 #include "ValuePanelSupportUnit.h"
 
 #include <QButtonGroup>
@@ -59,7 +60,6 @@ TframeTimeEdits::TframeTimeEdits(QWidget* AParent) : QWidget(AParent) {
   nmbrbxHours = new TNumberBox;
   nmbrbxHours->setObjectName(QStringLiteral("nmbrbxHours"));
   nmbrbxHours->SetIntegerValues(true);
-  nmbrbxHours->SetRange(-12, 12);
   nmbrbxHours->setMinimumWidth(90);
   lblHours = new QLabel(tr("Hours"));
   lblHours->setObjectName(QStringLiteral("lblHours"));
@@ -67,7 +67,6 @@ TframeTimeEdits::TframeTimeEdits(QWidget* AParent) : QWidget(AParent) {
   nmbrbxMinutes = new TNumberBox;
   nmbrbxMinutes->setObjectName(QStringLiteral("nmbrbxMinutes"));
   nmbrbxMinutes->SetIntegerValues(true);
-  nmbrbxMinutes->SetRange(0, 60);  // 60 as well
   nmbrbxMinutes->setMinimumWidth(90);
   lblMinutes = new QLabel(tr("Minutes"));
   lblMinutes->setObjectName(QStringLiteral("lblMinutes"));
@@ -112,6 +111,16 @@ void TframeTimeEdits::GetMetaData(ITime* AData) {
   nmbrbxHours->SetValue(AData->DifferentialHours());
   nmbrbxMinutes->SetValue(AData->DifferentialMinutes());
   grpDifferential->setEnabled(rbTimeOffset->isChecked());
+  PaintDifferential();
+}
+
+void TframeTimeEdits::PaintDifferential() {
+  if (FTime == nullptr) {
+    return;
+  }
+  const TTimeDifferentialMarks Marks = TimeDifferentialMarks(FTime->DifferentialHours(), FTime->DifferentialMinutes());
+  SetTinted(nmbrbxHours, Marks.Hours);
+  SetTinted(nmbrbxMinutes, Marks.Minutes);
 }
 
 void TframeTimeEdits::tmdtTimeChange() {
@@ -127,6 +136,7 @@ void TframeTimeEdits::nmbrbxHoursChange(double AValue) {
     return;
   }
   FTime->SetDifferentialHours(RoundHalfEven(AValue));
+  PaintDifferential();
   DoTimeChanged();
 }
 
@@ -135,6 +145,7 @@ void TframeTimeEdits::nmbrbxMinutesChange(double AValue) {
     return;
   }
   FTime->SetDifferentialMinutes(RoundHalfEven(AValue));
+  PaintDifferential();
   DoTimeChanged();
 }
 

@@ -39,6 +39,8 @@ class TframeTimeEdits : public QWidget {
   void nmbrbxMinutesChange(double AValue);
   void rbTimeChange(QRadioButton* ASender, bool AChecked);
   void DoTimeChanged();
+  // Tints the differential boxes by the rule of the differential.
+  void PaintDifferential();
 
   ITime* FTime = nullptr;
   bool FGettingData = false;

@@ -60,7 +60,7 @@ TEST(DateEdits, PartsAndTheirFormat) {
       {"year before -9999", {{"year", "-10000"}}, -10000, 7, 15, dfYear, false, false},
       {"year 500 BC", {{"year", "-500"}, {"month", "2"}, {"day", "31"}}, -500, 2, 31, dfYearMonthDay, false, false},
       {"halves to even", {{"year", "2012.5"}}, 2012, 7, 15, dfYearMonthDay, false, false},
-      {"year beyond 9999", {{"year", "12345"}}, 9999, 7, 15, dfYearMonthDay, false, false},
+      {"year beyond 9999 is kept as typed", {{"year", "12345"}}, 12345, 7, 15, dfYearMonthDay, false, false},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -75,9 +75,35 @@ TEST(DateEdits, PartsAndTheirFormat) {
     EXPECT_EQ(P.Item->DateFormat(), Case.Format);
     EXPECT_EQ(IsTinted(P.Month()), Case.MonthTinted);
     EXPECT_EQ(IsTinted(P.Day()), Case.DayTinted);
+    EXPECT_EQ(IsTinted(P.Year()), Case.Year > 9999);
     EXPECT_TRUE(P.Doc.Changed());
     // The boxes keep what was typed; the element's text follows its format.
     EXPECT_EQ(S(P.Item->GetStringContent()), S(FormatCsdgmDate(*P.Item)));
+  }
+}
+
+TEST(DateEdits, AnEmptyOrUnreadableDateShowsNoDate) {
+  const char* Texts[] = {"", "sometime in 2001", "Unknown"};
+  for (const char* Text : Texts) {
+    SCOPED_TRACE(Text);
+    for (const char* Path : {"metainfo/metd", "idinfo/citation/citeinfo/pubdate"}) {
+      SCOPED_TRACE(Path);
+      TPanelRecord Doc(QByteArray("<metadata><idinfo><citation><citeinfo><pubdate>") + Text +
+                       "</pubdate></citeinfo></citation></idinfo><metainfo><metd>" + Text +
+                       "</metd></metainfo></metadata>");
+      TCustomMetaDataItem* Item = Doc.At(Path);
+      auto Panel = ShowPanel(Item);
+      auto* Edits = Panel->findChild<TframeDateEdits*>();
+      ASSERT_NE(Edits, nullptr);
+      EXPECT_EQ(S(Edits->YearBox()->text()), "");
+      EXPECT_EQ(S(Edits->MonthEdit()->text()), "");
+      EXPECT_EQ(S(Edits->DayEdit()->text()), "");
+      EXPECT_EQ(S(Item->GetStringContent()), Text);
+      EXPECT_FALSE(Doc.Changed());
+      // A year typed is the date then.
+      Enter(Edits->YearBox(), QStringLiteral("2001"));
+      EXPECT_EQ(S(Item->GetStringContent()), "2001");
+    }
   }
 }
 
@@ -146,15 +172,18 @@ TEST(TimeEdits, ConventionAndDifferential) {
     const char* Typed;
     int Hours, Minutes;
   };
+  // What is typed is kept; what is out of range is tinted.
   const TCase Cases[] = {
-      {Hours, "-5", -5, 0}, {Minutes, "60", -5, 60}, {Minutes, "61", -5, 60},
-      {Hours, "15", 12, 60}, {Hours, "-13", -12, 60}, {Minutes, "30", -12, 30},
+      {Hours, "-5", -5, 0}, {Minutes, "60", -5, 60}, {Minutes, "61", -5, 61},
+      {Hours, "15", 15, 61}, {Hours, "-13", -13, 61}, {Minutes, "30", -13, 30}, {Hours, "-12", -12, 30},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Typed);
     Enter(Case.Box, QString::fromLatin1(Case.Typed));
     EXPECT_EQ(Item->DifferentialHours(), Case.Hours);
     EXPECT_EQ(Item->DifferentialMinutes(), Case.Minutes);
+    EXPECT_EQ(IsTinted(Hours), Case.Hours < -12 || Case.Hours > 12);
+    EXPECT_EQ(IsTinted(Minutes), Case.Minutes > 59);
   }
   EXPECT_EQ(S(Item->GetStringContent()), "093000000-1230");
   QTest::mouseClick(Edits->RadioButton(tcUniversal), Qt::LeftButton);
@@ -196,8 +225,8 @@ TEST(ExtentPanel, SidesAreTintedByTheirRule) {
       {"west 180", {{"numbxEast", "180"}, {"numbxWest", "180"}}, true, false, false, false, "180 180 49.5 24.25"},
       {"east below west", {{"numbxWest", "10"}, {"numbxEast", "-10"}}, true, true, false, false, "10 -10 49.5 24.25"},
       {"south above north", {{"numbxNorth", "5"}, {"numbxSouth", "10"}}, false, false, true, true, "-125 -66.5 5 10"},
-      {"held inside the globe", {{"numbxNorth", "95"}, {"numbxWest", "-200"}}, false, false, false, false,
-       "-180 -66.5 90 24.25"},
+      {"beyond the globe: kept as typed, tinted", {{"numbxNorth", "95"}, {"numbxWest", "-200"}}, true, false, true,
+       false, "-200 -66.5 95 24.25"},
       {"mended", {{"numbxWest", "10"}, {"numbxEast", "-10"}, {"numbxEast", "20"}}, false, false, false, false,
        "10 20 49.5 24.25"},
   };

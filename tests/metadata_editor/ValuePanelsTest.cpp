@@ -125,8 +125,8 @@ TEST(ValuePanels, ValuesKeptAsReadAreShownAsTheyAre) {
       {"<metadata><idinfo><status><update>none planned</update></status></idinfo></metadata>",
        "idinfo/status/update", "None planned|", "", ""},
       {"<metadata><idinfo><citation><citeinfo><pubdate>Summer 2013</pubdate></citeinfo></citation></idinfo></metadata>",
-       "idinfo/citation/citeinfo/pubdate", "Summer 2013|{today}", "comboChoices", ""},
-      {"<metadata><metainfo><metd>July 2013</metd></metainfo></metadata>", "metainfo/metd", "{today}", "",
+       "idinfo/citation/citeinfo/pubdate", "Summer 2013|||", "comboChoices", ""},
+      {"<metadata><metainfo><metd>July 2013</metd></metainfo></metadata>", "metainfo/metd", "||", "",
        "July 2013"},
       // A time without seconds is the standard's, but the controls cannot hold it.
       {"<metadata><dataqual><lineage><procstep><proctime>0930</proctime></procstep></lineage></dataqual></metadata>",
@@ -145,11 +145,8 @@ TEST(ValuePanels, ValuesKeptAsReadAreShownAsTheyAre) {
     const QString Value = ValueOf(Item);
     {
       auto Panel = ShowPanel(Item);
-      // A date the program cannot read leaves the element at the day it was made.
-      const QDate Today = QDate::currentDate();
-      EXPECT_EQ(S(ShownValues(Panel.get())),
-                S(QString::fromLatin1(Case.Shown)
-                      .replace(QStringLiteral("{today}"), QStringLiteral("%1|%2|%3").arg(Today.year()).arg(Today.month()).arg(Today.day()))));
+      // A date the program cannot read shows no date (not the day the element was made).
+      EXPECT_EQ(S(ShownValues(Panel.get())), Case.Shown);
       QStringList Tinted;
       for (QWidget* Widget : Panel->findChildren<QWidget*>()) {
         if (IsTinted(Widget)) {
@@ -268,9 +265,9 @@ TEST(ValuePanels, TheDefinitionIsReadOnly) {
   }
 }
 
-// Number boxes hold what is typed inside the element's limits and tint an excluded bound or
-// an illegal integer.
-TEST(ValuePanels, NumberBoxesClampAndTint) {
+// Number boxes hold what is typed, never a value the author did not type, and tint a value
+// outside the element's limits, an excluded bound or an illegal integer.
+TEST(ValuePanels, NumberBoxesKeepWhatIsTypedAndTint) {
   const QByteArray Xml =
       "<metadata><spref><horizsys><geograph><latres>0.5</latres></geograph>"
       "<planar><gridsys><utm><utmzone>15</utmzone></utm></gridsys></planar></horizsys></spref>"
@@ -285,17 +282,17 @@ TEST(ValuePanels, NumberBoxesClampAndTint) {
   const TCase Cases[] = {
       // Latitude Resolution: value > 0.
       {"spref/horizsys/geograph/latres", "0", "0", "0", true},
-      {"spref/horizsys/geograph/latres", "-5", "0", "0", true},
+      {"spref/horizsys/geograph/latres", "-5", "-5", "-5", true},
       {"spref/horizsys/geograph/latres", "0.25", "0.25", "0.25", false},
       {"spref/horizsys/geograph/latres", "abc", "0.5", "0.5", false},  // refused
       // UTM Zone Number: -60 to 60, 0 illegal.
       {"spref/horizsys/planar/gridsys/utm/utmzone", "0", "0", "0", true},
-      {"spref/horizsys/planar/gridsys/utm/utmzone", "-61", "-60", "-60", false},
-      {"spref/horizsys/planar/gridsys/utm/utmzone", "99", "60", "60", false},
+      {"spref/horizsys/planar/gridsys/utm/utmzone", "-61", "-61", "-61", true},
+      {"spref/horizsys/planar/gridsys/utm/utmzone", "99", "99", "99", true},
       {"spref/horizsys/planar/gridsys/utm/utmzone", "12", "12", "12", false},
       // Cloud Cover: 0 to 100; integers round halves to even.
-      {"dataqual/cloud", "150", "100", "100", false},
-      {"dataqual/cloud", "-3", "0", "0", false},
+      {"dataqual/cloud", "150", "150", "150", true},
+      {"dataqual/cloud", "-3", "-3", "-3", true},
       {"dataqual/cloud", "2.5", "2", "2", false},
       {"dataqual/cloud", "3.5", "4", "4", false},
       {"dataqual/cloud", "x", "10", "10", false},
