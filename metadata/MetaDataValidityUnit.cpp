@@ -173,6 +173,11 @@ TValidityMark PolygonValidity(const TPolygonMetaDataItem& AItem) {
 }
 
 TValidityMark ClassValidity(const TCustomMetaDataItem& AItem) {
+  // Only the standard's elements are judged: an element it does not know (another
+  // program's, whose value may sit in an attribute) is kept as read, never marked.
+  if (AItem.Definition().Unknown) {
+    return vmNone;
+  }
   switch (AItem.Kind()) {
     case mkCompound:
       return vmNone;

@@ -1,5 +1,7 @@
 // The validity rules of a record's rows: which rule marks an element, if any. The editor
 // panel tints the marked rows; `quenmark check` lists them.
+//  - Only the standard's elements are judged: an element the catalog does not know is
+//    never marked.
 //  - An element that is used together with all its ancestors gets its class rule:
 //    text, choice, integer, date and time elements: missing value when the value text is
 //    empty; numbers: invalid value at an excluded bound (value > min, value < max);

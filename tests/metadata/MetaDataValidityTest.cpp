@@ -115,6 +115,12 @@ TEST(MetaDataValidity, RulesByClassAndRadioGroup) {
        "idinfo/spdom/bounding", vmMissingValue},
       {"closed ring", Record("<spdom><dsgpoly><dsgpolyo><gring>0,0 1,0 1,1 0,0</gring></dsgpolyo></dsgpoly></spdom>"),
        "idinfo/spdom/dsgpoly/dsgpolyo", vmNone},
+      // Elements the standard does not know are not judged, with or without a text.
+      {"another program's element, its value in an attribute",
+       Record("<descript><abstract>a</abstract><languageCode value=\"eng\"/></descript>"),
+       "idinfo/descript/languageCode", vmNone},
+      {"another program's compound element",
+       Record("<toolinfo><CreaDate/><ToolFormat>1.0</ToolFormat></toolinfo>"), "idinfo/toolinfo/CreaDate", vmNone},
   };
   for (const TCase& Case : Cases) {
     TCatalogRecord R;
@@ -188,8 +194,9 @@ TEST(MetaDataValidity, MarkedRowsInOnePassMatchTheRowByRowRules) {
       {"copies of a section", "<metadata><dataqual><lineage><procstep><procdesc/></procstep><procstep><procdesc>p"
                               "</procdesc></procstep><procstep/></lineage></dataqual></metadata>",
        "metadata/dataqual/lineage/procstep[1]/procdesc"},
+      // Unknown elements, also empty ones, are not marked.
       {"unknown elements", "<metadata><idinfo><extra>1</extra><extra/></idinfo></metadata>",
-       "metadata/idinfo/extra[2]"},
+       "metadata/idinfo/descript/abstract"},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -216,5 +223,6 @@ TEST(MetaDataValidity, MarkedRowsInOnePassMatchTheRowByRowRules) {
     const QString Expected = QString::fromLatin1(Case.ExpectedPath);
     EXPECT_TRUE(std::any_of(OnePass.cbegin(), OnePass.cend(), [&](const QString& L) { return L.endsWith(u' ' + Expected); }))
         << OnePass.join(u'\n').toStdString();
+    EXPECT_FALSE(OnePass.join(u'\n').contains(QStringLiteral("extra")));
   }
 }
