@@ -145,8 +145,9 @@ TExtentSides ExtentSides(const TExtentDataItem& AItem) {
   return Sides;
 }
 
-// A bounding box is invalid when a side is, or when east is less than west, south greater
-// than north or west is 180 (between sides that hold values); missing when a side is.
+// A bounding box is invalid when a side is, or when south is greater than north (between
+// sides that hold values); missing when a side is. West may be greater than east: the box
+// then crosses the 180th meridian.
 TValidityMark ExtentValidity(const TExtentDataItem& AItem) {
   const TExtentSides Sides = ExtentSides(AItem);
   const TExtentSideMarks Marks = ExtentSideMarks(AItem);
@@ -229,12 +230,11 @@ TValidityMark ValueValidity(const TCustomMetaDataItem& AItem) { return ClassVali
 TExtentSideMarks ExtentSideMarks(const TExtentDataItem& AItem) {
   const TExtentSides Sides = ExtentSides(AItem);
   const bool* Held = Sides.Held;
-  const bool EastBelowWest = Held[0] && Held[1] && !Sides.Invalid[0] && !Sides.Invalid[1] && AItem.East() < AItem.West();
   const bool SouthAboveNorth =
       Held[2] && Held[3] && !Sides.Invalid[2] && !Sides.Invalid[3] && AItem.South() > AItem.North();
   TExtentSideMarks Marks;
-  Marks.West = Sides.Invalid[0] || EastBelowWest || (Held[0] && AItem.West() == 180);
-  Marks.East = Sides.Invalid[1] || EastBelowWest;
+  Marks.West = Sides.Invalid[0];
+  Marks.East = Sides.Invalid[1];
   Marks.North = Sides.Invalid[2] || SouthAboveNorth;
   Marks.South = Sides.Invalid[3] || SouthAboveNorth;
   return Marks;

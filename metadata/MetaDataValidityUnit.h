@@ -5,7 +5,8 @@
 //  - An element that is used together with all its ancestors gets its class rule:
 //    text, choice, integer, date and time elements: missing value when the value text is
 //    empty; numbers: invalid value at an excluded bound (value > min, value < max);
-//    extents: invalid when east < west, south > north or west = 180; polygons: missing value
+//    extents: invalid when south > north or a side is beyond the globe (west > east is a box
+//    across the 180th meridian); polygons: missing value
 //    with fewer than 4 points, invalid when the ring is not closed or a longitude is 180 or
 //    more. Numbers and integers outside their limits, and illegal integers, are invalid
 //    values too: a file can hold values that the value panels would not let one enter. So
@@ -65,10 +66,10 @@ TValidityMark ItemValidity(const TCustomMetaDataItem& AItem, const TSiblingAlter
 // marks an invalid number, integer or kept text in its control).
 TValidityMark ValueValidity(const TCustomMetaDataItem& AItem);
 
-// The sides of a bounding box that its panel marks: west when it is 180 or east is less than
-// west, east when east is less than west, north and south when south is greater than north
-// (comparisons only between sides that hold values), and a side that is invalid by itself
-// (beyond the globe, or kept as a file text that is no number).
+// The sides of a bounding box that its panel marks: north and south when south is greater
+// than north (compared only when both hold values), and a side that is invalid by itself
+// (beyond the globe, or kept as a file text that is no number). West greater than east is
+// no fault: the box crosses the 180th meridian.
 struct TExtentSideMarks {
   bool West = false;
   bool East = false;

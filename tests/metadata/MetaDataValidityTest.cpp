@@ -56,9 +56,11 @@ TEST(MetaDataValidity, RulesByClassAndRadioGroup) {
       {"whole globe", Record("<spdom><bounding><westbc>-180</westbc><eastbc>180</eastbc><northbc>90</northbc>"
                              "<southbc>-90</southbc></bounding></spdom>"),
        "idinfo/spdom/bounding", vmNone},
-      {"west at 180", Record("<spdom><bounding><westbc>180</westbc><eastbc>180</eastbc></bounding></spdom>"),
-       "idinfo/spdom/bounding", vmInvalidValue},
-      {"east of west", Record("<spdom><bounding><westbc>10</westbc><eastbc>-10</eastbc></bounding></spdom>"),
+      {"across the 180th meridian", Record("<spdom><bounding><westbc>178.2</westbc><eastbc>-178.9</eastbc>"
+                                           "<northbc>-16.1</northbc><southbc>-19.2</southbc></bounding></spdom>"),
+       "idinfo/spdom/bounding", vmNone},
+      {"south of north", Record("<spdom><bounding><westbc>10</westbc><eastbc>20</eastbc><northbc>5</northbc>"
+                                "<southbc>6</southbc></bounding></spdom>"),
        "idinfo/spdom/bounding", vmInvalidValue},
       {"projected coordinates", Record("<spdom><bounding><westbc>-9571146</westbc><eastbc>-9189682</eastbc>"
                                        "<northbc>1257037</northbc><southbc>897918</southbc></bounding></spdom>"),

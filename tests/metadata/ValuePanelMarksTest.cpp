@@ -26,8 +26,9 @@ TEST(ValuePanelMarks, ExtentSidesFollowTheBoxRule) {
   };
   const TCase Cases[] = {
       {"-10", "10", "5", "-5", false, false, false, false, vmNone},
-      {"180", "180", "5", "-5", true, false, false, false, vmInvalidValue},    // west 180
-      {"10", "-10", "5", "-5", true, true, false, false, vmInvalidValue},      // east below west
+      {"180", "180", "5", "-5", false, false, false, false, vmNone},           // west 180
+      {"178.2", "-178.9", "5", "-5", false, false, false, false, vmNone},      // across 180 degrees
+      {"-190", "10", "5", "-5", true, false, false, false, vmInvalidValue},    // beyond the globe
       {"-10", "10", "5", "10", false, false, true, true, vmInvalidValue},      // south above north
       {"Unknown", "10", "5", "-5", true, false, false, false, vmInvalidValue}, // no number
       {"-10", "10", "95", "-5", false, false, true, false, vmInvalidValue},    // beyond the pole

@@ -223,8 +223,8 @@ TEST(MetaDataTreeModel, NumericExtentPolygonAndRadioTintsAreTheRulesOfCheck) {
   const struct {
     double West, East, North, South;
     TValidityMark Mark;
-  } Boxes[] = {{180, 180, 10, 0, vmInvalidValue},   {-180, 180, 90, -90, vmNone}, {10, 5, 10, 0, vmInvalidValue},
-               {0, 5, 0, 10, vmInvalidValue},       {-100, -99, 40, 39, vmNone}};
+  } Boxes[] = {{180, 180, 10, 0, vmNone},          {-180, 180, 90, -90, vmNone}, {178.2, -178.9, 10, 0, vmNone},
+               {0, 5, 0, 10, vmInvalidValue},       {-100, -99, 40, 39, vmNone},  {-100, 200, 40, 39, vmInvalidValue}};
   for (const auto& Case : Boxes) {
     SCOPED_TRACE(Case.West);
     Box->SetWest(Case.West);

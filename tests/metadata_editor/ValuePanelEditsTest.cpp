@@ -222,13 +222,14 @@ TEST(ExtentPanel, SidesAreTintedByTheirRule) {
   };
   // The fixture's box: west -125, east -66.5, north 49.5, south 24.25.
   const TCase Cases[] = {
-      {"west 180", {{"numbxEast", "180"}, {"numbxWest", "180"}}, true, false, false, false, "180 180 49.5 24.25"},
-      {"east below west", {{"numbxWest", "10"}, {"numbxEast", "-10"}}, true, true, false, false, "10 -10 49.5 24.25"},
+      {"west 180", {{"numbxEast", "180"}, {"numbxWest", "180"}}, false, false, false, false, "180 180 49.5 24.25"},
+      {"across 180 degrees", {{"numbxWest", "178.2"}, {"numbxEast", "-178.9"}}, false, false, false, false,
+       "178.2 -178.9 49.5 24.25"},
       {"south above north", {{"numbxNorth", "5"}, {"numbxSouth", "10"}}, false, false, true, true, "-125 -66.5 5 10"},
       {"beyond the globe: kept as typed, tinted", {{"numbxNorth", "95"}, {"numbxWest", "-200"}}, true, false, true,
        false, "-200 -66.5 95 24.25"},
-      {"mended", {{"numbxWest", "10"}, {"numbxEast", "-10"}, {"numbxEast", "20"}}, false, false, false, false,
-       "10 20 49.5 24.25"},
+      {"mended", {{"numbxNorth", "5"}, {"numbxSouth", "10"}, {"numbxSouth", "1"}}, false, false, false, false,
+       "-125 -66.5 5 1"},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
