@@ -8,16 +8,48 @@
 
 namespace {
 
-// The standard's written forms of dates and times, as its XML schema gives them.
+// The standard's written forms of dates and times, as its XML schema gives them, holding a
+// day of the calendar and a time of the clock: month 01 to 12, a day the month has, hour 00
+// to 23, minute 00 to 59, second 00 to 60 (a leap second), a differential within the time
+// zones and its minutes 00 to 59.
 bool IsStandardDate(const QString& AText) {
   static const QRegularExpression Form(
-      QStringLiteral("^(bc)?[0-9]{4}([0-9]{2}([0-9]{2})?)?$|^c[cd][0-9]{5,}$"));
-  return Form.match(AText.trimmed()).hasMatch();
+      QStringLiteral("^(bc)?([0-9]{4})(([0-9]{2})([0-9]{2})?)?$|^c[cd][0-9]{5,}$"));
+  const QRegularExpressionMatch Match = Form.match(AText.trimmed());
+  if (!Match.hasMatch()) {
+    return false;
+  }
+  if (Match.captured(4).isEmpty()) {
+    return true;  // a year alone, or a date with a century
+  }
+  const int Year = Match.captured(2).toInt() * (Match.captured(1).isEmpty() ? 1 : -1);
+  const int Month = Match.captured(4).toInt();
+  if (Month < 1 || Month > 12) {
+    return false;
+  }
+  const QString Day = Match.captured(5);
+  return Day.isEmpty() || (Day.toInt() >= 1 && Day.toInt() <= CsdgmDaysInMonth(Year, Month));
 }
 
 bool IsStandardTime(const QString& AText) {
-  static const QRegularExpression Form(QStringLiteral("^[0-9]{2}([0-9]{2}([0-9]{2,})?)?([+-][0-9]{4}|Z)?$"));
-  return Form.match(AText.trimmed()).hasMatch();
+  static const QRegularExpression Form(
+      QStringLiteral("^([0-9]{2})(([0-9]{2})(([0-9]{2})[0-9]*)?)?(([+-])([0-9]{2})([0-9]{2})|Z)?$"));
+  const QRegularExpressionMatch Match = Form.match(AText.trimmed());
+  if (!Match.hasMatch() || Match.captured(1).toInt() > 23) {
+    return false;
+  }
+  if (!Match.captured(3).isEmpty() && Match.captured(3).toInt() > 59) {
+    return false;
+  }
+  if (!Match.captured(5).isEmpty() && Match.captured(5).toInt() > 60) {
+    return false;
+  }
+  if (!Match.captured(7).isEmpty()) {
+    const int Hours = Match.captured(8).toInt() * (Match.captured(7) == QLatin1String("-") ? -1 : 1);
+    const TTimeDifferentialMarks Marks = TimeDifferentialMarks(Hours, Match.captured(9).toInt());
+    return !Marks.Hours && !Marks.Minutes;
+  }
+  return true;
 }
 
 // The standard's written form of a number (the XML schema's double): optional sign, digits
@@ -38,9 +70,12 @@ bool IsChoiceOf(const TCustomMetaDataItem& AItem, const QString& AText) {
 // ("Unknown" in a number, a date in another form, a value outside a closed list): it is
 // written back as it is, so it is an invalid value. Kept texts are judged by the standard's
 // forms rather than by how far this program can read them, so that "1230" (a time without
-// seconds) is a valid time and "200" is not a date.
+// seconds) is a valid time and "200" is not a date. Dates and times are judged also when
+// they are written from values given (a year beyond 9999, a differential beyond the zones).
 bool UnreadableFileText(const TCustomMetaDataItem& AItem) {
-  if (!AItem.KeepsFileText()) {
+  const TMetaDataItemKind Kind = AItem.Kind();
+  const bool DateOrTime = Kind == mkDate || Kind == mkTime || Kind == mkChoicePlusDate || Kind == mkChoicePlusTime;
+  if (!AItem.KeepsFileText() && !DateOrTime) {
     return false;
   }
   const QString Text = AItem.GetStringContent();

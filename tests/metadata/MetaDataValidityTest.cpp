@@ -117,6 +117,35 @@ TEST(MetaDataValidity, RulesByClassAndRadioGroup) {
        "idinfo/spdom/bounding", vmMissingValue},
       {"closed ring", Record("<spdom><dsgpoly><dsgpolyo><gring>0,0 1,0 1,1 0,0</gring></dsgpolyo></dsgpoly></spdom>"),
        "idinfo/spdom/dsgpoly/dsgpolyo", vmNone},
+      // Dates and times that no calendar or clock has.
+      {"month 13", Record("", "<metainfo><metd>199913</metd></metainfo>"), "metainfo/metd", vmInvalidValue},
+      {"month 00", Record("", "<metainfo><metd>199900</metd></metainfo>"), "metainfo/metd", vmInvalidValue},
+      {"30 February", Record("", "<metainfo><metd>20010230</metd></metainfo>"), "metainfo/metd", vmInvalidValue},
+      {"29 February of a common year", Record("", "<metainfo><metd>19000229</metd></metainfo>"), "metainfo/metd",
+       vmInvalidValue},
+      {"29 February of a leap year", Record("", "<metainfo><metd>20000229</metd></metainfo>"), "metainfo/metd", vmNone},
+      {"day 00", Record("", "<metainfo><metd>20010100</metd></metainfo>"), "metainfo/metd", vmInvalidValue},
+      {"30 February in a date-or-choice",
+       Record("", "<dataqual><lineage><procstep><procdate>20010230</procdate></procstep></lineage></dataqual>"),
+       "dataqual/lineage/procstep/procdate", vmInvalidValue},
+      {"hour 25", Record("", "<dataqual><lineage><procstep><proctime>250000</proctime></procstep></lineage></dataqual>"),
+       "dataqual/lineage/procstep/proctime", vmInvalidValue},
+      {"hour 24", Record("", "<dataqual><lineage><procstep><proctime>2400</proctime></procstep></lineage></dataqual>"),
+       "dataqual/lineage/procstep/proctime", vmInvalidValue},
+      {"minute 60", Record("", "<dataqual><lineage><procstep><proctime>1260</proctime></procstep></lineage></dataqual>"),
+       "dataqual/lineage/procstep/proctime", vmInvalidValue},
+      {"a leap second", Record("", "<dataqual><lineage><procstep><proctime>235960Z</proctime></procstep></lineage>"
+                                   "</dataqual>"),
+       "dataqual/lineage/procstep/proctime", vmNone},
+      {"second 61", Record("", "<dataqual><lineage><procstep><proctime>235961</proctime></procstep></lineage>"
+                               "</dataqual>"),
+       "dataqual/lineage/procstep/proctime", vmInvalidValue},
+      {"differential minutes 75", Record("", "<dataqual><lineage><procstep><proctime>1200-0575</proctime></procstep>"
+                                             "</lineage></dataqual>"),
+       "dataqual/lineage/procstep/proctime", vmInvalidValue},
+      {"differential of 20 hours", Record("", "<dataqual><lineage><procstep><proctime>1200+2000</proctime></procstep>"
+                                              "</lineage></dataqual>"),
+       "dataqual/lineage/procstep/proctime", vmInvalidValue},
       // Elements the standard does not know are not judged, with or without a text.
       {"another program's element, its value in an attribute",
        Record("<descript><abstract>a</abstract><languageCode value=\"eng\"/></descript>"),
@@ -131,6 +160,25 @@ TEST(MetaDataValidity, RulesByClassAndRadioGroup) {
     ASSERT_NE(Item, nullptr) << Case.Name;
     EXPECT_EQ(ItemValidity(*Item), Case.Mark) << Case.Name << ": " << Case.Path;
   }
+}
+
+// Dates and times written from values given are judged as those read.
+TEST(MetaDataValidity, DatesAndTimesGivenAreJudgedAsTheyAreWritten) {
+  TCatalogRecord R;
+  R.Open(Record("", "<metainfo><metd>20010203</metd></metainfo><dataqual><lineage><procstep>"
+                    "<proctime>1200</proctime></procstep></lineage></dataqual>"));
+  auto* Date = static_cast<TDateMetaDataItem*>(R.At(QStringLiteral("metainfo/metd")));
+  EXPECT_EQ(ItemValidity(*Date), vmNone);
+  Date->SetYear(12345);
+  EXPECT_EQ(ItemValidity(*Date), vmInvalidValue);
+  Date->SetYear(2001);
+  EXPECT_EQ(ItemValidity(*Date), vmNone);
+  auto* Time = static_cast<TTimeMetaDataItem*>(R.At(QStringLiteral("dataqual/lineage/procstep/proctime")));
+  Time->SetFormatChoice(tcLocalDifferential);
+  Time->SetDifferentialHours(-5);
+  EXPECT_EQ(ItemValidity(*Time), vmNone);
+  Time->SetDifferentialHours(20);
+  EXPECT_EQ(ItemValidity(*Time), vmInvalidValue);
 }
 
 // Numbers kept as read are judged by the standard's form: the reader takes "1,5" and Fortran
