@@ -98,9 +98,10 @@ struct TDatePartMarks {
 TDatePartMarks DatePartMarks(int AYear, std::optional<int> AMonth, std::optional<int> ADay);
 
 // The parts of a time differential to universal time that the time panel marks: hours
-// outside CsdgmDifferentialHoursMin to CsdgmDifferentialHoursMax, minutes outside 0 to 59.
+// outside CsdgmDifferentialHoursMin to CsdgmDifferentialHoursMax (the time zones reach from
+// -12 to +14 hours), minutes outside 0 to 59.
 constexpr int CsdgmDifferentialHoursMin = -12;
-constexpr int CsdgmDifferentialHoursMax = 12;
+constexpr int CsdgmDifferentialHoursMax = 14;
 struct TTimeDifferentialMarks {
   bool Hours = false;
   bool Minutes = false;

@@ -143,6 +143,15 @@ TEST(MetaDataValidity, RulesByClassAndRadioGroup) {
       {"differential minutes 75", Record("", "<dataqual><lineage><procstep><proctime>1200-0575</proctime></procstep>"
                                              "</lineage></dataqual>"),
        "dataqual/lineage/procstep/proctime", vmInvalidValue},
+      {"the zones east of +12", Record("", "<dataqual><lineage><procstep><proctime>1200+1400</proctime></procstep>"
+                                           "</lineage></dataqual>"),
+       "dataqual/lineage/procstep/proctime", vmNone},
+      {"differential of 15 hours", Record("", "<dataqual><lineage><procstep><proctime>1200+1500</proctime></procstep>"
+                                              "</lineage></dataqual>"),
+       "dataqual/lineage/procstep/proctime", vmInvalidValue},
+      {"differential of -13 hours", Record("", "<dataqual><lineage><procstep><proctime>1200-1300</proctime></procstep>"
+                                               "</lineage></dataqual>"),
+       "dataqual/lineage/procstep/proctime", vmInvalidValue},
       {"differential of 20 hours", Record("", "<dataqual><lineage><procstep><proctime>1200+2000</proctime></procstep>"
                                               "</lineage></dataqual>"),
        "dataqual/lineage/procstep/proctime", vmInvalidValue},

@@ -175,14 +175,15 @@ TEST(TimeEdits, ConventionAndDifferential) {
   // What is typed is kept; what is out of range is tinted.
   const TCase Cases[] = {
       {Hours, "-5", -5, 0}, {Minutes, "60", -5, 60}, {Minutes, "61", -5, 61},
-      {Hours, "15", 15, 61}, {Hours, "-13", -13, 61}, {Minutes, "30", -13, 30}, {Hours, "-12", -12, 30},
+      {Hours, "14", 14, 61}, {Hours, "15", 15, 61}, {Hours, "-13", -13, 61}, {Minutes, "30", -13, 30},
+      {Hours, "-12", -12, 30},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Typed);
     Enter(Case.Box, QString::fromLatin1(Case.Typed));
     EXPECT_EQ(Item->DifferentialHours(), Case.Hours);
     EXPECT_EQ(Item->DifferentialMinutes(), Case.Minutes);
-    EXPECT_EQ(IsTinted(Hours), Case.Hours < -12 || Case.Hours > 12);
+    EXPECT_EQ(IsTinted(Hours), Case.Hours < -12 || Case.Hours > 14);
     EXPECT_EQ(IsTinted(Minutes), Case.Minutes > 59);
   }
   EXPECT_EQ(S(Item->GetStringContent()), "093000000-1230");
