@@ -114,10 +114,6 @@ QString ShownName(const QString& AFileName) {
 
 }  // namespace
 
-QString OpenedMetaDataCaption(const QString& AFileName, const QString& ACaptionRoot) {
+QString MetaDataFileCaption(const QString& AFileName, const QString& ACaptionRoot) {
   return QStringLiteral("%1; %2").arg(ShownName(AFileName), ACaptionRoot);
-}
-
-QString SavedMetaDataCaption(const QString& AFileName, const QString& AProgramName) {
-  return QStringLiteral("%1: %2").arg(ShownName(AFileName), AProgramName);
 }

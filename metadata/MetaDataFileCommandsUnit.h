@@ -60,7 +60,7 @@ void MetaDataFileNotRead(TMetaDataFileNames& ANames);
 std::optional<QString> ChooseMetaDataFileInsteadOfUnread(IDialogService& ADialogs, const QString& AUnread);
 QString UnreadFileRefusal(const QString& AUnread);
 
-// The captions: after opening "FILE; ROOT" (ROOT is the program's name and version), after
-// saving "FILE: NAME" (NAME is the program's name). FILE is the full name, shown natively.
-QString OpenedMetaDataCaption(const QString& AFileName, const QString& ACaptionRoot);
-QString SavedMetaDataCaption(const QString& AFileName, const QString& AProgramName);
+// The caption that names the record's file, after opening and after saving alike:
+// "FILE; ROOT" (ROOT is the program's name and version). FILE is the full name, shown
+// natively.
+QString MetaDataFileCaption(const QString& AFileName, const QString& ACaptionRoot);

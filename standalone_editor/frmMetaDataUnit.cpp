@@ -25,8 +25,6 @@ namespace {
 constexpr int DesignedWidth = 625;
 constexpr int DesignedHeight = 588;
 
-const QString ProgramName = QStringLiteral("Quenmark");
-
 }  // namespace
 
 TfrmMetaData::TfrmMetaData(IDialogService& ADialogs, const QStringList& AArguments, QWidget* AParent)
@@ -126,7 +124,7 @@ void TfrmMetaData::FormShow() {
 }
 
 void TfrmMetaData::ShowFileInCaption(const QString& AFileName) {
-  setWindowTitle(OpenedMetaDataCaption(AFileName, FCaptionRoot));
+  setWindowTitle(MetaDataFileCaption(AFileName, FCaptionRoot));
 }
 
 // --- Opening and saving --------------------------------------------------------------------
@@ -193,7 +191,7 @@ bool TfrmMetaData::btnSaveXmlClick() {
     return false;
   }
   MetaDataFileSaved(FFileNames, *FileName);
-  setWindowTitle(SavedMetaDataCaption(*FileName, ProgramName));
+  ShowFileInCaption(*FileName);
   return true;
 }
 

@@ -97,6 +97,5 @@ TEST(MetaDataFileCommands, TheDefaultExtensionAndTheCaptions) {
   }
   const QString File = QStringLiteral("/data/100% model/record.xml");
   const QString Native = QDir::toNativeSeparators(File);
-  EXPECT_EQ(OpenedMetaDataCaption(File, QStringLiteral("Quenmark 1.0")), Native + QStringLiteral("; Quenmark 1.0"));
-  EXPECT_EQ(SavedMetaDataCaption(File, QStringLiteral("Quenmark")), Native + QStringLiteral(": Quenmark"));
+  EXPECT_EQ(MetaDataFileCaption(File, QStringLiteral("Quenmark 1.0")), Native + QStringLiteral("; Quenmark 1.0"));
 }

@@ -194,7 +194,8 @@ TEST(QuenmarkWindow, AFixtureOpenedEditedAndSavedIsWhatQuenmarkFormatWritesAfter
   F.Dialogs.Answers << maNo;
   EXPECT_TRUE(F.Window->btnSaveXmlClick());
   EXPECT_FALSE(F.Panel().Changed());
-  EXPECT_EQ(F.Window->windowTitle(), Native(Saved + QStringLiteral(".xml")) + QStringLiteral(": Quenmark"));
+  // The caption has one form, after opening and after saving.
+  EXPECT_EQ(F.Window->windowTitle(), Native(Saved + QStringLiteral(".xml")) + QStringLiteral("; Quenmark 1.0"));
   // The save dialog proposed the opened file in its folder.
   const TFileDialogRequest& Asked = F.Dialogs.FileDialogs.back().Request;
   EXPECT_EQ(Asked.StartFolder, QFileInfo(Record).absolutePath());
