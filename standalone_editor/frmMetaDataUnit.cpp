@@ -12,8 +12,10 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -21,9 +23,13 @@
 
 namespace {
 
-// The designed client area (below the menu bar).
-constexpr int DesignedWidth = 625;
-constexpr int DesignedHeight = 588;
+// The client area it opens with, in average characters and lines of its font: the tree's
+// numbered names several levels deep beside a value panel, and the legend below.
+constexpr int OpeningColumns = 150;
+constexpr int OpeningLines = 44;
+// Room left on the screen for the window's frame and title.
+constexpr int FrameRoomWidth = 16;
+constexpr int FrameRoomHeight = 48;
 
 }  // namespace
 
@@ -53,7 +59,9 @@ TfrmMetaData::TfrmMetaData(IDialogService& ADialogs, const QStringList& AArgumen
   CreateMenus();
   frmAbout = new TfrmAboutQuenmark(this);
   frmAbout->OpenAddress = [this](const QString& AAddress) { return OpenAddress && OpenAddress(AAddress); };
-  resize(DesignedWidth, DesignedHeight + menuBar()->sizeHint().height());
+  if (const QScreen* Screen = screen()) {
+    resize(OpeningSize(Screen->availableGeometry().size()));
+  }
 
   // FormCreate.
   FCaptionRoot = QStringLiteral("Quenmark 1.0");
@@ -121,6 +129,13 @@ void TfrmMetaData::FormShow() {
     ShowFileInCaption(FileName);
   }
   emit StartFileOpened();
+}
+
+QSize TfrmMetaData::OpeningSize(const QSize& AAvailable) const {
+  const QFontMetrics Metrics(font());
+  const QSize Wanted(OpeningColumns * Metrics.averageCharWidth(),
+                     OpeningLines * Metrics.lineSpacing() + menuBar()->sizeHint().height());
+  return Wanted.boundedTo(AAvailable - QSize(FrameRoomWidth, FrameRoomHeight));
 }
 
 void TfrmMetaData::ShowFileInCaption(const QString& AFileName) {

@@ -38,6 +38,9 @@ class TfrmMetaData : public QMainWindow {
 
   // "Quenmark 1.0".
   QString CaptionRoot() const { return FCaptionRoot; }
+  // The size the window opens with on a screen whose free area is AAvailable: wide enough
+  // for the tree's names beside the value panel, never larger than that area.
+  QSize OpeningSize(const QSize& AAvailable) const;
   // The names the open and save dialogs propose.
   const TMetaDataFileNames& FileNames() const { return FFileNames; }
   // The file named on the command line, until the window is first shown.

@@ -526,3 +526,39 @@ TEST(QuenmarkWindow, TheProgramOpensItsWindowWithoutASubcommand) {
   const TProgramRun Unknown = RunQuenmark({QStringLiteral("frobnicate")});
   EXPECT_EQ(Unknown.ExitCode, 2);
 }
+
+TEST(QuenmarkWindow, OpensWideEnoughForTheTreesNamesAndNeverLargerThanTheScreen) {
+  TScriptedDialogService Dialogs;
+  {
+    // As it opens.
+    TfrmMetaData Window(Dialogs);
+    const QSize Screen = Window.screen()->availableGeometry().size();
+    EXPECT_LE(Window.width(), Screen.width());
+    EXPECT_LE(Window.height(), Screen.height());
+    EXPECT_EQ(Window.size(), Window.OpeningSize(Screen));
+  }
+  TWindowFixture F;
+  // A small screen: the window fits it.
+  EXPECT_LE(F.Window->OpeningSize(QSize(800, 600)).width(), 800);
+  EXPECT_LE(F.Window->OpeningSize(QSize(800, 600)).height(), 600);
+
+  // On a common screen the tree shows the names of a record's used rows uncut.
+  F.Window->resize(F.Window->OpeningSize(QSize(1920, 1040)));
+  F.Window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(F.Window.get()));
+  F.OpenThroughMenu(F.Write(SmallRecord(), QStringLiteral("small.xml")));
+  QTreeView& Tree = *F.Panel().tvMetaData;
+  QTest::mouseClick(F.Panel().btnExpandUsed, Qt::LeftButton);
+  QApplication::processEvents();
+  int Needed = 0;
+  int Rows = 0;
+  QStyleOptionViewItem Option;
+  Option.initFrom(&Tree);
+  for (QModelIndex Row = Tree.model()->index(0, 0); Row.isValid(); Row = Tree.indexBelow(Row), ++Rows) {
+    const int Right = Tree.visualRect(Row).left() + Tree.itemDelegateForIndex(Row)->sizeHint(Option, Row).width();
+    Needed = std::max(Needed, Right);
+  }
+  EXPECT_GT(Rows, 10);
+  EXPECT_GE(Tree.viewport()->width(), Needed);
+  EXPECT_GT(F.Window->width(), 625);
+}
