@@ -374,6 +374,56 @@ TValidityMark ItemValidity(const TCustomMetaDataItem& AItem) {
   return AItem.FullUsed() ? ClassValidity(AItem) : vmNone;
 }
 
+namespace {
+
+int MarkStrength(TValidityMark AMark) {
+  switch (AMark) {
+    case vmInvalidValue:
+    case vmConflictingAlternatives:
+      return 3;
+    case vmNoAlternativeChosen:
+      return 2;
+    case vmMissingValue:
+      return 1;
+    case vmNone:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+TMarksBelow MarksBelow(const TCustomMetaDataItem& ARoot) {
+  TMarksBelow Marks;
+  // No rule marks a row below an element that is not used with all its ancestors.
+  if (!ARoot.FullUsed()) {
+    return Marks;
+  }
+  std::vector<const TCustomMetaDataItem*> Stack{&ARoot};
+  while (!Stack.empty()) {
+    const TCustomMetaDataItem* Parent = Stack.back();
+    Stack.pop_back();
+    const TSiblingAlternatives Siblings(*Parent, true);
+    for (int I = 0; I < Parent->ChildCount(); ++I) {
+      const TCustomMetaDataItem* Child = Parent->Child(I);
+      if (const TValidityMark Mark = ItemValidity(*Child, Siblings); Mark != vmNone) {
+        // Up the ancestors until one already shows as strong a mark (its own do, too).
+        for (const TCustomMetaDataItem* Up = Parent; Up != nullptr; Up = Up->ParentItem()) {
+          TValidityMark& Shown = Marks[Up];
+          if (MarkStrength(Shown) >= MarkStrength(Mark)) {
+            break;
+          }
+          Shown = Mark;
+        }
+      }
+      if (Child->Used() && Child->ChildCount() > 0) {
+        Stack.push_back(Child);
+      }
+    }
+  }
+  return Marks;
+}
+
 QString ValidityMarkText(TValidityMark AMark) {
   switch (AMark) {
     case vmMissingValue:

@@ -24,6 +24,7 @@
 #include <QString>
 
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 enum TValidityMark {
@@ -107,6 +108,12 @@ struct TTimeDifferentialMarks {
   bool Minutes = false;
 };
 TTimeDifferentialMarks TimeDifferentialMarks(int AHours, int AMinutes);
+
+// For every element with a marked row below it, the strongest of those marks (red ones,
+// invalid value and conflicting alternatives, before yellow, no alternative chosen, before
+// blue, missing value): what a collapsed row shows of the rows it hides. Linear in the rows.
+using TMarksBelow = std::unordered_map<const TCustomMetaDataItem*, TValidityMark>;
+TMarksBelow MarksBelow(const TCustomMetaDataItem& ARoot);
 
 // "missing value", "invalid value", "no alternative chosen", "conflicting alternatives".
 QString ValidityMarkText(TValidityMark AMark);

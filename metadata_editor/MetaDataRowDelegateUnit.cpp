@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTreeView>
 
 namespace {
 
@@ -14,6 +15,9 @@ constexpr int CheckControlWidth = 20;
 constexpr int TextGap = 4;
 // Row tints are drawn at this opacity over what the row has drawn.
 constexpr double TintOpacity = 0.2;
+// The mark beside a collapsed row that hides a marked row: a dot after its text.
+constexpr int MarkBelowSize = 8;
+constexpr int MarkBelowRoom = MarkBelowSize + 2 * TextGap;
 
 }  // namespace
 
@@ -51,6 +55,12 @@ QRect TMetaDataRowDelegate::DuplicateIconRect(const QRect& AItemRect) {
 QRect TMetaDataRowDelegate::CheckControlRect(const QRect& AItemRect, bool ARepeatable) {
   const int Left = AItemRect.left() - MetaDataRowIndent + CheckControlLeft(ARepeatable);
   return QRect(Left, AItemRect.top(), CheckControlWidth, AItemRect.height());
+}
+
+QRect TMetaDataRowDelegate::MarkBelowRect(const QRect& AItemRect, bool ARepeatable, int ATextWidth) {
+  const QRect Text = TextRect(AItemRect, ARepeatable);
+  return QRect(Text.left() + ATextWidth + TextGap, Text.top() + (Text.height() - MarkBelowSize) / 2, MarkBelowSize,
+               MarkBelowSize);
 }
 
 QRect TMetaDataRowDelegate::TextRect(const QRect& AItemRect, bool ARepeatable) {
@@ -96,7 +106,15 @@ void TMetaDataRowDelegate::paint(QPainter* APainter, const QStyleOptionViewItem&
 
   // The leading spaces of the row text make room for the check control where the text is
   // drawn from the row's start; here the text is placed after it.
-  const QRect TextArea = TextRect(Option.rect, Repeatable);
+  QRect TextArea = TextRect(Option.rect, Repeatable);
+  // A collapsed row shows that a row it hides is marked, as editors show errors in folded
+  // code.
+  const auto* Tree = qobject_cast<const QTreeView*>(Widget);
+  const TValidityMark Below = static_cast<TValidityMark>(AIndex.data(TMetaDataTreeModel::MarkBelowRole).toInt());
+  const bool ShowBelow = Below != vmNone && Tree != nullptr && !Tree->isExpanded(AIndex);
+  if (ShowBelow) {
+    TextArea.setWidth(std::max(0, TextArea.width() - MarkBelowRoom));
+  }
   const QString Shown = Option.fontMetrics.elidedText(Text.trimmed(), Qt::ElideRight, TextArea.width());
   const bool Selected = (Option.state & QStyle::State_Selected) != 0;
   const QPalette::ColorGroup Group = (Option.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
@@ -105,6 +123,15 @@ void TMetaDataRowDelegate::paint(QPainter* APainter, const QStyleOptionViewItem&
   APainter->setPen(Option.palette.color(Group, Selected ? QPalette::HighlightedText : QPalette::Text));
   APainter->drawText(TextArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, Shown);
   APainter->restore();
+  if (ShowBelow) {
+    const QRect Dot = MarkBelowRect(Option.rect, Repeatable, Option.fontMetrics.horizontalAdvance(Shown));
+    APainter->save();
+    APainter->setRenderHint(QPainter::Antialiasing);
+    APainter->setPen(Qt::NoPen);
+    APainter->setBrush(TMetaDataTreeModel::TintColour(Below));
+    APainter->drawEllipse(Dot);
+    APainter->restore();
+  }
 
   // The tint of the validity rules over everything the row has drawn, square corners.
   const QColor Tint = TMetaDataTreeModel::TintColour(
@@ -122,6 +149,7 @@ QSize TMetaDataRowDelegate::sizeHint(const QStyleOptionViewItem& AOption, const 
   initStyleOption(&Option, AIndex);
   const bool Repeatable = AIndex.data(TMetaDataTreeModel::RepeatableRole).toBool();
   const int TextLeft = CheckControlLeft(Repeatable) + CheckControlWidth + TextGap - MetaDataRowIndent;
-  const int Width = TextLeft + Option.fontMetrics.horizontalAdvance(Option.text.trimmed()) + TextGap;
+  // Room for the mark of a collapsed row that hides a marked row.
+  const int Width = TextLeft + Option.fontMetrics.horizontalAdvance(Option.text.trimmed()) + TextGap + MarkBelowRoom;
   return QSize(Width, std::max(CheckControlWidth, Option.fontMetrics.height() + 6));
 }

@@ -40,6 +40,8 @@ class TMetaDataRowDelegate : public QStyledItemDelegate {
   static QRect DuplicateIconRect(const QRect& AItemRect);
   static QRect CheckControlRect(const QRect& AItemRect, bool ARepeatable);
   static QRect TextRect(const QRect& AItemRect, bool ARepeatable);
+  // The dot after a collapsed row's text (ATextWidth wide) that shows a marked row inside.
+  static QRect MarkBelowRect(const QRect& AItemRect, bool ARepeatable, int ATextWidth);
 
   void paint(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override;
   QSize sizeHint(const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override;

@@ -137,6 +137,10 @@ QVariant TMetaDataTreeModel::data(const QModelIndex& AIndex, int ARole) const {
       if (const TValidityMark Mark = ItemValidity(*Item); Mark != vmNone) {
         Tip += QStringLiteral(" (") + ValidityMarkText(Mark) + QLatin1Char(')');
       }
+      if (const int Below = data(AIndex, MarkBelowRole).toInt(); Below != vmNone) {
+        Tip += QStringLiteral(" (a row inside: ") + ValidityMarkText(static_cast<TValidityMark>(Below)) +
+               QLatin1Char(')');
+      }
       return Tip;
     }
     case Qt::CheckStateRole:
@@ -152,6 +156,11 @@ QVariant TMetaDataTreeModel::data(const QModelIndex& AIndex, int ARole) const {
       return Item->CheckType() == ctRadioButton || !Item->Required();
     case RequiredTypeRole:
       return static_cast<int>(Item->RequiredType());
+    case MarkBelowRole: {
+      const TMarksBelow& Marks = CurrentMarksBelow();
+      const auto Found = Marks.find(Item);
+      return static_cast<int>(Found != Marks.end() ? Found->second : vmNone);
+    }
     default:
       return QVariant();
   }
@@ -190,7 +199,23 @@ void TMetaDataTreeModel::RecordAboutToBeReset() {
   beginResetModel();
 }
 
+const TMarksBelow& TMetaDataTreeModel::CurrentMarksBelow() const {
+  if (!FMarksBelow) {
+    FMarksBelow = FRecord.RootItem() != nullptr ? MarksBelow(*FRecord.RootItem()) : TMarksBelow();
+  }
+  return *FMarksBelow;
+}
+
+void TMetaDataTreeModel::AncestorsChanged(const TCustomMetaDataItem* AItem) {
+  FMarksBelow.reset();
+  for (const TCustomMetaDataItem* Up = AItem->ParentItem(); Up != nullptr; Up = Up->ParentItem()) {
+    const QModelIndex Index = IndexOf(Up);
+    emit dataChanged(Index, Index, {MarkBelowRole, Qt::ToolTipRole});
+  }
+}
+
 void TMetaDataTreeModel::RecordReset() {
+  FMarksBelow.reset();
   FRows.clear();
   FIndexedParents.clear();
   endResetModel();
@@ -206,6 +231,7 @@ void TMetaDataTreeModel::ItemInserted(TCustomMetaDataItem* AItem) {
     FRows[AItem] = Parent->ChildCount() - 1;
   }
   endInsertRows();
+  AncestorsChanged(AItem);
 }
 
 void TMetaDataTreeModel::ItemAboutToBeMoved(TCustomMetaDataItem* AParent, int AFrom, int ATo) {
@@ -216,6 +242,7 @@ void TMetaDataTreeModel::ItemAboutToBeMoved(TCustomMetaDataItem* AParent, int AF
 void TMetaDataTreeModel::ItemMoved(TCustomMetaDataItem* AItem) {
   ForgetRowsOf(AItem->ParentItem());
   endMoveRows();
+  FMarksBelow.reset();
 }
 
 void TMetaDataTreeModel::RowChanged(TCustomMetaDataItem* AItem) {
@@ -223,7 +250,10 @@ void TMetaDataTreeModel::RowChanged(TCustomMetaDataItem* AItem) {
   emit dataChanged(Index, Index);
 }
 
-void TMetaDataTreeModel::ItemRegistered(TCustomMetaDataItem* AItem) { RowChanged(AItem); }
+void TMetaDataTreeModel::ItemRegistered(TCustomMetaDataItem* AItem) {
+  RowChanged(AItem);
+  AncestorsChanged(AItem);
+}
 
 void TMetaDataTreeModel::ItemUsedChanged(TCustomMetaDataItem* AItem) {
   // The radio-group rule of every alternative among the siblings depends on this one.
@@ -233,10 +263,16 @@ void TMetaDataTreeModel::ItemUsedChanged(TCustomMetaDataItem* AItem) {
   } else {
     RowChanged(AItem);
   }
+  AncestorsChanged(AItem);
+  // The rows below it: their own marks follow its use, and so do theirs below.
+  FMarksBelow.reset();
   emit UsedChanged(IndexOf(AItem));
 }
 
-void TMetaDataTreeModel::ItemChanged(TCustomMetaDataItem* AItem) { RowChanged(AItem); }
+void TMetaDataTreeModel::ItemChanged(TCustomMetaDataItem* AItem) {
+  RowChanged(AItem);
+  AncestorsChanged(AItem);
+}
 
 void TMetaDataTreeModel::ItemDuplicated(TCustomMetaDataItem* ACopy) { emit CopyMade(IndexOf(ACopy)); }
 

@@ -10,6 +10,7 @@
 
 #include <QAbstractItemModel>
 
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -23,7 +24,8 @@ class TMetaDataTreeModel : public QAbstractItemModel, private IMetaDataRecordObs
     CheckTypeRole,                    // TCheckType: check box or radio button
     RepeatableRole,                   // MoreThanOneAllowed: the duplicate icon
     CheckEnabledRole,                 // the check control reacts to the user
-    RequiredTypeRole                  // TRequiredType: the colour of the definition memo
+    RequiredTypeRole,                 // TRequiredType: the colour of the definition memo
+    MarkBelowRole                     // TValidityMark: the strongest mark of a row below (MarksBelow)
   };
 
   explicit TMetaDataTreeModel(TMetaDataRecord& ARecord, QObject* AParent = nullptr);
@@ -82,8 +84,14 @@ class TMetaDataTreeModel : public QAbstractItemModel, private IMetaDataRecordObs
   int RowOf(const TCustomMetaDataItem* AItem) const;
   void ForgetRowsOf(const TCustomMetaDataItem* AParent);
   void RowChanged(TCustomMetaDataItem* AItem);
+  // A change below the ancestors of AItem: their marks below are counted again, and their
+  // rows repainted.
+  void AncestorsChanged(const TCustomMetaDataItem* AItem);
+  const TMarksBelow& CurrentMarksBelow() const;
 
   TMetaDataRecord& FRecord;
   mutable std::unordered_map<const TCustomMetaDataItem*, int> FRows;
   mutable std::unordered_set<const TCustomMetaDataItem*> FIndexedParents;
+  // Counted when first asked after a change.
+  mutable std::optional<TMarksBelow> FMarksBelow;
 };

@@ -2,6 +2,7 @@
 #include "CatalogTestHelpers.h"
 #include "MetaDataReportUnit.h"
 #include "MetaDataValidityUnit.h"
+#include "TestHelpers.h"
 
 #include <algorithm>
 
@@ -283,5 +284,35 @@ TEST(MetaDataValidity, MarkedRowsInOnePassMatchTheRowByRowRules) {
     EXPECT_TRUE(std::any_of(OnePass.cbegin(), OnePass.cend(), [&](const QString& L) { return L.endsWith(u' ' + Expected); }))
         << OnePass.join(u'\n').toStdString();
     EXPECT_FALSE(OnePass.join(u'\n').contains(QStringLiteral("extra")));
+
+    // What a collapsed row shows: the strongest mark of the rows below it, red before yellow
+    // before blue.
+    const auto Strength = [](int AMark) {
+      return AMark == vmInvalidValue || AMark == vmConflictingAlternatives ? 3
+             : AMark == vmNoAlternativeChosen                             ? 2
+             : AMark == vmMissingValue                                    ? 1
+                                                                          : 0;
+    };
+    const TMarksBelow Below = MarksBelow(*R.Root());
+    std::vector<const TCustomMetaDataItem*> All{R.Root()};
+    for (size_t I = 0; I < All.size(); ++I) {
+      int Expected = vmNone;
+      std::vector<const TCustomMetaDataItem*> Inside;
+      for (int C = 0; C < All[I]->ChildCount(); ++C) {
+        All.push_back(All[I]->Child(C));
+        Inside.push_back(All[I]->Child(C));
+      }
+      for (size_t J = 0; J < Inside.size(); ++J) {
+        const int Mark = ItemValidity(*Inside[J]);
+        if (Strength(Mark) > Strength(Expected)) {
+          Expected = Mark;
+        }
+        for (int C = 0; C < Inside[J]->ChildCount(); ++C) {
+          Inside.push_back(Inside[J]->Child(C));
+        }
+      }
+      const auto Found = Below.find(All[I]);
+      EXPECT_EQ(Found != Below.end() ? int(Found->second) : int(vmNone), Expected) << S(ElementTagPath(*All[I]));
+    }
   }
 }

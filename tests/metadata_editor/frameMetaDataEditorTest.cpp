@@ -463,6 +463,44 @@ TEST(MetaDataEditorPanel, TintsArePaintedOverTheRowAtOneFifth) {
   EXPECT_EQ(At(Purpose), Base);
 }
 
+TEST(MetaDataEditorPanel, ACollapsedRowShowsThatARowInsideIsMarked) {
+  TPanelFixture F;
+  F.Open(SmallRecord());
+  // Switched on without a value inside Description: blue below it; then red wins.
+  const QModelIndex Description = F.IndexAt(QStringLiteral("idinfo/descript"));
+  const QModelIndex Supplinf = F.IndexAt(QStringLiteral("idinfo/descript/supplinf"));
+  F.Tree().expand(Description);
+  F.ClickCheck(Supplinf);
+  ASSERT_EQ(Supplinf.data(TMetaDataTreeModel::ValidityRole).toInt(), int(vmMissingValue));
+  EXPECT_EQ(Description.data(TMetaDataTreeModel::MarkBelowRole).toInt(), int(vmMissingValue));
+  EXPECT_EQ(F.IndexAt(QStringLiteral("idinfo")).data(TMetaDataTreeModel::MarkBelowRole).toInt(), int(vmMissingValue));
+  EXPECT_EQ(Supplinf.data(TMetaDataTreeModel::MarkBelowRole).toInt(), int(vmNone));
+  EXPECT_TRUE(Description.data(Qt::ToolTipRole).toString().contains(QStringLiteral("a row inside: missing value")));
+
+  // The dot is drawn beside the collapsed row only.
+  const auto DotColour = [&](const QModelIndex& ARow) {
+    F.Tree().scrollTo(ARow);
+    const QImage Shot = F.Tree().viewport()->grab().toImage();
+    const QRect Rect = F.Tree().visualRect(ARow);
+    const int TextWidth = QFontMetrics(F.Tree().font()).horizontalAdvance(ARow.data().toString().trimmed());
+    const QRect Dot = TMetaDataRowDelegate::MarkBelowRect(
+        Rect, ARow.data(TMetaDataTreeModel::RepeatableRole).toBool(), TextWidth);
+    return Shot.pixelColor(Dot.center());
+  };
+  const QColor Base = F.Tree().palette().color(QPalette::Base);
+  EXPECT_EQ(DotColour(Description), Base);  // expanded: the row itself shows
+  F.Tree().collapse(Description);
+  EXPECT_EQ(DotColour(Description), TMetaDataTreeModel::TintColour(vmMissingValue));
+
+  // A red mark inside outweighs the blue one; a value given clears both.
+  // (a value given switches the element and its section on)
+  static_cast<TIntegerMetaDataItem*>(F.At(QStringLiteral("dataqual/cloud")))->SetContent(150);
+  EXPECT_EQ(F.IndexAt(QStringLiteral("dataqual")).data(TMetaDataTreeModel::MarkBelowRole).toInt(), int(vmInvalidValue));
+  static_cast<TTextMetaDataItem*>(F.At(QStringLiteral("idinfo/descript/supplinf")))->SetContent(QStringLiteral("s"));
+  EXPECT_EQ(Description.data(TMetaDataTreeModel::MarkBelowRole).toInt(), int(vmNone));
+  EXPECT_EQ(DotColour(Description), Base);
+}
+
 TEST(MetaDataEditorPanel, DroppingAFileOpensIt) {
   TPanelFixture F;
   const QString Record = F.WriteRecord(SmallRecord());
