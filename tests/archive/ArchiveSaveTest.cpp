@@ -726,11 +726,7 @@ TEST_F(TSaverFixture, ARecordWithoutDistributionSectionGetsOneInTheStandardsOrde
   }
   EXPECT_TRUE(OwnFound);
 
-  const QString Shared = SharedDataDir();
-  const QString Schema = Shared + QStringLiteral("/fgdc/csdgm-schema.xsd");
-  if (Shared.isEmpty() || !QFileInfo(Schema).isFile()) {
-    GTEST_SKIP() << "../shared (the CSDGM schema) is absent";
-  }
+  const QString Schema = CsdgmSchemaFile();
   if (QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty()) {
     GTEST_SKIP() << "xmllint is not installed";
   }

@@ -42,9 +42,23 @@ void CopyTestFolder(const QString& ASource, const QString& ADestination) {
 }
 
 QString SharedDataDir() {
-  const QString Dir = QStringLiteral(RAVELSTOW_SHARED_DIR);
-  return QFileInfo(Dir).isDir() ? QDir(Dir).absolutePath() : QString();
+  const QString Dir = qEnvironmentVariableIsSet("RAVELSTOW_TEST_SHARED_DIR")
+                          ? qEnvironmentVariable("RAVELSTOW_TEST_SHARED_DIR")
+                          : QStringLiteral(RAVELSTOW_SHARED_DIR);
+  return !Dir.isEmpty() && QFileInfo(Dir).isDir() ? QDir(Dir).absolutePath() : QString();
 }
+
+QStringList FixtureRecords() {
+  const QDir Fixtures(QStringLiteral(RAVELSTOW_SOURCE_DIR "/tests/fixtures/metadata"));
+  QStringList Files;
+  for (const QString& Name : Fixtures.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name)) {
+    Files << Fixtures.filePath(Name);
+  }
+  Files << QStringLiteral(RAVELSTOW_SOURCE_DIR "/examples/metadata.xml");
+  return Files;
+}
+
+QString CsdgmSchemaFile() { return QStringLiteral(RAVELSTOW_SOURCE_DIR "/metadata/schema/csdgm-schema.xsd"); }
 
 namespace {
 

@@ -21,8 +21,15 @@ void CopyTestFolder(const QString& ASource, const QString& ADestination);
 // for root, whom permissions do not stop).
 void WithFileSizeLimit(std::uint64_t ABytes, const std::function<void()>& AAction);
 
-// The folder of the read-only shared data, or an empty string when it is absent.
+// The folder of the read-only shared data (../shared beside the source tree, or the folder
+// RAVELSTOW_TEST_SHARED_DIR names), or an empty string when it is absent. Only a corpus test
+// reads it; every other test uses the repository's own fixtures.
 QString SharedDataDir();
+// The metadata records of the repository the tests read: tests/fixtures/metadata/*.xml and
+// the example release's record, by name.
+QStringList FixtureRecords();
+// The standard's XML schema as the repository ships it (metadata/schema).
+QString CsdgmSchemaFile();
 
 struct TProgramRun {
   int ExitCode = -1;

@@ -5,6 +5,7 @@
 #include "TestHelpers.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 
@@ -63,20 +64,13 @@ QMap<QString, int> Inventory(const pugi::xml_document& ADocument) {
   return Items;
 }
 
-}  // namespace
-
-TEST(MetaDataSamples, OpenAndSaveKeepEverythingAndAreStable) {
-  const QString Shared = SharedDataDir();
-  const QDir Samples(Shared + QStringLiteral("/samples/metadata"));
-  if (Shared.isEmpty() || !Samples.exists()) {
-    GTEST_SKIP() << "the shared sample records are not there";
-  }
-  const QStringList Files = Samples.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
-  ASSERT_FALSE(Files.isEmpty());
+// Opens and saves each record with the full catalog: nothing the file holds is lost, a
+// second save gives the same bytes, and the saved file opened and saved again is unchanged.
+void ExpectRoundTripsKeepEverything(const QStringList& AFiles) {
   QTemporaryDir Dir;
-  for (const QString& Name : Files) {
+  for (const QString& Input : AFiles) {
+    const QString Name = QFileInfo(Input).fileName();
     SCOPED_TRACE(Name.toStdString());
-    const QString Input = Samples.filePath(Name);
     pugi::xml_document Original;
     TMetaDataXmlEncoding Encoding;
     QString Error;
@@ -111,4 +105,27 @@ TEST(MetaDataSamples, OpenAndSaveKeepEverythingAndAreStable) {
     ASSERT_TRUE(Again.WriteDocument(Bytes, Error));
     EXPECT_EQ(Bytes, First);
   }
+}
+
+}  // namespace
+
+TEST(MetaDataSamples, OpenAndSaveKeepEverythingAndAreStable) {
+  const QStringList Files = FixtureRecords();
+  ASSERT_GE(Files.size(), 3);
+  ExpectRoundTripsKeepEverything(Files);
+}
+
+// The larger corpus of real records of several publishers, when ../shared is there.
+TEST(MetaDataSamples, TheSharedCorpusKeepsEverythingAndIsStable) {
+  const QString Shared = SharedDataDir();
+  const QDir Samples(Shared + QStringLiteral("/samples/metadata"));
+  if (Shared.isEmpty() || !Samples.exists()) {
+    GTEST_SKIP() << "the shared corpus of records is not there";
+  }
+  QStringList Files;
+  for (const QString& Name : Samples.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name)) {
+    Files << Samples.filePath(Name);
+  }
+  ASSERT_FALSE(Files.isEmpty());
+  ExpectRoundTripsKeepEverything(Files);
 }

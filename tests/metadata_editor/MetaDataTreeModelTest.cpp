@@ -134,9 +134,7 @@ TEST(MetaDataTreeModel, PassesTheModelTesterThroughOpenCheckDuplicateAndRadioCho
 
 TEST(MetaDataTreeModel, PassesTheModelTesterOnTheSampleRecords) {
   const QStringList Samples = SampleRecords();
-  if (Samples.isEmpty()) {
-    GTEST_SKIP() << "no shared sample records";
-  }
+  ASSERT_GE(Samples.size(), 3);
   TMetaDataRecord Record(CsdgmCatalogRootBuilder());
   TMetaDataTreeModel Model(Record);
   TModelCheck Check(&Model);
@@ -282,9 +280,7 @@ TEST(MetaDataTreeModel, NumericExtentPolygonAndRadioTintsAreTheRulesOfCheck) {
 
 TEST(MetaDataTreeModel, TintsAgreeWithCheckOnTheSampleRecords) {
   const QStringList Samples = SampleRecords();
-  if (Samples.isEmpty()) {
-    GTEST_SKIP() << "no shared sample records";
-  }
+  ASSERT_GE(Samples.size(), 3);
   TMetaDataRecord Record(CsdgmCatalogRootBuilder());
   TMetaDataTreeModel Model(Record);
   for (const QString& Sample : Samples) {

@@ -141,16 +141,5 @@ inline QPlainTextEdit* DescriptionMemoOf(QWidget* APanel) {
   return APanel != nullptr ? APanel->findChild<QPlainTextEdit*>(QStringLiteral("memoDescription")) : nullptr;
 }
 
-// The sample records of the shared data (none when it is absent).
-inline QStringList SampleRecords() {
-  const QString Shared = SharedDataDir();
-  if (Shared.isEmpty()) {
-    return {};
-  }
-  const QDir Samples(Shared + QStringLiteral("/samples/metadata"));
-  QStringList Files;
-  for (const QString& Name : Samples.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name)) {
-    Files << Samples.filePath(Name);
-  }
-  return Files;
-}
+// The sample records: the repository's fixture records.
+inline QStringList SampleRecords() { return FixtureRecords(); }

@@ -554,9 +554,7 @@ TEST(MetaDataEditorPanel, DroppingAFileOpensIt) {
 
 TEST(MetaDataEditorPanel, ASampleOpenedAndSavedThroughThePanelIsWhatQuenmarkFormatWrites) {
   const QStringList Samples = SampleRecords();
-  if (Samples.isEmpty()) {
-    GTEST_SKIP() << "no shared sample records";
-  }
+  ASSERT_GE(Samples.size(), 3);
   TPanelFixture F;
   for (const QString& Sample : Samples) {
     SCOPED_TRACE(Sample.toStdString());

@@ -1,5 +1,5 @@
 // Records made and formatted by the program against the standard's own schema (xmllint).
-// Skipped when ../shared or xmllint is absent.
+// Skipped when xmllint is absent; the schema is the repository's.
 #include "CatalogBuilderUnit.h"
 #include "MetaDataSearchUnit.h"
 #include "MetaDataValidityUnit.h"
@@ -16,16 +16,12 @@
 
 namespace {
 
-QString SchemaFile() {
-  const QString Shared = SharedDataDir();
-  return Shared.isEmpty() ? QString() : Shared + QStringLiteral("/fgdc/csdgm-schema.xsd");
-}
+QString SchemaFile() { return CsdgmSchemaFile(); }
 
-#define SKIP_WITHOUT_SCHEMA()                                                         \
-  do {                                                                                \
-    if (SchemaFile().isEmpty()) GTEST_SKIP() << "../shared (the CSDGM schema) is absent"; \
-    if (QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty())          \
-      GTEST_SKIP() << "xmllint is not installed";                                     \
+#define SKIP_WITHOUT_XMLLINT()                                                \
+  do {                                                                       \
+    if (QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty()) \
+      GTEST_SKIP() << "xmllint is not installed";                            \
   } while (false)
 
 // xmllint's verdict: empty when the file validates, else its messages.
@@ -171,7 +167,7 @@ QByteArray RichRecord() {
 }  // namespace
 
 TEST(CatalogSchema, FreshTreeWithEveryRequiredElementFilledValidates) {
-  SKIP_WITHOUT_SCHEMA();
+  SKIP_WITHOUT_XMLLINT();
   QTemporaryDir Dir;
   TMetaDataRecord Record(CsdgmCatalogRootBuilder());
   Record.BuildTree();
@@ -192,7 +188,7 @@ TEST(CatalogSchema, FreshTreeWithEveryRequiredElementFilledValidates) {
 }
 
 TEST(CatalogSchema, ValidRecordStillValidatesAndKeepsItsContentAfterFormat) {
-  SKIP_WITHOUT_SCHEMA();
+  SKIP_WITHOUT_XMLLINT();
   QTemporaryDir Dir;
   const QString File = Dir.filePath(QStringLiteral("rich.xml"));
   WriteTestFile(File, RichRecord());
@@ -215,7 +211,7 @@ TEST(CatalogSchema, ValidRecordStillValidatesAndKeepsItsContentAfterFormat) {
 }
 
 TEST(CatalogSchema, ClosedChoiceListsOfferOnlyWhatTheSchemaAccepts) {
-  SKIP_WITHOUT_SCHEMA();
+  SKIP_WITHOUT_XMLLINT();
   pugi::xml_document Schema;
   ASSERT_TRUE(Schema.load_file(SchemaFile().toLocal8Bit().constData()));
   const pugi::xml_node Root = Schema.document_element();
@@ -243,7 +239,7 @@ TEST(CatalogSchema, ClosedChoiceListsOfferOnlyWhatTheSchemaAccepts) {
 }
 
 TEST(CatalogSchema, ObliqueLinePointsStayInPairsAfterFormat) {
-  SKIP_WITHOUT_SCHEMA();
+  SKIP_WITHOUT_XMLLINT();
   // The standard pairs each latitude with its longitude; writing both latitudes first would
   // make a valid record invalid.
   QByteArray Record = RichRecord();

@@ -217,9 +217,7 @@ TEST(QuenmarkWindow, AFixtureOpenedEditedAndSavedIsWhatQuenmarkFormatWritesAfter
 
 TEST(QuenmarkWindow, ASampleRecordSavedWithTodaysDateIsWhatQuenmarkFormatWritesWithUpdateDate) {
   const QStringList Samples = SampleRecords();
-  if (Samples.isEmpty()) {
-    GTEST_SKIP() << "no shared sample records";
-  }
+  ASSERT_GE(Samples.size(), 3);
   TWindowFixture F;
   for (const QString& Sample : Samples.mid(0, 4)) {
     SCOPED_TRACE(S(Sample));
