@@ -23,8 +23,7 @@ TframeDateEdits::TframeDateEdits(QWidget* AParent) : QWidget(AParent) {
   numbxYear = new TNumberBox;
   numbxYear->setObjectName(QStringLiteral("numbxYear"));
   numbxYear->SetIntegerValues(true);
-  // No practical minimum (years before the common era count back from 0); the year is held
-  // in 32 bits.
+  // Years before the common era count back from 0; a year beyond 9999 is kept and tinted.
   numbxYear->setMinimumWidth(81);
   edMonth = new QLineEdit;
   edMonth->setObjectName(QStringLiteral("edMonth"));
@@ -88,28 +87,29 @@ void TframeDateEdits::ShowDate(bool ARewriteParts) {
     return;
   }
   FAssigningDate = true;
-  if (FNoDate) {
+  {
     const auto Done = qScopeGuard([this] { FAssigningDate = false; });
-    numbxYear->ShowText(QString());
-    edMonth->clear();
-    edDay->clear();
-  } else {
-    const auto Done = qScopeGuard([this] { FAssigningDate = false; });
-    numbxYear->SetValue(FData->Year());
-    if (ARewriteParts) {
-      if (FData->DateFormat() == dfYear) {
-        edMonth->clear();
-        edDay->clear();
-      } else {
-        edMonth->setText(QString::number(FData->Month()));
-        edDay->setText(FData->DateFormat() == dfYearMonthDay ? QString::number(FData->Day()) : QString());
+    if (FNoDate) {
+      numbxYear->ShowText(QString());
+      edMonth->clear();
+      edDay->clear();
+    } else {
+      numbxYear->SetValue(FData->Year());
+      if (ARewriteParts) {
+        if (FData->DateFormat() == dfYear) {
+          edMonth->clear();
+          edDay->clear();
+        } else {
+          edMonth->setText(QString::number(FData->Month()));
+          edDay->setText(FData->DateFormat() == dfYearMonthDay ? QString::number(FData->Day()) : QString());
+        }
       }
-    }
-    if (FData->Year() >= 1) {
-      // No calendar date (February 30th): the calendar keeps its date.
-      const QDate Date(FData->Year(), FData->Month(), FData->Day());
-      if (Date.isValid()) {
-        calDate->setSelectedDate(Date);
+      if (FData->Year() >= 1) {
+        // No calendar date (February 30th): the calendar keeps its date.
+        const QDate Date(FData->Year(), FData->Month(), FData->Day());
+        if (Date.isValid()) {
+          calDate->setSelectedDate(Date);
+        }
       }
     }
   }
