@@ -46,6 +46,23 @@ std::int64_t FreeBytes(const TCommandCallbacks& ACallbacks, const QString& ADire
 
 }  // namespace
 
+std::unique_ptr<TFolderLock> LockArchiveDirectory(const QString& ADirectory) {
+  if (ADirectory.trimmed().isEmpty() || !QFileInfo(ADirectory).isDir()) {
+    return nullptr;
+  }
+  auto Lock = std::make_unique<TFolderLock>(ADirectory);
+  if (Lock->Held()) {
+    return Lock;
+  }
+  const QString Shown = NativePath(QDir::cleanPath(QFileInfo(ADirectory).absoluteFilePath()));
+  if (Lock->InUse()) {
+    throw EArchiveException(QStringLiteral("The archive directory %1 is in use by another Ravelstow command; try "
+                                           "again when it has finished")
+                                .arg(Shown));
+  }
+  throw EArchiveException(QStringLiteral("Cannot lock the archive directory %1: %2").arg(Shown, Lock->Error()));
+}
+
 void SetUpSaver(TArchiveSaver& ASaver, const QList<IArchiveNodeInterface*>& ARoots, const QString& AUrlRoot,
                 const TCommandCallbacks& ACallbacks) {
   ASaver.SetBaseURL(AUrlRoot);
@@ -80,6 +97,7 @@ QString SkippedFilesFileName(const QString& AArchiveDirectory) {
 }
 
 bool CreateArchiveCommand(TArchiveProject& AProject, const QString& AUrlRoot, const TCommandCallbacks& ACallbacks) {
+  const auto Lock = LockArchiveDirectory(AProject.ArchiveDirectory());
   const std::int64_t Total = UncompressedArchiveSize(AProject.Layout());
   if (!CheckLayoutAndDirectory(AProject, ACallbacks)) {
     return false;
@@ -117,6 +135,7 @@ bool CreateArchiveCommand(TArchiveProject& AProject, const QString& AUrlRoot, co
 }
 
 bool MoveFilesCommand(TArchiveProject& AProject, const QString& AUrlRoot, const TCommandCallbacks& ACallbacks) {
+  const auto Lock = LockArchiveDirectory(AProject.ArchiveDirectory());
   if (!CheckLayoutAndDirectory(AProject, ACallbacks)) {
     return false;
   }
@@ -139,6 +158,7 @@ bool UpdateReadmeCommand(TArchiveProject& AProject, const QString& AUrlRoot, con
     Show(ACallbacks, mkError, true, QStringLiteral("The archive directory has not been specified correctly."));
     return false;
   }
+  const auto Lock = LockArchiveDirectory(Directory);
   const QString Target = ArchiveReadmeFileName(Directory);
   if (IsSameExistingFile(Readme, Target)) {
     // Copying it onto itself and appending would grow the user's own readme on every run.

@@ -6,12 +6,14 @@
 
 #include "project/ArchiveProjectUnit.h"
 #include "builder/ArchiveSaveUnit.h"
+#include "FolderLockUnit.h"
 
 #include <QList>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 struct TCommandCallbacks {
   // Questions (Yes and No in an information box) and message boxes; none: every question
@@ -28,6 +30,12 @@ struct TCommandCallbacks {
   // The refusal of the placeholder download root (TArchiveSaver::PlaceholderRootMessage).
   QString PlaceholderRootMessage;
 };
+
+// The lock a command that writes the archive directory holds for its whole run (none when the
+// directory does not exist: the command's own checks name that). A directory another command
+// is writing (another process, or another command of this one's window) is refused at once:
+// EArchiveException naming the folder.
+std::unique_ptr<TFolderLock> LockArchiveDirectory(const QString& ADirectory);
 
 // The root of the download addresses: AOverride when given, else the setting "FileUrlRoot".
 QString FileUrlRoot(const QString& AOverride = QString());

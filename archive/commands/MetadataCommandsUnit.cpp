@@ -47,6 +47,7 @@ bool UpdateMetadataCommand(TArchiveProject& AProject, const QString& AUrlRoot, c
     Show(mkError, QStringLiteral("The archive directory does not exist"));
     return false;
   }
+  const auto Lock = LockArchiveDirectory(Directory);
   const QString NotAnArchive = NotAnArchiveProblem(AProject.Layout(), Directory);
   if (!NotAnArchive.isEmpty()) {
     Show(mkError, NotAnArchive);

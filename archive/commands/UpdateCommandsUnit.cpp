@@ -12,6 +12,7 @@ void RequireArchiveOfLayout(const TArchiveProject& AProject) {
 
 std::unique_ptr<TArchiveComparison> UpdateArchiveCommand(TArchiveProject& AProject, const QString& AUrlRoot,
                                                          const TCommandCallbacks& ACallbacks) {
+  const auto Lock = LockArchiveDirectory(AProject.ArchiveDirectory());  // no comparison while another writes
   RequireArchiveOfLayout(AProject);
   TArchiveSaver Saver;
   SetUpSaver(Saver, TopLevelNodes(AProject.Layout()), AUrlRoot, ACallbacks);
@@ -28,6 +29,7 @@ std::unique_ptr<TArchiveComparison> UpdateArchiveCommand(TArchiveProject& AProje
 TArchiveUpdateResult UpdateAndCloseCommand(TArchiveProject& AProject, const TArchiveComparison& AComparison,
                                            const QString& AUrlRoot, const TCommandCallbacks& ACallbacks,
                                            const std::function<void(const TArchiveUpdateResult&)>& AOnFilesUpdated) {
+  const auto Lock = LockArchiveDirectory(AProject.ArchiveDirectory());
   RequireArchiveOfLayout(AProject);  // the directory may have changed since it was compared
   CheckMetadataUpdate(AProject, AUrlRoot, ACallbacks.PlaceholderRootMessage);  // what would stop the metadata stops the update first
   TZipWriteOptions Options;

@@ -769,7 +769,10 @@ TArchiveUpdateResult ApplyArchiveUpdate(const TArchiveComparison& AComparison, c
   // Files on disk; what an interrupted run left goes first.
   QList<QPair<QString, QString>> Leftovers;
   for (const QString& Leftover : AComparison.Leftovers()) {
-    Leftovers.append({Root + Leftover, NativePath(Leftover)});
+    const QFileInfo Info(Root + Leftover);
+    if (Info.exists() || Info.isSymLink()) {  // one gone since the comparison is not asked for
+      Leftovers.append({Root + Leftover, NativePath(Leftover)});
+    }
   }
   DiskDeletes = Leftovers + DiskDeletes;
   for (const auto& Delete : DiskDeletes) {

@@ -34,6 +34,9 @@ int Run(const QStringList& AArgs) {
     return ReportUsage(QStringLiteral("update"), QStringLiteral("the layout names no archive directory; give --archive-dir"));
   }
   const QString UrlRoot = FileUrlRoot(Parser.value(UrlRootOption()));
+  // Held from the comparison to the end of the update, so that no other command changes the
+  // archive in between.
+  const auto Lock = LockArchiveDirectory(Project.ArchiveDirectory());
   TBuilderConsole Console;
   SetUpBuilderConsole(Console, QStringLiteral("Comparing"));
   const std::unique_ptr<TArchiveComparison> Comparison = UpdateArchiveCommand(Project, UrlRoot, Console.Callbacks);

@@ -9,7 +9,11 @@
 #include <QThread>
 
 #include <csignal>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -283,5 +287,109 @@ TEST(BuilderCommandSignals, AStopSignalDuringCreateLeavesTheArchiveDirectoryEmpt
       EXPECT_FALSE(HoldsAnything(Archive)) << S(QDir(Archive).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' '));
     }
     EXPECT_TRUE(Stopped) << "every create ended before the signal";
+  }
+}
+
+namespace {
+
+// A second process holding the lock of AFolder, as a command of another Ravelstow would, until
+// it is killed; -1 when it could not take it.
+pid_t HoldFolderLockInAnotherProcess(const QString& AFolder) {
+  int Pipe[2];
+  if (pipe(Pipe) != 0) {
+    return -1;
+  }
+  const QByteArray Path = QFile::encodeName(AFolder);
+  const pid_t Pid = fork();
+  if (Pid == 0) {
+    ::close(Pipe[0]);
+    const int Handle = ::open(Path.constData(), O_RDONLY | O_DIRECTORY);
+    const char Byte = Handle >= 0 && ::flock(Handle, LOCK_EX | LOCK_NB) == 0 ? '1' : '0';
+    (void)!::write(Pipe[1], &Byte, 1);
+    for (;;) {
+      ::pause();
+    }
+  }
+  ::close(Pipe[1]);
+  char Byte = '0';
+  const bool Read = Pid > 0 && ::read(Pipe[0], &Byte, 1) == 1;
+  ::close(Pipe[0]);
+  if (Pid > 0 && (!Read || Byte != '1')) {
+    ::kill(Pid, SIGKILL);
+    ::waitpid(Pid, nullptr, 0);
+    return -1;
+  }
+  return Pid;
+}
+
+}  // namespace
+
+// Every command that writes the archive directory holds its lock for its whole run: while
+// another process holds it, each refuses at once, naming the folder, and leaves it as it
+// was; the lock ends with the process that held it (killed here), so none is left behind.
+TEST_F(TBuilderCommands, EveryWritingCommandRefusesAnArchiveDirectoryAnotherProcessIsWriting) {
+  WriteLayout(true, true);
+  const QString Url = QStringLiteral("https://files.example.org/r");
+  ASSERT_EQ(RunRavelstow({QStringLiteral("create"), FLayout, QStringLiteral("--url-root"), Url}).ExitCode, 0);
+  const QByteArray Readme = ReadTestFile(FArchive + QStringLiteral("/readme.txt"));
+  const QString Empty = FDir.path() + QStringLiteral("/empty");
+  QDir().mkpath(Empty);
+
+  struct TCase {
+    QStringList Args;
+    QString Folder;
+  };
+  const QList<TCase> Cases{
+      {{QStringLiteral("create"), FLayout, QStringLiteral("--yes"), QStringLiteral("--archive-dir"), Empty}, Empty},
+      {{QStringLiteral("move"), FLayout, QStringLiteral("--yes"), QStringLiteral("--archive-dir"), Empty}, Empty},
+      {{QStringLiteral("update"), FLayout, QStringLiteral("--url-root"), Url}, FArchive},
+      {{QStringLiteral("update"), FLayout, QStringLiteral("--dry-run")}, FArchive},
+      {{QStringLiteral("update-readme"), FLayout}, FArchive},
+      {{QStringLiteral("update-metadata"), FLayout, QStringLiteral("--url-root"), Url}, FArchive},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(S(Case.Args.join(QLatin1Char(' '))));
+    const pid_t Holder = HoldFolderLockInAnotherProcess(Case.Folder);
+    ASSERT_GT(Holder, 0);
+    const TProgramRun Refused = RunRavelstow(Case.Args);
+    ::kill(Holder, SIGKILL);
+    ::waitpid(Holder, nullptr, 0);
+    EXPECT_EQ(Refused.ExitCode, 1) << S(Refused.Out);
+    EXPECT_TRUE(Refused.Err.contains(QStringLiteral("The archive directory %1 is in use by another Ravelstow command")
+                                         .arg(QDir::toNativeSeparators(Case.Folder))))
+        << S(Refused.Err);
+    EXPECT_FALSE(HoldsAnything(Empty));
+    EXPECT_EQ(ReadTestFile(FArchive + QStringLiteral("/readme.txt")), Readme);
+  }
+  // The killed holder left no lock behind.
+  const TProgramRun After = RunRavelstow({QStringLiteral("update-readme"), FLayout});
+  EXPECT_EQ(After.ExitCode, 0) << S(After.Err);
+  const TProgramRun Create = RunRavelstow({QStringLiteral("create"), FLayout, QStringLiteral("--yes"),
+                                           QStringLiteral("--archive-dir"), Empty, QStringLiteral("--url-root"), Url});
+  EXPECT_EQ(Create.ExitCode, 0) << S(Create.Err);
+}
+
+// Two creates into one empty folder at once: never both "Done", and the one that says so
+// leaves a complete archive (the other's clean-up never takes its files).
+TEST_F(TBuilderCommands, TwoCreatesIntoOneFolderAtOnceGiveOneCompleteArchive) {
+  WriteLayout(true, true);
+  for (int Round = 0; Round < 6; ++Round) {
+    SCOPED_TRACE(Round);
+    const QString Archive = FDir.path() + QStringLiteral("/race%1").arg(Round);
+    QDir().mkpath(Archive);
+    const QStringList Args{QStringLiteral("create"), FLayout, QStringLiteral("--yes"), QStringLiteral("--archive-dir"),
+                           Archive, QStringLiteral("--url-root"), QStringLiteral("https://files.example.org/r")};
+    QProcess First, Second;
+    First.start(QStringLiteral(RAVELSTOW_EXE), Args);
+    Second.start(QStringLiteral(RAVELSTOW_EXE), Args);
+    ASSERT_TRUE(First.waitForFinished(60000));
+    ASSERT_TRUE(Second.waitForFinished(60000));
+    const int Succeeded = (First.exitCode() == 0 ? 1 : 0) + (Second.exitCode() == 0 ? 1 : 0);
+    EXPECT_EQ(Succeeded, 1) << S(QString::fromUtf8(First.readAllStandardError() + Second.readAllStandardError()));
+    FArchive = Archive;
+    EXPECT_EQ(Top(), (QStringList{QStringLiteral("bin.zip"), QStringLiteral("georef.zip"), QStringLiteral("model.zip"),
+                                  QStringLiteral("modelgeoref.txt"), QStringLiteral("readme.txt"),
+                                  QStringLiteral("webrelease")}));
+    EXPECT_TRUE(QFileInfo::exists(Archive + QStringLiteral("/webrelease/meta.xml")));
   }
 }
