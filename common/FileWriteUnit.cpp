@@ -1,4 +1,5 @@
 #include "FileWriteUnit.h"
+#include "FaultPointUnit.h"
 #include "PathHelpersUnit.h"
 
 #include <QDir>
@@ -83,6 +84,7 @@ bool TAtomicFileWriter::Commit(QString& AError) {
   if (!Flush(AError)) {
     return false;
   }
+  FaultPoint(QStringLiteral("write ") + FFileName);
   errno = 0;
   if (!FFile.commit()) {
     return Fail(errno, AError);

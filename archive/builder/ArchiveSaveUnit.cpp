@@ -706,9 +706,14 @@ void TArchiveSaver::AppendFileDescriptionsToReadmeFileInArchive(const QString& A
   if (!QFileInfo(Readme).isFile()) {
     return;
   }
+  WriteReadmeWithListings(Readme, Readme);
+}
+
+void TArchiveSaver::WriteReadmeWithListings(const QString& ASourceReadme, const QString& ATarget) {
+  const QString& Readme = ATarget;
   TTextFile File;
   QString Error;
-  if (!ReadTextFile(Readme, File, Error)) {
+  if (!ReadTextFile(ASourceReadme, File, Error)) {
     throw EArchiveException(Error);
   }
   // The readme's lines, then the listings, written as they are made (a line for every file
@@ -1179,8 +1184,27 @@ void TArchiveSaver::UpdateMetaData(const QString& ADirectoryName, const QString&
   FFileDataList.clear();
   FMetadataFileName.clear();
   IndexLayoutPlaces();
+  QStringList Files = ListArchiveFiles(FRootDirectory);
+  if (!AInputMetaDataFileName.isEmpty()) {
+    // The input's copy in webrelease is written only with its entries: when there is none
+    // yet, its record goes where the listing would have it.
+    const QString Own = Skeleton::WebRelease + QLatin1Char('/') + QFileInfo(AInputMetaDataFileName).fileName();
+    if (!Files.contains(Own)) {
+      qsizetype At = Files.size();
+      for (qsizetype I = 0; I < Files.size(); ++I) {
+        if (Files[I].startsWith(Skeleton::WebRelease + QLatin1Char('/'))) {
+          At = I + 1;
+          if (!Files[I].mid(Skeleton::WebRelease.size() + 1).contains(QLatin1Char('/')) && Own < Files[I]) {
+            At = I;
+            break;
+          }
+        }
+      }
+      Files.insert(At, Own);
+    }
+  }
   QStringList XmlFiles;
-  for (const QString& Relative : ListArchiveFiles(FRootDirectory)) {
+  for (const QString& Relative : Files) {
     const QString FullFileName = FRootDirectory + Relative;
     const QString Name = QFileInfo(Relative).fileName();
     const QStringList Parts = Relative.split(QLatin1Char('/'));

@@ -118,6 +118,9 @@ class TArchiveSaver {
   // Appends the model listing, then the complete listing, to readme.txt in the directory
   // (ArchiveReadmeFileName), keeping its encoding; nothing happens when there is no readme.
   void AppendFileDescriptionsToReadmeFileInArchive(const QString& ADirectoryName);
+  // The readme ASourceReadme with both listings appended, written to ATarget in one piece
+  // (a temporary file renamed into place): ATarget is never seen without its listings.
+  void WriteReadmeWithListings(const QString& ASourceReadme, const QString& ATarget);
   // The listing of the given kind, one string per line.
   QStringList BuildDescriptions(TDescriptionWriting AWhatToWrite);
   // Rebuilds the file records from every file below ADirectoryName and writes them into the

@@ -178,17 +178,10 @@ bool UpdateReadmeCommand(TArchiveProject& AProject, const QString& AUrlRoot, con
                                       "version. Do you want to continue?"))) {
     return false;
   }
-  QFile Source(Readme);
-  if (!Source.open(QIODevice::ReadOnly)) {
-    throw EArchiveException(QStringLiteral("Cannot read %1: %2").arg(NativePath(Readme), Source.errorString()));
-  }
-  QString Error;
-  if (!SaveFileAtomically(Target, Source.readAll(), Error)) {
-    throw EArchiveException(Error);
-  }
+  // The project's readme with the listings replaces the archive's in one rename.
   TArchiveSaver Saver;
   SetUpSaver(Saver, TopLevelNodes(AProject.Layout()), AUrlRoot, ACallbacks);
-  Saver.AppendFileDescriptionsToReadmeFileInArchive(Directory);
+  Saver.WriteReadmeWithListings(Readme, Target);
   if (AShowMessages) {
     Show(ACallbacks, mkInformation, false, QStringLiteral("Done"));
   }

@@ -64,24 +64,13 @@ bool UpdateMetadataCommand(TArchiveProject& AProject, const QString& AUrlRoot, c
     return false;
   }
   CheckMetadataUpdate(AProject, AUrlRoot, ACallbacks.PlaceholderRootMessage);
-  // The user's file goes into webrelease under its own name, replacing a file of that name.
+  // The user's file goes into webrelease under its own name, replacing a file of that name:
+  // UpdateMetaData writes it with its entries in one piece, never a bare copy first.
   const QString WebRelease =
       IncludeTrailingDelimiter(QFileInfo(Directory).absoluteFilePath()) + Skeleton::WebRelease;
-  const QString Copy = WebRelease + QLatin1Char('/') + QFileInfo(MetadataFile).fileName();
-  if (!QFileInfo::exists(Copy) || QFileInfo(Copy).canonicalFilePath() != QFileInfo(MetadataFile).canonicalFilePath()) {
-    QString FolderError;
-    if (!MakeFolder(WebRelease, FolderError)) {
-      throw EArchiveException(FolderError);
-    }
-    QFile Source(MetadataFile);
-    if (!Source.open(QIODevice::ReadOnly)) {
-      throw EArchiveException(
-          QStringLiteral("Cannot read %1: %2").arg(NativePath(MetadataFile), Source.errorString()));
-    }
-    QString Error;
-    if (!SaveFileAtomically(Copy, Source.readAll(), Error)) {
-      throw EArchiveException(Error);
-    }
+  QString FolderError;
+  if (!MakeFolder(WebRelease, FolderError)) {
+    throw EArchiveException(FolderError);
   }
   TArchiveSaver Saver;
   SetUpSaver(Saver, TopLevelNodes(AProject.Layout()), AUrlRoot, ACallbacks);

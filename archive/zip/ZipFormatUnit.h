@@ -3,6 +3,7 @@
 #pragma once
 
 #include "zip/ZipTypesUnit.h"
+#include "FaultPointUnit.h"
 #include "PathHelpersUnit.h"
 
 #include <QDir>
@@ -122,6 +123,7 @@ class TZipOutput {
       Fail(FFile.errorString());
     }
     FFile.close();
+    FaultPoint(QStringLiteral("zip ") + FZipFile);
     if (AReplace && QFileInfo::exists(FZipFile) && !FFile.setPermissions(QFileInfo(FZipFile).permissions())) {
       Fail(QStringLiteral("cannot give the new zip the permissions of the old one: %1").arg(FFile.errorString()));
     }

@@ -1,0 +1,252 @@
+// The update interrupted at each of its write steps (the fault points): by a failure, by a
+// cancel, and by the end of the process as a kill would end it (in a child process). The
+// archive's readme and record are always complete: the old ones or the new ones.
+#include "FaultPointUnit.h"
+#include "builder/ArchiveChecksUnit.h"
+#include "commands/ArchiveCommandsUnit.h"
+#include "commands/UpdateCommandsUnit.h"
+#include "project/ArchiveProjectUnit.h"
+#include "zip/ZipUnit.h"
+
+#include "ScriptedDialogService.h"
+#include "TestHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <memory>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const MetadataXml =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<metadata><idinfo><citation>c</citation></idinfo>"
+    "<distinfo><stdorder><nondig>n</nondig><fees>none</fees></stdorder></distinfo>"
+    "<metainfo>m</metainfo></metadata>\r\n";
+
+const QString Url = QStringLiteral("https://files.example.org/root");
+
+enum TFaultKind { fkFail, fkCancel, fkKill };
+constexpr int KilledExit = 86;
+
+// The name of the Nth pass of a step: the step itself the first time, then "<step> #N", so
+// that a file written twice by one run gives two steps.
+class TStepCounter {
+ public:
+  QString Pass(const QString& AStep) {
+    const QMutexLocker Locker(&FMutex);
+    const int N = ++FCounts[AStep];
+    return N == 1 ? AStep : AStep + QStringLiteral(" #%1").arg(N);
+  }
+
+ private:
+  QMutex FMutex;
+  QHash<QString, int> FCounts;
+};
+
+// The steps a run passes, in the order passed (copies run on several threads).
+QStringList StepsOf(const std::function<void()>& ARun) {
+  QMutex Mutex;
+  QStringList Steps;
+  TStepCounter Counter;
+  SetFaultHook([&](const QString& AStep) {
+    const QString Pass = Counter.Pass(AStep);
+    const QMutexLocker Locker(&Mutex);
+    Steps.append(Pass);
+  });
+  ARun();
+  SetFaultHook({});
+  return Steps;
+}
+
+// A hook that interrupts the run at AStep.
+TFaultHook InterruptAt(const QString& AStep, TFaultKind AKind) {
+  auto Counter = std::make_shared<TStepCounter>();
+  return [AStep, AKind, Counter](const QString& AReached) {
+    if (Counter->Pass(AReached) != AStep) {
+      return;
+    }
+    if (AKind == fkKill) {
+      ::_exit(KilledExit);
+    }
+    if (AKind == fkCancel) {
+      throw EZipCancelled();
+    }
+    throw EArchiveException(QStringLiteral("Cannot write: No space left on device"));
+  };
+}
+
+// Runs ARun interrupted at AStep: in a child process for a kill; true when the run was
+// interrupted there (it threw, or the child ended at the step).
+bool RunInterrupted(const QString& AStep, TFaultKind AKind, const std::function<void()>& ARun) {
+  if (AKind == fkKill) {
+    const pid_t Child = ::fork();
+    if (Child == 0) {
+      SetFaultHook(InterruptAt(AStep, AKind));
+      try {
+        ARun();
+      } catch (...) {
+        ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    int Status = 0;
+    ::waitpid(Child, &Status, 0);
+    return WIFEXITED(Status) && WEXITSTATUS(Status) == KilledExit;
+  }
+  SetFaultHook(InterruptAt(AStep, AKind));
+  bool Interrupted = false;
+  try {
+    ARun();
+  } catch (const std::exception&) {  // the builder's, the zip writer's or the cancel
+    Interrupted = true;
+  }
+  SetFaultHook({});
+  return Interrupted;
+}
+
+const char* KindName(TFaultKind AKind) {
+  return AKind == fkFail ? "failure" : AKind == fkCancel ? "cancel" : "kill";
+}
+
+class ArchiveInterruptionTest : public ::testing::Test {
+ protected:
+  QTemporaryDir Dir;
+  TArchiveProject Project;
+  TArchiveLayout& Layout = Project.Layout();
+  QString Sources = Dir.path() + QStringLiteral("/src/");
+  QString Archive = Dir.path() + QStringLiteral("/Lake_Model");
+  TScriptedDialogService Dialogs;
+  TCommandCallbacks Callbacks;
+  TArchiveObject* Regional = nullptr;
+
+  void SetUp() override {
+    Dialogs.AnswerYes = true;
+    Callbacks.Dialogs = &Dialogs;
+    File(Layout.FReadMeNode, Source(QStringLiteral("docs/readme.txt"), "Lake\r\n"), QStringLiteral("Readme"));
+    File(Layout.FGeoRefNode, Source(QStringLiteral("docs/modelgeoref.txt"), "upper_left 0 0\r\n"), QStringLiteral("Corners"));
+    File(Layout.FBinNode, Source(QStringLiteral("bin/solver.exe"), QByteArray(100000, 'x')), QStringLiteral("Solver"));
+    Regional = Layout.AddNode(Layout.FInputNode, QStringLiteral("Regional"), ntModel, fsManual);
+    Regional->SetModelDirectory(Sources + QStringLiteral("regional/"));
+    Regional->SetDescription(QStringLiteral("The regional flow model."));
+    File(Regional, Source(QStringLiteral("regional/run.nam")), QStringLiteral("Name file"));
+    File(Regional, Source(QStringLiteral("regional/arrays/top.ref")), QStringLiteral("Top"));
+    File(Layout.FWebReleaseNode, Source(QStringLiteral("web/thumbnail.png"), "png"), QStringLiteral("Thumbnail"));
+    File(Layout.FWebReleaseNode, Source(QStringLiteral("web/metadata.xml"), MetadataXml), QStringLiteral("Metadata"));
+    Project.SetArchiveDirectory(Archive);
+    Project.SetAppendDescriptions(true);
+    Project.SetAppendMetadataDescriptions(true);
+  }
+
+  QString Source(const QString& ARelative, const QByteArray& AContent = "data") {
+    WriteTestFile(Sources + ARelative, AContent);
+    return Sources + ARelative;
+  }
+
+  TArchiveObject* File(TArchiveObject* AParent, const QString& APath, const QString& ADescription) {
+    TArchiveObject* Node = Layout.AddNode(AParent, APath, ntFile, fsManual);
+    Node->SetDescription(ADescription);
+    Node->SetModelDirectory(AParent->ModelDirectory());
+    return Node;
+  }
+
+  void FreshDirectory() {
+    QDir(Archive).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(Archive));
+  }
+
+  void Create() { ASSERT_TRUE(CreateArchiveCommand(Project, Url, Callbacks)); }
+
+  void Update() {
+    const auto Comparison = UpdateArchiveCommand(Project, Url, Callbacks);
+    UpdateAndCloseCommand(Project, *Comparison, Url, Callbacks);
+  }
+
+  // The sources changed since the archive was made: a file of bin.zip, a new model file, the
+  // readme.
+  void ChangeSources(TArchiveObject*& AAdded) {
+    const QString Later = QStringLiteral("x");
+    WriteTestFile(Sources + QStringLiteral("bin/solver.exe"), QByteArray(120000, 'y'));
+    QFile Solver(Sources + QStringLiteral("bin/solver.exe"));
+    ASSERT_TRUE(Solver.open(QIODevice::ReadWrite));
+    Solver.setFileTime(QDateTime::currentDateTime().addDays(1), QFileDevice::FileModificationTime);
+    if (!AAdded) {
+      AAdded = File(Regional, Source(QStringLiteral("regional/wells.wel"), "wells"), QStringLiteral("Wells"));
+    }
+    WriteTestFile(Sources + QStringLiteral("docs/readme.txt"), "Lake, second release\r\n");
+  }
+
+  void RestoreSources(TArchiveObject*& AAdded) {
+    WriteTestFile(Sources + QStringLiteral("bin/solver.exe"), QByteArray(100000, 'x'));
+    WriteTestFile(Sources + QStringLiteral("docs/readme.txt"), "Lake\r\n");
+    if (AAdded) {
+      Layout.DeleteNode(AAdded);
+      AAdded = nullptr;
+    }
+  }
+
+  QStringList Entries() const {
+    QStringList Names;
+    QDirIterator It(Archive, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (It.hasNext()) {
+      Names.append(It.next().mid(Archive.size() + 1));
+    }
+    Names.sort();
+    return Names;
+  }
+  QByteArray Readme() const { return ReadTestFile(Archive + QStringLiteral("/readme.txt")); }
+  QByteArray Record() const { return ReadTestFile(Archive + QStringLiteral("/webrelease/metadata.xml")); }
+};
+
+}  // namespace
+
+TEST_F(ArchiveInterruptionTest, AnUpdateInterruptedAtAnyWriteStepKeepsTheReadmeAndTheRecordComplete) {
+  TArchiveObject* Added = nullptr;
+  // The archive before the update, and after a whole update.
+  FreshDirectory();
+  Create();
+  const QByteArray OldReadme = Readme();
+  const QByteArray OldRecord = Record();
+  ChangeSources(Added);
+  const QStringList Steps = StepsOf([&] { Update(); });
+  const QByteArray NewReadme = Readme();
+  const QByteArray NewRecord = Record();
+  ASSERT_NE(OldReadme, NewReadme);
+  ASSERT_NE(OldRecord, NewRecord);
+  for (const QString& Part : {QStringLiteral("zip ") + Archive + QStringLiteral("/bin.zip"),
+                              QStringLiteral("write ") + Archive + QStringLiteral("/readme.txt"),
+                              QStringLiteral("write ") + Archive + QStringLiteral("/webrelease/metadata.xml")}) {
+    EXPECT_TRUE(Steps.contains(Part)) << S(Part) << " in " << S(Steps.join(QStringLiteral(" | ")));
+  }
+
+  for (const QString& Step : Steps) {
+    for (const TFaultKind Kind : {fkFail, fkCancel, fkKill}) {
+      SCOPED_TRACE(S(Step) + " " + KindName(Kind));
+      RestoreSources(Added);
+      FreshDirectory();
+      Create();
+      ChangeSources(Added);
+      EXPECT_TRUE(RunInterrupted(Step, Kind, [&] { Update(); }));
+      // Each is the old one or the new one, never one cut short.
+      const QByteArray ReadmeNow = Readme();
+      const QByteArray RecordNow = Record();
+      EXPECT_TRUE(ReadmeNow == OldReadme || ReadmeNow == NewReadme) << ReadmeNow.toStdString();
+      EXPECT_TRUE(RecordNow == OldRecord || RecordNow == NewRecord) << RecordNow.toStdString();
+      // The next update completes it.
+      Update();
+      EXPECT_EQ(Readme(), NewReadme);
+    }
+  }
+}
