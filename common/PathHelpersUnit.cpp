@@ -1,4 +1,5 @@
 #include "PathHelpersUnit.h"
+#include "FaultPointUnit.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -14,6 +15,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#else
+#include <io.h>
 #endif
 
 Qt::CaseSensitivity FileSystemCaseSensitivity() {
@@ -186,10 +189,22 @@ bool CopyFilePosix(const QString& ASource, const QString& ATarget, QString& AErr
   if (Code == 0 && ::futimens(Out, Times) != 0) {
     Code = errno;
   }
+  // On the disk before it takes its name: a crash never leaves a named copy that is cut.
+  if (Code == 0 && ::fsync(Out) != 0) {
+    Code = errno;
+  }
   if (::close(Out) != 0 && Code == 0) {
     Code = errno;
   }
   ::close(In);
+  if (Code == 0) {
+    try {
+      FaultPoint(QStringLiteral("copy ") + ATarget);
+    } catch (...) {
+      ::unlink(Temporary.constData());
+      throw;
+    }
+  }
   if (Code == 0 && ::rename(Temporary.constData(), QFile::encodeName(ATarget).constData()) != 0) {
     Code = errno;
   }
@@ -242,5 +257,13 @@ bool CopyFileKeepingTime(const QString& ASource, const QString& ATarget, QString
     return false;
   }
   return true;
+#endif
+}
+
+bool SyncToDisk(int AHandle) {
+#ifdef Q_OS_UNIX
+  return AHandle < 0 || ::fsync(AHandle) == 0;
+#else
+  return AHandle < 0 || ::_commit(AHandle) == 0;
 #endif
 }

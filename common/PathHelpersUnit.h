@@ -43,3 +43,7 @@ QString TemporaryFileNameFor(const QString& APath);
 // renamed when complete, so a failed copy leaves neither a part file nor a damaged target.
 // False with the system's reason in AError.
 bool CopyFileKeepingTime(const QString& ASource, const QString& ATarget, QString& AError);
+
+// Makes what was written through the open file AHandle reach the disk (fsync). False with
+// errno set when the system refuses.
+bool SyncToDisk(int AHandle);

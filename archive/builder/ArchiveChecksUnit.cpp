@@ -1,4 +1,5 @@
 #include "builder/ArchiveChecksUnit.h"
+#include "builder/UnfinishedMarkUnit.h"
 
 #include "PathHelpersUnit.h"
 #include "builder/ArchiveSaveUnit.h"
@@ -143,6 +144,11 @@ QString NotAnArchiveProblem(const TArchiveLayout& ALayout, const QString& ADirec
     return QStringLiteral("The archive directory does not exist");
   }
   const QString Shown = NativePath(QDir::cleanPath(QFileInfo(ADirectory).absoluteFilePath()));
+  const QString Unfinished = UnfinishedCommand(ADirectory);
+  if (!Unfinished.isEmpty() && Unfinished != QLatin1String("update")) {
+    // An unfinished update is completed by the next one; what a create left is no archive.
+    return UnfinishedArchiveProblem(ADirectory) + QStringLiteral(", so it is left as it is; create the archive again");
+  }
   if (!QFileInfo(ArchiveReadmeFileName(ADirectory)).isFile()) {
     return QStringLiteral("The directory %1 is not an archive: it has no readme.txt at its top, so it is left "
                           "as it is")

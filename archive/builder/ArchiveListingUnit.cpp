@@ -2,6 +2,7 @@
 
 #include "FileNameUnit.h"
 #include "PathHelpersUnit.h"
+#include "builder/UnfinishedMarkUnit.h"
 
 #include <QDir>
 #include <QMap>
@@ -19,7 +20,7 @@ void ListFolder(const QString& AFolder, const QString& APrefix, bool ATop, QStri
   QStringList Files = Dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
   for (qsizetype I = Files.size() - 1; I >= 0; --I) {
     if (IsTemporaryFileName(Files[I])) {
-      if (ALeftovers) {
+      if (ALeftovers && !(ATop && Files[I] == UnfinishedMarkName)) {  // the mark goes with its command
         ALeftovers->append(APrefix + Files[I]);
       }
       Files.removeAt(I);

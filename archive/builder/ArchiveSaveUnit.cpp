@@ -1,5 +1,6 @@
 #include "builder/ArchiveSaveUnit.h"
 
+#include "FaultPointUnit.h"
 #include "FileNameUnit.h"
 #include "MetaDataXmlUnit.h"
 #include "PathHelpersUnit.h"
@@ -7,6 +8,7 @@
 #include "TextFileUnit.h"
 #include "builder/ArchiveListingUnit.h"
 #include "builder/DownloadEntriesUnit.h"
+#include "builder/UnfinishedMarkUnit.h"
 #include "layout/ArchiveNameCheckUnit.h"
 #include "rules/RavelstowSettingsUnit.h"
 #include "layout/SkeletonNamesUnit.h"
@@ -355,6 +357,16 @@ void TArchiveSaver::MoveFile(IArchiveNodeInterface* ANode) {
       throw EArchiveException(FolderError);
     }
     FMadeFolders.insert(Folder);
+  }
+  const QString Relative = Destination.mid(FRootDirectory.size());
+  if (FHeldReadme.Source.isEmpty() && !Relative.contains(QLatin1Char('/')) &&
+      Relative.compare(Skeleton::ReadMe, Qt::CaseInsensitive) == 0) {
+    FHeldReadme = {SourceFileName(ANode), Destination};
+    return;
+  }
+  if (FHeldRecord.Source.isEmpty() && !FRecordPlace.isEmpty() && Relative == FRecordPlace) {
+    FHeldRecord = {SourceFileName(ANode), Destination};
+    return;
   }
   FPendingCopies.push_back({SourceFileName(ANode), Destination, ANode});
 }
@@ -806,6 +818,10 @@ QString TArchiveSaver::ArchiveDirectoryProblem(const QString& ADirectoryName) {
   if (ADirectoryName.isEmpty() || !QFileInfo(ADirectoryName).isDir()) {
     return QStringLiteral("The archive directory does not exist");
   }
+  const QString Unfinished = UnfinishedArchiveProblem(ADirectoryName);
+  if (!Unfinished.isEmpty()) {
+    return Unfinished;
+  }
   // Anything at all, an empty sub-folder too: the archive would hold it, and undoing a failed
   // run removes the folders it finds empty.
   if (!QDir(ADirectoryName).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty()) {
@@ -848,12 +864,31 @@ void TArchiveSaver::MoveFilesToArchive(const QString& ADirectoryName) {
   }
   FPendingCopies.clear();
   FMadeFolders.clear();
+  FHeldReadme = {};
+  FHeldRecord = {};
+  FRecordPlace.clear();
+  if (FPackFromSources && FAppendMetadataFileDescriptions) {
+    const QString Record = LayoutMetadataFileName();
+    if (!Record.isEmpty()) {
+      FRecordPlace = Skeleton::WebRelease + QLatin1Char('/') + QFileInfo(Record).fileName();
+    }
+  }
+  // From here until the last rename the directory is marked as holding an unfinished archive.
+  FaultPoint(CommandName() + QStringLiteral(": mark"));
+  QString MarkError;
+  if (!MarkUnfinished(FRootDirectory, CommandName(), MarkError)) {
+    throw EArchiveException(MarkError);
+  }
+  FMarked = true;
   for (IArchiveNodeInterface* Root : FRootNodes) {
     ProcessNode(Root, FourBlanks);
   }
+  FaultPoint(CommandName() + QStringLiteral(": copies"));
   CopyPendingFiles();
-  if (FAppendFileDescriptions) {
-    AppendFileDescriptionsToReadmeFileInArchive(FRootDirectory);
+  if (!FPackFromSources) {
+    WriteHeldReadme();
+    FaultPoint(QStringLiteral("move: finish"));
+    ClearMark();
   }
 }
 
@@ -996,6 +1031,7 @@ void TArchiveSaver::ZipFolder(const QString& AFolder) {
   if (BeforeZipFolder) {
     BeforeZipFolder(Folder);
   }
+  FaultPoint(QStringLiteral("create: zip ") + Folder.mid(FRootDirectory.size()));
   // The files in the folder, and those packed from their sources (not copied).
   QList<TZipFileItem> Items = ListFolderItems(Folder);
   // The entry names of those packed from their sources; their place is Prefix + the name.
@@ -1073,6 +1109,44 @@ void TArchiveSaver::UndoCreatedFiles() {
   FCreatedFiles.clear();
   // Every folder below the directory was made by this run: those left empty go.
   RemoveEmptyFoldersBelow(FRootDirectory);
+  // The mark stays while anything the run made is left: the archive is unfinished.
+  QStringList Left = QDir(FRootDirectory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  Left.removeAll(UnfinishedMarkName);
+  if (FMarked && Left.isEmpty()) {
+    ClearMark();
+  }
+}
+
+QString TArchiveSaver::CommandName() const {
+  return FPackFromSources ? QStringLiteral("create") : QStringLiteral("move");
+}
+
+void TArchiveSaver::WriteHeldReadme() {
+  if (FHeldReadme.Source.isEmpty()) {
+    return;
+  }
+  FaultPoint(CommandName() + QStringLiteral(": readme"));
+  if (FAppendFileDescriptions) {
+    WriteReadmeWithListings(FHeldReadme.Source, FHeldReadme.Destination);
+  } else {
+    QString Error;
+    if (!CopyFileKeepingTime(FHeldReadme.Source, FHeldReadme.Destination, Error)) {
+      throw EArchiveException(QStringLiteral("Cannot copy %1 to %2: %3")
+                                  .arg(NativePath(FHeldReadme.Source), NativePath(FHeldReadme.Destination), Error));
+    }
+  }
+  FCreatedFiles.append(FHeldReadme.Destination);
+}
+
+void TArchiveSaver::ClearMark() {
+  if (!FMarked) {
+    return;
+  }
+  QString Error;
+  if (!ClearUnfinishedMark(FRootDirectory, Error)) {
+    throw EArchiveException(Error);
+  }
+  FMarked = false;
 }
 
 void TArchiveSaver::CreateArchive(const QString& ADirectoryName) {
@@ -1104,14 +1178,28 @@ void TArchiveSaver::CreateArchive(const QString& ADirectoryName) {
   MoveFilesToArchive(ADirectoryName);
 
   const QDir Root(FRootDirectory);
-  for (const QString& Name : Root.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+  // The held readme and record are listed where they will lie.
+  const auto WithHeld = [](QStringList ANames, const QString& AHeld) {
+    ANames.erase(std::remove_if(ANames.begin(), ANames.end(), [](const QString& N) { return IsTemporaryFileName(N); }),
+                 ANames.end());
+    if (!AHeld.isEmpty() && !ANames.contains(AHeld)) {
+      ANames.append(AHeld);
+      std::sort(ANames.begin(), ANames.end());
+    }
+    return ANames;
+  };
+  const QString HeldReadme = FHeldReadme.Source.isEmpty() ? QString() : QFileInfo(FHeldReadme.Destination).fileName();
+  for (const QString& Name : WithHeld(Root.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), HeldReadme)) {
     NoteFileRecord(FRootDirectory + Name, Name, QString(), false);
   }
   for (const QString& Name : Root.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
     const QString Folder = FRootDirectory + Name;
     if (Name == Skeleton::WebRelease) {
       QStringList XmlFiles;
-      for (const QString& File : QDir(Folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+      const QString HeldRecord =
+          FHeldRecord.Source.isEmpty() ? QString() : QFileInfo(FHeldRecord.Destination).fileName();
+      for (const QString& File :
+           WithHeld(QDir(Folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), HeldRecord)) {
         NoteFileRecord(Folder + QLatin1Char('/') + File, Name + QLatin1Char('/') + File, Name + QLatin1Char('/'), false);
         if (UpperExtension(File) == QLatin1String("XML") && File.contains(QLatin1Char('.'))) {
           XmlFiles.append(Folder + QLatin1Char('/') + File);
@@ -1143,6 +1231,9 @@ void TArchiveSaver::CreateArchive(const QString& ADirectoryName) {
     }
   }
 
+  // The readme, then the record, after everything they describe.
+  WriteHeldReadme();
+
   // The descriptions are looked up once the zips are written: the index of every file's
   // place is not held while packing.
   IndexLayoutPlaces();
@@ -1153,9 +1244,26 @@ void TArchiveSaver::CreateArchive(const QString& ADirectoryName) {
 
   // The record was read before the first copy; should writing the entries still fail (a full
   // disk), what the run made goes like after any other failure, so that it can be repeated.
+  const bool RecordHeld = !FHeldRecord.Source.isEmpty();
   if (!FMetadataFileName.isEmpty() && FAppendMetadataFileDescriptions) {
-    WriteDigitalForms(FMetadataFileName, QString());
+    FaultPoint(QStringLiteral("create: record"));
+    const bool Own = RecordHeld && SamePath(FMetadataFileName, FHeldRecord.Destination);
+    WriteDigitalForms(FMetadataFileName, Own ? FHeldRecord.Source : QString());
+    if (Own) {
+      FCreatedFiles.append(FMetadataFileName);
+      FHeldRecord = {};
+    }
   }
+  if (!FHeldRecord.Source.isEmpty()) {  // another file took the entries: the record is copied as it is
+    QString Error;
+    if (!CopyFileKeepingTime(FHeldRecord.Source, FHeldRecord.Destination, Error)) {
+      throw EArchiveException(QStringLiteral("Cannot copy %1 to %2: %3")
+                                  .arg(NativePath(FHeldRecord.Source), NativePath(FHeldRecord.Destination), Error));
+    }
+    FCreatedFiles.append(FHeldRecord.Destination);
+  }
+  FaultPoint(QStringLiteral("create: finish"));
+  ClearMark();
   FUndoArmed = false;
 }
 

@@ -283,6 +283,23 @@ class TArchiveSaver {
   // The bytes of the files below AFolder that were not copied.
   std::uint64_t UncopiedBytesBelow(const QString& AFolder) const;
   bool FUndoArmed = false;    // set once the archive directory was found empty
+  // The readme and the metadata record of a create (the readme of a move) are held back from
+  // the copies and written last, each complete, so that an archive is never seen with its
+  // readme's listings or its download entries before everything they describe is there.
+  struct THeldFile {
+    QString Source;
+    QString Destination;
+  };
+  THeldFile FHeldReadme;
+  THeldFile FHeldRecord;
+  QString FRecordPlace;  // webrelease/<the layout's record>, when its entries are written
+  bool FMarked = false;  // this run wrote the archive directory's unfinished mark
+  // The command's name in the fault points and the mark: "create" or "move".
+  QString CommandName() const;
+  // Writes the held readme (with the listings when AppendFileDescriptions is set).
+  void WriteHeldReadme();
+  // Removes the unfinished mark after the last rename.
+  void ClearMark();
 };
 
 // Free bytes available to the user on the volume of a directory; -1 when unknown.

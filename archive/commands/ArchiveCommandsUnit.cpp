@@ -1,6 +1,7 @@
 #include "commands/ArchiveCommandsUnit.h"
 
 #include "builder/ArchiveChecksUnit.h"
+#include "builder/UnfinishedMarkUnit.h"
 #include "PathHelpersUnit.h"
 #include "xml/ProgramXmlUnit.h"
 #include "rules/RavelstowSettingsUnit.h"
@@ -26,13 +27,44 @@ bool Ask(const TCommandCallbacks& ACallbacks, const QString& AQuestion) {
   return ACallbacks.Dialogs && ACallbacks.Dialogs->AskYesNo(AQuestion, mkInformation);
 }
 
+// Removes everything in AFolder (links themselves, never what they point to); the mark last.
+void RemoveFolderContents(const QString& AFolder) {
+  const QDir Folder(AFolder);
+  for (const QFileInfo& Entry :
+       Folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    if (Entry.fileName() == UnfinishedMarkName) {
+      continue;
+    }
+    const bool Removed = Entry.isDir() && !Entry.isSymLink() ? QDir(Entry.filePath()).removeRecursively()
+                                                             : QFile::remove(Entry.filePath());
+    if (!Removed) {
+      throw EArchiveException(QStringLiteral("Cannot delete %1").arg(NativePath(Entry.filePath())));
+    }
+  }
+  QString Error;
+  if (!ClearUnfinishedMark(AFolder, Error)) {
+    throw EArchiveException(Error);
+  }
+}
+
 // The layout checks and the archive directory checks of create and move.
 bool CheckLayoutAndDirectory(TArchiveProject& AProject, const TCommandCallbacks& ACallbacks) {
   const QStringList Problems = LayoutProblems(AProject.Layout());
   if (!Problems.isEmpty() && !Ask(ACallbacks, LayoutProblemsQuestion(Problems))) {
     return false;
   }
-  const QString DirectoryProblem = ArchiveDirectoryProblem(AProject.ArchiveDirectory());
+  const QString Directory = AProject.ArchiveDirectory();
+  const QString Unfinished = UnfinishedCommand(Directory);
+  if ((Unfinished == QLatin1String("create") || Unfinished == QLatin1String("move")) &&
+      QFileInfo(Directory).isDir()) {
+    // What a killed create or move left: named, and removed when the user agrees.
+    if (!Ask(ACallbacks, UnfinishedArchiveProblem(Directory) +
+                             QStringLiteral(".\n\nDo you want to remove all of it and create the archive again?"))) {
+      return false;
+    }
+    RemoveFolderContents(Directory);
+  }
+  const QString DirectoryProblem = ArchiveDirectoryProblem(Directory);
   if (!DirectoryProblem.isEmpty()) {
     Show(ACallbacks, mkError, true, DirectoryProblem);
     return false;

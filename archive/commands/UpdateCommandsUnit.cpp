@@ -1,6 +1,8 @@
 #include "commands/UpdateCommandsUnit.h"
 
+#include "FaultPointUnit.h"
 #include "builder/ArchiveChecksUnit.h"
+#include "builder/UnfinishedMarkUnit.h"
 #include "commands/MetadataCommandsUnit.h"
 
 void RequireArchiveOfLayout(const TArchiveProject& AProject) {
@@ -32,6 +34,15 @@ TArchiveUpdateResult UpdateAndCloseCommand(TArchiveProject& AProject, const TArc
   const auto Lock = LockArchiveDirectory(AProject.ArchiveDirectory());
   RequireArchiveOfLayout(AProject);  // the directory may have changed since it was compared
   CheckMetadataUpdate(AProject, AUrlRoot, ACallbacks.PlaceholderRootMessage);  // what would stop the metadata stops the update first
+  CheckArchiveUpdate(AComparison);
+  // Marked unfinished from the first write to the last: an update that is killed is named by
+  // check, and the next update completes it.
+  const QString Directory = AProject.ArchiveDirectory();
+  FaultPoint(QStringLiteral("update: mark"));
+  QString MarkError;
+  if (!MarkUnfinished(Directory, QStringLiteral("update"), MarkError)) {
+    throw EArchiveException(MarkError);
+  }
   TZipWriteOptions Options;
   Options.OnProgress = ACallbacks.OnProgress;
   Options.ShouldCancel = ACallbacks.ShouldCancel;
@@ -46,5 +57,9 @@ TArchiveUpdateResult UpdateAndCloseCommand(TArchiveProject& AProject, const TArc
   }
   Result.ReadmeUpdated = UpdateReadmeCommand(AProject, AUrlRoot, ACallbacks, false);
   Result.MetadataUpdated = UpdateMetadataCommand(AProject, AUrlRoot, ACallbacks);
+  FaultPoint(QStringLiteral("update: finish"));
+  if (!ClearUnfinishedMark(Directory, MarkError)) {
+    throw EArchiveException(MarkError);
+  }
   return Result;
 }

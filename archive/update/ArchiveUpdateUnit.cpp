@@ -664,11 +664,13 @@ bool HoldsZipFile(const QString& AFolder) {
 
 }  // namespace
 
+void CheckArchiveUpdate(const TArchiveComparison& AComparison) { RequireNoSourcesInPackedFolders(AComparison); }
+
 TArchiveUpdateResult ApplyArchiveUpdate(const TArchiveComparison& AComparison, const TZipWriteOptions& AZipOptions,
                                         std::uint64_t APackingLimit) {
   const QString Root = AComparison.ArchiveDirectory();
   TArchiveUpdateResult Result;
-  RequireNoSourcesInPackedFolders(AComparison);
+  CheckArchiveUpdate(AComparison);
 
   // Plan: zip changes grouped by zip (one rewrite each), then deletions and copies on disk.
   std::vector<TZipWork> ZipWork;

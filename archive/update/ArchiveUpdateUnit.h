@@ -251,6 +251,9 @@ QString NotInLineMessage(const TArchiveUpdateResult& AResult);
 // writer did not store stay where they are and are reported. Unsafe entries are left alone.
 // Errors of the file system and of the zip writer throw EArchiveException or EZipError;
 // steps already done stay done.
+// What ApplyArchiveUpdate refuses before its first write (EArchiveException): an archive
+// directory that holds the layout's own files where the update would pack them away.
+void CheckArchiveUpdate(const TArchiveComparison& AComparison);
 TArchiveUpdateResult ApplyArchiveUpdate(const TArchiveComparison& AComparison,
                                         const TZipWriteOptions& AZipOptions = {},
                                         std::uint64_t APackingLimit = DefaultPackingLimit);

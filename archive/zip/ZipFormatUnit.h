@@ -122,6 +122,10 @@ class TZipOutput {
     if (FTruncated && !FFile.resize(static_cast<qint64>(FFlushed))) {
       Fail(FFile.errorString());
     }
+    // On the disk before it takes its name: a crash never leaves a named zip that is cut.
+    if (!SyncToDisk(FFile.handle())) {
+      Fail(QString::fromLocal8Bit(std::strerror(errno)));
+    }
     FFile.close();
     FaultPoint(QStringLiteral("zip ") + FZipFile);
     if (AReplace && QFileInfo::exists(FZipFile) && !FFile.setPermissions(QFileInfo(FZipFile).permissions())) {

@@ -1,8 +1,11 @@
-// The update interrupted at each of its write steps (the fault points): by a failure, by a
-// cancel, and by the end of the process as a kill would end it (in a child process). The
-// archive's readme and record are always complete: the old ones or the new ones.
+// Create and update interrupted at each of their write steps (the fault points): by a failure,
+// by a cancel, and by the end of the process as a kill would end it (in a child process). A
+// run that fails or is cancelled removes what it made (create) or leaves the archive's readme
+// and record complete (update); a killed run leaves either nothing or an archive marked
+// unfinished, which the next command tells apart.
 #include "FaultPointUnit.h"
 #include "builder/ArchiveChecksUnit.h"
+#include "builder/UnfinishedMarkUnit.h"
 #include "commands/ArchiveCommandsUnit.h"
 #include "commands/UpdateCommandsUnit.h"
 #include "project/ArchiveProjectUnit.h"
@@ -212,6 +215,65 @@ class ArchiveInterruptionTest : public ::testing::Test {
 
 }  // namespace
 
+TEST_F(ArchiveInterruptionTest, ACreateInterruptedAtAnyWriteStepLeavesNothingOrAnArchiveMarkedUnfinished) {
+  FreshDirectory();
+  const QStringList Steps = StepsOf([&] { Create(); });
+  const QStringList Finished = Entries();
+  ASSERT_TRUE(UnfinishedCommand(Archive).isEmpty());
+  // Every kind of write is a step: the mark, copies, zips, the readme, the record.
+  for (const QString& Part : {QStringLiteral("create: mark"), QStringLiteral("copy "), QStringLiteral("zip "),
+                              QStringLiteral("write ") + Archive + QStringLiteral("/readme.txt"),
+                              QStringLiteral("write ") + Archive + QStringLiteral("/webrelease/metadata.xml"),
+                              QStringLiteral("create: finish")}) {
+    EXPECT_TRUE(std::any_of(Steps.begin(), Steps.end(), [&](const QString& S) { return S.startsWith(Part); }))
+        << S(Part) << " in " << S(Steps.join(QStringLiteral(" | ")));
+  }
+  // The readme and the record are the last files written, after every zip.
+  const auto Last = [&](const QString& APrefix) {
+    qsizetype At = -1;
+    for (qsizetype I = 0; I < Steps.size(); ++I) {
+      if (Steps[I].startsWith(APrefix)) {
+        At = I;
+      }
+    }
+    return At;
+  };
+  EXPECT_LT(Last(QStringLiteral("zip ")), Last(QStringLiteral("write ") + Archive + QStringLiteral("/readme.txt")));
+  EXPECT_LT(Last(QStringLiteral("write ") + Archive + QStringLiteral("/readme.txt")),
+            Last(QStringLiteral("write ") + Archive + QStringLiteral("/webrelease/metadata.xml")));
+
+  for (const QString& Step : Steps) {
+    for (const TFaultKind Kind : {fkFail, fkCancel, fkKill}) {
+      SCOPED_TRACE(S(Step) + " " + KindName(Kind));
+      FreshDirectory();
+      EXPECT_TRUE(RunInterrupted(Step, Kind, [&] { Create(); }));
+      if (Kind != fkKill) {
+        EXPECT_EQ(Entries(), QStringList());  // what the run made is gone
+        continue;
+      }
+      // Killed: nothing, or an archive marked unfinished, which create, update and check name.
+      if (Entries().isEmpty()) {
+        continue;
+      }
+      EXPECT_EQ(UnfinishedCommand(Archive), QStringLiteral("create")) << S(Entries().join(' '));
+      EXPECT_TRUE(ArchiveDirectoryProblem(Archive).contains(QStringLiteral("holds an unfinished archive: a create into it did not end")))
+          << S(ArchiveDirectoryProblem(Archive));
+      if (QFileInfo::exists(Archive + QStringLiteral("/readme.txt"))) {
+        EXPECT_TRUE(NotAnArchiveProblem(Layout, Archive).contains(QStringLiteral("unfinished archive")));
+      }
+      // Create names what is there and, answered Yes, removes it and makes the archive.
+      Dialogs.Messages.clear();
+      Create();
+      const QStringList Questions = Dialogs.Questions();
+      EXPECT_TRUE(std::any_of(Questions.begin(), Questions.end(),
+                              [](const QString& Q) { return Q.contains(QStringLiteral("unfinished archive")); }))
+          << S(Questions.join(QStringLiteral(" | ")));
+      EXPECT_EQ(Entries(), Finished);
+      EXPECT_TRUE(UnfinishedCommand(Archive).isEmpty());
+    }
+  }
+}
+
 TEST_F(ArchiveInterruptionTest, AnUpdateInterruptedAtAnyWriteStepKeepsTheReadmeAndTheRecordComplete) {
   TArchiveObject* Added = nullptr;
   // The archive before the update, and after a whole update.
@@ -225,9 +287,11 @@ TEST_F(ArchiveInterruptionTest, AnUpdateInterruptedAtAnyWriteStepKeepsTheReadmeA
   const QByteArray NewRecord = Record();
   ASSERT_NE(OldReadme, NewReadme);
   ASSERT_NE(OldRecord, NewRecord);
-  for (const QString& Part : {QStringLiteral("zip ") + Archive + QStringLiteral("/bin.zip"),
+  ASSERT_TRUE(UnfinishedCommand(Archive).isEmpty());
+  for (const QString& Part : {QStringLiteral("update: mark"), QStringLiteral("zip ") + Archive + QStringLiteral("/bin.zip"),
                               QStringLiteral("write ") + Archive + QStringLiteral("/readme.txt"),
-                              QStringLiteral("write ") + Archive + QStringLiteral("/webrelease/metadata.xml")}) {
+                              QStringLiteral("write ") + Archive + QStringLiteral("/webrelease/metadata.xml"),
+                              QStringLiteral("update: finish")}) {
     EXPECT_TRUE(Steps.contains(Part)) << S(Part) << " in " << S(Steps.join(QStringLiteral(" | ")));
   }
 
@@ -244,9 +308,17 @@ TEST_F(ArchiveInterruptionTest, AnUpdateInterruptedAtAnyWriteStepKeepsTheReadmeA
       const QByteArray RecordNow = Record();
       EXPECT_TRUE(ReadmeNow == OldReadme || ReadmeNow == NewReadme) << ReadmeNow.toStdString();
       EXPECT_TRUE(RecordNow == OldRecord || RecordNow == NewRecord) << RecordNow.toStdString();
+      const bool Marked = UnfinishedCommand(Archive) == QLatin1String("update");
+      if (!Marked) {
+        EXPECT_EQ(ReadmeNow, OldReadme);  // interrupted before its first write
+      } else {
+        EXPECT_TRUE(ArchiveDirectoryProblem(Archive).contains(QStringLiteral("an update into it did not end")))
+            << S(ArchiveDirectoryProblem(Archive));
+      }
       // The next update completes it.
       Update();
       EXPECT_EQ(Readme(), NewReadme);
+      EXPECT_EQ(UnfinishedCommand(Archive), QString());
     }
   }
 }

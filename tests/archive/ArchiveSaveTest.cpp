@@ -808,16 +808,18 @@ TEST_F(TSaverFixture, AMalformedRecordStopsCreateBeforeTheFirstCopy) {
     TArchiveSaver Saver;
     Configure(Saver);
     Saver.SetAppendMetadataFileDescriptions(true);
-    // Writing the entries can still fail at the end (here the copy is spoilt while the last
-    // folder is packed): what the run made goes, so that the next create is not blocked.
-    Saver.BeforeZipFolder = [this](const QString& AFolder) {
+    // Writing the entries can still fail at the end (here the record, written last from its
+    // source, is spoilt while the last folder is packed): what the run made goes, so that the
+    // next create is not blocked.
+    Saver.BeforeZipFolder = [&](const QString& AFolder) {
       if (QFileInfo(AFolder).fileName() == QLatin1String("output")) {
-        WriteTestFile(FArchive + QStringLiteral("/webrelease/metadata.xml"), "<metadata>");
+        WriteTestFile(Source, "<metadata>");
       }
     };
     EXPECT_THROW(Saver.CreateArchive(FArchive), EArchiveException);
     EXPECT_EQ(S(Tree(FArchive)), "");
   }
+  WriteTestFile(Source, Good);
   TArchiveSaver Saver;
   Configure(Saver);
   Saver.SetAppendMetadataFileDescriptions(true);
