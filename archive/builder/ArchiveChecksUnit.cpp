@@ -86,6 +86,37 @@ QString ArchiveDirectoryProblem(const QString& AArchiveDirectory) {
   return TArchiveSaver::ArchiveDirectoryProblem(AArchiveDirectory);
 }
 
+QString LinkInArchiveProblem(const QString& ARoot, const QString& APath) {
+  const QString Root = QDir::cleanPath(QFileInfo(ARoot).absoluteFilePath());
+  const QString Path = QDir::cleanPath(QFileInfo(APath).absoluteFilePath());
+  if (!PathStartsWith(Path, Root + QLatin1Char('/'))) {
+    return QString();
+  }
+  QString Place = Root;
+  for (const QString& Part : Path.mid(Root.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    Place += QLatin1Char('/') + Part;
+    const QFileInfo Info(Place);
+    if (Info.isSymLink()) {
+      return QStringLiteral("%1 is a symbolic link to %2; nothing is written through a link inside the archive "
+                            "directory, so it is left as it is")
+          .arg(NativePath(Place), NativePath(Info.symLinkTarget()));
+    }
+    if (!Info.exists()) {
+      break;
+    }
+  }
+  return QString();
+}
+
+QString ReadmeLinkProblem(const QString& AArchiveDirectory) {
+  return LinkInArchiveProblem(AArchiveDirectory, ArchiveReadmeFileName(AArchiveDirectory));
+}
+
+QString MetadataLinkProblem(const QString& AArchiveDirectory, const QString& AMetadataFileName) {
+  return LinkInArchiveProblem(AArchiveDirectory, IncludeTrailingDelimiter(AArchiveDirectory) + Skeleton::WebRelease +
+                                                     QLatin1Char('/') + QFileInfo(AMetadataFileName).fileName());
+}
+
 QSet<QString> ArchiveTopLevelNames(const TArchiveLayout& ALayout) {
   QSet<QString> Names;
   const auto AddFolder = [&Names](const QString& AFolder) {

@@ -45,6 +45,15 @@ QString ArchiveDirectoryProblem(const QString& AArchiveDirectory);
 // (ArchiveTopLevelNames). Empty when it is; otherwise the refusal, naming what does not belong.
 // A directory that does not exist gives "The archive directory does not exist".
 QString NotAnArchiveProblem(const TArchiveLayout& ALayout, const QString& ADirectory);
+// The refusal of a write to APath inside the archive directory ARoot when APath, or a folder
+// on the way to it below ARoot, is a symbolic link: nothing is written through a link inside
+// the archive. Empty when there is none (or APath does not lie below ARoot).
+QString LinkInArchiveProblem(const QString& ARoot, const QString& APath);
+// LinkInArchiveProblem for the files "Update Readme.txt" and "Update Metadata" write: the
+// archive's readme.txt, and the webrelease folder with the copy of AMetadataFileName in it.
+QString ReadmeLinkProblem(const QString& AArchiveDirectory);
+QString MetadataLinkProblem(const QString& AArchiveDirectory, const QString& AMetadataFileName);
+
 // The names (PathKey) that may lie at the top of an archive of ALayout: the files of the
 // root slots, the folders of the categories and the zips made from them (none of an
 // unpacked category such as webrelease), the skeleton's

@@ -192,6 +192,11 @@ bool UpdateReadmeCommand(TArchiveProject& AProject, const QString& AUrlRoot, con
   }
   const auto Lock = LockArchiveDirectory(Directory);
   const QString Target = ArchiveReadmeFileName(Directory);
+  const QString Linked = ReadmeLinkProblem(Directory);
+  if (!Linked.isEmpty()) {
+    Show(ACallbacks, mkError, true, Linked);
+    return false;
+  }
   if (IsSameExistingFile(Readme, Target)) {
     // Copying it onto itself and appending would grow the user's own readme on every run.
     Show(ACallbacks, mkError, true,

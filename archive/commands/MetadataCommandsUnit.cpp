@@ -63,6 +63,11 @@ bool UpdateMetadataCommand(TArchiveProject& AProject, const QString& AUrlRoot, c
     Show(mkWarning, QStringLiteral("The metadata file has not been specified so the metadata will not be updated."));
     return false;
   }
+  const QString Linked = MetadataLinkProblem(Directory, MetadataFile);
+  if (!Linked.isEmpty()) {
+    Show(mkError, Linked);
+    return false;
+  }
   CheckMetadataUpdate(AProject, AUrlRoot, ACallbacks.PlaceholderRootMessage);
   // The user's file goes into webrelease under its own name, replacing a file of that name:
   // UpdateMetaData writes it with its entries in one piece, never a bare copy first.

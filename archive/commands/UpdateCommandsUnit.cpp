@@ -35,6 +35,15 @@ TArchiveUpdateResult UpdateAndCloseCommand(TArchiveProject& AProject, const TArc
   RequireArchiveOfLayout(AProject);  // the directory may have changed since it was compared
   CheckMetadataUpdate(AProject, AUrlRoot, ACallbacks.PlaceholderRootMessage);  // what would stop the metadata stops the update first
   CheckArchiveUpdate(AComparison);
+  // A readme or record that would be written through a link stops the update before it begins.
+  for (const QString& Linked : {ReadmeLinkProblem(AProject.ArchiveDirectory()),
+                                AProject.AppendMetadataDescriptions()
+                                    ? MetadataLinkProblem(AProject.ArchiveDirectory(), AProject.MetadataFileName())
+                                    : QString()}) {
+    if (!Linked.isEmpty()) {
+      throw EArchiveException(Linked);
+    }
+  }
   // Marked unfinished from the first write to the last: an update that is killed is named by
   // check, and the next update completes it.
   const QString Directory = AProject.ArchiveDirectory();

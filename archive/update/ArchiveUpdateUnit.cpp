@@ -2,6 +2,7 @@
 
 #include "FileNameUnit.h"
 #include "PathHelpersUnit.h"
+#include "builder/ArchiveChecksUnit.h"
 #include "builder/ArchiveListingUnit.h"
 #include "layout/ArchiveNameCheckUnit.h"
 #include "layout/SkeletonNamesUnit.h"
@@ -517,6 +518,16 @@ void RequireInside(const QString& ARoot, const QString& APath) {
   }
 }
 
+// Refuses a write to APath through a link inside the archive (APath itself or a folder on the
+// way); AItself false checks only the folders: a file that is a link is deleted or replaced
+// as a link (a rename over it), never written through.
+void RequireNoLink(const QString& ARoot, const QString& APath, bool AItself = true) {
+  const QString Problem = LinkInArchiveProblem(ARoot, AItself ? APath : QFileInfo(APath).absolutePath());
+  if (!Problem.isEmpty()) {
+    Fail(Problem);
+  }
+}
+
 // Removes AFolder and its parents while they are empty, up to (not including) ARoot.
 void RemoveEmptyFolders(const QString& ARoot, QString AFolder) {
   while (LiesInside(ARoot, AFolder)) {
@@ -539,6 +550,7 @@ void RemoveEmptyFolderTree(const QString& ARoot, const QString& AFolder) {
 
 void DeleteArchiveFile(const QString& ARoot, const QString& APath) {
   RequireInside(ARoot, APath);
+  RequireNoLink(ARoot, APath, false);
   QFile File(APath);
   if (!File.remove()) {
     Fail(QStringLiteral("Cannot delete %1: %2").arg(NativePath(APath), File.errorString()));
@@ -550,6 +562,7 @@ void DeleteArchiveFile(const QString& ARoot, const QString& APath) {
 // a replaced file (AReplace) stays as it was until its new copy is complete.
 void CopyIntoArchive(const QString& ARoot, const QString& ASource, const QString& ATarget, bool AReplace) {
   RequireInside(ARoot, ATarget);
+  RequireNoLink(ARoot, ATarget, false);
   const QString Folder = QFileInfo(ATarget).absolutePath();
   QString FolderError;
   if (!MakeFolder(Folder, FolderError)) {
@@ -597,6 +610,8 @@ void PackFolder(const QString& ARoot, const QString& AFolder, const QString& AZi
   // The folder is entered, so it must not itself be a link that leads out.
   RequireInside(ARoot, AFolder + QStringLiteral("/x"));
   RequireInside(ARoot, AZipFile);
+  RequireNoLink(ARoot, AFolder);
+  RequireNoLink(ARoot, AZipFile, false);
   const QList<TZipFileItem> Items = ListFolderItems(AFolder);
   const TZipWriteResult Written = WriteZipFile(AZipFile, Items, AOptions);
   std::set<QString> Stored;
@@ -733,6 +748,7 @@ TArchiveUpdateResult ApplyArchiveUpdate(const TArchiveComparison& AComparison, c
 
   // The zips.
   for (const TZipWork& Work : ZipWork) {
+    RequireNoLink(Root, Work.ZipFile, false);
     TZipUpdate Update(Work.ZipFile);
     for (const TZipDelete& Delete : Work.Deletes) {
       Update.DeleteEntry(Delete.EntryName);

@@ -418,3 +418,21 @@ TEST_F(ArchiveUpdateTest, AStrayCopyBesideAZipEntryIsAFileOfItsOwn) {
   EXPECT_EQ(EntryNames(Archive + QStringLiteral("/bin.zip")), QStringList{"solver.exe"});
   EXPECT_EQ(Differences(), QStringList());
 }
+
+// A linked folder inside the archive is refused even where it points inside the archive: the
+// update writes nothing through it.
+TEST_F(ArchiveUpdateTest, ALinkedFolderPointingInsideTheArchiveIsRefusedToo) {
+  const QString Real = Archive + QStringLiteral("/source");
+  ASSERT_TRUE(QDir().mkpath(Real));
+  ASSERT_TRUE(QFile::link(Real, Archive + QStringLiteral("/bin")));
+  Source(QStringLiteral("bin/run.bat"), "run");
+  try {
+    Update();
+    ADD_FAILURE() << "written through the link";
+  } catch (const EArchiveException& E) {
+    EXPECT_TRUE(E.Message().contains(QStringLiteral("%1 is a symbolic link")
+                                         .arg(QDir::toNativeSeparators(Archive + QStringLiteral("/bin")))))
+        << S(E.Message());
+  }
+  EXPECT_EQ(QDir(Real).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}

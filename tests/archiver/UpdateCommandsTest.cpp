@@ -528,3 +528,54 @@ TEST_F(UpdateCommands, AFileThatCouldNotBeStoredFailsTheUpdate) {
   EXPECT_EQ(Differences(), (QStringList{"changed\tchecked\treadme.txt", "changed\tchecked\tmodel.zip!model.Regional/run.wel",
                                         "changed\tchecked\twebrelease/meta.xml"}));
 }
+
+// Nothing is written through a link inside the archive directory: a readme.txt, a metadata
+// file or a webrelease folder that is a link to something elsewhere is refused, naming the
+// link, and what it points to stays as it was. Run as a user whom file modes bind, with the
+// link's target writable by that user.
+TEST_F(UpdateCommands, NothingIsWrittenThroughALinkInsideTheArchive) {
+  if (!CanRunBoundByFileModes()) {
+    GTEST_SKIP() << "runs as root without setpriv, whom file modes do not stop";
+  }
+  Create();
+  const QString Outside = Dir.filePath(QStringLiteral("outside"));
+  WriteTestFile(Outside + QStringLiteral("/victim.txt"), "not the archive's\r\n");
+  WriteTestFile(Outside + QStringLiteral("/web/meta.xml"), SourceMetadata);
+  WriteTestFile(Outside + QStringLiteral("/web/thumb.png"), "png");
+  const QString Config = Dir.filePath(QStringLiteral("config"));
+  QDir().mkpath(Config);
+  const QString Url = QStringLiteral("https://files.example.org/releases");
+  struct TCase {
+    QString Link;    // in the archive
+    QString Target;  // what it points to
+    QStringList Args;
+  };
+  const QList<TCase> Cases{
+      {QStringLiteral("readme.txt"), Outside + QStringLiteral("/victim.txt"), {QStringLiteral("update-readme"), Layout}},
+      {QStringLiteral("readme.txt"), Outside + QStringLiteral("/victim.txt"),
+       {QStringLiteral("update"), Layout, QStringLiteral("--url-root"), Url}},
+      {QStringLiteral("webrelease/meta.xml"), Outside + QStringLiteral("/web/meta.xml"),
+       {QStringLiteral("update-metadata"), Layout, QStringLiteral("--url-root"), Url}},
+      {QStringLiteral("webrelease"), Outside + QStringLiteral("/web"),
+       {QStringLiteral("update-metadata"), Layout, QStringLiteral("--url-root"), Url}},
+      {QStringLiteral("webrelease/meta.xml"), Outside + QStringLiteral("/web/meta.xml"),
+       {QStringLiteral("update"), Layout, QStringLiteral("--url-root"), Url}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(S(Case.Link + QLatin1Char(' ') + Case.Args.first()));
+    const QString Link = Archive + QLatin1Char('/') + Case.Link;
+    const QString Kept = Dir.filePath(QStringLiteral("kept"));  // the archive's own, meanwhile
+    ASSERT_TRUE(QFile::rename(Link, Kept));
+    ASSERT_TRUE(QFile::link(Case.Target, Link));
+    OpenToEveryone(Dir.path());
+    const QMap<QString, QByteArray> Before = Snapshot(Outside);
+    const TProgramRun Run = RunRavelstowBoundByFileModes(Case.Args, Config);
+    EXPECT_EQ(Run.ExitCode, 1) << S(Run.Out);
+    EXPECT_TRUE(Run.Err.contains(QStringLiteral("%1 is a symbolic link to %2; nothing is written through a link")
+                                     .arg(QDir::toNativeSeparators(Link), QDir::toNativeSeparators(Case.Target))))
+        << S(Run.Err);
+    EXPECT_EQ(Snapshot(Outside), Before);
+    ASSERT_TRUE(QFile::remove(Link));
+    ASSERT_TRUE(QFile::rename(Kept, Link));
+  }
+}
