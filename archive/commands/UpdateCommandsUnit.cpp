@@ -4,6 +4,9 @@
 #include "builder/ArchiveChecksUnit.h"
 #include "builder/UnfinishedMarkUnit.h"
 #include "commands/MetadataCommandsUnit.h"
+#include "layout/SkeletonNamesUnit.h"
+
+#include <QFileInfo>
 
 void RequireArchiveOfLayout(const TArchiveProject& AProject) {
   const QString Problem = NotAnArchiveProblem(AProject.Layout(), AProject.ArchiveDirectory());
@@ -55,7 +58,12 @@ TArchiveUpdateResult UpdateAndCloseCommand(TArchiveProject& AProject, const TArc
   TZipWriteOptions Options;
   Options.OnProgress = ACallbacks.OnProgress;
   Options.ShouldCancel = ACallbacks.ShouldCancel;
-  TArchiveUpdateResult Result = ApplyArchiveUpdate(AComparison, Options);
+  // The readme and the record are written once each, complete, by their own steps below.
+  QStringList WrittenLater{QFileInfo(ArchiveReadmeFileName(Directory)).fileName()};
+  if (AProject.AppendMetadataDescriptions() && !AProject.MetadataFileName().isEmpty()) {
+    WrittenLater.append(Skeleton::WebRelease + QLatin1Char('/') + QFileInfo(AProject.MetadataFileName()).fileName());
+  }
+  TArchiveUpdateResult Result = ApplyArchiveUpdate(AComparison, Options, DefaultPackingLimit, WrittenLater);
   for (const TExistingArchiveItem* Leaf : RemovedFilesOfCategories(AComparison, AProject.Layout())) {
     if (!Leaf->Checked()) {
       Result.Actions.append({uaKept, Leaf->DisplayPath(), QString()});

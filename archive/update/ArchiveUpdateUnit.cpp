@@ -682,7 +682,11 @@ bool HoldsZipFile(const QString& AFolder) {
 void CheckArchiveUpdate(const TArchiveComparison& AComparison) { RequireNoSourcesInPackedFolders(AComparison); }
 
 TArchiveUpdateResult ApplyArchiveUpdate(const TArchiveComparison& AComparison, const TZipWriteOptions& AZipOptions,
-                                        std::uint64_t APackingLimit) {
+                                        std::uint64_t APackingLimit, const QStringList& AWrittenLater) {
+  QSet<QString> WrittenLater;
+  for (const QString& Place : AWrittenLater) {
+    WrittenLater.insert(PathKey(Place));
+  }
   const QString Root = AComparison.ArchiveDirectory();
   TArchiveUpdateResult Result;
   CheckArchiveUpdate(AComparison);
@@ -700,6 +704,7 @@ TArchiveUpdateResult ApplyArchiveUpdate(const TArchiveComparison& AComparison, c
   };
   QList<QPair<QString, QString>> DiskDeletes;  // path, display
   QList<TDiskCopy> DiskCopies;
+  QList<TUpdateAction> LaterActions;
 
   for (const TExistingArchiveItem* Leaf : AComparison.Leaves()) {
     if (!Leaf->Checked() || Leaf->Unsafe()) {
@@ -707,6 +712,12 @@ TArchiveUpdateResult ApplyArchiveUpdate(const TArchiveComparison& AComparison, c
     }
     const TUpdateState State = Leaf->State();
     if (State != usAbsent && State != usRemoved && State != usChanged) {
+      continue;
+    }
+    if ((State == usAbsent || State == usChanged) && Leaf->ZipFileName().isEmpty() &&
+        WrittenLater.contains(PathKey(Leaf->RelativePath()))) {
+      // Reported here, in the order of the files; the later step of the same command writes it.
+      LaterActions.append({State == usChanged ? uaReplaced : uaAdded, Leaf->DisplayPath(), QString()});
       continue;
     }
     const QString Display = Leaf->DisplayPath();
@@ -806,6 +817,7 @@ TArchiveUpdateResult ApplyArchiveUpdate(const TArchiveComparison& AComparison, c
     CopyIntoArchive(Root, Copy.Source, Copy.Target, Copy.Replaces);
     Result.Actions.append({Copy.Replaces ? uaReplaced : uaAdded, Copy.Display, QString()});
   }
+  Result.Actions.append(LaterActions);
 
   // Folders that have no zip yet are packed as creating the archive packs them: every
   // folder at the top but webrelease, by its name; model and output whole, or each model on

@@ -254,9 +254,13 @@ QString NotInLineMessage(const TArchiveUpdateResult& AResult);
 // What ApplyArchiveUpdate refuses before its first write (EArchiveException): an archive
 // directory that holds the layout's own files where the update would pack them away.
 void CheckArchiveUpdate(const TArchiveComparison& AComparison);
+// AWrittenLater are the places (relative to the archive directory) that a later step writes
+// whole (the readme with its listings, the record with its entries): they are not copied
+// first, so that they are never seen without what is added to them.
 TArchiveUpdateResult ApplyArchiveUpdate(const TArchiveComparison& AComparison,
                                         const TZipWriteOptions& AZipOptions = {},
-                                        std::uint64_t APackingLimit = DefaultPackingLimit);
+                                        std::uint64_t APackingLimit = DefaultPackingLimit,
+                                        const QStringList& AWrittenLater = {});
 
 // Every file no longer in the layout that lies in a place one of the layout's categories owns
 // (inside its folder or its zip: bin.zip!old.exe, model/..., webrelease/...). Files at the

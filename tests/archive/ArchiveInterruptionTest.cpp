@@ -179,7 +179,6 @@ class ArchiveInterruptionTest : public ::testing::Test {
   // The sources changed since the archive was made: a file of bin.zip, a new model file, the
   // readme.
   void ChangeSources(TArchiveObject*& AAdded) {
-    const QString Later = QStringLiteral("x");
     WriteTestFile(Sources + QStringLiteral("bin/solver.exe"), QByteArray(120000, 'y'));
     QFile Solver(Sources + QStringLiteral("bin/solver.exe"));
     ASSERT_TRUE(Solver.open(QIODevice::ReadWrite));
@@ -187,7 +186,11 @@ class ArchiveInterruptionTest : public ::testing::Test {
     if (!AAdded) {
       AAdded = File(Regional, Source(QStringLiteral("regional/wells.wel"), "wells"), QStringLiteral("Wells"));
     }
+    // Its time differs from the archive's copy, which create wrote (as it always does).
     WriteTestFile(Sources + QStringLiteral("docs/readme.txt"), "Lake, second release\r\n");
+    QFile Readme(Sources + QStringLiteral("docs/readme.txt"));
+    ASSERT_TRUE(Readme.open(QIODevice::ReadWrite));
+    Readme.setFileTime(QDateTime::currentDateTime().addDays(1), QFileDevice::FileModificationTime);
   }
 
   void RestoreSources(TArchiveObject*& AAdded) {
