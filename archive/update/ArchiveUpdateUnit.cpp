@@ -16,11 +16,40 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 #include <set>
+#include <vector>
+
+#include <zlib.h>
 
 namespace {
 
 const QString NoHint = QStringLiteral("no hint: ");
+
+// Zip entries without an exact time carry the DOS time, to 2 seconds.
+constexpr qint64 ZipTimeResolutionMs = 2000;
+
+// The CRC-32 of a file's bytes; none when it cannot be read.
+std::optional<std::uint32_t> FileCrc32(const QString& AFileName) {
+  QFile File(AFileName);
+  if (!File.open(QIODevice::ReadOnly)) {
+    return std::nullopt;
+  }
+  uLong Crc = crc32(0L, Z_NULL, 0);
+  std::vector<char> Buffer(1 << 20);
+  for (;;) {
+    const qint64 Got = File.read(Buffer.data(), static_cast<qint64>(Buffer.size()));
+    if (Got < 0) {
+      return std::nullopt;
+    }
+    if (Got == 0) {
+      break;
+    }
+    Crc = crc32(Crc, reinterpret_cast<const Bytef*>(Buffer.data()), static_cast<uInt>(Got));
+  }
+  return static_cast<std::uint32_t>(Crc);
+}
 
 bool IsContainer(const TExistingArchiveItem* AItem) { return AItem->Kind() != akFile; }
 
@@ -88,7 +117,13 @@ TUpdateState TExistingArchiveItem::State() const {
   if (!InLayout) {
     return usRemoved;
   }
-  return ModificationTimesDiffer(FArchiveLastModified, FOriginalFileLastModified) ? usChanged : usUnchanged;
+  // A different size is always a change; within the time tolerance a zip entry is compared
+  // by its CRC (AddLayoutFile).
+  if (ModificationTimesDiffer(FArchiveLastModified, FOriginalFileLastModified) ||
+      (FArchiveSize >= 0 && FOriginalSize >= 0 && FArchiveSize != FOriginalSize) || FContentDiffers) {
+    return usChanged;
+  }
+  return usUnchanged;
 }
 
 QList<std::uint32_t> TExistingArchiveItem::Colours() const {
@@ -261,7 +296,7 @@ bool TArchiveComparison::IsArchiveZip(const QString& ARelativePath) {
   return Parts.size() == 2 && Skeleton::IsModelsFolder(Parts.first());
 }
 
-void TArchiveComparison::AddArchiveFile(const QString& ARelativePath, const QDateTime& AModified) {
+void TArchiveComparison::AddArchiveFile(const QString& ARelativePath, const QDateTime& AModified, std::int64_t ASize) {
   const QStringList Parts = ARelativePath.split(QLatin1Char('/'));
   TExistingArchiveItem* Parent = nullptr;
   for (qsizetype I = 0; I + 1 < Parts.size(); ++I) {
@@ -276,6 +311,7 @@ void TArchiveComparison::AddArchiveFile(const QString& ARelativePath, const QDat
   }
   Item->FArchiveFullFileName = FArchiveDirectory + ARelativePath;
   Item->FArchiveLastModified = AModified;
+  Item->FArchiveSize = ASize;
 }
 
 void TArchiveComparison::AddArchiveZip(const QString& ARelativePath, const QDateTime& AModified,
@@ -328,13 +364,17 @@ void TArchiveComparison::FillFromZip(TExistingArchiveItem* AZipItem, const QList
     if (Made) {
       Item->FArchiveFullFileName = Parts.last();
       Item->FArchiveLastModified = Entry.Modified;
+      Item->FArchiveSize = static_cast<std::int64_t>(Entry.Size);
+      Item->FHasArchiveCrc = true;
+      Item->FArchiveCrc = Entry.Crc;
       Item->FZipFileName = AZipItem->FArchiveFullFileName;
       Item->FZipEntryName = Entry.Name;
     }
   }
 }
 
-void TArchiveComparison::AddLayoutFile(const TFileUpdateInfo& AInfo, const QDateTime& ASourceModified) {
+void TArchiveComparison::AddLayoutFile(const TFileUpdateInfo& AInfo, const QDateTime& ASourceModified,
+                                       std::int64_t ASourceSize) {
   const QStringList Parts = InternalPath(AInfo.ArchiveFileName).split(QLatin1Char('/'), Qt::SkipEmptyParts);
   if (Parts.isEmpty()) {
     return;
@@ -354,6 +394,14 @@ void TArchiveComparison::AddLayoutFile(const TFileUpdateInfo& AInfo, const QDate
                   std::any_of(Parts.begin(), Parts.end(), [](const QString& P) { return P == QLatin1String("."); });
   Item->FOriginalFileFullFileName = AInfo.FullFileName;
   Item->FOriginalFileLastModified = ASourceModified;
+  Item->FOriginalSize = ASourceSize;
+  if (Item->FHasArchiveCrc && !Item->FArchiveFullFileName.isEmpty() && Item->FArchiveSize == ASourceSize &&
+      !ModificationTimesDiffer(Item->FArchiveLastModified, ASourceModified) &&
+      std::abs(Item->FArchiveLastModified.msecsTo(ASourceModified)) >= ZipTimeResolutionMs) {
+    // Touched within the tolerance, same size: only the bytes tell (a time that is the
+    // source's within the zip's 2 s is the builder's own copy and is not read again).
+    Item->FContentDiffers = FileCrc32(AInfo.FullFileName) != std::optional<std::uint32_t>(Item->FArchiveCrc);
+  }
   if (Parts.size() > 1) {
     Item->FHint = QLocale().toString(ASourceModified.toLocalTime(), QLocale::ShortFormat);
   }
@@ -388,11 +436,12 @@ void TArchiveComparison::Build(const QList<TFileUpdateInfo>& AUpdateItems) {
     if (IsArchiveZip(Relative) && !LayoutPlaces.contains(PathKey(Relative))) {
       AddArchiveZip(Relative, Info.lastModified(), ReadZipEntries(Info.filePath()));
     } else {
-      AddArchiveFile(Relative, Info.lastModified());
+      AddArchiveFile(Relative, Info.lastModified(), Info.size());
     }
   }
   for (const TFileUpdateInfo& Info : AUpdateItems) {
-    AddLayoutFile(Info, QFileInfo(Info.FullFileName).lastModified());
+    const QFileInfo Source(Info.FullFileName);
+    AddLayoutFile(Info, Source.lastModified(), Source.isFile() ? Source.size() : -1);
   }
 }
 

@@ -126,6 +126,13 @@ class TExistingArchiveItem {
   bool FUnsafe = false;
   QDateTime FOriginalFileLastModified;
   QString FOriginalFileFullFileName;
+  // The sizes (-1 unknown), and for a zip entry its CRC; FContentDiffers is set when a zip
+  // entry whose time lies within the tolerance holds other bytes than its source.
+  std::int64_t FArchiveSize = -1;
+  std::int64_t FOriginalSize = -1;
+  bool FHasArchiveCrc = false;
+  std::uint32_t FArchiveCrc = 0;
+  bool FContentDiffers = false;
   QString FHint;
   bool FChecked = false;
 };
@@ -152,11 +159,11 @@ class TArchiveComparison {
   const QString& ArchiveDirectory() const { return FArchiveDirectory; }
 
   // Archive pass, from plain inputs. ARelativePath has "/" separators.
-  void AddArchiveFile(const QString& ARelativePath, const QDateTime& AModified);
+  void AddArchiveFile(const QString& ARelativePath, const QDateTime& AModified, std::int64_t ASize = -1);
   void AddArchiveZip(const QString& ARelativePath, const QDateTime& AModified,
                      const QList<TZipEntryInfo>& AEntries);
   // Layout pass for one pair, with the source file's modification time.
-  void AddLayoutFile(const TFileUpdateInfo& AInfo, const QDateTime& ASourceModified);
+  void AddLayoutFile(const TFileUpdateInfo& AInfo, const QDateTime& ASourceModified, std::int64_t ASourceSize = -1);
 
   // Whether a file of the archive at ARelativePath is read as a zip.
   static bool IsArchiveZip(const QString& ARelativePath);

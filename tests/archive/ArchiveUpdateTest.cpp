@@ -436,3 +436,41 @@ TEST_F(ArchiveUpdateTest, ALinkedFolderPointingInsideTheArchiveIsRefusedToo) {
   }
   EXPECT_EQ(QDir(Real).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
+
+// Within the time tolerance a file is still changed when its size differs, and a zip entry
+// when its bytes differ (its CRC); the same bytes touched within the tolerance stay unchanged.
+TEST_F(ArchiveUpdateTest, ChangesInsideTheTimeToleranceAreFoundBySizeAndByCrc) {
+  struct TCase {
+    const char* Name;
+    QByteArray Content;  // the source's new content
+    int Seconds;         // the source's new time, after T0
+    const char* State;   // of the zip entry and of the file on disk
+    const char* DiskState;
+  };
+  const TCase Cases[] = {
+      {"appended, touched 6 s later", "data and more", 6, "changed", "changed"},
+      {"same size, other bytes, 6 s later", "DATA", 6, "changed", "unchanged"},
+      {"same bytes, touched 6 s later", "data", 6, "unchanged", "unchanged"},
+      {"same bytes, 10 s later", "data", 10, "changed", "changed"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Layout.clear();
+    QDir(Archive).removeRecursively();
+    QDir().mkpath(Archive);
+    Source(QStringLiteral("bin/tool.exe"), "data");
+    Zip(QStringLiteral("bin"), QStringLiteral("bin.zip"));
+    Put(QStringLiteral("notes.txt"), Source(QStringLiteral("notes.txt"), "data"));
+    Layout.clear();
+    Source(QStringLiteral("bin/tool.exe"), C.Content, C.Seconds);
+    Source(QStringLiteral("notes.txt"), C.Content, C.Seconds);
+    QStringList Expected;  // files at the top are listed first
+    if (QLatin1String(C.DiskState) == QLatin1String("changed")) {
+      Expected << QStringLiteral("changed notes.txt");
+    }
+    if (QLatin1String(C.State) == QLatin1String("changed")) {
+      Expected << QStringLiteral("changed bin.zip!tool.exe");
+    }
+    EXPECT_EQ(Differences(), Expected);
+  }
+}
