@@ -138,19 +138,20 @@ QString TArchiveSaver::SourceFileName(const IArchiveNodeInterface* ANode) {
 }
 
 QString TArchiveSaver::NodeFolderPath(const IArchiveNodeInterface* ANode) {
-  QString Path;
-  bool First = true;
+  // The names from the parent upwards, joined once: the path is made in time linear in its
+  // length, however deep the node lies.
+  QStringList Names;
   for (const IArchiveNodeInterface* P = ANode->GetParentNode(); P && P->GetNodeType() != ntArchiveRoot;
        P = P->GetParentNode()) {
     QString Name = P->GetName();
     Name.replace(QLatin1Char(' '), QLatin1Char('_'));
-    if (First && Name == Skeleton::ExternalFilesModel) {
+    if (Names.isEmpty() && Name == Skeleton::ExternalFilesModel) {
       Name = Skeleton::ExternalFiles;
     }
-    First = false;
-    Path = Path.isEmpty() ? Name : Name + QLatin1Char('/') + Path;
+    Names.append(Name);
   }
-  return Path;
+  std::reverse(Names.begin(), Names.end());
+  return Names.join(QLatin1Char('/'));
 }
 
 QString TArchiveSaver::FileArchivePath(const IArchiveNodeInterface* ANode) {

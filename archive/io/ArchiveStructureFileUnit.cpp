@@ -12,6 +12,9 @@
 
 #include <pugixml.hpp>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 // ---- Paths ----
@@ -190,6 +193,7 @@ class TStructureReader {
 
   // Every node element that the reading would meet, checked before the layout is touched.
   void Check(const pugi::xml_node& ARoot) const {
+    CheckDepth(ARoot);
     for (const pugi::xml_node& Child : ARoot.children()) {
       if (Child.type() == pugi::node_element && IsTopLevelNodeElement(Child.name())) {
         CheckNode(Child);
@@ -228,6 +232,32 @@ class TStructureReader {
     const qsizetype Offset = std::clamp<qsizetype>(static_cast<qsizetype>(AElement.offset_debug()), 0,
                                                    FBytes.size());
     return QStringLiteral("%1: line %2").arg(NativePath(FFileName)).arg(FBytes.left(Offset).count('\n') + 1);
+  }
+
+  // Refuses elements nested deeper than MaxStructureDepth below the top-level nodes, before
+  // the walks that go down one level at a time (without an own stack here).
+  void CheckDepth(const pugi::xml_node& ARoot) const {
+    std::vector<std::pair<pugi::xml_node, int>> Pending;
+    for (const pugi::xml_node& Child : ARoot.children()) {
+      if (Child.type() == pugi::node_element && IsTopLevelNodeElement(Child.name())) {
+        Pending.emplace_back(Child, 1);
+      }
+    }
+    while (!Pending.empty()) {
+      const auto [Element, Depth] = Pending.back();
+      Pending.pop_back();
+      if (Depth > MaxStructureDepth) {
+        throw EArchiveLayoutError(QStringLiteral("%1: the element \"%2\" is nested more than %3 levels deep; a "
+                                                 "structure file this deep is refused.")
+                                      .arg(Where(Element), XmlText(Element.name()))
+                                      .arg(MaxStructureDepth));
+      }
+      for (const pugi::xml_node& Child : Element.children()) {
+        if (Child.type() == pugi::node_element) {
+          Pending.emplace_back(Child, Depth + 1);
+        }
+      }
+    }
   }
 
   void CheckNode(const pugi::xml_node& AElement) const {

@@ -22,10 +22,14 @@ QString ExpandStoredPath(const QString& ABaseFolder, const QString& AStored);
 QByteArray ArchiveStructureBytes(const TArchiveLayout& ALayout, const QString& AFileName);
 // Writes the structure file atomically. Throws EArchiveLayoutError with the file system's
 // message; an old file stays intact.
+// How deep the nodes of a structure file may be nested (as metadata records are refused past
+// 1 000 levels of elements): the walks over a layout go down one level at a time.
+constexpr int MaxStructureDepth = 1000;
+
 void WriteArchiveStructure(const TArchiveLayout& ALayout, const QString& AFileName);
 // Reads a structure file into ALayout: the skeleton is built afresh, then the file's nodes,
 // archive lists, archive directory and options are read. The archive lists themselves are
 // not read here. Throws EArchiveLayoutError when the file cannot be read, is not well-formed,
-// or holds an unknown node element, an unknown "File_Source" or an unsafe name; ALayout is
-// then left as it was.
+// or holds an unknown node element, an unknown "File_Source", an unsafe name or nodes nested
+// deeper than MaxStructureDepth (named with its line); ALayout is then left as it was.
 void ReadArchiveStructure(TArchiveLayout& ALayout, const QString& AFileName);

@@ -156,15 +156,24 @@ void TArchiveObject::GetParentNode(IArchiveNodeInterface*& AParent) const {
   AParent = FParent && !FParent->FIsRoot ? FParent : nullptr;
 }
 
+bool TArchiveObject::NameIsModelsFolder() const {
+  // In a run of nodes whose texts are "model" or "output", the top one keeps its name, the
+  // next is prefixed by it ("model.model"), the next keeps its own again, and so on.
+  int Run = 0;
+  for (const TArchiveObject* Node = this; Node && !Node->FIsRoot && Skeleton::IsModelsFolder(Node->FText);
+       Node = Node->FParent) {
+    ++Run;
+  }
+  return Run % 2 == 1;
+}
+
 void TArchiveObject::GetName(QString& AName) const {
   QString Name = FText;
-  if (FParent && !FParent->FIsRoot) {
-    const QString ParentName = FParent->GetName();
-    if (Skeleton::IsModelsFolder(ParentName)) {
-      const QString Prefix = ParentName + QLatin1Char('.');
-      if (!Name.startsWith(Prefix)) {
-        Name.prepend(Prefix);
-      }
+  // The parent's name, when it is "model" or "output", is its text.
+  if (FParent && !FParent->FIsRoot && FParent->NameIsModelsFolder()) {
+    const QString Prefix = FParent->FText + QLatin1Char('.');
+    if (!Name.startsWith(Prefix)) {
+      Name.prepend(Prefix);
     }
   }
   AName = Name;

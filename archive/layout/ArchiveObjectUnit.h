@@ -105,6 +105,9 @@ class TArchiveObject final : public IArchiveNodeInterface {
   void GetDescription(QString& ADescription) const override;
 
  private:
+  // Whether the node's archive name is "model" or "output" (its text is, and no parent of
+  // that name prefixes it), found without going up more than the run of such names.
+  bool NameIsModelsFolder() const;
   friend class TArchiveLayout;
   struct TRootTag {};
   TArchiveObject(IArchiveNodeOwner* AOwner, TRootTag);  // the layout's root: marks nothing

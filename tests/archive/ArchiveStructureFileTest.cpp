@@ -2,6 +2,7 @@
 #include "io/ArchiveListUnit.h"
 #include "project/ArchiveListEditUnit.h"
 #include "io/ArchiveStructureFileUnit.h"
+#include "builder/ArchiveSaveUnit.h"
 #include "LayoutTestHelpers.h"
 #include "TestHelpers.h"
 
@@ -261,4 +262,68 @@ TEST(ArchiveStructureFile, FailedSaveKeepsTheOldFileAndTheChangedMark) {
     EXPECT_TRUE(E.Message().startsWith(QStringLiteral("Cannot write "))) << E.Message().toStdString();
   }
   EXPECT_TRUE(Project.ShouldSaveFile());
+}
+
+namespace {
+
+// Nodes ADepth levels deep, one per line: a category, folders, a file in the deepest.
+QByteArray NestedStructure(int ADepth) {
+  QByteArray Xml = "<Category File_Source=\"Manual\" ModelDirectory=\"\">ancillary\r\n";
+  for (int I = 2; I < ADepth; ++I) {
+    Xml += "<Folder File_Source=\"Manual\" ModelDirectory=\"\">f\r\n";
+  }
+  Xml += "<Model_FileName File_Source=\"Manual\" ModelDirectory=\"\">/data/deep.txt</Model_FileName>\r\n";
+  for (int I = 2; I < ADepth; ++I) {
+    Xml += "</Folder>";
+  }
+  return Structure(Xml + "</Category>\r\n");
+}
+
+}  // namespace
+
+// Nodes nested past the limit are refused with the line of the first one too deep (no
+// overflow of the walks); up to the limit the file reads, and the archive names of the
+// deepest nodes are made by one walk up the parents.
+TEST(ArchiveStructureFile, ADeepStructureFileIsRefusedWithItsLine) {
+  QTemporaryDir Dir;
+  const QString File = Dir.filePath(QStringLiteral("deep.asxml"));
+  for (const int Depth : {20000, MaxStructureDepth + 2}) {
+    SCOPED_TRACE(Depth);
+    WriteTestFile(File, NestedStructure(Depth));
+    TArchiveProject Project;
+    // Line 3 holds the category; the node at depth N is on line N + 2.
+    EXPECT_EQ(S(OpenError(Project, File)),
+              S(QStringLiteral("%1: line %2: the element \"Folder\" is nested more than %3 levels deep; a structure "
+                               "file this deep is refused.")
+                    .arg(QDir::toNativeSeparators(File))
+                    .arg(MaxStructureDepth + 3)
+                    .arg(MaxStructureDepth)));
+  }
+  WriteTestFile(File, NestedStructure(MaxStructureDepth));
+  TArchiveProject Project;
+  ASSERT_EQ(S(OpenError(Project, File)), "");
+  const TArchiveObject* Node = Project.Layout().FAncillaryNode;
+  ASSERT_NE(Node, nullptr);
+  while (Node->ChildCount() > 0) {
+    Node = Node->Child(Node->ChildCount() - 1);
+  }
+  QStringList Expected{QStringLiteral("ancillary")};
+  for (int I = 2; I < MaxStructureDepth; ++I) {
+    Expected.append(QStringLiteral("f"));
+  }
+  Expected.append(QStringLiteral("deep.txt"));
+  EXPECT_EQ(S(TArchiveSaver::FileArchivePath(Node)), S(Expected.join(QLatin1Char('/'))));
+}
+
+// A model or folder named like the models' folders is prefixed by its parent of that name
+// once, and the prefixed name prefixes nothing below it.
+TEST(ArchiveStructureFile, NamesBelowFoldersNamedModelAlternate) {
+  TArchiveProject Project;
+  TArchiveLayout& Layout = Project.Layout();
+  TArchiveObject* Inner = Layout.AddNode(Layout.FInputNode, QStringLiteral("model"), ntFolder, fsManual);
+  TArchiveObject* Third = Layout.AddNode(Inner, QStringLiteral("model"), ntFolder, fsManual);
+  TArchiveObject* Leaf = Layout.AddNode(Third, QStringLiteral("x"), ntFolder, fsManual);
+  EXPECT_EQ(S(Inner->GetName()), "model.model");
+  EXPECT_EQ(S(Third->GetName()), "model");
+  EXPECT_EQ(S(Leaf->GetName()), "model.x");
 }
