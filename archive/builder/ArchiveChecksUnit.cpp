@@ -35,7 +35,7 @@ QList<TCheckItem> LayoutProblemItems(const TArchiveLayout& ALayout) {
   if (ReadMeCount == 0) {
     Add(ReadMe, QStringLiteral("The file \"readme.txt\" is required but has not been specified."));
   } else if (ReadMeCount == 1 && !FirstChildNamed(ReadMe, Skeleton::ReadMe)) {
-    Add(ReadMe->Child(0), QStringLiteral("The file specified for \"readme.txt\" is is not named \"readme.txt.\""));
+    Add(ReadMe->Child(0), QStringLiteral("The file specified for \"readme.txt\" is not named \"readme.txt.\""));
   } else if (ReadMeCount > 1) {
     Add(ReadMe, QStringLiteral("Only one \"readme.txt\" file for the entire archive may be specified."));
   }
@@ -45,7 +45,7 @@ QList<TCheckItem> LayoutProblemItems(const TArchiveLayout& ALayout) {
     Add(GeoRef, QStringLiteral("The file \"modelgeoref.txt\" is required but has not been specified."));
   } else if (GeoRefCount == 1 && !FirstChildNamed(GeoRef, Skeleton::ModelGeoRef)) {
     Add(GeoRef->Child(0),
-        QStringLiteral("The file specified for \"modelgeoref.txt\" is is not named \"modelgeoref.txt.\""));
+        QStringLiteral("The file specified for \"modelgeoref.txt\" is not named \"modelgeoref.txt.\""));
   } else if (GeoRefCount > 1) {
     Add(GeoRef, QStringLiteral("Only one \"modelgeoref.txt\" file may be specified."));
   }

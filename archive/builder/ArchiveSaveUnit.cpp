@@ -24,6 +24,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <exception>
 #include <filesystem>
@@ -31,12 +33,19 @@
 #include <system_error>
 #include <thread>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 // The extension of a file name without its dot, lower case (A to Z).
 QString LowerExtension(const QString& AFileName) { return AsciiLower(ExtractLastExtension(AFileName).mid(1)); }
 
 const QString FourBlanks = QStringLiteral("    ");
+
+// The longest name of a file or folder the common file systems take, in bytes.
+constexpr qsizetype MaxFileNameBytes = 255;
 
 
 // Runs an action when its scope is left by an exception.
@@ -266,8 +275,16 @@ QString TArchiveSaver::MissingSourceMessage(const IArchiveNodeInterface* ANode) 
     return QString();
   }
   const QString Folder = NodeFolderPath(ANode);
-  return QStringLiteral("The file %1 under %2 does not exist")
-      .arg(NativePath(Source), Folder.isEmpty() ? QString() : NativePath(Folder + QLatin1Char('/')));
+  const QString Under = Folder.isEmpty() ? QString() : NativePath(Folder + QLatin1Char('/'));
+#ifdef Q_OS_UNIX
+  // A file in a folder the user may not enter is there, but cannot be reached.
+  struct stat Status;
+  if (::stat(QFile::encodeName(Source).constData(), &Status) != 0 && errno == EACCES) {
+    return QStringLiteral("The file %1 under %2 cannot be reached: %3")
+        .arg(NativePath(Source), Under, QString::fromLocal8Bit(std::strerror(EACCES)));
+  }
+#endif
+  return QStringLiteral("The file %1 under %2 does not exist").arg(NativePath(Source), Under);
 }
 
 void TArchiveSaver::CheckSourceExists(IArchiveNodeInterface* ANode, const QString& ASource) const {
@@ -277,11 +294,20 @@ void TArchiveSaver::CheckSourceExists(IArchiveNodeInterface* ANode, const QStrin
 }
 
 QString TArchiveSaver::UnsafePlaceMessage(const QString& ASource, const QString& ARelative) {
-  // Names become folders: refuse any that would lead out of the archive directory.
+  // Names become folders: refuse any that would lead out of the archive directory, and any
+  // that the file system cannot hold.
   for (const QString& Part : ARelative.split(QLatin1Char('/'))) {
     if (!IsSafeArchiveName(Part)) {
       return QStringLiteral("Cannot move %1 to the archive because its place %2 holds the name \"%3\"; %4")
           .arg(NativePath(ASource), NativePath(ARelative), Part, UnsafeArchiveNameReason());
+    }
+    if (QFile::encodeName(Part).size() > MaxFileNameBytes) {
+      return QStringLiteral("Cannot move %1 to the archive because its place %2 holds a name of %3 bytes, longer "
+                            "than the %4 a file system takes: \"%5\"")
+          .arg(NativePath(ASource), NativePath(ARelative))
+          .arg(QFile::encodeName(Part).size())
+          .arg(MaxFileNameBytes)
+          .arg(Part);
     }
   }
   return QString();
@@ -860,7 +886,7 @@ void TArchiveSaver::MoveFilesToArchive(const QString& ADirectoryName) {
   }
   const std::int64_t Free = FreeSpaceQuery ? FreeSpaceQuery(FRootDirectory) : -1;
   if (Free >= 0 && static_cast<double>(Free) < Required) {
-    throw EArchiveException(QStringLiteral("Not enough free disk space. Required disk space = %1")
+    throw EArchiveException(QStringLiteral("Not enough free disk space. Required disk space = %1 bytes")
                                 .arg(static_cast<qint64>(Required)));
   }
   FPendingCopies.clear();

@@ -138,7 +138,7 @@ bool CreateArchiveCommand(TArchiveProject& AProject, const QString& AUrlRoot, co
   const std::int64_t Free = FreeBytes(ACallbacks, Directory);
   if (Free >= 0 && Free <= Total) {
     Show(ACallbacks, mkError, true,
-         QStringLiteral("There isn't enought free space on the selected drive. You need %1 kb more space.")
+         QStringLiteral("There isn't enough free space on the selected drive. You need %1 KB more space.")
              .arg((Total - Free) / 1024));
     return false;
   }

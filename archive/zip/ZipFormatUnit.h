@@ -155,8 +155,11 @@ class TZipOutput {
     throw EZipError(QStringLiteral("Cannot write the zip file %1: %2").arg(NativePath(FZipFile), AReason));
   }
   void WriteFile(const void* AData, size_t ALength) {
+    errno = 0;
     if (FFile.write(static_cast<const char*>(AData), static_cast<qint64>(ALength)) != static_cast<qint64>(ALength)) {
-      Fail(FFile.errorString());
+      // The system's reason ("No space left on device"); Qt's text of an unbuffered write
+      // that failed is often "Unknown error".
+      Fail(errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : FFile.errorString());
     }
   }
   void Seek(std::uint64_t AOffset) {

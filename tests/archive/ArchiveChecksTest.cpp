@@ -43,11 +43,11 @@ TEST(ArchiveChecks, LayoutProblemsInOrder) {
   const TCase Cases[] = {
       {{QStringLiteral("/d/README.TXT")}, {QStringLiteral("/d/modelgeoref.txt")}, QString()},
       {{QStringLiteral("/d/readme.text")}, {QStringLiteral("/d/modelgeoref.txt")},
-       QStringLiteral("The file specified for \"readme.txt\" is is not named \"readme.txt.\"")},
+       QStringLiteral("The file specified for \"readme.txt\" is not named \"readme.txt.\"")},
       {{QStringLiteral("/a/readme.txt"), QStringLiteral("/b/readme.txt")}, {QStringLiteral("/d/modelgeoref.txt")},
        QStringLiteral("Only one \"readme.txt\" file for the entire archive may be specified.")},
       {{QStringLiteral("/d/readme.txt")}, {QStringLiteral("/d/georef.txt")},
-       QStringLiteral("The file specified for \"modelgeoref.txt\" is is not named \"modelgeoref.txt.\"")},
+       QStringLiteral("The file specified for \"modelgeoref.txt\" is not named \"modelgeoref.txt.\"")},
       {{QStringLiteral("/d/readme.txt")}, {QStringLiteral("/a/modelgeoref.txt"), QStringLiteral("/b/modelgeoref.txt")},
        QStringLiteral("Only one \"modelgeoref.txt\" file may be specified.")},
   };

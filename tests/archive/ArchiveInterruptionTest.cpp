@@ -325,3 +325,26 @@ TEST_F(ArchiveInterruptionTest, AnUpdateInterruptedAtAnyWriteStepKeepsTheReadmeA
     }
   }
 }
+
+// The free-space refusal of create says "enough" and its unit; a model
+// name longer than a file system takes is a problem check lists, and create refuses before
+// its first copy.
+TEST_F(ArchiveInterruptionTest, FreeSpaceAndOverlongNamesAreToldPlainly) {
+  FreshDirectory();
+  Callbacks.FreeSpace = [](const QString&) { return std::int64_t(10 * 1024); };
+  EXPECT_FALSE(CreateArchiveCommand(Project, Url, Callbacks));
+  ASSERT_FALSE(Dialogs.Messages.isEmpty());
+  EXPECT_TRUE(Dialogs.Messages.last().Text.startsWith(
+      QStringLiteral("There isn't enough free space on the selected drive. You need ")))
+      << S(Dialogs.Messages.last().Text);
+  EXPECT_TRUE(Dialogs.Messages.last().Text.endsWith(QStringLiteral(" KB more space.")));
+  Callbacks.FreeSpace = {};
+
+  Regional->SetText(QString(300, QLatin1Char('a')));
+  const QStringList Problems = LayoutCheckProblems(Layout, Archive);
+  EXPECT_TRUE(std::any_of(Problems.begin(), Problems.end(), [](const QString& P) {
+    return P.contains(QStringLiteral("holds a name of 306 bytes, longer than the 255 a file system takes"));
+  })) << S(Problems.join(QStringLiteral(" | ")));
+  EXPECT_THROW(CreateArchiveCommand(Project, Url, Callbacks), EArchiveException);
+  EXPECT_EQ(Entries(), QStringList());
+}

@@ -389,7 +389,8 @@ TEST_F(TSaverFixture, CreateChecksTheSpaceOfItsZipsBeforeTheFirstCopy) {
       EXPECT_TRUE(E.Message().startsWith(QStringLiteral("Not enough free disk space. Required disk space = ")))
           << S(E.Message());
       EXPECT_EQ(S(Tree(FArchive)), "");
-      return static_cast<std::int64_t>(E.Message().section(QLatin1Char(' '), -1).toLongLong());
+      EXPECT_TRUE(E.Message().endsWith(QStringLiteral(" bytes"))) << S(E.Message());
+      return static_cast<std::int64_t>(E.Message().section(QLatin1Char(' '), -2, -2).toLongLong());
     }
     return std::int64_t(-1);  // went through
   };
@@ -423,7 +424,7 @@ TEST_F(TSaverFixture, BuilderErrorsCarryTheirMessages) {
     Saver.MoveFilesToArchive(FArchive);
     ADD_FAILURE();
   } catch (const EArchiveException& E) {
-    EXPECT_EQ(S(E.Message()), "Not enough free disk space. Required disk space = 7");
+    EXPECT_EQ(S(E.Message()), "Not enough free disk space. Required disk space = 7 bytes");
   }
   Saver.FreeSpaceQuery = [](const QString&) { return std::int64_t(100); };
 

@@ -8,8 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -258,4 +262,28 @@ TEST(ZipUnit, UpdateDeletesReplacesAndAddsEntries) {
   Fresh.AddFile(QStringLiteral("d.txt"), Dir.path() + QStringLiteral("/d.txt"));
   EXPECT_TRUE(Fresh.Commit().ZipWritten);
   EXPECT_EQ(Names(ReadZipEntries(Zip)), QStringList{QStringLiteral("d.txt")});
+}
+
+// A zip that cannot be written whole (a full disk, here a file size limit) is refused with the
+// system's reason, not "Unknown error", and leaves no zip.
+TEST(ZipUnit, AFailedZipWriteGivesTheSystemsReason) {
+  QTemporaryDir Dir;
+  QByteArray Noise(1 << 20, '\0');  // random: deflate cannot make it smaller
+  QRandomGenerator Random(25);
+  Random.fillRange(reinterpret_cast<quint32*>(Noise.data()), Noise.size() / 4);
+  WriteTestFile(Dir.filePath(QStringLiteral("in/big.bin")), Noise);
+  const QString Zip = Dir.filePath(QStringLiteral("in.zip"));
+  QString Message;
+  WithFileSizeLimit(64 * 1024, [&] {
+    try {
+      ZipFolderToFile(Dir.filePath(QStringLiteral("in")), Zip);
+    } catch (const EZipError& E) {
+      Message = E.Message();
+    }
+  });
+  EXPECT_TRUE(Message.startsWith(QStringLiteral("Cannot write the zip file %1: ").arg(QDir::toNativeSeparators(Zip))))
+      << S(Message);
+  EXPECT_FALSE(Message.contains(QStringLiteral("Unknown error"))) << S(Message);
+  EXPECT_TRUE(Message.endsWith(QString::fromLocal8Bit(std::strerror(EFBIG)))) << S(Message);
+  EXPECT_FALSE(QFileInfo::exists(Zip));
 }

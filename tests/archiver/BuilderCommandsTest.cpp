@@ -393,3 +393,26 @@ TEST_F(TBuilderCommands, TwoCreatesIntoOneFolderAtOnceGiveOneCompleteArchive) {
     EXPECT_TRUE(QFileInfo::exists(Archive + QStringLiteral("/webrelease/meta.xml")));
   }
 }
+
+// A file in a folder the user may not enter is named as such by check, not as missing.
+TEST_F(TBuilderCommands, AFileInAFolderThatCannotBeEnteredIsNotCalledMissing) {
+  if (!CanRunBoundByFileModes()) {
+    GTEST_SKIP() << "runs as root without setpriv, whom file modes do not stop";
+  }
+  WriteLayout(true);
+  const QString Config = FDir.path() + QStringLiteral("/config");
+  QDir().mkpath(Config);
+  OpenToEveryone(FDir.path());
+  const QString Closed = FDir.path() + QStringLiteral("/proj/models/regional/arrays");
+  ASSERT_TRUE(QFile::setPermissions(Closed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+  const TProgramRun Check = RunRavelstowBoundByFileModes({QStringLiteral("check"), FLayout}, Config);
+  QFile::setPermissions(Closed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                    QFileDevice::ReadOther | QFileDevice::ExeOther);
+  EXPECT_EQ(Check.ExitCode, 1);
+  EXPECT_TRUE(Check.Out.contains(QStringLiteral("The file %1 under %2 cannot be reached: Permission denied")
+                                     .arg(QDir::toNativeSeparators(Closed + QStringLiteral("/top.ref")),
+                                          QDir::toNativeSeparators(QStringLiteral("model/model.Regional/")))))
+      << S(Check.Out);
+  EXPECT_FALSE(Check.Out.contains(QStringLiteral("top.ref under model") + QDir::separator() +
+                                  QStringLiteral("model.Regional") + QDir::separator() + QStringLiteral(" does not exist")));
+}
