@@ -328,6 +328,64 @@ QStringList LayoutCheckProblems(const TArchiveLayout& ALayout, const QString& AA
   return CheckMessages(LayoutCheckItems(ALayout, AArchiveDirectory));
 }
 
+QStringList FilesFromElsewhere(const TArchiveLayout& ALayout, const QString& AStructureFileName) {
+  // The folders the layout names, links resolved.
+  QStringList Folders;
+  const auto AddFolder = [&Folders](const QString& AFolder) {
+    const QString Real = QFileInfo(AFolder).canonicalFilePath();
+    if (!Real.isEmpty()) {
+      Folders.append(IncludeTrailingDelimiter(Real));
+    }
+  };
+  for (const QString& List : ALayout.ArchiveLists()) {
+    AddFolder(QFileInfo(List).absolutePath());
+  }
+  if (!AStructureFileName.isEmpty()) {
+    AddFolder(QFileInfo(AStructureFileName).absolutePath());
+  }
+  const std::function<void(const TArchiveObject*)> Collect = [&](const TArchiveObject* ANode) {
+    if (!ANode->ModelDirectory().isEmpty()) {
+      AddFolder(ANode->ModelDirectory());
+    }
+    for (int I = 0; I < ANode->ChildCount(); ++I) {
+      Collect(ANode->Child(I));
+    }
+  };
+  for (int I = 0; I < ALayout.TopLevelCount(); ++I) {
+    Collect(ALayout.TopLevel(I));
+  }
+  QStringList Found;
+  const std::function<void(const TArchiveObject*)> Visit = [&](const TArchiveObject* ANode) {
+    if (ANode->GetNodeType() == ntSkip) {
+      return;
+    }
+    if (ANode->GetNodeType() == ntFile) {
+      const QString Source = TArchiveSaver::SourceFileName(ANode);
+      const QString Real = QFileInfo(Source).canonicalFilePath();
+      if (Real.isEmpty()) {
+        return;  // missing: named by MissingLayoutFiles
+      }
+      if (!SamePath(Real, QDir::cleanPath(QFileInfo(Source).absoluteFilePath()))) {
+        Found.append(QStringLiteral("The file %1 is reached through a link: it is %2")
+                         .arg(NativePath(Source), NativePath(Real)));
+      }
+      if (std::none_of(Folders.begin(), Folders.end(), [&](const QString& F) { return PathStartsWith(Real, F); })) {
+        Found.append(QStringLiteral("The file %1 lies outside the folders the layout names (the folders of its "
+                                    "archive lists, its model directories and the structure file's folder)")
+                         .arg(NativePath(Real)));
+      }
+      return;
+    }
+    for (int I = 0; I < ANode->ChildCount(); ++I) {
+      Visit(ANode->Child(I));
+    }
+  };
+  for (int I = 0; I < ALayout.TopLevelCount(); ++I) {
+    Visit(ALayout.TopLevel(I));
+  }
+  return Found;
+}
+
 QString ArchiveDirectoryCheckProblem(const QString& AArchiveDirectory) {
   if (AArchiveDirectory.trimmed().isEmpty()) {
     return QStringLiteral("The archive directory has not been specified.");

@@ -84,6 +84,15 @@ QStringList FoldersWithoutFiles(const TArchiveLayout& ALayout);
 QStringList LayoutCheckProblems(const TArchiveLayout& ALayout, const QString& AArchiveDirectory);
 // The same with the nodes they are about; missing files and what the copy refuses stop a create.
 QList<TCheckItem> LayoutCheckItems(const TArchiveLayout& ALayout, const QString& AArchiveDirectory);
+
+// The files the builder would publish (deleted nodes and what lies below them left out) that
+// come from elsewhere, in tree order: "The file ... is reached through a link: it is ..." for
+// one whose path passes a symbolic link, and "The file ... lies outside the folders the
+// layout names ..." for one outside the folders of the archive lists, the model directories
+// and the folder of the structure file AStructureFileName (none when it is empty). Warnings:
+// models may live elsewhere, but a reviewer should see what is packed from where.
+QStringList FilesFromElsewhere(const TArchiveLayout& ALayout, const QString& AStructureFileName);
+
 // What "check" reports of the archive directory: "The archive directory has not been
 // specified." when it is empty, else ArchiveDirectoryProblem.
 QString ArchiveDirectoryCheckProblem(const QString& AArchiveDirectory);

@@ -134,6 +134,12 @@ bool CreateArchiveCommand(TArchiveProject& AProject, const QString& AUrlRoot, co
   if (!CheckLayoutAndDirectory(AProject, ACallbacks)) {
     return false;
   }
+  const QStringList Elsewhere = FilesFromElsewhere(AProject.Layout(), AProject.StructureFileName());
+  if (!Elsewhere.isEmpty()) {
+    // Named, not refused: models may live elsewhere.
+    Show(ACallbacks, mkWarning, false,
+         QStringLiteral("These files of the archive come from elsewhere:\n") + Elsewhere.join(QLatin1Char('\n')));
+  }
   const QString Directory = AProject.ArchiveDirectory();
   const std::int64_t Free = FreeBytes(ACallbacks, Directory);
   if (Free >= 0 && Free <= Total) {

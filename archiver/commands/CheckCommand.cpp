@@ -27,6 +27,10 @@ int Run(const QStringList& AArgs) {
   for (const QString& Problem : Problems) {
     PrintLine(Problem);
   }
+  // Files packed from elsewhere are named, but do not fail the check.
+  for (const QString& Warning : FilesFromElsewhere(Project.Layout(), Project.StructureFileName())) {
+    PrintLine(QStringLiteral("warning: ") + Warning);
+  }
   return Problems.isEmpty() ? ecSuccess : ecFailure;
 }
 

@@ -416,3 +416,37 @@ TEST_F(TBuilderCommands, AFileInAFolderThatCannotBeEnteredIsNotCalledMissing) {
   EXPECT_FALSE(Check.Out.contains(QStringLiteral("top.ref under model") + QDir::separator() +
                                   QStringLiteral("model.Regional") + QDir::separator() + QStringLiteral(" does not exist")));
 }
+
+// Files published from outside the folders the layout names, or reached through a link, are
+// named by check (as warnings: the check still passes) and by create before it starts, which
+// goes on.
+TEST_F(TBuilderCommands, FilesFromElsewhereAreNamedByCheckAndCreate) {
+  WriteLayout(true);
+  const QString Outside = FDir.path() + QStringLiteral("/outside");
+  WriteTestFile(Outside + QStringLiteral("/solver.exe"), "MZ");
+  WriteTestFile(Outside + QStringLiteral("/secret.nam"), "secret");
+  QByteArray Xml = ReadTestFile(FLayout);
+  Xml.replace(">bin/solver.exe<", ">../outside/solver.exe<");
+  WriteTestFile(FLayout, Xml);
+  const QString Linked = FDir.path() + QStringLiteral("/proj/models/regional/run.nam");
+  ASSERT_TRUE(QFile::remove(Linked));
+  ASSERT_TRUE(QFile::link(Outside + QStringLiteral("/secret.nam"), Linked));
+
+  const QString OutsideText = QStringLiteral("lies outside the folders the layout names");
+  const QStringList Expected{
+      QStringLiteral("The file %1 %2").arg(QDir::toNativeSeparators(Outside + QStringLiteral("/solver.exe")), OutsideText),
+      QStringLiteral("The file %1 is reached through a link: it is %2")
+          .arg(QDir::toNativeSeparators(Linked), QDir::toNativeSeparators(Outside + QStringLiteral("/secret.nam"))),
+      QStringLiteral("The file %1 %2").arg(QDir::toNativeSeparators(Outside + QStringLiteral("/secret.nam")), OutsideText)};
+  const TProgramRun Check = RunRavelstow({QStringLiteral("check"), FLayout});
+  EXPECT_EQ(Check.ExitCode, 0) << S(Check.Out);
+  for (const QString& Line : Expected) {
+    EXPECT_TRUE(Check.Out.contains(QStringLiteral("warning: ") + Line)) << S(Line) << "\n" << S(Check.Out);
+  }
+  const TProgramRun Create = RunRavelstow({QStringLiteral("create"), FLayout, QStringLiteral("--yes")});
+  EXPECT_EQ(Create.ExitCode, 0) << S(Create.Err);
+  for (const QString& Line : Expected) {
+    EXPECT_TRUE(Create.Err.contains(Line)) << S(Line) << "\n" << S(Create.Err);
+  }
+  EXPECT_TRUE(QFileInfo::exists(FArchive + QStringLiteral("/bin.zip")));
+}
