@@ -488,6 +488,8 @@ QString UpdateActionName(TUpdateActionKind AKind) {
       return QStringLiteral("source missing");
     case uaKept:
       return QStringLiteral("kept");
+    case uaDamaged:
+      return QStringLiteral("damaged");
   }
   return QString();
 }
@@ -495,7 +497,7 @@ QString UpdateActionName(TUpdateActionKind AKind) {
 QStringList NotInLineWithLayout(const TArchiveUpdateResult& AResult) {
   QStringList Files;
   for (const TUpdateAction& Action : AResult.Actions) {
-    if (Action.Kind == uaNotStored || Action.Kind == uaSourceMissing) {
+    if (Action.Kind == uaNotStored || Action.Kind == uaSourceMissing || Action.Kind == uaDamaged) {
       const QString Reason = Action.Kind == uaSourceMissing ? QStringLiteral("its source %1 is gone").arg(Action.Detail)
                                                               : Action.Detail;
       Files.append(Reason.isEmpty() ? Action.Path : Action.Path + QStringLiteral(" (") + Reason + QLatin1Char(')'));
@@ -818,6 +820,45 @@ TArchiveUpdateResult ApplyArchiveUpdate(const TArchiveComparison& AComparison, c
     }
     if (!Update.HasChanges()) {
       continue;
+    }
+    // What the rewrite would carry over is read back first: a damaged entry is stored again
+    // from its source; one without a source is named, and the zip is left as it is (nothing
+    // of it is lost); a second entry of a name goes.
+    QStringList Duplicates;
+    QStringList Unrepaired;
+    QList<TUpdateAction> Repairs;
+    for (const QString& Name : Update.DamagedEntries(&Duplicates)) {
+      const TExistingArchiveItem* Source = nullptr;
+      for (const TExistingArchiveItem* Leaf : AComparison.Leaves()) {
+        if (Leaf->ZipFileName() == Work.ZipFile && Leaf->ZipEntryName() == Name && !Leaf->Unsafe() &&
+            QFileInfo(Leaf->OriginalFileFullFileName()).isFile()) {
+          Source = Leaf;
+          break;
+        }
+      }
+      const QString Display = NativePath(Work.ZipFile.mid(Root.size())) + QLatin1Char('!') + Name;
+      if (Source) {
+        Update.AddFile(Name, Source->OriginalFileFullFileName());
+        Repairs.append({uaReplaced, Display, QStringLiteral("the entry was damaged")});
+      } else {
+        Result.Actions.append({uaDamaged, Display, QStringLiteral("the entry is damaged and the layout has no source for it")});
+        Unrepaired.append(Name);
+      }
+    }
+    if (!Unrepaired.isEmpty()) {
+      const QString Reason = QStringLiteral("the zip is left as it is: it holds the damaged entry %1").arg(Unrepaired.first());
+      for (const TUpdateAction& Repair : Repairs) {
+        Result.Actions.append({uaNotStored, Repair.Path, Reason});
+      }
+      for (const TZipAdd& Add : Work.Adds) {
+        Result.Actions.append({uaNotStored, Add.Display, Reason});
+      }
+      continue;
+    }
+    Result.Actions.append(Repairs);
+    for (const QString& Name : Duplicates) {
+      Result.Actions.append({uaDeleted, NativePath(Work.ZipFile.mid(Root.size())) + QLatin1Char('!') + Name,
+                             QStringLiteral("a second entry of this name")});
     }
     const TZipWriteResult Written = Update.Commit(AZipOptions);
     for (const TZipDelete& Delete : Work.Deletes) {

@@ -219,7 +219,8 @@ enum TUpdateActionKind : std::uint8_t {
   uaPacked,      // a folder was packed into a zip of its name
   uaNotStored,   // a file could not be stored in a zip and stays unpacked, or is missing
   uaSourceMissing,  // a checked file's source no longer exists; the archive copy is kept
-  uaKept            // a file no longer in the layout was left unchecked and stays in the archive
+  uaKept,           // a file no longer in the layout was left unchecked and stays in the archive
+  uaDamaged         // a zip entry that does not read back and that no source of the layout replaces
 };
 QString UpdateActionName(TUpdateActionKind AKind);  // "added", "deleted", ...
 

@@ -382,6 +382,7 @@ TZipWriteResult ComposeZipUnchecked(const QString& AZipFile, bool AExisting, con
   if (AExisting) {
     Old = std::make_unique<TReadArchive>(AZipFile, AOptions.BeforeRead);
     const std::set<QString> Deleted(ADeletes.begin(), ADeletes.end());
+    std::set<QString> Seen;
     const zip_int64_t Count = zip_get_num_entries(Old->Get(), 0);
     for (zip_int64_t I = 0; I < Count; ++I) {
       const char* Name = zip_get_name(Old->Get(), static_cast<zip_uint64_t>(I), ZIP_FL_ENC_GUESS);
@@ -391,8 +392,8 @@ TZipWriteResult ComposeZipUnchecked(const QString& AZipFile, bool AExisting, con
                             .arg(NativePath(AZipFile), ArchiveErrorText(Old->Get())));
       }
       const QString EntryName = QString::fromUtf8(Name);
-      if (Deleted.count(EntryName)) {
-        continue;
+      if (Deleted.count(EntryName) || !Seen.insert(EntryName).second) {
+        continue;  // a later entry of a name already taken is dropped
       }
       const auto Found = CandidateByName.find(EntryName);
       if (Found != CandidateByName.end() && !Placed[Found->second]) {
@@ -593,6 +594,55 @@ void TZipUpdate::AddFile(const QString& AEntryName, const QString& ASourcePath) 
     }
   }
   FState->Adds.push_back({ASourcePath, AEntryName});
+}
+
+QStringList TZipUpdate::DamagedEntries(QStringList* ADuplicates) const {
+  QStringList Damaged;
+  if (!FState->Exists) {
+    return Damaged;
+  }
+  std::set<QString> Added;
+  for (const TZipFileItem& A : FState->Adds) {
+    Added.insert(A.EntryName);
+  }
+  int Code = 0;
+  zip_t* Archive = zip_open(QFile::encodeName(FZipFile).constData(), ZIP_RDONLY, &Code);
+  if (!Archive) {
+    throw EZipError(QStringLiteral("Cannot open the zip file %1: libzip error %2").arg(NativePath(FZipFile)).arg(Code));
+  }
+  std::set<QString> Seen;
+  std::vector<char> Buffer(1 << 20);
+  const zip_int64_t Count = zip_get_num_entries(Archive, 0);
+  for (zip_int64_t I = 0; I < Count; ++I) {
+    const char* Name = zip_get_name(Archive, static_cast<zip_uint64_t>(I), ZIP_FL_ENC_GUESS);
+    if (!Name) {
+      continue;
+    }
+    const QString EntryName = QString::fromUtf8(Name);
+    if (!Seen.insert(EntryName).second) {
+      if (ADuplicates && !ADuplicates->contains(EntryName)) {
+        ADuplicates->append(EntryName);
+      }
+      continue;
+    }
+    if (FState->Deleted.count(EntryName) || Added.count(EntryName) || EntryName.endsWith(QLatin1Char('/'))) {
+      continue;
+    }
+    // libzip checks the CRC as the last bytes are read.
+    bool Good = false;
+    if (zip_file_t* File = zip_fopen_index(Archive, static_cast<zip_uint64_t>(I), 0)) {
+      zip_int64_t Got = 0;
+      while ((Got = zip_fread(File, Buffer.data(), Buffer.size())) > 0) {
+      }
+      Good = Got == 0;
+      Good = zip_fclose(File) == 0 && Good;
+    }
+    if (!Good) {
+      Damaged.append(EntryName);
+    }
+  }
+  zip_discard(Archive);
+  return Damaged;
 }
 
 bool TZipUpdate::HasChanges() const { return !FState->Deleted.empty() || !FState->Adds.empty(); }

@@ -44,7 +44,13 @@ class TZipUpdate {
   // Stores the file under AEntryName, replacing an entry of that name.
   void AddFile(const QString& AEntryName, const QString& ASourcePath);
   bool HasChanges() const;
-  // Writes the changes. A zip left without entries is removed.
+  // The entries Commit would carry over as they are (neither deleted nor replaced) whose data
+  // does not read back (a CRC that does not match, a cut or unreadable entry), and the names
+  // of later entries holding a name an earlier one has (Commit drops those), each once.
+  // Reads every such entry whole.
+  QStringList DamagedEntries(QStringList* ADuplicates = nullptr) const;
+  // Writes the changes. A zip left without entries is removed, and of several entries of one
+  // name only the first is kept.
   TZipWriteResult Commit(const TZipWriteOptions& AOptions = {});
 
  private:

@@ -474,3 +474,81 @@ TEST_F(ArchiveUpdateTest, ChangesInsideTheTimeToleranceAreFoundBySizeAndByCrc) {
     EXPECT_EQ(Differences(), Expected);
   }
 }
+
+namespace {
+
+// Replaces every occurrence of AFrom in the file by ATo (of the same length).
+void PatchFile(const QString& APath, const QByteArray& AFrom, const QByteArray& ATo) {
+  QByteArray Bytes = ReadTestFile(APath);
+  ASSERT_EQ(AFrom.size(), ATo.size());
+  ASSERT_TRUE(Bytes.contains(AFrom));
+  Bytes.replace(AFrom, ATo);
+  WriteTestFile(APath, Bytes);
+}
+
+}  // namespace
+
+// When the update rewrites a zip, what it carries over is read back first: an entry whose CRC
+// does not match is stored again from its source; a second entry of one name goes; a damaged
+// entry the layout has no source for is named, and its zip is left as it is.
+TEST_F(ArchiveUpdateTest, DamagedAndDuplicatedEntriesAreNotCarriedOver) {
+  for (const bool WithSourceForAll : {true, false}) {
+    SCOPED_TRACE(WithSourceForAll);
+    Layout.clear();
+    QDir(Archive).removeRecursively();
+    QDir().mkpath(Archive);
+    const QString Zip = Archive + QStringLiteral("/bin.zip");
+    WriteRawZip(Zip, {{"a.txt", "alpha"}, {"b.txt", "bravo"}, {"c.txt", "charlie"}, {"d.txt", "delta"}, {"e.txt", "delta"}});
+    // Wrong CRCs for b.txt and c.txt (local and central headers), e.txt renamed d.txt.
+    for (const TZipEntryInfo& E : ReadZipEntries(Zip)) {
+      if (E.Name == QLatin1String("b.txt") || E.Name == QLatin1String("c.txt")) {
+        QByteArray Crc(4, '\0'), Bad(4, '\0');
+        for (int I = 0; I < 4; ++I) {
+          Crc[I] = static_cast<char>((E.Crc >> (8 * I)) & 0xFF);
+          Bad[I] = static_cast<char>(Crc[I] ^ 0x5A);
+        }
+        PatchFile(Zip, Crc, Bad);
+      }
+    }
+    PatchFile(Zip, "e.txt", "d.txt");
+    const QByteArray Before = ReadTestFile(Zip);
+    Source(QStringLiteral("bin/a.txt"), "alpha v2");
+    Source(QStringLiteral("bin/b.txt"), "bravo");
+    Source(QStringLiteral("bin/d.txt"), "delta");
+    if (WithSourceForAll) {
+      Source(QStringLiteral("bin/c.txt"), "charlie");
+    }
+    for (const TZipEntryInfo& E : ReadZipEntries(Zip)) {
+      if (E.Name != QLatin1String("a.txt") && QFileInfo::exists(Src + QStringLiteral("/bin/") + E.Name)) {
+        SetTime(Src + QStringLiteral("/bin/") + E.Name, E.Modified);  // unchanged by time and size
+      }
+    }
+    SetTime(Src + QStringLiteral("/bin/a.txt"), QDateTime::currentDateTime().addYears(1));
+
+    TArchiveComparison Tree(Archive);
+    Tree.Build(Layout);
+    const TArchiveUpdateResult Result = ApplyArchiveUpdate(Tree);
+    QStringList Done;
+    for (const TUpdateAction& A : Result.Actions) {
+      Done << UpdateActionName(A.Kind) + QLatin1Char(' ') + QDir::fromNativeSeparators(A.Path) +
+                  (A.Detail.isEmpty() ? QString() : QStringLiteral(" (") + A.Detail + QLatin1Char(')'));
+    }
+    if (WithSourceForAll) {
+      EXPECT_EQ(Done, (QStringList{"replaced bin.zip!b.txt (the entry was damaged)",
+                                   "replaced bin.zip!c.txt (the entry was damaged)",
+                                   "deleted bin.zip!d.txt (a second entry of this name)", "replaced bin.zip!a.txt"}));
+      EXPECT_EQ(NotInLineMessage(Result), QString());
+      EXPECT_EQ(EntryNames(Zip), (QStringList{"a.txt", "b.txt", "c.txt", "d.txt"}));
+      TZipUpdate Check(Zip);
+      EXPECT_EQ(Check.DamagedEntries(), QStringList());
+      ExtractZipEntry(Zip, QStringLiteral("b.txt"), Temp.filePath(QStringLiteral("b.out")));
+      EXPECT_EQ(ReadTestFile(Temp.filePath(QStringLiteral("b.out"))), QByteArray("bravo"));
+    } else {
+      EXPECT_EQ(Done, (QStringList{"damaged bin.zip!c.txt (the entry is damaged and the layout has no source for it)",
+                                   "not stored bin.zip!b.txt (the zip is left as it is: it holds the damaged entry c.txt)",
+                                   "not stored bin.zip!a.txt (the zip is left as it is: it holds the damaged entry c.txt)"}));
+      EXPECT_TRUE(NotInLineMessage(Result).contains(QStringLiteral("bin.zip!c.txt"))) << S(NotInLineMessage(Result));
+      EXPECT_EQ(ReadTestFile(Zip), Before);
+    }
+  }
+}
