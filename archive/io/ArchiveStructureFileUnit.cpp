@@ -110,6 +110,48 @@ void AddNodeElement(pugi::xml_node& AParent, const TArchiveObject* ANode, const 
 
 // ---- Reading ----
 
+// The offset of the first byte of AText that does not begin or continue a valid UTF-8
+// character (overlong forms, surrogates and values past U+10FFFF included); -1 when all do.
+qsizetype FirstInvalidUtf8(const QByteArray& AText) {
+  const auto* Bytes = reinterpret_cast<const unsigned char*>(AText.constData());
+  const qsizetype Size = AText.size();
+  for (qsizetype I = 0; I < Size;) {
+    const unsigned char C = Bytes[I];
+    int Length = 0;
+    char32_t Code = 0;
+    if (C < 0x80) {
+      ++I;
+      continue;
+    } else if (C >= 0xC2 && C <= 0xDF) {
+      Length = 2;
+      Code = C & 0x1F;
+    } else if (C >= 0xE0 && C <= 0xEF) {
+      Length = 3;
+      Code = C & 0x0F;
+    } else if (C >= 0xF0 && C <= 0xF4) {
+      Length = 4;
+      Code = C & 0x07;
+    } else {
+      return I;
+    }
+    if (I + Length > Size) {
+      return I;
+    }
+    for (int K = 1; K < Length; ++K) {
+      if ((Bytes[I + K] & 0xC0) != 0x80) {
+        return I;
+      }
+      Code = (Code << 6) | (Bytes[I + K] & 0x3F);
+    }
+    if ((Length == 3 && (Code < 0x800 || (Code >= 0xD800 && Code <= 0xDFFF))) ||
+        (Length == 4 && (Code < 0x10000 || Code > 0x10FFFF))) {
+      return I;
+    }
+    I += Length;
+  }
+  return -1;
+}
+
 // The text of an element: its character data, without the line break and indentation that
 // separate it from its child elements.
 QString ElementText(const pugi::xml_node& AElement) {
@@ -469,6 +511,14 @@ void ReadArchiveStructure(TArchiveLayout& ALayout, const QString& AFileName) {
   QByteArray Parsed;
   if (!ParseXmlBytes(Document, File.readAll(), FileName, Error, pugi::parse_default, &Parsed)) {
     throw EArchiveLayoutError(Error);
+  }
+  // Names and paths read with a replacement character would name other files: refused.
+  const qsizetype Invalid = FirstInvalidUtf8(Parsed);
+  if (Invalid >= 0) {
+    throw EArchiveLayoutError(QStringLiteral("%1: line %2: the file is not valid UTF-8 (the byte 0x%3)")
+                                  .arg(NativePath(FileName))
+                                  .arg(Parsed.left(Invalid).count('\n') + 1)
+                                  .arg(static_cast<unsigned char>(Parsed[Invalid]), 2, 16, QLatin1Char('0')));
   }
   const pugi::xml_node Root = Document.document_element();
   TStructureReader Reader(ALayout, FileName, Parsed);

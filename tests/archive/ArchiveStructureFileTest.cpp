@@ -327,3 +327,28 @@ TEST(ArchiveStructureFile, NamesBelowFoldersNamedModelAlternate) {
   EXPECT_EQ(S(Third->GetName()), "model");
   EXPECT_EQ(S(Leaf->GetName()), "model.x");
 }
+
+// A structure file that is not valid UTF-8 is refused with the line of the first bad byte,
+// instead of being read with replacement characters in its names and paths.
+TEST(ArchiveStructureFile, InvalidUtf8IsRefusedWithItsLine) {
+  QTemporaryDir Dir;
+  const QString File = Dir.filePath(QStringLiteral("bad.asxml"));
+  const struct {
+    QByteArray Bytes;
+    const char* Byte;
+  } Cases[] = {{"caf\xe9", "e9"}, {"\xc0\xaf", "c0"}, {"\xed\xa0\x80", "ed"}, {"\xf4\x90\x80\x80", "f4"}, {"a\xe2\x82", "e2"}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Byte);
+    WriteTestFile(File, Structure("<Category File_Source=\"Manual\" ModelDirectory=\"\">ancillary\r\n"
+                                  "<Folder File_Source=\"Manual\" ModelDirectory=\"\">" +
+                                  C.Bytes + "</Folder></Category>\r\n"));
+    TArchiveProject Project;
+    EXPECT_EQ(S(OpenError(Project, File)),
+              S(QStringLiteral("%1: line 4: the file is not valid UTF-8 (the byte 0x%2)")
+                    .arg(QDir::toNativeSeparators(File), QLatin1String(C.Byte))));
+  }
+  WriteTestFile(File, Structure("<Category File_Source=\"Manual\" ModelDirectory=\"\">ancillary\r\n"
+                                "<Folder File_Source=\"Manual\" ModelDirectory=\"\">caf\xc3\xa9 \xf0\x9f\x8c\x8a</Folder></Category>\r\n"));
+  TArchiveProject Project;
+  EXPECT_EQ(S(OpenError(Project, File)), "");
+}
