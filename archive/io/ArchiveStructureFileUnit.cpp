@@ -12,6 +12,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+
 #include <utility>
 #include <vector>
 
@@ -316,6 +318,22 @@ class TStructureReader {
           QStringLiteral("Internal error (ArchiveStructureFileUnit): %1: the element \"%2\" has the unknown "
                          "File_Source \"%3\".")
               .arg(Where(AElement), XmlText(AElement.name()), XmlText(AElement.attribute("File_Source").value())));
+    }
+    // A character XML cannot hold (a control character, read leniently) would be left out
+    // when the layout is saved, and the saved file would read as another layout.
+    const auto Unholdable = [](const QString& AValue) {
+      return std::any_of(AValue.begin(), AValue.end(), [](QChar C) { return XmlCannotHold(C.unicode()); });
+    };
+    QString Bad = Unholdable(ElementText(AElement)) ? QStringLiteral("its text") : QString();
+    for (const pugi::xml_attribute& Attribute : AElement.attributes()) {
+      if (Bad.isEmpty() && Unholdable(XmlText(Attribute.value()))) {
+        Bad = QStringLiteral("its attribute \"%1\"").arg(XmlText(Attribute.name()));
+      }
+    }
+    if (!Bad.isEmpty()) {
+      throw EArchiveLayoutError(QStringLiteral("%1: the element \"%2\" holds in %3 a control character, which a "
+                                               "structure file cannot hold.")
+                                    .arg(Where(AElement), XmlText(AElement.name()), Bad));
     }
     if (Kind != ntFile && !IsSafeArchiveName(ElementText(AElement))) {
       throw EArchiveLayoutError(QStringLiteral("%1: the element \"%2\" has the name \"%3\", which is refused: %4.")

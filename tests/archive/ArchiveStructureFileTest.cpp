@@ -352,3 +352,34 @@ TEST(ArchiveStructureFile, InvalidUtf8IsRefusedWithItsLine) {
   TArchiveProject Project;
   EXPECT_EQ(S(OpenError(Project, File)), "");
 }
+
+// Saving a layout read from a structure file, and saving it again after reading that, gives
+// the same bytes: a control character, which saving could not keep, is refused when read.
+TEST(ArchiveStructureFile, SavingIsAFixedPoint) {
+  QTemporaryDir Dir;
+  const QString First = Dir.filePath(QStringLiteral("first.asxml"));
+  const QString Second = Dir.filePath(QStringLiteral("second.asxml"));
+  const QString Third = Dir.filePath(QStringLiteral("third.asxml"));
+  for (const QByteArray& Directory : {QByteArray(".\x12/x"), QByteArray("a&#1;"), QByteArray("./x\t/"),
+                                      QByteArray("./x/")}) {
+    SCOPED_TRACE(Directory.toHex().toStdString());
+    WriteTestFile(First, Structure("<Category File_Source=\"Manual\" ModelDirectory=\"" + Directory +
+                                   "\">ancillary\r\n<Model_FileName File_Source=\"Manual\" ModelDirectory=\"" +
+                                   Directory + "\">x/a.txt</Model_FileName></Category>\r\n"));
+    TArchiveProject Project;
+    const QString Error = OpenError(Project, First);
+    if (Directory.contains('\x12') || Directory.contains("&#1;")) {
+      EXPECT_EQ(S(Error), S(QStringLiteral("%1: line 3: the element \"Category\" holds in its attribute "
+                                           "\"ModelDirectory\" a control character, which a structure file cannot hold.")
+                                .arg(QDir::toNativeSeparators(First))));
+      continue;
+    }
+    ASSERT_EQ(S(Error), "");
+    WriteArchiveStructure(Project.Layout(), Second);
+    TArchiveProject Again;
+    ASSERT_EQ(S(OpenError(Again, Second)), "");
+    WriteArchiveStructure(Again.Layout(), Third);
+    EXPECT_EQ(ReadTestFile(Third), ReadTestFile(Second)) << ReadTestFile(Second).toStdString() << "\n---\n"
+                                                         << ReadTestFile(Third).toStdString();
+  }
+}
