@@ -11,6 +11,10 @@
 
 #include <algorithm>
 
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#endif
+
 namespace {
 
 // A file to describe: the path as shown and its absolute path (the node's text).
@@ -18,6 +22,39 @@ struct TDescribedFile {
   QString Shown;
   QString Absolute;
 };
+
+// Reports every name in AFolder that the system's encoding cannot read (the listing leaves
+// such names out), its bytes beyond ASCII shown as \xNN. False when there is one.
+bool ReportUnreadableNames(const QString& AFolder, const QString& AShown) {
+  bool Ok = true;
+#ifdef Q_OS_UNIX
+  DIR* Dir = ::opendir(QFile::encodeName(AFolder).constData());
+  if (!Dir) {
+    return true;  // the listing reports a folder it cannot read
+  }
+  while (const dirent* Entry = ::readdir(Dir)) {
+    const QByteArray Name(Entry->d_name);
+    if (Name == "." || Name == ".." || QFile::encodeName(QFile::decodeName(Name)) == Name) {
+      continue;
+    }
+    QString Shown;
+    for (const char C : Name) {
+      const auto Byte = static_cast<unsigned char>(C);
+      Shown += Byte >= 0x20 && Byte < 0x7F
+                   ? QString(QLatin1Char(C))
+                   : QStringLiteral("\\x") + QString::number(Byte, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+    }
+    ReportError(QStringLiteral("the name %1 in the folder %2 is not valid in the system's encoding; it is left out")
+                    .arg(Shown, NativePath(AShown)));
+    Ok = false;
+  }
+  ::closedir(Dir);
+#else
+  Q_UNUSED(AFolder);
+  Q_UNUSED(AShown);
+#endif
+  return Ok;
+}
 
 bool ByNameIgnoringCase(const QFileInfo& A, const QFileInfo& B) {
   const int Order = CompareIgnoringCase(A.fileName(), B.fileName());
@@ -41,7 +78,7 @@ bool CollectFiles(const QString& AFolder, const QString& AShown, std::vector<TDe
   for (const QFileInfo& File : Files) {
     AFiles.push_back({Prefix + File.fileName(), File.absoluteFilePath()});
   }
-  bool Ok = true;
+  bool Ok = ReportUnreadableNames(AFolder, AShown);
   for (const QFileInfo& Folder : Folders) {
     if (!Folder.isSymLink()) {
       Ok = CollectFiles(Folder.absoluteFilePath(), Prefix + Folder.fileName(), AFiles) && Ok;

@@ -3,7 +3,10 @@
 #include "TestHelpers.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -130,4 +133,22 @@ TEST(DescribeCommand, BundledExampleModelsAreDescribed) {
     Described += Line.section(QLatin1Char('\t'), 4).isEmpty() ? 0 : 1;
   }
   EXPECT_GE(Described * 100, Lines.size() * 95) << Run.Out.toStdString();
+}
+
+// A name the system's encoding cannot read is named (its odd bytes as \xNN), not silently
+// left out, and describe fails.
+TEST(DescribeCommand, ANameThatIsNotValidInTheEncodingIsNamed) {
+  QTemporaryDir Dir;
+  WriteTestFile(Dir.filePath(QStringLiteral("ok.txt")), "ok");
+  const QByteArray Bad = QFile::encodeName(Dir.path()) + "/bad\xff.txt";
+  QFile File;
+  ASSERT_TRUE(File.open(::fopen(Bad.constData(), "w"), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+  File.close();
+  const TProgramRun Run = RunRavelstow({QStringLiteral("describe"), Dir.path()});
+  EXPECT_EQ(Run.ExitCode, 1);
+  EXPECT_TRUE(Run.Out.contains(QStringLiteral("ok.txt"))) << S(Run.Out);
+  EXPECT_TRUE(Run.Err.contains(QStringLiteral("the name bad\\xFF.txt in the folder %1 is not valid in the system's "
+                                              "encoding; it is left out")
+                                   .arg(QDir::toNativeSeparators(Dir.path()))))
+      << S(Run.Err);
 }
