@@ -1140,7 +1140,9 @@ void TArchiveSaver::UndoCreatedFiles() {
   QStringList Left = QDir(FRootDirectory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
   Left.removeAll(UnfinishedMarkName);
   if (FMarked && Left.isEmpty()) {
-    ClearMark();
+    // Called while an exception unwinds: a mark that cannot be removed stays, and says so.
+    QString Ignored;
+    FMarked = !ClearUnfinishedMark(FRootDirectory, Ignored);
   }
 }
 
