@@ -1,0 +1,39 @@
+// A record's whole validation: the standard's schema decides (errors), and the rules of
+// the standard that its schema cannot say follow as warnings, from the validity rules the
+// editor's tints show, the source abbreviations of the lineage, and dates and times that
+// cannot exist. `quenmark validate`, `ravelstow check` and create, and the editors' dock of
+// findings all go through here.
+#pragma once
+
+#include "MetaDataSchemaUnit.h"
+#include "MetaDataTreeViewItems.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+struct TMetaDataValidation {
+  bool Read = false;  // the bytes are an XML document (and the schema was there)
+  QString Error;      // why not
+  int ErrorCount = 0;
+  // Errors first, then warnings, each in the order of their lines.
+  std::vector<TMetaDataFinding> Findings;
+  bool Valid() const { return Read && ErrorCount == 0; }
+};
+
+// The warnings of a record's tree, without lines yet; read on the thread that owns the
+// record. A warning of an element that an error names already is left out later.
+std::vector<TMetaDataFinding> RecordWarnings(const TCustomMetaDataItem& ARoot);
+
+// Validates the bytes of a record against the standard's schema (any thread), and gives
+// the warnings AWarnings the lines of their elements in these bytes.
+TMetaDataValidation ValidateMetaData(const QByteArray& ABytes, const QString& AName,
+                                     std::vector<TMetaDataFinding> AWarnings = {});
+// A file's bytes as they are; with AWarnings the file is also read into a record for them.
+TMetaDataValidation ValidateMetaDataFile(const QString& AFileName, bool AWarnings);
+
+// LINE<TAB>ID<TAB>path of tags<TAB>message.
+QString FindingLine(const TMetaDataFinding& AFinding);
+// "error" or "warning".
+QString SeverityText(TFindingSeverity ASeverity);
