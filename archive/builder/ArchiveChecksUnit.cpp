@@ -5,6 +5,7 @@
 #include "builder/ArchiveSaveUnit.h"
 #include "layout/ArchiveLayoutUnit.h"
 #include "layout/SkeletonNamesUnit.h"
+#include "MetaDataValidationUnit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -463,4 +464,22 @@ QString UncompressedArchiveSizeText(std::int64_t ABytes, const QLocale& ALocale)
   }
   return QStringLiteral("The uncompressed archive size is %1 Gb.")
       .arg(Locale.toString(Size / 1024 / 1024 / 1024, 'f', 2));
+}
+
+QString MetadataStandardProblem(const QString& AMetadataFile) {
+  if (AMetadataFile.isEmpty() || !QFileInfo(AMetadataFile).isFile()) {
+    return QString();
+  }
+  const TMetaDataValidation Result = ValidateMetaDataFile(AMetadataFile, false);
+  if (!Result.Read || Result.Valid()) {
+    return QString();
+  }
+  const QString File = NativePath(AMetadataFile);
+  return QStringLiteral("The metadata file %1 does not validate against the standard: %2. 'quenmark validate \"%1\"' "
+                        "lists them.")
+      .arg(File, Result.ErrorCount == 1 ? QStringLiteral("1 error") : QStringLiteral("%1 errors").arg(Result.ErrorCount));
+}
+
+QString MetadataStandardQuestion(const QString& AProblem) {
+  return AProblem + QStringLiteral("\n\nDo you want to create the archive anyway?");
 }

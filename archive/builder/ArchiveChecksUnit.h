@@ -39,6 +39,13 @@ QString LayoutProblemsQuestion(const QStringList& AProblems);
 // archive directory must be empty" (it holds anything, an empty sub-folder too), or empty when
 // it passes.
 QString ArchiveDirectoryProblem(const QString& AArchiveDirectory);
+// A metadata record that the standard's schema refuses: "The metadata file <file> does not
+// validate against the standard: N errors. 'quenmark validate <file>' lists them." Empty
+// when it validates, when there is no such file, or when it does not read (the reader's
+// problem says so) or the schema is not installed.
+QString MetadataStandardProblem(const QString& AMetadataFile);
+// The question create asks about it: the problem, then "Do you want to create the archive anyway?".
+QString MetadataStandardQuestion(const QString& AProblem);
 
 // Whether ADirectory is an archive of ALayout, which the update commands may change: it must
 // hold readme.txt at its top, and nothing at its top that the layout does not place there

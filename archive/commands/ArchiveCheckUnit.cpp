@@ -18,6 +18,9 @@ QList<TCheckItem> ArchiveCheckItems(const TArchiveProject& AProject, const std::
   const QString Record = MetadataRecordProblem(AProject);
   if (!Record.isEmpty()) {
     Items.append({Record, nullptr, cpMetadataFile, true});
+  } else if (const QString Refused = MetadataStandardProblem(MetadataFile); !Refused.isEmpty()) {
+    // A record that reads but that the standard refuses: Create asks about it before packing.
+    Items.append({Refused, nullptr, cpMetadataFile, false});
   }
   const QString Directory = ArchiveDirectoryCheckProblem(AProject.ArchiveDirectory());
   if (!Directory.isEmpty()) {

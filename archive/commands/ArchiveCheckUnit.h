@@ -13,9 +13,10 @@
 
 // LayoutCheckItems of the project's layout and archive directory, then: the placeholder
 // download root when the download entries are to be written (only when AUrlRoot is given;
-// APlaceholderMessage, empty: the command line's), a metadata record that does not read, and
-// the archive directory's problem (none named, not there, not empty). Every one of these
-// last three stops a create.
+// APlaceholderMessage, empty: the command line's), a metadata record that does not read (or,
+// not stopping a create, which asks about it, one that the standard's schema refuses), and
+// the archive directory's problem (none named, not there, not empty). The placeholder root,
+// the record that does not read and the directory's problem stop a create.
 QList<TCheckItem> ArchiveCheckItems(const TArchiveProject& AProject, const std::optional<QString>& AUrlRoot,
                                     const QString& APlaceholderMessage = QString());
 // The items that stop a create.

@@ -134,6 +134,12 @@ bool CreateArchiveCommand(TArchiveProject& AProject, const QString& AUrlRoot, co
   if (!CheckLayoutAndDirectory(AProject, ACallbacks)) {
     return false;
   }
+  // A record the standard refuses is asked about before anything is packed (a terminal run
+  // goes on only with --yes).
+  if (const QString Problem = MetadataStandardProblem(AProject.MetadataFileName());
+      !Problem.isEmpty() && !Ask(ACallbacks, MetadataStandardQuestion(Problem))) {
+    return false;
+  }
   const QStringList Elsewhere = FilesFromElsewhere(AProject.Layout(), AProject.StructureFileName());
   if (!Elsewhere.isEmpty()) {
     // Named, not refused: models may live elsewhere.

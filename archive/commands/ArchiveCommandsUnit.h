@@ -50,7 +50,7 @@ void SetUpSaver(TArchiveSaver& ASaver, const QList<IArchiveNodeInterface*>& ARoo
 
 // "Create Archive" into the project's archive directory. Returns true when the archive was
 // made ("Done" shown); false when a check stopped it (its message shown) or the problems
-// question was not answered Yes.
+// question, or the question about a metadata record the standard refuses, was not answered Yes.
 bool CreateArchiveCommand(TArchiveProject& AProject, const QString& AUrlRoot, const TCommandCallbacks& ACallbacks);
 // "Move Files to Archive Directory": the same checks without size and free space, then the
 // copy and the readme listings.

@@ -1,8 +1,9 @@
 // ravelstow check LAYOUT.asxml: what would stop create or leave its archive incomplete,
 // found before anything is written: the layout checks, the archive lists and files that do
 // not exist (a missing list silently takes its files out of the layout), the files the copy
-// would refuse, the files without a description, a metadata record that does not read, and
-// the archive directory.
+// would refuse, the files without a description, a metadata record that does not read or
+// that the standard refuses (with the count of its errors and the command that lists them),
+// and the archive directory.
 #include "builder/ArchiveChecksUnit.h"
 #include "BuilderCommandSupport.h"
 #include "builder/DownloadEntriesUnit.h"
@@ -39,8 +40,8 @@ const bool Registered = RegisterSubcommand(
      QStringLiteral("print what would stop create or leave its archive incomplete: the problems of the required "
                     "files and folders, archive lists and files that do not exist or cannot be read, files that "
                     "would land on one place or on an unsafe name, files without a description, a metadata record "
-                    "that does not read, and the problems of the archive directory (none named, not there, not "
-                    "empty); exit 1 when there is any"),
+                    "that does not read or that the standard refuses, and the problems of the archive directory "
+                    "(none named, not there, not empty); exit 1 when there is any"),
      Run});
 
 }  // namespace

@@ -26,6 +26,9 @@ class TBuilderCommands : public ::testing::Test {
   QString FLayout;
   QString FArchive;
 
+  // A record the standard's schema accepts.
+  static QByteArray ValidRecord() { return ReadTestFile(QStringLiteral(RAVELSTOW_SOURCE_DIR "/examples/metadata.xml")); }
+
   QString Make(const QString& ARelative, const QByteArray& AContent) {
     WriteTestFile(FDir.path() + QStringLiteral("/proj/") + ARelative, AContent);
     return ARelative;
@@ -46,9 +49,7 @@ class TBuilderCommands : public ::testing::Test {
         Georef += FileNode(Make(QStringLiteral("gis/outline") + QLatin1String(Ext), "g"), QStringLiteral("Outline"));
       }
       Web = FileNode(Make(QStringLiteral("web/thumb.png"), "png"), QStringLiteral("Thumbnail")) +
-            FileNode(Make(QStringLiteral("web/meta.xml"),
-                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<metadata><distinfo><stdorder/></distinfo></metadata>\r\n"),
-                     QStringLiteral("Metadata"));
+            FileNode(Make(QStringLiteral("web/meta.xml"), ValidRecord()), QStringLiteral("Metadata"));
     }
     const QString Model =
         QStringLiteral("<Model File_Source=\"Manual\" Model_Name=\"Regional\" Description=\"Regional model\" "
@@ -164,12 +165,37 @@ TEST_F(TBuilderCommands, CreateRefusesThePlaceholderRootAndAMalformedRecordBefor
   EXPECT_TRUE(Top().isEmpty());
 
   // Mended, check passes and a create runs through.
-  WriteTestFile(Record, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<metadata><idinfo/></metadata>\r\n");
+  WriteTestFile(Record, ValidRecord());
   const TProgramRun Passed = RunRavelstow({QStringLiteral("check"), FLayout});
   EXPECT_EQ(Passed.ExitCode, 0) << S(Passed.Out);
   const TProgramRun Created =
       RunRavelstow({QStringLiteral("create"), FLayout, QStringLiteral("--url-root"), QStringLiteral("https://files.example.org/r")});
   EXPECT_EQ(Created.ExitCode, 0) << S(Created.Err);
+}
+
+// A record that reads but that the standard refuses: check counts its errors and names the
+// command that lists them; create asks before it packs, and a terminal run goes on only with --yes.
+TEST_F(TBuilderCommands, CheckAndCreateTellARecordTheStandardRefuses) {
+  WriteLayout(true, true);
+  const QString Record = FDir.path() + QStringLiteral("/proj/web/meta.xml");
+  QByteArray Invalid = ValidRecord();
+  Invalid.replace("<progress>Complete</progress>", "<progress>Done</progress><progress>Complete</progress>");
+  WriteTestFile(Record, Invalid);
+  const QString Problem =
+      QStringLiteral("The metadata file %1 does not validate against the standard: 2 errors. 'quenmark validate \"%1\"' lists them.")
+          .arg(QDir::toNativeSeparators(Record));
+  const TProgramRun Check = RunRavelstow({QStringLiteral("check"), FLayout});
+  EXPECT_EQ(Check.ExitCode, 1);
+  EXPECT_EQ(Check.Out, Problem + u'\n');
+  const QStringList UrlRoot{QStringLiteral("--url-root"), QStringLiteral("https://files.example.org/r")};
+  const TProgramRun Refused = RunRavelstow(QStringList{QStringLiteral("create"), FLayout} + UrlRoot);
+  EXPECT_EQ(Refused.ExitCode, 1);
+  EXPECT_TRUE(Refused.Err.contains(Problem + QStringLiteral("\n\nDo you want to create the archive anyway?"))) << S(Refused.Err);
+  EXPECT_TRUE(Refused.Err.contains(QStringLiteral("(answered No; --yes goes on)"))) << S(Refused.Err);
+  EXPECT_TRUE(Top().isEmpty());
+  const TProgramRun Created = RunRavelstow(QStringList{QStringLiteral("create"), FLayout, QStringLiteral("--yes")} + UrlRoot);
+  EXPECT_EQ(Created.ExitCode, 0) << S(Created.Err);
+  EXPECT_TRUE(Top().contains(QStringLiteral("webrelease")));
 }
 
 TEST_F(TBuilderCommands, MoveExportAndUpdateReadme) {

@@ -173,7 +173,7 @@ TEST_F(LayoutCommandsTest, AFolderThatCannotBeMadeIsReportedWithTheSystemsReason
 TEST_F(LayoutCommandsTest, CheckFindsWhatWouldStopCreate) {
   const auto Node = [this](const QString& ARelative, const QString& ADescription) {
     WriteTestFile(Path(ARelative), ARelative.endsWith(QLatin1String(".xml"))
-                                       ? QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<metadata/>\r\n")
+                                       ? ReadTestFile(QStringLiteral(RAVELSTOW_SOURCE_DIR "/examples/metadata.xml"))
                                        : QByteArray("content"));
     return QStringLiteral("<Model_FileName File_Source=\"Manual\" Description=\"%2\" ModelDirectory=\"\">%1"
                           "</Model_FileName>")
