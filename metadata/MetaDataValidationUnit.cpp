@@ -297,3 +297,28 @@ TMetaDataValidation ValidateMetaDataFile(const QString& AFileName, bool AWarning
   }
   return ValidateMetaData(Bytes, QDir::toNativeSeparators(AFileName), std::move(Warnings));
 }
+
+TCustomMetaDataItem* ItemAtTagPath(TCustomMetaDataItem& ARoot, const QString& ATagPath) {
+  const QStringList Parts = ATagPath.split(u'/');
+  if (Parts.value(0) != ARoot.ShortName()) {
+    return nullptr;
+  }
+  static const QRegularExpression Step(QStringLiteral("^([^\\[]+)(?:\\[(\\d+)\\])?$"));
+  TCustomMetaDataItem* Item = &ARoot;
+  for (qsizetype I = 1; I < Parts.size(); ++I) {
+    const QRegularExpressionMatch Match = Step.match(Parts[I]);
+    const QString Tag = Match.captured(1);
+    int Wanted = Match.captured(2).isEmpty() ? 1 : Match.captured(2).toInt();
+    TCustomMetaDataItem* Next = nullptr;
+    for (int C = 0; C < Item->ChildCount() && !Next; ++C) {
+      if (Item->Child(C)->ShortName() == Tag && --Wanted == 0) {
+        Next = Item->Child(C);
+      }
+    }
+    if (Next == nullptr) {
+      break;
+    }
+    Item = Next;
+  }
+  return Item;
+}

@@ -33,6 +33,11 @@ TMetaDataValidation ValidateMetaData(const QByteArray& ABytes, const QString& AN
 // A file's bytes as they are; with AWarnings the file is also read into a record for them.
 TMetaDataValidation ValidateMetaDataFile(const QString& AFileName, bool AWarnings);
 
+// The element of a tree at a path of tags (ElementTagPath's form), or the deepest one of
+// the path's elements that the tree holds (a missing element: its parent); null when the
+// root's tag differs.
+TCustomMetaDataItem* ItemAtTagPath(TCustomMetaDataItem& ARoot, const QString& ATagPath);
+
 // LINE<TAB>ID<TAB>path of tags<TAB>message.
 QString FindingLine(const TMetaDataFinding& AFinding);
 // "error" or "warning".

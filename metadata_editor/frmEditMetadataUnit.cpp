@@ -1,6 +1,8 @@
 #include "frmEditMetadataUnit.h"
 #include "WindowSizeUnit.h"
 
+#include "frameValidationUnit.h"
+
 #include "MetaDataFileCommandsUnit.h"
 #include "MetaDataFileDropUnit.h"
 #include "ValuePanelsUnit.h"
@@ -9,6 +11,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -65,7 +68,17 @@ TfrmEditMetadata::TfrmEditMetadata(IDialogService& ADialogs, QWidget* AParent)
   auto* Layout = new QVBoxLayout(this);
   Layout->setContentsMargins(0, 0, 0, 0);
   Layout->setSpacing(0);
-  Layout->addWidget(frameMetaDataEd, 1);
+  // The findings of Validate below the panel, shown once it is used.
+  splFindings = new QSplitter(Qt::Vertical, this);
+  splFindings->setObjectName(QStringLiteral("splFindings"));
+  splFindings->setChildrenCollapsible(false);
+  splFindings->addWidget(frameMetaDataEd);
+  frameValidation = new TframeValidation(*frameMetaDataEd, splFindings);
+  splFindings->addWidget(frameValidation);
+  splFindings->setStretchFactor(0, 3);
+  splFindings->setStretchFactor(1, 1);
+  frameValidation->hide();
+  Layout->addWidget(splFindings, 1);
   Layout->addWidget(pnl1);
 
   // "Search" in the panel's button bar, right of "Collapse All", level with "Duplicate".
@@ -82,6 +95,14 @@ TfrmEditMetadata::TfrmEditMetadata(IDialogService& ADialogs, QWidget* AParent)
   connect(btnCancel, &QPushButton::clicked, this, &TfrmEditMetadata::btnCancelClick);
   connect(btnHelp, &QPushButton::clicked, this, &TfrmEditMetadata::btnHelpClick);
   connect(btnSearch, &QPushButton::clicked, this, &TfrmEditMetadata::btnSearchClick);
+  // "Validate" right of "Search".
+  btnValidate = new QPushButton(QStringLiteral("Validate"), frameMetaDataEd->pnl1);
+  btnValidate->setObjectName(QStringLiteral("btnValidate"));
+  btnValidate->setAutoDefault(false);
+  btnValidate->setFocusPolicy(Qt::TabFocus);
+  btnValidate->setGeometry(btnSearch->geometry().right() + 1 + 8, Duplicate.y(),
+                           std::max(Collapse.width(), btnValidate->sizeHint().width()), Duplicate.height());
+  connect(btnValidate, &QPushButton::clicked, this, &TfrmEditMetadata::btnValidateClick);
   auto* Help = new QAction(this);
   Help->setShortcut(QKeySequence(Qt::Key_F1));
   Help->setShortcutContext(Qt::WindowShortcut);
@@ -195,6 +216,11 @@ void TfrmEditMetadata::btnHelpClick() {
 }
 
 void TfrmEditMetadata::btnSearchClick() { frameMetaDataEd->ShowSearchWindow(); }
+
+void TfrmEditMetadata::btnValidateClick() {
+  frameValidation->show();
+  frameValidation->Validate();
+}
 
 void TfrmEditMetadata::done(int AResult) {
   if (TfrmSearch* Search = TfrmSearch::Existing()) {

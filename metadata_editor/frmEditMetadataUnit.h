@@ -11,6 +11,9 @@
 // (Ctrl+F opens the search window).
 #pragma once
 
+class QSplitter;
+class TframeValidation;
+
 #include "frameMetaDataEditorUnit.h"
 
 #include <QDialog>
@@ -54,6 +57,8 @@ class TfrmEditMetadata : public QDialog {
   void btnCancelClick();
   void btnHelpClick();
   void btnSearchClick();
+  // Shows the findings below the panel and validates the record.
+  void btnValidateClick();
   void tmrLoadFileTimer();
 
   // The designed controls.
@@ -63,6 +68,9 @@ class TfrmEditMetadata : public QDialog {
   QPushButton* btnCancel = nullptr;
   TframeMetaDataEditor* frameMetaDataEd = nullptr;
   QPushButton* btnSearch = nullptr;
+  QPushButton* btnValidate = nullptr;
+  QSplitter* splFindings = nullptr;
+  TframeValidation* frameValidation = nullptr;
   QTimer* tmrLoadFile = nullptr;
 
  signals:

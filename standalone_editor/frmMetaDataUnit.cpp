@@ -1,5 +1,9 @@
 #include "frmMetaDataUnit.h"
 
+#include "frameValidationUnit.h"
+
+#include <QDockWidget>
+
 #include "MetaDataFileDropUnit.h"
 #include "QuenmarkSettingsUnit.h"
 #include "ShellOpenUnit.h"
@@ -91,6 +95,10 @@ void TfrmMetaData::CreateMenus() {
 
   miValidation = Bar->addMenu(QStringLiteral("&Quality Control"));
   miValidation->setObjectName(QStringLiteral("miValidation"));
+  // Validate: the findings of the standard's schema in a dock below the panel.
+  miValidate = miValidation->addAction(QStringLiteral("&Validate"), this, &TfrmMetaData::miValidateClick);
+  miValidate->setObjectName(QStringLiteral("miValidate"));
+  miValidate->setShortcut(QKeySequence(Qt::Key_F7));
   QString Caption = ValidationServiceCaption(FValidationAddress);
   miValidationService = miValidation->addAction(Caption.replace(QLatin1Char('&'), QStringLiteral("&&")), this,
                                                 &TfrmMetaData::miValidationServiceClick);
@@ -250,6 +258,18 @@ void TfrmMetaData::dropEvent(QDropEvent* AEvent) { FDropGate->Drop(AEvent); }
 // --- The other commands ----------------------------------------------------------------------
 
 void TfrmMetaData::miSearchClick() { frameMetaDataEditor->ShowSearchWindow(); }
+
+void TfrmMetaData::miValidateClick() {
+  if (dockFindings == nullptr) {
+    dockFindings = new QDockWidget(QStringLiteral("Findings"), this);
+    dockFindings->setObjectName(QStringLiteral("dockFindings"));
+    frameValidation = new TframeValidation(*frameMetaDataEditor, dockFindings);
+    dockFindings->setWidget(frameValidation);
+    addDockWidget(Qt::BottomDockWidgetArea, dockFindings);
+  }
+  dockFindings->show();
+  frameValidation->Validate();
+}
 
 void TfrmMetaData::miValidationServiceClick() {
   // The busy cursor goes also when the desktop's call throws.

@@ -12,6 +12,9 @@
 // every menu; the panel's own keys (Ctrl+F search, F3, Ctrl+D, Space) work in the tree.
 #pragma once
 
+class QDockWidget;
+class TframeValidation;
+
 #include "MetaDataFileCommandsUnit.h"
 #include "frameMetaDataEditorUnit.h"
 #include "frmAboutQuenmark.h"
@@ -58,6 +61,8 @@ class TfrmMetaData : public QMainWindow {
   void miExitClick();
   void miSearchClick();
   void miValidationServiceClick();
+  // Quality Control > Validate (F7): shows the dock of findings and validates the record.
+  void miValidateClick();
   void miAboutClick();
 
   // The designed controls.
@@ -68,6 +73,9 @@ class TfrmMetaData : public QMainWindow {
   QAction* miExit = nullptr;
   QMenu* miValidation = nullptr;
   QAction* miValidationService = nullptr;
+  QAction* miValidate = nullptr;
+  QDockWidget* dockFindings = nullptr;         // made on first use
+  TframeValidation* frameValidation = nullptr;
   QAction* miSearch = nullptr;
   QAction* miAbout = nullptr;
   TfrmAboutQuenmark* frmAbout = nullptr;

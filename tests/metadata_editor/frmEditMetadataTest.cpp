@@ -8,11 +8,14 @@
 
 #include "MetaDataFileCommandsUnit.h"
 #include "MetaDataFileDropUnit.h"
+#include "frameValidationUnit.h"
 #include "frmEditMetadataUnit.h"
 
 #include <QDateTime>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QUrl>
 
 namespace {
@@ -339,4 +342,27 @@ TEST(MetaDataDialog, AFileItCouldNotReadIsNeverWrittenOver) {
     EXPECT_TRUE(ReadTestFile(Fresh).contains("<native"));
     EXPECT_EQ(ReadTestFile(Broken), Unreadable);
   }
+}
+
+// "Validate" in the panel's bar shows the findings below the panel; a double-click selects the
+// element of a finding.
+TEST(MetaDataDialog, ValidateShowsTheFindingsBelowThePanel) {
+  TDialogFixture F;
+  QByteArray Record = ReadTestFile(QStringLiteral(RAVELSTOW_SOURCE_DIR "/examples/metadata.xml"));
+  Record.replace("<progress>Complete</progress>", "<progress>Done</progress>");
+  F.Edit(F.Write(Record, QStringLiteral("faulty.xml")));
+  EXPECT_FALSE(F.Dialog.frameValidation->isVisible());
+  EXPECT_EQ(F.Dialog.btnValidate->parentWidget(), F.Panel().pnl1);
+  EXPECT_GT(F.Dialog.btnValidate->geometry().left(), F.Dialog.btnSearch->geometry().right());
+  QSignalSpy Validated(F.Dialog.frameValidation, &TframeValidation::Validated);
+  QTest::mouseClick(F.Dialog.btnValidate, Qt::LeftButton);
+  EXPECT_TRUE(F.Dialog.frameValidation->isVisible());
+  ASSERT_TRUE(Validated.wait(10000));
+  QTableView& View = *F.Dialog.frameValidation->View();
+  ASSERT_EQ(View.model()->rowCount(), 1);
+  const QModelIndex Cell = View.model()->index(0, TMetaDataFindingsModel::fcMessage);
+  EXPECT_TRUE(Cell.data().toString().startsWith(QStringLiteral("1.4.1 Progress \"Done\""))) << S(Cell.data().toString());
+  QTest::mouseClick(View.viewport(), Qt::LeftButton, Qt::NoModifier, View.visualRect(Cell).center());
+  QTest::mouseDClick(View.viewport(), Qt::LeftButton, Qt::NoModifier, View.visualRect(Cell).center());
+  EXPECT_EQ(F.Panel().SelectedItem(), F.At(QStringLiteral("idinfo/status/progress")));
 }

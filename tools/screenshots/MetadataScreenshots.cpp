@@ -5,6 +5,7 @@
 #include "MetadataScreenshots.h"
 
 #include "HelpPagesUnit.h"
+#include "frameValidationUnit.h"
 #include "frmAboutQuenmark.h"
 #include "frmEditMetadataUnit.h"
 #include "frmHelpUnit.h"
@@ -12,7 +13,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QTableView>
+#include <QTimer>
 
 namespace {
 
@@ -60,6 +64,25 @@ QWidget* QuenmarkWindow(TShotContext& AContext) {
   return Window;
 }
 
+// Quality Control > Validate on the sample record: the dock of findings filled, the first
+// finding's element selected.
+QWidget* QuenmarkValidation(TShotContext& AContext) {
+  auto* Window = static_cast<TfrmMetaData*>(QuenmarkWindow(AContext));
+  Window->miValidate->trigger();
+  auto* Frame = Window->findChild<TframeValidation*>();
+  if (Frame != nullptr) {
+    QEventLoop Loop;
+    QObject::connect(Frame, &TframeValidation::Validated, &Loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &Loop, &QEventLoop::quit);
+    if (Frame->Running()) {
+      Loop.exec();
+    }
+    Frame->View()->selectRow(0);
+    Frame->ShowFindingAt(Frame->View()->model()->index(0, 0));
+  }
+  return Window;
+}
+
 QWidget* MetadataDialog(TShotContext& AContext) {
   auto* Dialog = new TfrmEditMetadata(*AContext.Dialogs, AContext.Owner);
   Dialog->SetShowHelp([](QWidget* ADialog) { ShowHelpPage(ADialog, HelpPages::MetadataDialog); });
@@ -75,6 +98,9 @@ QList<TShot> MetadataShots() {
   return {
       {QStringLiteral("frmMetaData"), QStringLiteral("Quenmark's main window on a sample record"), &QuenmarkWindow,
        true, QString()},
+      {QStringLiteral("frmMetaDataValidation"),
+       QStringLiteral("Quenmark's main window with the findings of Quality Control > Validate on a sample record"),
+       &QuenmarkValidation, true, QString()},
       {QStringLiteral("frmAboutQuenmark"), QStringLiteral("Quenmark's about box"),
        [](TShotContext& C) -> QWidget* { return new TfrmAboutQuenmark(C.Owner); }, false, QString()},
       {QStringLiteral("frmEditMetadata"), QStringLiteral("the metadata dialog on the example's metadata.xml"),
