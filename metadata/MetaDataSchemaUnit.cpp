@@ -784,6 +784,19 @@ struct TSchemaValidation::TRun {
           }
           AddMisfit(Parent, Child, *Current);
           SetAside(Parent, Child);
+          if (!Schema.Global.contains(ChildTag)) {
+            // Every other element of this content that the standard does not have goes aside
+            // with it, so that a content of many is judged again once, not once for each.
+            for (xmlNodePtr Other = Parent->children; Other;) {
+              const xmlNodePtr Next = Other->next;
+              if (Other->type == XML_ELEMENT_NODE && !StandIns.contains(Other) && !Schema.Global.contains(Tag(Other))) {
+                AddMisfit(Parent, Other, {Other, XML_SCHEMAV_ELEMENT_CONTENT,
+                                          QStringLiteral("Element '%1': This element is not expected.").arg(Tag(Other))});
+                SetAside(Parent, Other);
+              }
+              Other = Next;
+            }
+          }
           Errors = Run(Parent);
         }
       }

@@ -182,58 +182,88 @@ std::vector<TMetaDataFinding> RecordWarnings(const TCustomMetaDataItem& ARoot) {
     Result.back().Missing = Group.Mark == vmNoAlternativeChosen;
   }
   // The used elements: dates and times that cannot exist, sources used that no source
-  // information names.
+  // information names. Depth first over used elements; a path of tags is made only for an
+  // element that gets a warning, from the levels above it, each named once.
   struct TFrame {
     const TCustomMetaDataItem* Item;
+    int Index;  // among its parent's children
+    int Next = 0;
     QString Path;
+    std::vector<int> Positions;  // of the children among those of their tag, 0 when alone
   };
-  std::vector<TFrame> Stack{{&ARoot, ElementTagPath(ARoot)}};
-  if (!ARoot.Used()) {
-    Stack.clear();
+  std::vector<TFrame> Stack;
+  const auto PathOf = [&Stack](size_t ALevel) {
+    for (size_t Level = 0; Level <= ALevel; ++Level) {
+      TFrame& Frame = Stack[Level];
+      if (!Frame.Path.isEmpty()) {
+        continue;
+      }
+      if (Level == 0) {
+        Frame.Path = ElementTagPath(*Frame.Item);
+        continue;
+      }
+      TFrame& Parent = Stack[Level - 1];
+      if (Parent.Positions.empty()) {
+        QHash<QString, int> Counts;
+        for (int I = 0; I < Parent.Item->ChildCount(); ++I) {
+          ++Counts[Parent.Item->Child(I)->ShortName()];
+        }
+        QHash<QString, int> Seen;
+        Parent.Positions.resize(static_cast<size_t>(Parent.Item->ChildCount()));
+        for (int I = 0; I < Parent.Item->ChildCount(); ++I) {
+          const QString Tag = Parent.Item->Child(I)->ShortName();
+          const int Position = ++Seen[Tag];
+          Parent.Positions[static_cast<size_t>(I)] = Counts.value(Tag) > 1 ? Position : 0;
+        }
+      }
+      const int Position = Parent.Positions[static_cast<size_t>(Frame.Index)];
+      Frame.Path = Parent.Path + u'/' + Frame.Item->ShortName() +
+                   (Position > 0 ? QStringLiteral("[%1]").arg(Position) : QString());
+    }
+    return Stack[ALevel].Path;
+  };
+  if (ARoot.Used()) {
+    Stack.push_back({&ARoot, 0, 0, QString(), {}});
   }
   while (!Stack.empty()) {
-    const TFrame Frame = std::move(Stack.back());
-    Stack.pop_back();
-    const TCustomMetaDataItem& Item = *Frame.Item;
-    if (!Marked.contains(&Item)) {
-      const TMetaDataItemKind Kind = Item.Kind();
-      if ((Kind == mkDate || Kind == mkChoicePlusDate) && ImpossibleDate(ValueText(Item))) {
-        Result.push_back(Warning(Item, Frame.Path,
-                                 Named(Item) + u' ' + Quoted(ValueText(Item)) + QStringLiteral(" is a date that does not exist"),
-                                 QStringLiteral("dates of the calendar")));
-      } else if ((Kind == mkTime || Kind == mkChoicePlusTime) && ImpossibleTime(ValueText(Item))) {
-        Result.push_back(Warning(Item, Frame.Path,
-                                 Named(Item) + u' ' + Quoted(ValueText(Item)) + QStringLiteral(" is a time that does not exist"),
-                                 QStringLiteral("times of the clock")));
-      } else if (Item.ShortName() == QLatin1String("srcused") && Item.ParentItem() &&
-                 Item.ParentItem()->ShortName() == QLatin1String("procstep") && Item.ParentItem()->ParentItem() &&
-                 Item.ParentItem()->ParentItem()->ShortName() == QLatin1String("lineage") && !ValueText(Item).isEmpty() &&
-                 !SourceAbbreviationChoices(Item).contains(ValueText(Item))) {
-        Result.push_back(Warning(Item, Frame.Path,
-                                 Named(Item) + u' ' + Quoted(ValueText(Item)) +
-                                     QStringLiteral(" names no source (no Source Citation Abbreviation of the lineage is ") +
-                                     Quoted(ValueText(Item)) + u')',
-                                 QStringLiteral("sources of the lineage")));
+    TFrame& Top = Stack.back();
+    if (Top.Next >= Top.Item->ChildCount()) {
+      Stack.pop_back();
+      continue;
+    }
+    const int Index = Top.Next++;
+    const TCustomMetaDataItem& Item = *Top.Item->Child(Index);
+    if (!Item.Used()) {
+      continue;
+    }
+    Stack.push_back({&Item, Index, 0, QString(), {}});
+    if (Marked.contains(&Item)) {
+      continue;
+    }
+    const TMetaDataItemKind Kind = Item.Kind();
+    QString Message;
+    QString Rule;
+    if (Kind == mkDate || Kind == mkChoicePlusDate) {
+      if (ImpossibleDate(ValueText(Item))) {
+        Message = Named(Item) + u' ' + Quoted(ValueText(Item)) + QStringLiteral(" is a date that does not exist");
+        Rule = QStringLiteral("dates of the calendar");
       }
-    }
-    // Children in reverse, so that they come off the stack in row order; positions as
-    // ElementTagPath counts them.
-    QHash<QString, int> Counts;
-    for (int I = 0; I < Item.ChildCount(); ++I) {
-      ++Counts[Item.Child(I)->ShortName()];
-    }
-    QHash<QString, int> Seen;
-    std::vector<TFrame> Children;
-    for (int I = 0; I < Item.ChildCount(); ++I) {
-      const TCustomMetaDataItem* Child = Item.Child(I);
-      const int Position = ++Seen[Child->ShortName()];
-      if (Child->Used()) {
-        Children.push_back({Child, Frame.Path + u'/' + Child->ShortName() +
-                                       (Counts.value(Child->ShortName()) > 1 ? QStringLiteral("[%1]").arg(Position) : QString())});
+    } else if (Kind == mkTime || Kind == mkChoicePlusTime) {
+      if (ImpossibleTime(ValueText(Item))) {
+        Message = Named(Item) + u' ' + Quoted(ValueText(Item)) + QStringLiteral(" is a time that does not exist");
+        Rule = QStringLiteral("times of the clock");
       }
+    } else if (Kind == mkChoice && Item.ShortName() == QLatin1String("srcused") &&
+               Top.Item->ShortName() == QLatin1String("procstep") && Top.Item->ParentItem() &&
+               Top.Item->ParentItem()->ShortName() == QLatin1String("lineage") && !ValueText(Item).isEmpty() &&
+               !SourceAbbreviationChoices(Item).contains(ValueText(Item))) {
+      Message = Named(Item) + u' ' + Quoted(ValueText(Item)) +
+                QStringLiteral(" names no source (no Source Citation Abbreviation of the lineage is ") +
+                Quoted(ValueText(Item)) + u')';
+      Rule = QStringLiteral("sources of the lineage");
     }
-    for (auto It = Children.rbegin(); It != Children.rend(); ++It) {
-      Stack.push_back(std::move(*It));
+    if (!Message.isEmpty()) {
+      Result.push_back(Warning(Item, PathOf(Stack.size() - 1), Message, Rule));
     }
   }
   return Result;
