@@ -37,21 +37,7 @@ fi
 python3 "$ROOT/bench/make_large_metadata.py" "$WORK/generated.xml" "$ATTRIBUTES" "$VALUES"
 INPUTS+=("$WORK/generated.xml")
 
-# Runs a command once; prints "wall-seconds peak-kilobytes".
-run_once() {
-  /usr/bin/time -v -o "$WORK/time.txt" "$@" >/dev/null 2>"$WORK/err.txt" ||
-    { echo "error: $* failed:" >&2; cat "$WORK/err.txt" >&2; exit 1; }
-  local wall kb
-  wall=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$WORK/time.txt" |
-         awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; print s }')
-  kb=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$WORK/time.txt")
-  echo "$wall $kb"
-}
-
-# The median of the numbers on standard input.
-median() {
-  sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
+source "$ROOT/bench/bench_runs.sh"
 
 printf '%-40s %8s %11s %11s %8s %12s %12s %8s\n' record size "xmllint s" "quenmark s" "time x" \
   "xmllint MB" "quenmark MB" "memory x"

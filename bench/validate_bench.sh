@@ -39,24 +39,8 @@ python3 "$ROOT/bench/make_large_metadata.py" "$WORK/generated-16MB.xml" 20000 3
 python3 "$ROOT/bench/make_large_metadata.py" "$WORK/generated-100MB.xml" 125000 3
 INPUTS+=("$WORK/generated-16MB.xml" "$WORK/generated-100MB.xml")
 
-# Runs a command once (exit 0 or 1: a verdict either way); prints "wall-seconds peak-kilobytes".
-run_once() {
-  local rc=0
-  /usr/bin/time -v -o "$WORK/time.txt" "$@" >/dev/null 2>"$WORK/err.txt" || rc=$?
-  if [ "$rc" -gt 1 ] && ! grep -q 'fails to validate' "$WORK/err.txt"; then
-    echo "error: $* failed:" >&2; cat "$WORK/err.txt" >&2; exit 1
-  fi
-  local wall kb
-  wall=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$WORK/time.txt" |
-         awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; print s }')
-  kb=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$WORK/time.txt")
-  echo "$wall $kb"
-}
-
-# The median of the numbers on standard input.
-median() {
-  sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
+MAX_STATUS=3  # a verdict "not valid": 1 of quenmark, 3 of xmllint
+source "$ROOT/bench/bench_runs.sh"
 
 printf '%-40s %8s %11s %11s %8s %12s %12s %8s\n' record size "xmllint s" "quenmark s" "time x" \
   "xmllint MB" "quenmark MB" "memory x"

@@ -44,6 +44,25 @@ QString FindSchemaFile(const QString& AProgramDir) {
 
 QString SchemaFile() { return FindSchemaFile(QCoreApplication::applicationDirPath()); }
 
+QString QuotedValue(QString AText) {
+  AText = AText.simplified();
+  if (AText.size() > 60) {
+    AText = AText.left(57) + QStringLiteral("...");
+  }
+  return u'"' + AText + u'"';
+}
+
+bool ReadTagPathStep(const QString& AStep, QString& ATag, int& APosition) {
+  static const QRegularExpression Step(QStringLiteral("^([^\\[\\]]+)(?:\\[(\\d+)\\])?$"));
+  const QRegularExpressionMatch Match = Step.match(AStep);
+  if (!Match.hasMatch()) {
+    return false;
+  }
+  ATag = Match.captured(1);
+  APosition = Match.captured(2).isEmpty() ? 1 : Match.captured(2).toInt();
+  return true;
+}
+
 namespace {
 
 QString LocalName(const char* AName) {
@@ -68,14 +87,6 @@ QStringList ExpectedNames(const QString& AMessage) {
     Name = Name.trimmed();
   }
   return Names;
-}
-
-QString Quoted(QString AText) {
-  AText = AText.simplified();
-  if (AText.size() > 60) {
-    AText = AText.left(57) + QStringLiteral("...");
-  }
-  return u'"' + AText + u'"';
 }
 
 QString NodeText(const xmlNode* ANode) {
@@ -597,7 +608,7 @@ struct TSchemaValidation::TRun {
           Text = NodeText(Child).trimmed();
         }
       }
-      return Element + QStringLiteral(" holds text ") + Quoted(Text) +
+      return Element + QStringLiteral(" holds text ") + QuotedValue(Text) +
              QStringLiteral(", but the standard gives it only elements");
     }
     if (AKind == QLatin1String("elements")) {
@@ -618,21 +629,21 @@ struct TSchemaValidation::TRun {
         if (Values.size() > 8) {
           Values = Values.mid(0, 8) + QStringList{QStringLiteral("...")};
         }
-        return Element + u' ' + Quoted(Value) + QStringLiteral(" is not one of the standard's values (") +
+        return Element + u' ' + QuotedValue(Value) + QStringLiteral(" is not one of the standard's values (") +
                Values.join(QStringLiteral(", ")) + u')';
       }
       case XML_SCHEMAV_CVC_PATTERN_VALID: {
         const TMetaDataItemKind Kind = KindOf(ANode);
         if (Kind == mkDate || Kind == mkChoicePlusDate) {
-          return Element + u' ' + Quoted(Value) +
+          return Element + u' ' + QuotedValue(Value) +
                  QStringLiteral(" is not a date in the standard's form (YYYY, YYYYMM or YYYYMMDD)");
         }
         if (Kind == mkTime || Kind == mkChoicePlusTime) {
-          return Element + u' ' + Quoted(Value) +
+          return Element + u' ' + QuotedValue(Value) +
                  QStringLiteral(" is not a time in the standard's form (hh, hhmm or hhmmss, then +hhmm, -hhmm or Z)");
         }
         static const QRegularExpression Pattern(QStringLiteral("pattern '(.*)'"));
-        return Element + u' ' + Quoted(Value) + QStringLiteral(" is not in the form the standard takes (") +
+        return Element + u' ' + QuotedValue(Value) + QStringLiteral(" is not in the form the standard takes (") +
                Pattern.match(AError.Message).captured(1) + u')';
       }
       case XML_SCHEMAV_CVC_MININCLUSIVE_VALID:
@@ -646,9 +657,9 @@ struct TSchemaValidation::TRun {
       case XML_SCHEMAV_CVC_DATATYPE_VALID_1_2_1: {
         const TMetaDataItemKind Kind = KindOf(ANode);
         if (Kind == mkNumber || Kind == mkInteger || Kind == mkExtent) {
-          return Element + u' ' + Quoted(Value) + QStringLiteral(" is not a number");
+          return Element + u' ' + QuotedValue(Value) + QStringLiteral(" is not a number");
         }
-        return Element + u' ' + Quoted(Value) + QStringLiteral(" is not a value the standard takes");
+        return Element + u' ' + QuotedValue(Value) + QStringLiteral(" is not a value the standard takes");
       }
       default: {
         QString Message = AError.Message;
@@ -869,14 +880,12 @@ int TSchemaValidation::LineOfPath(const QString& ATagPath) {
   TRun& R = *F;
   xmlNodePtr Node = R.Doc ? xmlDocGetRootElement(R.Doc) : nullptr;
   const QStringList Parts = ATagPath.split(u'/');
-  static const QRegularExpression Step(QStringLiteral("^([^\\[]+)(?:\\[(\\d+)\\])?$"));
   for (int I = 0; I < Parts.size() && Node; ++I) {
-    const QRegularExpressionMatch Match = Step.match(Parts[I]);
-    if (!Match.hasMatch()) {
+    QString T;
+    int Position = 1;
+    if (!ReadTagPathStep(Parts[I], T, Position)) {
       return 0;
     }
-    const QString T = Match.captured(1);
-    const int Position = Match.captured(2).isEmpty() ? 1 : Match.captured(2).toInt();
     if (I == 0) {
       if (Tag(Node) != T) {
         return 0;

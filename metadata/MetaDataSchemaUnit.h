@@ -34,6 +34,12 @@ QString FindSchemaFile(const QString& AProgramDir);
 // FindSchemaFile of the running program.
 QString SchemaFile();
 
+// A value as a finding quotes it: blanks simplified, at most 60 characters.
+QString QuotedValue(QString AText);
+// One level of a path of tags, "attr" or "attr[2]": the tag and the position among the
+// siblings of that tag (1 when none is given); false for what is no such level.
+bool ReadTagPathStep(const QString& AStep, QString& ATag, int& APosition);
+
 class TMetaDataSchema;
 
 // One validation of one record's bytes. The document stays readable after Validate (what

@@ -21,14 +21,6 @@ QString Named(const TCustomMetaDataItem& AItem) {
                                                 : AItem.ID() + u' ' + AItem.LongName();
 }
 
-QString Quoted(QString AText) {
-  AText = AText.simplified();
-  if (AText.size() > 60) {
-    AText = AText.left(57) + QStringLiteral("...");
-  }
-  return u'"' + AText + u'"';
-}
-
 TMetaDataFinding Warning(const TCustomMetaDataItem& AItem, const QString& APath, const QString& AMessage,
                          const QString& ARule) {
   TMetaDataFinding Found;
@@ -114,7 +106,7 @@ QString InvalidValueMessage(const TCustomMetaDataItem& AItem) {
     }
     return Named(AItem) + QStringLiteral(": ") + Parts.join(QStringLiteral("; "));
   }
-  return Named(AItem) + u' ' + Quoted(ValueText(AItem)) + QStringLiteral(" is not a value the standard takes there");
+  return Named(AItem) + u' ' + QuotedValue(ValueText(AItem)) + QStringLiteral(" is not a value the standard takes there");
 }
 
 }  // namespace
@@ -182,48 +174,15 @@ std::vector<TMetaDataFinding> RecordWarnings(const TCustomMetaDataItem& ARoot) {
     Result.back().Missing = Group.Mark == vmNoAlternativeChosen;
   }
   // The used elements: dates and times that cannot exist, sources used that no source
-  // information names. Depth first over used elements; a path of tags is made only for an
-  // element that gets a warning, from the levels above it, each named once.
+  // information names. Depth first over used elements; the path of tags is made only for an
+  // element that gets a warning.
   struct TFrame {
     const TCustomMetaDataItem* Item;
-    int Index;  // among its parent's children
-    int Next = 0;
-    QString Path;
-    std::vector<int> Positions;  // of the children among those of their tag, 0 when alone
+    int Next;
   };
   std::vector<TFrame> Stack;
-  const auto PathOf = [&Stack](size_t ALevel) {
-    for (size_t Level = 0; Level <= ALevel; ++Level) {
-      TFrame& Frame = Stack[Level];
-      if (!Frame.Path.isEmpty()) {
-        continue;
-      }
-      if (Level == 0) {
-        Frame.Path = ElementTagPath(*Frame.Item);
-        continue;
-      }
-      TFrame& Parent = Stack[Level - 1];
-      if (Parent.Positions.empty()) {
-        QHash<QString, int> Counts;
-        for (int I = 0; I < Parent.Item->ChildCount(); ++I) {
-          ++Counts[Parent.Item->Child(I)->ShortName()];
-        }
-        QHash<QString, int> Seen;
-        Parent.Positions.resize(static_cast<size_t>(Parent.Item->ChildCount()));
-        for (int I = 0; I < Parent.Item->ChildCount(); ++I) {
-          const QString Tag = Parent.Item->Child(I)->ShortName();
-          const int Position = ++Seen[Tag];
-          Parent.Positions[static_cast<size_t>(I)] = Counts.value(Tag) > 1 ? Position : 0;
-        }
-      }
-      const int Position = Parent.Positions[static_cast<size_t>(Frame.Index)];
-      Frame.Path = Parent.Path + u'/' + Frame.Item->ShortName() +
-                   (Position > 0 ? QStringLiteral("[%1]").arg(Position) : QString());
-    }
-    return Stack[ALevel].Path;
-  };
   if (ARoot.Used()) {
-    Stack.push_back({&ARoot, 0, 0, QString(), {}});
+    Stack.push_back({&ARoot, 0});
   }
   while (!Stack.empty()) {
     TFrame& Top = Stack.back();
@@ -231,12 +190,12 @@ std::vector<TMetaDataFinding> RecordWarnings(const TCustomMetaDataItem& ARoot) {
       Stack.pop_back();
       continue;
     }
-    const int Index = Top.Next++;
-    const TCustomMetaDataItem& Item = *Top.Item->Child(Index);
+    const TCustomMetaDataItem* Parent = Top.Item;
+    const TCustomMetaDataItem& Item = *Parent->Child(Top.Next++);
     if (!Item.Used()) {
       continue;
     }
-    Stack.push_back({&Item, Index, 0, QString(), {}});
+    Stack.push_back({&Item, 0});
     if (Marked.contains(&Item)) {
       continue;
     }
@@ -245,25 +204,25 @@ std::vector<TMetaDataFinding> RecordWarnings(const TCustomMetaDataItem& ARoot) {
     QString Rule;
     if (Kind == mkDate || Kind == mkChoicePlusDate) {
       if (ImpossibleDate(ValueText(Item))) {
-        Message = Named(Item) + u' ' + Quoted(ValueText(Item)) + QStringLiteral(" is a date that does not exist");
+        Message = Named(Item) + u' ' + QuotedValue(ValueText(Item)) + QStringLiteral(" is a date that does not exist");
         Rule = QStringLiteral("dates of the calendar");
       }
     } else if (Kind == mkTime || Kind == mkChoicePlusTime) {
       if (ImpossibleTime(ValueText(Item))) {
-        Message = Named(Item) + u' ' + Quoted(ValueText(Item)) + QStringLiteral(" is a time that does not exist");
+        Message = Named(Item) + u' ' + QuotedValue(ValueText(Item)) + QStringLiteral(" is a time that does not exist");
         Rule = QStringLiteral("times of the clock");
       }
     } else if (Kind == mkChoice && Item.ShortName() == QLatin1String("srcused") &&
-               Top.Item->ShortName() == QLatin1String("procstep") && Top.Item->ParentItem() &&
-               Top.Item->ParentItem()->ShortName() == QLatin1String("lineage") && !ValueText(Item).isEmpty() &&
+               Parent->ShortName() == QLatin1String("procstep") && Parent->ParentItem() &&
+               Parent->ParentItem()->ShortName() == QLatin1String("lineage") && !ValueText(Item).isEmpty() &&
                !SourceAbbreviationChoices(Item).contains(ValueText(Item))) {
-      Message = Named(Item) + u' ' + Quoted(ValueText(Item)) +
+      Message = Named(Item) + u' ' + QuotedValue(ValueText(Item)) +
                 QStringLiteral(" names no source (no Source Citation Abbreviation of the lineage is ") +
-                Quoted(ValueText(Item)) + u')';
+                QuotedValue(ValueText(Item)) + u')';
       Rule = QStringLiteral("sources of the lineage");
     }
     if (!Message.isEmpty()) {
-      Result.push_back(Warning(Item, PathOf(Stack.size() - 1), Message, Rule));
+      Result.push_back(Warning(Item, ElementTagPath(Item), Message, Rule));
     }
   }
   return Result;
@@ -333,12 +292,13 @@ TCustomMetaDataItem* ItemAtTagPath(TCustomMetaDataItem& ARoot, const QString& AT
   if (Parts.value(0) != ARoot.ShortName()) {
     return nullptr;
   }
-  static const QRegularExpression Step(QStringLiteral("^([^\\[]+)(?:\\[(\\d+)\\])?$"));
   TCustomMetaDataItem* Item = &ARoot;
   for (qsizetype I = 1; I < Parts.size(); ++I) {
-    const QRegularExpressionMatch Match = Step.match(Parts[I]);
-    const QString Tag = Match.captured(1);
-    int Wanted = Match.captured(2).isEmpty() ? 1 : Match.captured(2).toInt();
+    QString Tag;
+    int Wanted = 1;
+    if (!ReadTagPathStep(Parts[I], Tag, Wanted)) {
+      break;
+    }
     TCustomMetaDataItem* Next = nullptr;
     for (int C = 0; C < Item->ChildCount() && !Next; ++C) {
       if (Item->Child(C)->ShortName() == Tag && --Wanted == 0) {
