@@ -307,6 +307,35 @@ TEST_F(RavelstowWindowTest, TheLayoutQuestionAnsweredNoChangesNothing) {
   }
 }
 
+// A metadata record the standard refuses: Create asks through the dialog service before it
+// packs; No leaves the archive directory empty, Yes makes the archive.
+TEST_F(RavelstowWindowTest, CreateAsksAboutARecordTheStandardRefuses) {
+  Find<QLineEdit>("edFileUrlRoot")->setText(UrlRoot);
+  OpenExample();
+  const QString Record = Dir.filePath(QStringLiteral("examples/metadata.xml"));
+  QByteArray Invalid = ReadTestFile(Record);
+  Invalid.replace("<progress>Complete</progress>", "<progress>Done</progress>");
+  WriteTestFile(Record, Invalid);
+  Window->ShowPage(rpCreateArchive);
+  const QString Archive = EmptyArchiveDirectory(QStringLiteral("archive"));
+  Dialogs.Messages.clear();
+  Dialogs.Answers = {maNo};
+  RunToEnd("acCreateArchive");
+  ASSERT_EQ(Dialogs.Messages.size(), 1);
+  EXPECT_TRUE(Dialogs.Messages[0].Text.startsWith(
+      QStringLiteral("The metadata file %1 does not validate against the standard: 1 error.").arg(NativePath(Record))))
+      << S(Dialogs.Messages[0].Text);
+  EXPECT_TRUE(Dialogs.Messages[0].Text.endsWith(QStringLiteral("Do you want to create the archive anyway?")));
+  EXPECT_EQ(Dialogs.Messages[0].Buttons, mbYesNo);
+  EXPECT_EQ(FilesBelow(Archive), 0);
+  Dialogs.Messages.clear();
+  Dialogs.Answers = {maYes};
+  RunToEnd("acCreateArchive");
+  EXPECT_EQ(Dialogs.Messages.size(), 2u);
+  EXPECT_EQ(Dialogs.Messages.last().Text, QStringLiteral("Done"));
+  EXPECT_GT(FilesBelow(Archive), 0);
+}
+
 // Cancel while the archive is packed: the directory is empty again, the window usable, and a
 // second create makes the archive. Meanwhile the layout's commands are off.
 TEST_F(RavelstowWindowTest, CancelDuringACreateLeavesAnEmptyDirectory) {

@@ -60,6 +60,8 @@ TEST(ValidationDock, ValidateDoubleClickAndFollowEdits) {
   ASSERT_NE(Frame, nullptr);
   QSignalSpy Validated(Frame, &TframeValidation::Validated);
   ASSERT_TRUE(Validated.count() > 0 || Validated.wait(10000));
+  // Validating writes nothing and changes nothing of the record.
+  EXPECT_FALSE(Window.frameMetaDataEditor->Changed());
   QAbstractItemModelTester Tester(&Frame->Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
   QTableView& View = *Frame->View();
   QAbstractItemModel& Shown = *View.model();
@@ -100,5 +102,5 @@ TEST(ValidationDock, ValidateDoubleClickAndFollowEdits) {
   ASSERT_TRUE(Validated.wait(10000));
   EXPECT_EQ(Shown.rowCount(), 2);
   EXPECT_EQ(RowOf(Shown, QStringLiteral("1.4.1 Progress")), -1);
-  EXPECT_FALSE(Panel.Changed() == false);
+  EXPECT_TRUE(Panel.Changed());
 }
