@@ -91,7 +91,8 @@ void TframeValidation::Finished() {
     const int Warnings = static_cast<int>(Result.Findings.size()) - Result.ErrorCount;
     FSummary->setText((Result.Valid() ? QStringLiteral("The standard's schema accepts the record") :
                                         QStringLiteral("The standard's schema refuses the record")) +
-                      QStringLiteral(": %1 error(s), %2 warning(s). Double-click a finding to select its element.")
+                      QStringLiteral(": %1 error(s), %2 warning(s); lines as the record is saved. Double-click a finding to "
+                                     "select its element.")
                           .arg(Result.ErrorCount)
                           .arg(Warnings));
     FModel->SetFindings(Result.Findings);
