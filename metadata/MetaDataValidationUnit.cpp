@@ -233,6 +233,7 @@ TMetaDataValidation ValidateMetaData(const QByteArray& ABytes, const QString& AN
   TMetaDataValidation Result;
   const std::shared_ptr<const TMetaDataSchema> Schema = TMetaDataSchema::Standard(Result.Error);
   if (!Schema) {
+    Result.NoSchema = true;
     return Result;
   }
   TSchemaValidation Validation(*Schema, ABytes, AName);

@@ -16,6 +16,7 @@
 struct TMetaDataValidation {
   bool Read = false;  // the bytes are an XML document (and the schema was there)
   QString Error;      // why not
+  bool NoSchema = false;  // the schema is not installed (or does not compile)
   int ErrorCount = 0;
   // Errors first, then warnings, each in the order of their lines.
   std::vector<TMetaDataFinding> Findings;

@@ -471,10 +471,16 @@ QString MetadataStandardProblem(const QString& AMetadataFile) {
     return QString();
   }
   const TMetaDataValidation Result = ValidateMetaDataFile(AMetadataFile, false);
-  if (!Result.Read || Result.Valid()) {
+  const QString File = NativePath(AMetadataFile);
+  if (!Result.Read) {
+    // A record that does not read is named by the reader's check.
+    return Result.NoSchema
+               ? QStringLiteral("The metadata file %1 cannot be validated against the standard: %2").arg(File, Result.Error)
+               : QString();
+  }
+  if (Result.Valid()) {
     return QString();
   }
-  const QString File = NativePath(AMetadataFile);
   return QStringLiteral("The metadata file %1 does not validate against the standard: %2. 'quenmark validate \"%1\"' "
                         "lists them.")
       .arg(File, Result.ErrorCount == 1 ? QStringLiteral("1 error") : QStringLiteral("%1 errors").arg(Result.ErrorCount));

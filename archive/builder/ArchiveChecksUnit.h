@@ -41,8 +41,9 @@ QString LayoutProblemsQuestion(const QStringList& AProblems);
 QString ArchiveDirectoryProblem(const QString& AArchiveDirectory);
 // A metadata record that the standard's schema refuses: "The metadata file <file> does not
 // validate against the standard: N errors. 'quenmark validate <file>' lists them." Empty
-// when it validates, when there is no such file, or when it does not read (the reader's
-// problem says so) or the schema is not installed.
+// when it validates, when there is no such file or when it does not read (the reader's check
+// names it); "The metadata file <file> cannot be validated against the standard: <reason>"
+// when the schema is not installed.
 QString MetadataStandardProblem(const QString& AMetadataFile);
 // The question create asks about it: the problem, then "Do you want to create the archive anyway?".
 QString MetadataStandardQuestion(const QString& AProblem);
