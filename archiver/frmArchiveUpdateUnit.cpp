@@ -305,7 +305,7 @@ QString TfrmArchiveUpdate::ExplanationText() {
       QStringLiteral("Files that have a red background are in the archive but are no longer included in the "
                      "Ravelstow project. If checked, they will be deleted from the archive during the update "
                      "process."),
-      QStringLiteral("Files that have a yellow background have a different modfication time in the archive than "
+      QStringLiteral("Files that have a yellow background have a different modification time in the archive than "
                      "in the original files. If checked, they will be replaced."),
       QStringLiteral("readme.txt and the metadata file always have a different modification time than their "
                      "originals, because they are rewritten when the archive is created. If nothing else has "

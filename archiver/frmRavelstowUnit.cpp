@@ -64,7 +64,7 @@ constexpr int ProgressSteps = 1000;
 
 constexpr const char* PageTitles[rpPageCount] = {
     "Getting Started", "readme.txt file", "modelgeoref.txt file", "georef",      "Browse graphic",
-    "Metadata",        "Files extensions", "Archive lists",       "Files",       "Archive structure",
+    "Metadata",        "File extensions", "Archive lists",       "Files",       "Archive structure",
     "Create archive"};
 
 // The read-only texts of the pages.

@@ -3,7 +3,7 @@
 #include "PathHelpersUnit.h"
 
 QString PlaceTakenMessage(const QString& ASource, const QString& ATarget) {
-  return QStringLiteral("Cannot move %1 to %2 because a file by that name is already exists in that location")
+  return QStringLiteral("Cannot move %1 to %2 because a file by that name already exists in that location")
       .arg(NativePath(ASource), NativePath(ATarget));
 }
 

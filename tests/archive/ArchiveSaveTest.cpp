@@ -435,7 +435,7 @@ TEST_F(TSaverFixture, BuilderErrorsCarryTheirMessages) {
     Saver.MoveFilesToArchive(FArchive);
     ADD_FAILURE();
   } catch (const EArchiveException& E) {
-    EXPECT_EQ(S(E.Message()), S(QStringLiteral("Cannot move %1 to %2 because a file by that name is already exists in "
+    EXPECT_EQ(S(E.Message()), S(QStringLiteral("Cannot move %1 to %2 because a file by that name already exists in "
                                                "that location")
                                     .arg(QDir::toNativeSeparators(FSources + QStringLiteral("two/solver.exe")),
                                          QDir::toNativeSeparators(FArchive + QStringLiteral("/bin/solver.exe")))));

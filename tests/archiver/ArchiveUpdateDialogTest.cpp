@@ -221,7 +221,7 @@ TEST(ArchiveUpdateDialog, LayoutKeysHelpAndClose) {
   EXPECT_EQ(Dialog->memoExplanation->lineWrapMode(), QPlainTextEdit::WidgetWidth);
   const QStringList Paragraphs = Dialog->memoExplanation->toPlainText().split(QStringLiteral("\n\n"));
   ASSERT_EQ(Paragraphs.size(), 4);
-  EXPECT_EQ(Paragraphs[2], QStringLiteral("Files that have a yellow background have a different modfication time in the "
+  EXPECT_EQ(Paragraphs[2], QStringLiteral("Files that have a yellow background have a different modification time in the "
                                           "archive than in the original files. If checked, they will be replaced."));
   EXPECT_EQ(Dialog->pnlBottom->height(), 40);
   EXPECT_EQ(Dialog->btnUpdate->text().remove(QLatin1Char('&')), QStringLiteral("Update and Close"));

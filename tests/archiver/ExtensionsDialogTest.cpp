@@ -54,7 +54,7 @@ class ExtensionsDialogTest : public ::testing::Test {
   const TExtensionList& Live() const { return Window->Project().ExtensionRules().Extensions(); }
   void CopyLive(TExtensionList& ACopy) const { ACopy.Assign(Live()); }
 
-  // Runs "Edit File Extensions..." from the Files extensions page's button; AInDialog runs
+  // Runs "Edit File Extensions..." from the File extensions page's button; AInDialog runs
   // in the modal dialog (and closes it, or it is cancelled after). Answers the dialog shown.
   TfrmExtensions* RunDialog(const std::function<void(TfrmExtensions&)>& AInDialog) {
     TfrmExtensions* Shown = nullptr;

@@ -199,7 +199,7 @@ TEST_F(LayoutCommandsTest, CheckFindsWhatWouldStopCreate) {
                    Node(QStringLiteral("web/meta.xml"), QStringLiteral("Metadata")),
                Node(QStringLiteral("anc/locked.dat"), QStringLiteral("Locked")) + Node(QStringLiteral("anc/notes.txt"), QString()));
   WriteTestFile(Path(QStringLiteral("c.asxml")), Xml.toUtf8());
-  const QString Duplicate = QStringLiteral("Cannot move %1 to %2 because a file by that name is already exists in that "
+  const QString Duplicate = QStringLiteral("Cannot move %1 to %2 because a file by that name already exists in that "
                                            "location")
                                 .arg(QDir::toNativeSeparators(Path(QStringLiteral("bin2/solver.exe"))));
   const QString NoDescription = QStringLiteral("The file %1 under %2 has no description")

@@ -167,7 +167,7 @@ TEST_F(RavelstowWindowTest, StartUpState) {
   EXPECT_FALSE(Pages->tabBar()->isVisible());
   EXPECT_EQ(Contents->font().pointSize(), 16);
   const QStringList Titles{"Getting Started", "readme.txt file", "modelgeoref.txt file", "georef",
-                           "Browse graphic", "Metadata", "Files extensions", "Archive lists",
+                           "Browse graphic", "Metadata", "File extensions", "Archive lists",
                            "Files", "Archive structure", "Create archive"};
   for (int I = 0; I < 11; ++I) {
     EXPECT_EQ(Pages->tabText(I), Titles[I]);
