@@ -248,10 +248,8 @@ QList<TCheckItem> FilesWithoutDescriptionItems(const TArchiveLayout& ALayout) {
       QString Description;
       ANode->GetDescription(Description);
       if (Description.trimmed().isEmpty()) {
-        const QString Folder = TArchiveSaver::NodeFolderPath(ANode);
-        Files.append({QStringLiteral("The file %1 under %2 has no description")
-                          .arg(NativePath(TArchiveSaver::SourceFileName(ANode)),
-                               Folder.isEmpty() ? QString() : NativePath(Folder + QLatin1Char('/'))),
+        Files.append({QStringLiteral("The file %1 %2 has no description")
+                          .arg(NativePath(TArchiveSaver::SourceFileName(ANode)), TArchiveSaver::NodePlaceText(ANode)),
                       ANode});
       }
     }
@@ -283,9 +281,8 @@ QList<TCheckItem> FoldersWithoutFileItems(const TArchiveLayout& ALayout) {
     if (!HoldsFile && ANode->GetNodeType() == ntFolder) {
       // The outermost empty folder only, before what was found below it.
       Folders.resize(Place);
-      const QString Above = TArchiveSaver::NodeFolderPath(ANode);
-      Folders.append({QStringLiteral("The folder %1 under %2 holds no file, so the archive leaves it out")
-                          .arg(ANode->Text(), Above.isEmpty() ? QString() : NativePath(Above + QLatin1Char('/'))),
+      Folders.append({QStringLiteral("The folder %1 %2 holds no file, so the archive leaves it out")
+                          .arg(ANode->Text(), TArchiveSaver::NodePlaceText(ANode)),
                       ANode});
     }
     return HoldsFile;

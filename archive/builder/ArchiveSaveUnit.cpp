@@ -269,22 +269,27 @@ void TArchiveSaver::ProcessNode(IArchiveNodeInterface* ANode, const QString& AIn
   ProgressStep(ANode);
 }
 
+QString TArchiveSaver::NodePlaceText(const IArchiveNodeInterface* ANode) {
+  const QString Folder = NodeFolderPath(ANode);
+  return Folder.isEmpty() ? QStringLiteral("at the top of the archive")
+                          : QStringLiteral("under %1").arg(NativePath(Folder + QLatin1Char('/')));
+}
+
 QString TArchiveSaver::MissingSourceMessage(const IArchiveNodeInterface* ANode) {
   const QString Source = SourceFileName(ANode);
   if (QFileInfo(Source).isFile()) {
     return QString();
   }
-  const QString Folder = NodeFolderPath(ANode);
-  const QString Under = Folder.isEmpty() ? QString() : NativePath(Folder + QLatin1Char('/'));
+  const QString Place = NodePlaceText(ANode);
 #ifdef Q_OS_UNIX
   // A file in a folder the user may not enter is there, but cannot be reached.
   struct stat Status;
   if (::stat(QFile::encodeName(Source).constData(), &Status) != 0 && errno == EACCES) {
-    return QStringLiteral("The file %1 under %2 cannot be reached: %3")
-        .arg(NativePath(Source), Under, QString::fromLocal8Bit(std::strerror(EACCES)));
+    return QStringLiteral("The file %1 %2 cannot be reached: %3")
+        .arg(NativePath(Source), Place, QString::fromLocal8Bit(std::strerror(EACCES)));
   }
 #endif
-  return QStringLiteral("The file %1 under %2 does not exist").arg(NativePath(Source), Under);
+  return QStringLiteral("The file %1 %2 does not exist").arg(NativePath(Source), Place);
 }
 
 void TArchiveSaver::CheckSourceExists(IArchiveNodeInterface* ANode, const QString& ASource) const {

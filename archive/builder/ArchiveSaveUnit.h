@@ -153,11 +153,14 @@ class TArchiveSaver {
   static QStringList WrapLines(const QString& APrefix, const QString& AText, int AWidth = 80);
   // The folder of a node inside the archive, "/" separators, empty at the top.
   static QString NodeFolderPath(const IArchiveNodeInterface* ANode);
+  // Where a node lies, for messages: "under model/model.Regional/" (native separators), or
+  // "at the top of the archive" for a node with no folder above it.
+  static QString NodePlaceText(const IArchiveNodeInterface* ANode);
   // Where a file node's file goes, relative to the archive directory, "/" separators.
   static QString FileArchivePath(const IArchiveNodeInterface* ANode);
   // The source path of a file node (its text).
   static QString SourceFileName(const IArchiveNodeInterface* ANode);
-  // "The file ... under ... does not exist" when a file node's source is missing, else empty.
+  // "The file ... under ... does not exist" (NodePlaceText) when a file node's source is missing, else empty.
   static QString MissingSourceMessage(const IArchiveNodeInterface* ANode);
   // Why a directory cannot receive a new archive ("The archive directory does not exist", "The
   // archive directory must be empty": it holds anything, an empty sub-folder too); empty when

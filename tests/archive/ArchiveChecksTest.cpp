@@ -6,6 +6,7 @@
 #include "io/ArchiveListUnit.h"
 #include "project/ArchiveListEditUnit.h"
 #include "LayoutTestHelpers.h"
+#include "PathHelpersUnit.h"
 #include "TestHelpers.h"
 
 #include <QDir>
@@ -184,6 +185,34 @@ TEST(ArchiveChecks, SizeCountsExistingFilesAlsoBelowDeletedNodes) {
             QStringLiteral("The uncompressed archive size is 1024.00 Kb."));
   EXPECT_EQ(UncompressedArchiveSizeText(std::int64_t(5) << 40, QLocale(QLocale::German)),
             QStringLiteral("The uncompressed archive size is 5120,00 Gb."));
+}
+
+// The messages about a node name where it lies; a node at the top of the archive has no folder
+// above it, and the message says so instead of naming an empty folder.
+TEST(ArchiveChecks, MessagesNameThePlaceAlsoAtTheTopOfTheArchive) {
+  QTemporaryDir Dir;
+  TArchiveProject Project;
+  TArchiveLayout& Layout = Project.Layout();
+  const QString Missing = Dir.filePath(QStringLiteral("missing.dat"));
+  TArchiveObject* TopFile = Layout.AddNode(nullptr, Missing, ntFile, fsManual);
+  TArchiveObject* BinFile = Layout.AddNode(Layout.FBinNode, Missing, ntFile, fsManual);
+  Layout.AddNode(nullptr, QStringLiteral("notes"), ntFolder, fsManual);
+  Layout.AddNode(Layout.FSourceNode, QStringLiteral("tools"), ntFolder, fsManual);
+
+  EXPECT_EQ(TArchiveSaver::MissingSourceMessage(TopFile),
+            QStringLiteral("The file %1 at the top of the archive does not exist").arg(NativePath(Missing)));
+  EXPECT_EQ(TArchiveSaver::MissingSourceMessage(BinFile),
+            QStringLiteral("The file %1 under %2 does not exist").arg(NativePath(Missing), NativePath(QStringLiteral("bin/"))));
+  EXPECT_EQ(FilesWithoutDescription(Layout),
+            (QStringList{QStringLiteral("The file %1 under %2 has no description").arg(NativePath(Missing), NativePath(QStringLiteral("bin/"))),
+                         QStringLiteral("The file %1 at the top of the archive has no description").arg(NativePath(Missing))}));
+  EXPECT_EQ(FoldersWithoutFiles(Layout),
+            (QStringList{QStringLiteral("The folder tools under %1 holds no file, so the archive leaves it out")
+                             .arg(NativePath(QStringLiteral("source/"))),
+                         QStringLiteral("The folder notes at the top of the archive holds no file, so the archive leaves it out")}));
+  for (const QString& Message : LayoutCheckProblems(Layout, QString())) {
+    EXPECT_FALSE(Message.contains(QStringLiteral("under  "))) << Message.toStdString();
+  }
 }
 
 TEST(ArchiveChecks, SortModelsByTheGivenOrder) {
