@@ -445,22 +445,8 @@ std::int64_t UncompressedArchiveSize(const TArchiveLayout& ALayout) {
 }
 
 QString UncompressedArchiveSizeText(std::int64_t ABytes, const QLocale& ALocale) {
-  const double Size = static_cast<double>(ABytes);
-  // Two decimals with the locale's decimal separator, but no thousands separators.
-  QLocale Locale = ALocale;
-  Locale.setNumberOptions(Locale.numberOptions() | QLocale::OmitGroupSeparator);
-  if (ABytes < 1024) {
-    return QStringLiteral("The uncompressed archive size is %1 bytes.").arg(ABytes);
-  }
-  if (ABytes < 1048576) {
-    return QStringLiteral("The uncompressed archive size is %1 Kb.").arg(Locale.toString(Size / 1024, 'f', 2));
-  }
-  if (ABytes < 1073741824) {
-    return QStringLiteral("The uncompressed archive size is %1 Mb.")
-        .arg(Locale.toString(Size / 1024 / 1024, 'f', 2));
-  }
-  return QStringLiteral("The uncompressed archive size is %1 Gb.")
-      .arg(Locale.toString(Size / 1024 / 1024 / 1024, 'f', 2));
+  // The locale's own size text: "1023 bytes", "1.50 KiB", "5.00 TiB" (units of 1024).
+  return QStringLiteral("The uncompressed archive size is %1.").arg(ALocale.formattedDataSize(ABytes, 2));
 }
 
 QString MetadataStandardProblem(const QString& AMetadataFile) {

@@ -121,5 +121,6 @@ QString StaleCopiesNotice(const TStaleCopies& AStale);
 // The bytes of every existing file of the layout; a deleted archive-list node is not counted
 // itself, but the files below it are.
 std::int64_t UncompressedArchiveSize(const TArchiveLayout& ALayout);
-// The size report: bytes below 1 Kb, else Kb, Mb or Gb with two decimals in ALocale.
+// The size report, the size in ALocale's text for data sizes (bytes, KiB, MiB, ... with two
+// decimals).
 QString UncompressedArchiveSizeText(std::int64_t ABytes, const QLocale& ALocale = QLocale());

@@ -173,18 +173,26 @@ TEST(ArchiveChecks, SizeCountsExistingFilesAlsoBelowDeletedNodes) {
   Layout.AddNode(Layout.FBinNode, Dir.filePath(QStringLiteral("missing")), ntFile, fsManual);
   EXPECT_EQ(UncompressedArchiveSize(Layout), 1020);
 
+  // The locale's text for data sizes, in units of 1024 named as such (KiB, not "Kb").
   const QLocale C = QLocale::c();
-  EXPECT_EQ(UncompressedArchiveSizeText(1023, C), QStringLiteral("The uncompressed archive size is 1023 bytes."));
-  EXPECT_EQ(UncompressedArchiveSizeText(1536, C), QStringLiteral("The uncompressed archive size is 1.50 Kb."));
-  EXPECT_EQ(UncompressedArchiveSizeText(1048576, C), QStringLiteral("The uncompressed archive size is 1.00 Mb."));
-  EXPECT_EQ(UncompressedArchiveSizeText(std::int64_t(5) << 40, C),
-            QStringLiteral("The uncompressed archive size is 5120.00 Gb."));
-  EXPECT_EQ(UncompressedArchiveSizeText(1536, QLocale(QLocale::German)), QStringLiteral("The uncompressed archive size is 1,50 Kb."));
-  // No thousands separators, whatever the locale.
-  EXPECT_EQ(UncompressedArchiveSizeText(1048575, QLocale(QLocale::English, QLocale::UnitedStates)),
-            QStringLiteral("The uncompressed archive size is 1024.00 Kb."));
-  EXPECT_EQ(UncompressedArchiveSizeText(std::int64_t(5) << 40, QLocale(QLocale::German)),
-            QStringLiteral("The uncompressed archive size is 5120,00 Gb."));
+  const QLocale German(QLocale::German);
+  const QLocale English(QLocale::English, QLocale::UnitedStates);
+  struct TCase {
+    std::int64_t Bytes;
+    QLocale Locale;
+    const char* Size;
+  };
+  const TCase Cases[] = {
+      {1023, C, "1023 bytes"},          {1536, C, "1.50 KiB"},          {1048575, C, "1024.00 KiB"},
+      {1048576, C, "1.00 MiB"},         {std::int64_t(5) << 40, C, "5.00 TiB"},
+      {1536, German, "1,50 KiB"},       {1048575, German, "1.024,00 KiB"}, {std::int64_t(5) << 40, German, "5,00 TiB"},
+      {1048575, English, "1,024.00 KiB"}, {0, English, "0 bytes"},
+  };
+  for (const TCase& Case : Cases) {
+    EXPECT_EQ(UncompressedArchiveSizeText(Case.Bytes, Case.Locale),
+              QStringLiteral("The uncompressed archive size is %1.").arg(QLatin1String(Case.Size)))
+        << Case.Bytes << " " << Case.Locale.name().toStdString();
+  }
 }
 
 // The messages about a node name where it lies; a node at the top of the archive has no folder

@@ -92,7 +92,7 @@ TEST_F(LayoutCommandsTest, CheckAndSize) {
 
   const TProgramRun Size = RunRavelstow({QStringLiteral("size"), Path(QStringLiteral("p.asxml"))});
   EXPECT_EQ(Size.ExitCode, 0);
-  EXPECT_EQ(Size.Out, QStringLiteral("The uncompressed archive size is 1.96 Kb.\n"));
+  EXPECT_EQ(Size.Out, QStringLiteral("The uncompressed archive size is 1.96 KiB.\n"));
 }
 
 TEST_F(LayoutCommandsTest, UpdatePathsMovesTheLayoutAndSaves) {
