@@ -253,9 +253,11 @@ void TArchiveSaver::ProcessNode(IArchiveNodeInterface* ANode, const QString& AIn
       if (FWhatToWrite == dwAll || Kind == ntModel) {
         WriteHeading(ANode, AIndentation);
       }
-    } else if (Kind == ntFolder && FActivity == aSaveDescriptions && FWhatToWrite == dwAll && HoldsFile(ANode)) {
+    } else if ((Kind == ntFolder || Kind == ntCategoryUncompressed) && FActivity == aSaveDescriptions &&
+               FWhatToWrite == dwAll && HoldsFile(ANode)) {
       // A folder with files has its heading and description where it lies, in the block
-      // of the model or category holding it.
+      // of the model or category holding it; so has the unpacked webrelease folder, whose
+      // files would otherwise run on below the last block's.
       WriteHeading(ANode, AIndentation);
     }
     for (std::int32_t I = 0; I < ANode->GetChildCount(); ++I) {

@@ -498,7 +498,12 @@ TEST_F(TSaverFixture, ListingsOfModelsAndOfEverything) {
                           QStringLiteral("            Description:"), QStringLiteral("            -----------"), QString(),
                           QStringLiteral("            Files:"), QStringLiteral("            -----"),
                           QStringLiteral("            output\\output.Regional\\run.hds:"),
-                          QStringLiteral("                Heads"), QString(), QStringLiteral("        webrelease\\thumb.png:"),
+                          QStringLiteral("                Heads"), QString(), QString(),
+                          QStringLiteral("    \\webrelease\\"), QStringLiteral("        Description:"),
+                          QStringLiteral("        -----------"),
+                          QStringLiteral("        FGDC metadata and thumbnail image of maximum model domain"), QString(),
+                          QStringLiteral("        Files:"), QStringLiteral("        -----"),
+                          QStringLiteral("        webrelease\\thumb.png:"),
                           QStringLiteral("            Thumb"), QString()}));
 
   // The export writes the listing with CR LF.

@@ -147,6 +147,36 @@ TEST_F(ReadmeListingTest, AFolderWithFilesHasItsHeadingAndDescription) {
   EXPECT_EQ(Record, QStringLiteral("Source code.\n\nFolder tools: Scripts that prepare the wells."));
 }
 
+// The webrelease files come under their own heading, after the last zip's block, instead of
+// running on below the last model's files as if they were its own; the models' listing has no
+// such heading.
+TEST_F(ReadmeListingTest, TheWebreleaseFilesHaveTheirHeading) {
+  File(Layout.FReadMeNode, Source(QStringLiteral("docs/readme.txt"), "Lake\r\n"), QStringLiteral("Readme"));
+  TArchiveObject* Heads = Model(Layout.FOutputNode, QStringLiteral("Regional"), QStringLiteral("Its simulated heads."));
+  File(Heads, Source(QStringLiteral("regional/run.hds")), QStringLiteral("Heads"));
+  File(Layout.FWebReleaseNode, Source(QStringLiteral("web/thumb.png")), QStringLiteral("Thumbnail"));
+  File(Layout.FWebReleaseNode, Source(QStringLiteral("web/lake.xml")), QStringLiteral("Metadata"));
+
+  const QStringList Readme = UpdatedReadme();
+  const qsizetype Heading = Readme.indexOf(QStringLiteral("    \\webrelease\\"));
+  ASSERT_GE(Heading, 0) << Readme.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(Readme.mid(Heading - 3, 15),
+            (QStringList{QStringLiteral("                Heads"), QString(), QString(), QStringLiteral("    \\webrelease\\"),
+                         QStringLiteral("        Description:"), QStringLiteral("        -----------"),
+                         QStringLiteral("        FGDC metadata and thumbnail image of maximum model domain"), QString(),
+                         QStringLiteral("        Files:"), QStringLiteral("        -----"),
+                         QStringLiteral("        webrelease\\thumb.png:"), QStringLiteral("            Thumbnail"), QString(),
+                         QStringLiteral("        webrelease\\lake.xml:"), QStringLiteral("            Metadata")}));
+  EXPECT_EQ(Readme.count(QStringLiteral("    \\webrelease\\")), 1);
+  EXPECT_EQ(Exported(dwAll).mid(2), Readme.mid(Readme.lastIndexOf(QStringLiteral("    Files:")) + 2));
+  EXPECT_FALSE(Exported(dwModel).join(QLatin1Char('\n')).contains(QStringLiteral("webrelease")));
+
+  // An empty webrelease folder has no heading.
+  Layout.DeleteNode(Layout.FWebReleaseNode->Child(1));
+  Layout.DeleteNode(Layout.FWebReleaseNode->Child(0));
+  EXPECT_FALSE(UpdatedReadme().join(QLatin1Char('\n')).contains(QStringLiteral("webrelease")));
+}
+
 // One saved layout gives one readme.txt, from the window's layout as it was made and from the
 // layout read back (as `ravelstow create` reads it): the georef and webrelease files keep the
 // order they were added in.
