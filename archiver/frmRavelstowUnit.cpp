@@ -1297,7 +1297,23 @@ void TfrmRavelstow::ShowCheckItems(const QList<TCheckItem>& AItems) {
     return;
   }
   FProblemDock->setWindowTitle(QStringLiteral("Problems (%1)").arg(AItems.size()));
+  ShowProblemDock();
+}
+
+void TfrmRavelstow::ShowProblemDock() {
+  if (FProblemDock->isVisible()) {
+    return;
+  }
+  // The list comes beside the pages: the window widens by it where the screen has room, so
+  // that the pages keep the width their rows and buttons need.
+  const bool Widen = isVisible() && !isMaximized() && !isFullScreen() && !FProblemDock->isFloating();
   FProblemDock->show();
+  if (Widen) {
+    const int Extra = FProblemDock->sizeHint().width() +
+                      style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+    ResizeWithinScreen(this, width() + Extra, height());
+    KeepWithinScreen(this);
+  }
 }
 
 void TfrmRavelstow::ClearCheckItems(const QString& AWhy) {

@@ -309,6 +309,8 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   // Runs the check and shows its list; returns the problems found.
   QList<TCheckItem> RunCheck();
   void ShowCheckItems(const QList<TCheckItem>& AItems);
+  // Shows the problems list beside the pages, widening the window by it where the screen has room.
+  void ShowProblemDock();
   void ClearCheckItems(const QString& AWhy);
   // Shows where problem ARow of the list is mended: its node in the tree, or its box.
   void GoToProblem(int ARow);

@@ -42,6 +42,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
@@ -440,6 +441,37 @@ TEST_F(RavelstowWindowTest, CheckListsEveryProblemAndLeadsToEach) {
   List.setCurrentRow(List.count() - 1);
   QTest::keyClick(&List, Qt::Key_Return);
   EXPECT_EQ(Window->CurrentPage(), static_cast<int>(rpCreateArchive));
+}
+
+// The problems list opens beside the pages without taking their width where the screen has
+// room: the window widens by it (the Create page's buttons and the structure page's text
+// stayed squeezed behind a scroll bar before). On a screen without room it stays within it.
+TEST_F(RavelstowWindowTest, TheProblemsListWidensTheWindowInsteadOfNarrowingThePages) {
+  const QRect Area = Window->screen()->availableGeometry();
+  Window->move(Area.topLeft());
+  Window->resize(Window->minimumSizeHint().width() + 20, Window->height());
+  QApplication::processEvents();
+  ASSERT_GT(Area.width() - Window->width(), 300) << "the screen leaves no room for the test";
+  const int PagesWidth = Window->centralWidget()->width();
+  const int WindowWidth = Window->width();
+  Window->ShowPage(rpCreateArchive);
+  QTest::mouseClick(Find<QPushButton>("btnCheckArchive"), Qt::LeftButton);
+  QApplication::processEvents();
+  QWidget* Dock = Find<QWidget>("dockProblems");
+  ASSERT_TRUE(Dock->isVisible());
+  EXPECT_GT(Window->width(), WindowWidth + Dock->width() / 2);
+  EXPECT_GE(Window->centralWidget()->width(), PagesWidth);
+  EXPECT_LE(Window->width(), Area.width());
+
+  // Shown again after it was closed: the window is as wide as the screen allows, no wider.
+  Dock->hide();
+  Window->resize(Area.width() - 40, Window->height());
+  QApplication::processEvents();
+  QTest::mouseClick(Find<QPushButton>("btnCheckArchive"), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_TRUE(Dock->isVisible());
+  EXPECT_LE(Window->frameGeometry().right(), Area.right());
+  EXPECT_LE(Window->width(), Area.width());
 }
 
 // Create checks everything first: what stops it (a missing file, the placeholder download
