@@ -1,6 +1,9 @@
 #include "SubcommandUnit.h"
 
+#include "CommandReferenceUnit.h"
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -32,6 +35,41 @@ void WriteUtf8(FILE* AStream, const QString& AText) {
 
 const TProgramInfo* CurrentProgram = nullptr;
 
+// While the table is described for the manual page: the help text of the command's parser,
+// taken instead of parsing.
+bool Describing = false;
+QString DescribedHelp;
+
+std::vector<TSubcommand> SortedTable() {
+  std::vector<TSubcommand> Sorted = SubcommandTable();
+  std::sort(Sorted.begin(), Sorted.end(),
+            [](const TSubcommand& A, const TSubcommand& B) { return A.Name < B.Name; });
+  return Sorted;
+}
+
+// Every command of the table with its options and arguments, as its --help lists them: each
+// command runs as for "--help", and its parser's help text is read.
+TProgramReference DescribeProgram(const TProgramInfo& AInfo, const QString& ADataDir) {
+  TProgramReference Program{AInfo.Executable, AInfo.Version, AInfo.Purpose, AInfo.Description, QString(),
+                            AInfo.SeeAlso, {}};
+  if (!ADataDir.isEmpty()) {
+    Program.HelpFolder = ADataDir + QLatin1Char('/') + AInfo.Help.Name + QStringLiteral("/Help");
+  }
+  for (const TSubcommand& Command : SortedTable()) {
+    TCommandReference Reference{Command.Name, Command.Synopsis, Command.Summary, {}, {}};
+    Describing = true;
+    DescribedHelp.clear();
+    try {
+      Command.Run(QStringList{QStringLiteral("--help")});
+    } catch (...) {
+    }
+    Describing = false;
+    ReadParserHelp(DescribedHelp, Reference);
+    Program.Commands.push_back(Reference);
+  }
+  return Program;
+}
+
 void PrintHelp(const TProgramInfo& AInfo) {
   PrintLine(AInfo.Version + QStringLiteral(": ") + AInfo.Purpose);
   PrintLine(QString());
@@ -40,10 +78,7 @@ void PrintHelp(const TProgramInfo& AInfo) {
   PrintLine(QStringLiteral("       %1 --help | --version").arg(AInfo.Executable));
   PrintLine(QString());
   PrintLine(QStringLiteral("Subcommands:"));
-  std::vector<TSubcommand> Sorted = SubcommandTable();
-  std::sort(Sorted.begin(), Sorted.end(),
-            [](const TSubcommand& A, const TSubcommand& B) { return A.Name < B.Name; });
-  for (const TSubcommand& Command : Sorted) {
+  for (const TSubcommand& Command : SortedTable()) {
     PrintLine(QStringLiteral("  %1 %2").arg(Command.Name, Command.Synopsis));
     PrintLine(QStringLiteral("      %1").arg(Command.Summary));
   }
@@ -117,6 +152,10 @@ bool ParseSubcommandArguments(QCommandLineParser& AParser, const QString& AComma
   const QCommandLineOption Help(QStringList{QStringLiteral("?"), QStringLiteral("h"), QStringLiteral("help")},
                                 QStringLiteral("show this help and exit"));
   AParser.addOption(Help);
+  if (Describing) {
+    DescribedHelp = AParser.helpText();
+    throw TSubcommandHelpShown();
+  }
   QStringList WithProgram = AArgs;
   WithProgram.prepend(ACommand);
   const bool Parsed = AParser.parse(WithProgram);
@@ -172,6 +211,25 @@ int RunSubcommand(int argc, char** argv, const TProgramInfo& AInfo) {
     PrintLine(AInfo.Version);
     return ecSuccess;
   }
+  if (First == QLatin1String("--") || IsQtOption(First)) {
+    return -1;  // the window, with Qt's options or on a file named after "--"
+  }
+  if (First == QLatin1String("--help-folder")) {
+    QCoreApplication App(argc, argv);
+    const QString Folder = FindHelpFolder(QCoreApplication::applicationDirPath(), AInfo.Help);
+    PrintLine(QDir::toNativeSeparators(Folder));
+    if (!QFileInfo::exists(Folder + QStringLiteral("/index.html"))) {
+      return ReportError(QStringLiteral("the help pages are not there: no index.html in %1").arg(QDir::toNativeSeparators(Folder)));
+    }
+    return ecSuccess;
+  }
+  if (First == QLatin1String("--man-page") || First == QLatin1String("--bash-completion")) {
+    QCoreApplication App(argc, argv);
+    const TProgramReference Program = DescribeProgram(AInfo, argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
+    const QString Text = First == QLatin1String("--man-page") ? ManualPage(Program) : BashCompletion(Program);
+    WriteUtf8(stdout, Text);
+    return ecSuccess;
+  }
   const auto& Table = SubcommandTable();
   const auto Found = std::find_if(Table.begin(), Table.end(),
                                   [&](const TSubcommand& C) { return C.Name == First; });
@@ -195,4 +253,37 @@ int RunSubcommand(int argc, char** argv, const TProgramInfo& AInfo) {
   } catch (const std::exception& E) {
     return ReportError(QString::fromUtf8(E.what()));
   }
+}
+
+bool IsQtOption(const QString& AArgument) {
+  // QGuiApplication's and QApplication's options: those that take a value, and the flags.
+  static const QStringList WithValue{
+      QStringLiteral("platform"), QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+      QStringLiteral("plugin"),   QStringLiteral("qwindowgeometry"),    QStringLiteral("geometry"),
+      QStringLiteral("qwindowtitle"), QStringLiteral("title"),          QStringLiteral("qwindowicon"),
+      QStringLiteral("icon"),     QStringLiteral("display"),            QStringLiteral("style"),
+      QStringLiteral("stylesheet"), QStringLiteral("session"),          QStringLiteral("name"),
+      QStringLiteral("qmljsdebugger")};
+  static const QStringList Flags{QStringLiteral("reverse"), QStringLiteral("nograb"), QStringLiteral("dograb"),
+                                 QStringLiteral("sync"), QStringLiteral("widgetcount")};
+  if (!AArgument.startsWith(QLatin1Char('-')) || AArgument == QLatin1String("-")) {
+    return false;
+  }
+  QString Name = AArgument.mid(AArgument.startsWith(QLatin1String("--")) ? 2 : 1);
+  const qsizetype Equals = Name.indexOf(QLatin1Char('='));
+  const bool HasValue = Equals >= 0;
+  if (HasValue) {
+    Name.truncate(Equals);
+  }
+  return WithValue.contains(Name) || (!HasValue && Flags.contains(Name));
+}
+
+QString WindowFileArgument(const QStringList& AArguments) {
+  if (AArguments.isEmpty()) {
+    return QString();
+  }
+  if (AArguments.front() == QLatin1String("--")) {
+    return AArguments.size() > 1 ? AArguments.at(1) : QString();
+  }
+  return AArguments.front();
 }

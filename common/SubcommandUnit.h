@@ -3,6 +3,8 @@
 // output, "error: ..." on standard error, progress on standard error when it is a terminal).
 #pragma once
 
+#include "HelpFolderUnit.h"
+
 #include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
@@ -24,14 +26,31 @@ struct TSubcommand {
 bool RegisterSubcommand(TSubcommand ACommand);
 
 struct TProgramInfo {
-  QString Executable;  // "ravelstow"
-  QString Version;     // "Ravelstow 1.0"
-  QString Purpose;     // first line of --help
+  QString Executable;   // "ravelstow"
+  QString Version;      // "Ravelstow 1.0"
+  QString Purpose;      // first line of --help
+  QString Description;  // the manual page's description: paragraphs separated by blank lines
+  QString SeeAlso;      // the other program, for the manual page
+  THelpProgram Help;    // the program's help pages
 };
 
 // Runs a subcommand named by argv[1] on a QCoreApplication, or --help / --version.
-// Returns -1 when argv names no subcommand and no option, so that the caller opens its window.
+// Returns -1 when argv names no subcommand and no option, so that the caller opens its window:
+// also when the first argument is one of Qt's own options (-platform, -style, ...), which
+// the window's QApplication takes, or "--" (what follows is a file even if it starts with
+// "-").
+// --help-folder prints the folder of the help pages the window shows (exit 1 when it holds
+// no contents page). Two options are for the build: --man-page [DATADIR] prints the manual
+// page and --bash-completion the completion script, both made from the table
+// (CommandReferenceUnit).
 int RunSubcommand(int argc, char** argv, const TProgramInfo& AInfo);
+
+// Whether AArgument is one of Qt's own command-line options ("-style", "--platform=xcb").
+bool IsQtOption(const QString& AArgument);
+// The file the window opens from its arguments after the program's name (Qt's options
+// already removed by QApplication): the first one, or the one after a leading "--"; empty
+// when there is none.
+QString WindowFileArgument(const QStringList& AArguments);
 
 // Output helpers.
 void PrintLine(const QString& AText);        // standard output, UTF-8, "\n"

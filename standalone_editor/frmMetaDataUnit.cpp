@@ -5,6 +5,7 @@
 #include <QDockWidget>
 
 #include "MetaDataFileDropUnit.h"
+#include "QuenmarkHelpPagesUnit.h"
 #include "QuenmarkSettingsUnit.h"
 #include "ShellOpenUnit.h"
 #include "ValuePanelsUnit.h"
@@ -110,6 +111,13 @@ void TfrmMetaData::CreateMenus() {
   // Commands directly on the menu bar.
   miSearch = Bar->addAction(QStringLiteral("S&earch"), this, &TfrmMetaData::miSearchClick);
   miSearch->setObjectName(QStringLiteral("miSearch"));
+  miHelp = Bar->addMenu(QStringLiteral("&Help"));
+  miHelp->setObjectName(QStringLiteral("miHelp"));
+  miHelpContents = miHelp->addAction(QStringLiteral("&Contents"), this, &TfrmMetaData::miHelpContentsClick);
+  miHelpContents->setObjectName(QStringLiteral("miHelpContents"));
+  // Anywhere in the window, the panel and its value panels included.
+  miHelpContents->setShortcut(QKeySequence(Qt::Key_F1));
+  miHelpContents->setShortcutContext(Qt::WindowShortcut);
   miAbout = Bar->addAction(QStringLiteral("&About"), this, &TfrmMetaData::miAboutClick);
   miAbout->setObjectName(QStringLiteral("miAbout"));
 }
@@ -280,3 +288,5 @@ void TfrmMetaData::miValidationServiceClick() {
 }
 
 void TfrmMetaData::miAboutClick() { frmAbout->exec(); }
+
+void TfrmMetaData::miHelpContentsClick() { ShowHelpPage(this, QuenmarkHelpPages::Contents); }

@@ -2,13 +2,13 @@
 // does all the work on the record. The window adds the file commands with their dialogs, the
 // question before a record with unsaved changes is left (closing, opening or dropping another
 // file), opening the file named on the command line or dropped on the window, the search
-// window, the validation service's web page and the about box.
+// window, the validation service's web page, the help pages (Help menu, F1) and the about box.
 //
 // The window holds no rule: what is asked and what the dialogs propose is the core's
 // (MetaDataFileCommandsUnit), the record is the panel's, and every question and file dialog
 // goes through the dialog service.
 //
-// Keyboard: Ctrl+O opens, Ctrl+S saves, Ctrl+Q closes; Alt and the underlined letters reach
+// Keyboard: Ctrl+O opens, Ctrl+S saves, Ctrl+Q closes, F1 shows the help; Alt and the underlined letters reach
 // every menu; the panel's own keys (Ctrl+F search, F3, Ctrl+D, Space) work in the tree.
 #pragma once
 
@@ -64,6 +64,8 @@ class TfrmMetaData : public QMainWindow {
   // Quality Control > Validate (F7): shows the dock of findings and validates the record.
   void miValidateClick();
   void miAboutClick();
+  // Help > Contents (F1): Quenmark's help pages.
+  void miHelpContentsClick();
 
   // The designed controls.
   TframeMetaDataEditor* frameMetaDataEditor = nullptr;
@@ -77,6 +79,8 @@ class TfrmMetaData : public QMainWindow {
   QDockWidget* dockFindings = nullptr;         // made on first use
   TframeValidation* frameValidation = nullptr;
   QAction* miSearch = nullptr;
+  QMenu* miHelp = nullptr;
+  QAction* miHelpContents = nullptr;
   QAction* miAbout = nullptr;
   TfrmAboutQuenmark* frmAbout = nullptr;
 

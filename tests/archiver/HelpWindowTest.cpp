@@ -27,6 +27,9 @@
 namespace {
 
 const QString SourceHelp = QStringLiteral(RAVELSTOW_SOURCE_DIR "/help");
+// The copy of the pages the build folder holds, wherever it is: what the programs and the
+// tests of the build show.
+const QString BuildHelp = QStringLiteral(RAVELSTOW_BUILD_DATADIR "/ravelstow/Help");
 
 QString Page(const TfrmHelp& AHelp) { return AHelp.Browser()->source().adjusted(QUrl::RemoveFragment).toLocalFile(); }
 
@@ -52,6 +55,17 @@ TEST(HelpWindow, FindsTheFolderBesideTheProgramInstalledOrInTheSourceTree) {
   Pages(QStringLiteral("usr/share/ravelstow/Help"));
   QDir().mkpath(Root + QStringLiteral("/usr/bin"));
   EXPECT_EQ(S(FindHelpFolder(Root + QStringLiteral("/usr/bin"))), S(Root + QStringLiteral("/usr/share/ravelstow/Help")));
+  // a build folder anywhere: its programs and tests one level below its share/ravelstow/Help
+  Pages(QStringLiteral("elsewhere/share/ravelstow/Help"));
+  QDir().mkpath(Root + QStringLiteral("/elsewhere/tests"));
+  EXPECT_EQ(S(FindHelpFolder(Root + QStringLiteral("/elsewhere/tests"))), S(Root + QStringLiteral("/elsewhere/share/ravelstow/Help")));
+  // another program's pages are not taken for Ravelstow's, nor Ravelstow's for its own
+  Pages(QStringLiteral("other/share/quenmark/Help"));
+  QDir().mkpath(Root + QStringLiteral("/other/bin"));
+  EXPECT_EQ(S(FindHelpFolder(Root + QStringLiteral("/other/bin"))), S(Root + QStringLiteral("/other/bin/Help")));
+  const THelpProgram Quenmark{QStringLiteral("quenmark"), QStringLiteral("Quenmark Help"), QStringLiteral("standalone_editor/help")};
+  EXPECT_EQ(S(FindHelpFolder(Root + QStringLiteral("/other/bin"), Quenmark)), S(Root + QStringLiteral("/other/share/quenmark/Help")));
+  EXPECT_EQ(S(FindHelpFolder(Root + QStringLiteral("/usr/bin"), Quenmark)), S(Root + QStringLiteral("/usr/bin/Help")));
   // a build folder inside the source tree
   Pages(QStringLiteral("src/help"));
   QDir().mkpath(Root + QStringLiteral("/src/build/tests"));
@@ -66,6 +80,17 @@ TEST(HelpWindow, FindsTheFolderBesideTheProgramInstalledOrInTheSourceTree) {
             "file:///x/Help/sub/page.htm#part");
 }
 
+TEST(HelpWindow, TheBuildFolderHoldsTheCopyOfThePagesTheProgramFinds) {
+  // Wherever the build folder is: the programs and the tests show the copy beside them.
+  EXPECT_EQ(S(QFileInfo(HelpFolder()).canonicalFilePath()), S(QFileInfo(BuildHelp).canonicalFilePath()));
+  const TProgramRun Run = RunRavelstow({QStringLiteral("--help-folder")});
+  EXPECT_EQ(Run.ExitCode, 0) << S(Run.Err);
+  EXPECT_EQ(S(QFileInfo(Run.Out.trimmed()).canonicalFilePath()), S(QFileInfo(BuildHelp).canonicalFilePath()));
+  for (const QString& Name : HelpPages::AllPages()) {
+    EXPECT_EQ(ReadTestFile(BuildHelp + QLatin1Char('/') + Name), ReadTestFile(SourceHelp + QLatin1Char('/') + Name)) << S(Name);
+  }
+}
+
 TEST(HelpWindow, OpensThePageAndBackReturns) {
   QWidget Main;
   Main.show();
@@ -73,7 +98,7 @@ TEST(HelpWindow, OpensThePageAndBackReturns) {
   TfrmHelp* Help = HelpWindow(&Main);
   ASSERT_TRUE(Help->isVisible());
   EXPECT_EQ(S(Help->windowTitle()), "Ravelstow Help");
-  EXPECT_EQ(S(QFileInfo(Page(*Help)).canonicalFilePath()), S(QFileInfo(SourceHelp + QStringLiteral("/metadata.htm")).canonicalFilePath()));
+  EXPECT_EQ(S(QFileInfo(Page(*Help)).canonicalFilePath()), S(QFileInfo(BuildHelp + QStringLiteral("/metadata.htm")).canonicalFilePath()));
   EXPECT_EQ(S(Help->AddressBox()->text()), S(QDir::toNativeSeparators(Page(*Help))));
   EXPECT_TRUE(Help->Browser()->document()->toPlainText().contains(QStringLiteral("Metadata"))) ;
   EXPECT_FALSE(Help->BackAction()->isEnabled());
@@ -150,19 +175,9 @@ TEST(HelpWindow, F1AndHelpInAModalDialogShowItsPageUnblocked) {
 
 TEST(HelpWindow, EveryPageNameTheCodeUsesIsAPageOfHelp) {
   QSet<QString> Names(HelpPages::AllPages().begin(), HelpPages::AllPages().end());
-  // Every string literal naming an .htm or .html file in the programs' window code.
-  static const QRegularExpression Literal(QStringLiteral("\"([A-Za-z0-9_./\\\\-]+\\.html?)\""));
-  for (const char* Folder : {"archiver", "metadata_editor", "standalone_editor"}) {
-    QDirIterator It(QStringLiteral(RAVELSTOW_SOURCE_DIR "/") + QLatin1String(Folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-                    QDir::Files, QDirIterator::Subdirectories);
-    while (It.hasNext()) {
-      QFile File(It.next());
-      ASSERT_TRUE(File.open(QIODevice::ReadOnly));
-      const QString Text = QString::fromUtf8(File.readAll());
-      for (auto Match = Literal.globalMatch(Text); Match.hasNext();) {
-        Names.insert(Match.next().captured(1));
-      }
-    }
+  // (Quenmark's window names its own pages: tests/standalone_editor.)
+  for (const QString& Name : HelpPageNamesInCode({QStringLiteral("archiver"), QStringLiteral("metadata_editor")})) {
+    Names.insert(Name);
   }
   EXPECT_GE(Names.size(), 18);
   for (const QString& Name : Names) {
@@ -171,24 +186,7 @@ TEST(HelpWindow, EveryPageNameTheCodeUsesIsAPageOfHelp) {
 }
 
 TEST(HelpWindow, EveryLinkAndPictureOfTheHelpPagesIsThere) {
-  static const QRegularExpression Reference(QStringLiteral("(?:href|src)=\"([^\"#]*)(#[^\"]*)?\""));
-  int Pages = 0;
-  int Pictures = 0;
-  for (const QFileInfo& Info : QDir(SourceHelp).entryInfoList({QStringLiteral("*.htm"), QStringLiteral("*.html")}, QDir::Files)) {
-    ++Pages;
-    QFile File(Info.filePath());
-    ASSERT_TRUE(File.open(QIODevice::ReadOnly));
-    const QString Text = QString::fromUtf8(File.readAll());
-    EXPECT_TRUE(Text.contains(QStringLiteral("<title>"))) << S(Info.fileName());
-    for (auto Match = Reference.globalMatch(Text); Match.hasNext();) {
-      const QString Target = Match.next().captured(1);
-      if (Target.isEmpty() || Target.contains(QLatin1Char(':'))) {
-        continue;  // a place on the page, a web address
-      }
-      Pictures += Target.endsWith(QLatin1String(".png")) ? 1 : 0;
-      EXPECT_TRUE(QFileInfo(Info.dir().filePath(Target)).isFile()) << S(Info.fileName()) << " refers to " << S(Target);
-    }
-  }
-  EXPECT_GE(Pages, 18);
-  EXPECT_GT(Pictures, 0);
+  const THelpPagesCount Count = ExpectEveryLinkAndPictureThere(SourceHelp);
+  EXPECT_GE(Count.Pages, 18);
+  EXPECT_GT(Count.Pictures, 0);
 }

@@ -180,3 +180,44 @@ void OpenToEveryone(const QString& APath) {
     QFile::setPermissions(Path, It.fileInfo().isDir() ? All : Files);
   }
 }
+
+THelpPagesCount ExpectEveryLinkAndPictureThere(const QString& AFolder) {
+  static const QRegularExpression Reference(QStringLiteral("(?:href|src)=\"([^\"#]*)(#[^\"]*)?\""));
+  THelpPagesCount Count;
+  for (const QFileInfo& Info : QDir(AFolder).entryInfoList({QStringLiteral("*.htm"), QStringLiteral("*.html")}, QDir::Files)) {
+    ++Count.Pages;
+    QFile File(Info.filePath());
+    EXPECT_TRUE(File.open(QIODevice::ReadOnly)) << S(Info.filePath());
+    const QString Text = QString::fromUtf8(File.readAll());
+    EXPECT_TRUE(Text.contains(QStringLiteral("<title>"))) << S(Info.fileName());
+    for (auto Match = Reference.globalMatch(Text); Match.hasNext();) {
+      const QString Target = Match.next().captured(1);
+      if (Target.isEmpty() || Target.contains(QLatin1Char(':'))) {
+        continue;  // a place on the page, a web address
+      }
+      Count.Pictures += Target.endsWith(QLatin1String(".png")) ? 1 : 0;
+      EXPECT_TRUE(QFileInfo(Info.dir().filePath(Target)).isFile()) << S(Info.fileName()) << " refers to " << S(Target);
+    }
+  }
+  return Count;
+}
+
+QStringList HelpPageNamesInCode(const QStringList& AFolders) {
+  // Every string literal naming an .htm or .html file.
+  static const QRegularExpression Literal(QStringLiteral("\"([A-Za-z0-9_./\\\\-]+\\.html?)\""));
+  QStringList Names;
+  for (const QString& Folder : AFolders) {
+    QDirIterator It(QStringLiteral(RAVELSTOW_SOURCE_DIR "/") + Folder, {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (It.hasNext()) {
+      QFile File(It.next());
+      EXPECT_TRUE(File.open(QIODevice::ReadOnly)) << S(File.fileName());
+      const QString Text = QString::fromUtf8(File.readAll());
+      for (auto Match = Literal.globalMatch(Text); Match.hasNext();) {
+        Names << Match.next().captured(1);
+      }
+    }
+  }
+  Names.removeDuplicates();
+  return Names;
+}

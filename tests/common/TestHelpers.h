@@ -51,6 +51,17 @@ inline TProgramRun RunQuenmark(const QStringList& AArgs, const QString& AWorkDir
 // with exit 0, its usage line and every option its synopsis names; answers the names found.
 QStringList ExpectEverySubcommandHelps(const QString& AProgram, const QString& AExecutable);
 
+// Every page of a help folder has a title, and every link and picture of it is a file there;
+// returns the number of pages and of pictures.
+struct THelpPagesCount {
+  int Pages = 0;
+  int Pictures = 0;
+};
+THelpPagesCount ExpectEveryLinkAndPictureThere(const QString& AFolder);
+// The help page names in the string literals of the sources under AFolders (of the source
+// tree), as the windows pass them to ShowHelpPage.
+QStringList HelpPageNamesInCode(const QStringList& AFolders);
+
 // File modes bind everyone but root. These run ravelstow as a user they bind: as the test's
 // own user when it is not root, else as nobody (uid 65534) through setpriv. AConfigDir is the
 // run's RAVELSTOW_CONFIG_DIR. CanRunBoundByFileModes is false when neither is possible.

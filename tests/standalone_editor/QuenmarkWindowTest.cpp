@@ -108,13 +108,13 @@ TEST(QuenmarkWindow, StartsWithTheDefaultRecordAndItsMenus) {
   EXPECT_EQ(ActiveMetaDataEditor(), &F.Panel());
   EXPECT_FALSE(F.Panel().Changed());
   EXPECT_EQ(F.Panel().Xml(), nullptr);
-  // The menu bar: File and Quality Control, and Search and About as commands on the bar.
+  // The menu bar: File, Quality Control and Help, and Search and About as commands on the bar.
   QStringList Bar;
   for (QAction* Action : F.Window->menuBar()->actions()) {
     Bar << Action->text().remove(QLatin1Char('&'));
   }
   EXPECT_EQ(Bar, (QStringList{QStringLiteral("File"), QStringLiteral("Quality Control"), QStringLiteral("Search"),
-                              QStringLiteral("About")}));
+                              QStringLiteral("Help"), QStringLiteral("About")}));
   EXPECT_EQ(F.Window->miSearch->menu(), nullptr);
   EXPECT_EQ(F.Window->miAbout->menu(), nullptr);
   QStringList File;

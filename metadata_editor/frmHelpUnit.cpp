@@ -18,8 +18,6 @@
 
 namespace {
 
-bool HoldsPages(const QString& AFolder) { return QFileInfo::exists(AFolder + QStringLiteral("/index.html")); }
-
 QString AddressText(const QUrl& AUrl) {
   if (!AUrl.isLocalFile()) {
     return AUrl.toString();
@@ -70,26 +68,6 @@ QWidget* TopMost(QWidget* AWidget) {
 
 }  // namespace
 
-QString FindHelpFolder(const QString& AProgramDir) {
-  const QDir Program(AProgramDir);
-  const QString Beside = QDir::cleanPath(Program.absoluteFilePath(QStringLiteral("Help")));
-  for (const QString& Candidate : {Beside, QDir::cleanPath(Program.absoluteFilePath(QStringLiteral("../share/ravelstow/Help")))}) {
-    if (HoldsPages(Candidate)) {
-      return Candidate;
-    }
-  }
-  QDir Up(Program.absolutePath());
-  do {
-    for (const QString& Name : {QStringLiteral("help"), QStringLiteral("Help")}) {
-      const QString Candidate = Up.absoluteFilePath(Name);
-      if (HoldsPages(Candidate)) {
-        return QDir::cleanPath(Candidate);
-      }
-    }
-  } while (Up.cdUp());
-  return Beside;
-}
-
 QString HelpFolder() { return FindHelpFolder(QCoreApplication::applicationDirPath()); }
 
 QUrl HelpPageUrl(const QString& AFolder, const QString& APage) {
@@ -117,7 +95,7 @@ QVariant THelpBrowser::loadResource(int AType, const QUrl& AName) {
 }
 
 TfrmHelp::TfrmHelp(QWidget* AOwner) : QWidget(AOwner, Qt::Window), FFolder(HelpFolder()), FOwner(AOwner) {
-  setWindowTitle(QStringLiteral("Ravelstow Help"));
+  setWindowTitle(HelpProgram().Title);
   setObjectName(QStringLiteral("frmHelp"));
 
   auto* Bar = new QToolBar(this);

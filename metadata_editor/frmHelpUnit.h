@@ -1,7 +1,10 @@
-// The help window: the HTML pages of the folder "Help" beside the program, with a back
-// button and the address of the page shown. One help window serves the main window and its
-// dialogs; ShowHelpPage is what F1 and every Help button call.
+// The help window: the HTML pages of the program's folder "Help", with a back button and the
+// address of the page shown. One help window serves the main window and its dialogs;
+// ShowHelpPage is what F1 and every Help button call. Both programs use it, each with its own
+// pages (SetHelpProgram).
 #pragma once
+
+#include "HelpFolderUnit.h"
 
 #include <QPointer>
 #include <QString>
@@ -12,11 +15,6 @@
 class QAction;
 class QLineEdit;
 
-// The help folder for a program in AProgramDir: "Help" beside it; else the installed
-// share folder (../share/ravelstow/Help); else, for a program run from a build folder inside
-// the source tree, the nearest folder above it that holds help/index.html (or Help/index.html).
-// When none holds index.html, AProgramDir/Help (where the pages belong).
-QString FindHelpFolder(const QString& AProgramDir);
 // FindHelpFolder for the running program.
 QString HelpFolder();
 // The address of APage in AFolder: the folder and the page name joined as a path, every "\"

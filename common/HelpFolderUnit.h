@@ -1,0 +1,24 @@
+// Where a program's help pages are: the folder the help window shows, and what
+// `--help-folder` prints.
+#pragma once
+
+#include <QString>
+
+// The program whose pages the help windows show.
+struct THelpProgram {
+  QString Name;          // "ravelstow": the folder under share/
+  QString Title;         // "Ravelstow Help": the help window's caption
+  QString SourceFolder;  // "help": where the pages are kept in the source tree
+};
+// Ravelstow's pages.
+THelpProgram RavelstowHelp();
+// The running program's pages: Ravelstow's until a program names its own.
+const THelpProgram& HelpProgram();
+void SetHelpProgram(const THelpProgram& AProgram);
+
+// The help folder for a program in AProgramDir: "Help" beside it; else the installed share
+// folder (share/<name>/Help beside bin/, which is also where the build folder keeps a copy of
+// the pages, whatever folder the build is in); else, for a program run from a build folder
+// inside the source tree, the nearest folder above it that holds <source folder>/index.html.
+// When none holds index.html, AProgramDir/Help (where the pages belong).
+QString FindHelpFolder(const QString& AProgramDir, const THelpProgram& AProgram = HelpProgram());
