@@ -13,6 +13,9 @@ add_custom_command(OUTPUT ${changelog}
                    COMMENT "Compressing the package's changelog")
 add_custom_target(package_changelog ALL DEPENDS ${changelog})
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${changelog} DESTINATION ${RAVELSTOW_PACKAGE_DOC})
+# The lintian tags the note of scripts/package.sh explains.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME ravelstow)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ravelstow)
@@ -20,8 +23,15 @@ set(CPACK_PACKAGE_VENDOR "The Ravelstow developers")
 set(CPACK_PACKAGE_CONTACT "The Ravelstow developers <maintainers@example.org>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "groundwater model archive builder and CSDGM metadata editor")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Two desktop programs for groundwater modellers preparing a data release. Ravelstow lays out a model archive in a fixed folder layout, copies the model files, packs the folders into zip files, writes a readme with a description of every file and lists every downloadable file in the CSDGM metadata record. Quenmark edits FGDC CSDGM metadata records; Ravelstow embeds the same editor. Both run every command of their windows as subcommands for scripts as well.")
+# The extended description, one line of the control file each (at most 80 characters).
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+       "Two desktop programs for groundwater modellers preparing a data release."
+       "Ravelstow lays out a model archive in a fixed folder layout, copies the"
+       "model files, packs the folders into zip files, writes a readme with a"
+       "description of every file and lists every downloadable file in the CSDGM"
+       "metadata record. Quenmark edits FGDC CSDGM metadata records; Ravelstow"
+       "embeds the same editor. Both programs also run every command of their"
+       "windows as subcommands, for scripts.")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://example.org/ravelstow/")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -12,7 +12,7 @@ bash scripts/install-packages.sh
 BUILD_DIR=${BUILD_DIR:-build-package}
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-  -DRAVELSTOW_TESTS=OFF \
+  -DRAVELSTOW_TESTS=OFF "-DCMAKE_STRIP=$PWD/packaging/strip.sh" \
   "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
   "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)" >&2
 cmake --build "$BUILD_DIR" --parallel "${JOBS:-$(nproc)}" >&2
