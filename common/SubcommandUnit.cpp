@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QJsonDocument>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -286,4 +288,60 @@ QString WindowFileArgument(const QStringList& AArguments) {
     return AArguments.size() > 1 ? AArguments.at(1) : QString();
   }
   return AArguments.front();
+}
+
+QCommandLineOption JsonOption() {
+  return QCommandLineOption(QStringLiteral("json"), QStringLiteral("print the findings as a JSON array of objects"));
+}
+
+void PrintJsonFindings(const QList<QJsonObject>& AFindings) {
+  if (AFindings.isEmpty()) {
+    PrintLine(QStringLiteral("[]"));
+    return;
+  }
+  PrintLine(QStringLiteral("["));
+  for (qsizetype I = 0; I < AFindings.size(); ++I) {
+    const QString Object = QString::fromUtf8(QJsonDocument(AFindings.at(I)).toJson(QJsonDocument::Compact));
+    PrintLine(QStringLiteral("  ") + Object + (I + 1 < AFindings.size() ? QStringLiteral(",") : QString()));
+  }
+  PrintLine(QStringLiteral("]"));
+}
+
+bool IsStandardStream(const QString& AFileName) { return AFileName == QLatin1String("-"); }
+
+bool ReadStandardInput(QByteArray& ABytes, qint64 AMaxBytes, QString& AError) {
+  ABytes.clear();
+  QFile Input;
+  if (!Input.open(stdin, QIODevice::ReadOnly)) {
+    AError = QStringLiteral("Cannot read standard input: %1").arg(Input.errorString());
+    return false;
+  }
+  // In blocks until its end, so that an endless input stops at the limit.
+  for (;;) {
+    const QByteArray Block = Input.read(64 * 1024);
+    if (Input.error() != QFileDevice::NoError) {
+      AError = QStringLiteral("Cannot read standard input: %1").arg(Input.errorString());
+      ABytes.clear();
+      return false;
+    }
+    if (Block.isEmpty()) {
+      return true;
+    }
+    ABytes += Block;
+    if (ABytes.size() > AMaxBytes) {
+      AError = QStringLiteral("Cannot read standard input: it holds more than %1 bytes").arg(AMaxBytes);
+      ABytes.clear();
+      return false;
+    }
+  }
+}
+
+bool WriteStandardOutput(const QByteArray& ABytes, QString& AError) {
+  std::fflush(stdout);
+  if (std::fwrite(ABytes.constData(), 1, static_cast<size_t>(ABytes.size()), stdout) != static_cast<size_t>(ABytes.size()) ||
+      std::fflush(stdout) != 0) {
+    AError = QStringLiteral("Cannot write to standard output");
+    return false;
+  }
+  return true;
 }

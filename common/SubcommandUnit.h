@@ -6,6 +6,8 @@
 #include "HelpFolderUnit.h"
 
 #include <QCommandLineParser>
+#include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -69,6 +71,21 @@ bool IsSameFile(const QString& A, const QString& B);
 // RunSubcommand catches).
 bool ParseSubcommandArguments(QCommandLineParser& AParser, const QString& ACommand,
                               const QStringList& AArgs);
+
+// The checks' --json: their findings as JSON instead of text lines.
+QCommandLineOption JsonOption();
+// Prints AFindings as one JSON array (empty when there are none), one object a line, each
+// with the fields of the finding's text line.
+void PrintJsonFindings(const QList<QJsonObject>& AFindings);
+
+// The conventions of "-": as a file to read it is standard input, as a file to write
+// standard output (a file named "-" is "./-").
+bool IsStandardStream(const QString& AFileName);
+// Reads all of standard input (at most AMaxBytes); false with a message when it cannot or
+// when there is more.
+bool ReadStandardInput(QByteArray& ABytes, qint64 AMaxBytes, QString& AError);
+// Writes ABytes to standard output; false with a message when it cannot.
+bool WriteStandardOutput(const QByteArray& ABytes, QString& AError);
 
 // Ends a subcommand whose --help has been printed; RunSubcommand answers ecSuccess.
 struct TSubcommandHelpShown {};

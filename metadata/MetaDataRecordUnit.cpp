@@ -5,6 +5,7 @@
 #include "FileWriteUnit.h"
 #include "MetaDataXmlMappingUnit.h"
 #include "StringHelpersUnit.h"
+#include "SubcommandUnit.h"
 
 #include <QDir>
 
@@ -271,12 +272,12 @@ bool TMetaDataRecord::OpenFile(const QString& AFileName, QString& AError) {
   QString Message;
   if (!ReadMetaDataFile(AFileName, Bytes, Message)) {
     // As with a malformed file: the fresh default tree, no document.
-    OpenBytes(QByteArray(), AFileName, AError);
+    OpenBytes(QByteArray(), MetaDataFileLabel(AFileName), AError);
     AError = Message;
     FXml.reset();
     return false;
   }
-  return ReadBytes(std::move(Bytes), AFileName, AError);
+  return ReadBytes(std::move(Bytes), MetaDataFileLabel(AFileName), AError);
 }
 
 bool TMetaDataRecord::WriteDocument(QByteArray& ABytes, QString& AError) {
@@ -360,7 +361,7 @@ bool TMetaDataRecord::SaveXml(const QString& AFileName, IDialogService* ADialogs
   if (!WriteDocument(Bytes, AError)) {
     return false;
   }
-  if (!SaveFileAtomically(AFileName, Bytes, AError)) {
+  if (IsStandardStream(AFileName) ? !WriteStandardOutput(Bytes, AError) : !SaveFileAtomically(AFileName, Bytes, AError)) {
     return false;
   }
   SetChanged(false);

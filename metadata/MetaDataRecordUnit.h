@@ -102,7 +102,7 @@ class TMetaDataRecord : public IMetaDataItemOwner {
   // first top-level element named "metadata" in any letter case into it. On failure the
   // tree is the fresh default one, the old document is gone, and AError holds the
   // loader's message ("<file>: line N: <message>" for malformed XML). Changed is False
-  // afterwards either way.
+  // afterwards either way. "-" reads standard input.
   bool OpenFile(const QString& AFileName, QString& AError);
   // Reads bytes as a file's content (AName names it in messages).
   bool OpenBytes(const QByteArray& ABytes, const QString& AName, QString& AError);
@@ -111,6 +111,7 @@ class TMetaDataRecord : public IMetaDataItemOwner {
   // the review date question (ReviewDateQuestion, a warning with Yes and No); Yes sets it
   // to today. Changed is False after a successful save. A document whose
   // top-level element is not "metadata" is refused (a second one would make it unreadable).
+  // "-" writes to standard output.
   bool SaveXml(const QString& AFileName, IDialogService* ADialogs, QString& AError);
   static QString ReviewDateQuestion();
   // The document-level steps of saving without writing a file; answers the bytes.

@@ -3,6 +3,7 @@
 #include "FileWriteUnit.h"
 #include "Windows1252Unit.h"
 #include "PathHelpersUnit.h"
+#include "SubcommandUnit.h"
 
 #include <QDir>
 #include <QFile>
@@ -716,8 +717,15 @@ bool ParseMetaDataXml(pugi::xml_document& ADocument, const QByteArray& ABytes, c
   return ParseUtf8(ADocument, Utf8, AName, AError, AElementText);
 }
 
+QString MetaDataFileLabel(const QString& AFileName) {
+  return IsStandardStream(AFileName) ? QStringLiteral("standard input") : AFileName;
+}
+
 bool ReadMetaDataFile(const QString& AFileName, QByteArray& ABytes, QString& AError) {
   ABytes.clear();
+  if (IsStandardStream(AFileName)) {
+    return ReadStandardInput(ABytes, MaxStandardInputRecord, AError);
+  }
   const QFileInfo Info(AFileName);
   if (Info.exists() && !Info.isFile()) {
     AError = QStringLiteral("Cannot read %1: %2")

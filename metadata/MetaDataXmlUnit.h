@@ -78,7 +78,11 @@ bool ParseMetaDataXml(pugi::xml_document& ADocument, const QByteArray& ABytes, c
                       TMetaDataXmlEncoding& AEncoding, QString& AError, bool AElementText = false);
 // The bytes of a metadata file. Refuses, without reading it, what is not a regular file (a
 // folder, a device, a pipe); otherwise the file system's message when it cannot be read.
+// "-" is standard input (up to MaxStandardInputRecord bytes).
 bool ReadMetaDataFile(const QString& AFileName, QByteArray& ABytes, QString& AError);
+inline constexpr qint64 MaxStandardInputRecord = qint64(1) << 30;
+// How messages name the file AFileName: "standard input" for "-".
+QString MetaDataFileLabel(const QString& AFileName);
 // Reads (ReadMetaDataFile) and parses a file.
 bool LoadMetaDataXml(pugi::xml_document& ADocument, const QString& AFileName,
                      TMetaDataXmlEncoding& AEncoding, QString& AError);

@@ -30,6 +30,9 @@ enum TFileSource : std::uint8_t {
 
 QString NodeTypeName(TNodeType AType);      // "ntModel"
 QString FileSourceName(TFileSource ASource);  // "fsArchiveList"
+// The same in words a reader of the tree understands: "model", "from an archive list".
+QString NodeTypeWords(TNodeType AType);
+QString FileSourceWords(TFileSource ASource);
 
 // Read-only view of an archive node. Holding one never keeps the node alive. The builder's
 // operations fill out-parameters; each has a value form beside it.

@@ -17,6 +17,24 @@ QString FileSourceName(TFileSource ASource) {
   return QString::fromLatin1(Names[ASource]);
 }
 
+QString NodeTypeWords(TNodeType AType) {
+  static const char* const Words[] = {"category of models",
+                                      "category kept unpacked",
+                                      "category of files",
+                                      "model",
+                                      "folder",
+                                      "file",
+                                      "file at the archive's top",
+                                      "deleted from its archive list, skipped"};
+  return QString::fromLatin1(Words[AType]);
+}
+
+QString FileSourceWords(TFileSource ASource) {
+  static const char* const Words[] = {"origin not recorded", "added by hand", "from an archive list",
+                                      "from an archive list, edited", "from an archive list, deleted"};
+  return QString::fromLatin1(Words[ASource]);
+}
+
 TArchiveObject::TArchiveObject(IArchiveNodeOwner* AOwner) : FOwner(AOwner) { MarkChanged(); }
 
 TArchiveObject::TArchiveObject(IArchiveNodeOwner* AOwner, TRootTag) : FOwner(AOwner), FIsRoot(true) {}

@@ -15,6 +15,7 @@ int Run(const QStringList& AArgs) {
   QCommandLineParser Parser;
   Parser.addPositionalArgument(QStringLiteral("LAYOUT.asxml"), QStringLiteral("structure file"));
   Parser.addOption(ArchiveDirOption());
+  Parser.addOption(JsonOption());
   if (!ParseSubcommandArguments(Parser, QStringLiteral("check"), AArgs)) {
     return ecUsage;
   }
@@ -25,23 +26,36 @@ int Run(const QStringList& AArgs) {
   OpenBuilderProject(Project, Parser.positionalArguments().first(), Parser.value(ArchiveDirOption()));
   // The download root is given to create and update (--url-root), so it is not checked here.
   const QStringList Problems = CheckMessages(ArchiveCheckItems(Project, std::nullopt));
-  for (const QString& Problem : Problems) {
-    PrintLine(Problem);
-  }
   // Files packed from elsewhere are named, but do not fail the check.
-  for (const QString& Warning : FilesFromElsewhere(Project.Layout(), Project.StructureFileName())) {
-    PrintLine(QStringLiteral("warning: ") + Warning);
+  const QStringList Warnings = FilesFromElsewhere(Project.Layout(), Project.StructureFileName());
+  if (Parser.isSet(JsonOption().names().front())) {
+    QList<QJsonObject> Findings;
+    for (const QString& Problem : Problems) {
+      Findings.append(QJsonObject{{QStringLiteral("problem"), Problem}});
+    }
+    for (const QString& Warning : Warnings) {
+      Findings.append(QJsonObject{{QStringLiteral("warning"), Warning}});
+    }
+    PrintJsonFindings(Findings);
+  } else {
+    for (const QString& Problem : Problems) {
+      PrintLine(Problem);
+    }
+    for (const QString& Warning : Warnings) {
+      PrintLine(QStringLiteral("warning: ") + Warning);
+    }
   }
   return Problems.isEmpty() ? ecSuccess : ecFailure;
 }
 
 const bool Registered = RegisterSubcommand(
-    {QStringLiteral("check"), QStringLiteral("LAYOUT.asxml [--archive-dir DIR]"),
+    {QStringLiteral("check"), QStringLiteral("LAYOUT.asxml [--archive-dir DIR] [--json]"),
      QStringLiteral("print what would stop create or leave its archive incomplete: the problems of the required "
                     "files and folders, archive lists and files that do not exist or cannot be read, files that "
                     "would land on one place or on an unsafe name, files without a description, a metadata record "
                     "that does not read or that the standard refuses, and the problems of the archive directory "
-                    "(none named, not there, not empty); exit 1 when there is any"),
+                    "(none named, not there, not empty), one a line, then warnings (with --json as objects with the "
+                    "field problem or warning); exit 1 when there is any problem"),
      Run});
 
 }  // namespace

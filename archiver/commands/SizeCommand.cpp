@@ -8,6 +8,8 @@ namespace {
 int Run(const QStringList& AArgs) {
   QCommandLineParser Parser;
   Parser.addPositionalArgument(QStringLiteral("LAYOUT.asxml"), QStringLiteral("structure file"));
+  const QCommandLineOption Bytes(QStringLiteral("bytes"), QStringLiteral("print the size as a number of bytes only"));
+  Parser.addOption(Bytes);
   if (!ParseSubcommandArguments(Parser, QStringLiteral("size"), AArgs)) {
     return ecUsage;
   }
@@ -16,12 +18,15 @@ int Run(const QStringList& AArgs) {
   }
   TArchiveProject Project;
   Project.Open(Parser.positionalArguments().first());
-  PrintLine(UncompressedArchiveSizeText(UncompressedArchiveSize(Project.Layout())));
+  const std::int64_t Size = UncompressedArchiveSize(Project.Layout());
+  PrintLine(Parser.isSet(Bytes) ? QString::number(Size) : UncompressedArchiveSizeText(Size));
   return ecSuccess;
 }
 
 const bool Registered = RegisterSubcommand(
-    {QStringLiteral("size"), QStringLiteral("LAYOUT.asxml"),
-     QStringLiteral("print the uncompressed size of the layout's existing files"), Run});
+    {QStringLiteral("size"), QStringLiteral("LAYOUT.asxml [--bytes]"),
+     QStringLiteral("print the uncompressed size of the layout's existing files (with --bytes as a number of "
+                    "bytes)"),
+     Run});
 
 }  // namespace

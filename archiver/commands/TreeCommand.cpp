@@ -20,7 +20,8 @@ void PrintNode(const TArchiveObject* ANode, int ADepth, bool ANames) {
   const QString Shown = ANode->FNodeType == ntFile ? NativePath(Text) : Text;
   PrintLine(QString(ADepth * 2, QLatin1Char(' ')) + OneLine(Shown) + QLatin1Char('\t') +
             NodeTypeName(ANode->GetNodeType()) + QLatin1Char('\t') + FileSourceName(ANode->FFileSource) +
-            QLatin1Char('\t') + OneLine(ANode->FDescription));
+            QLatin1Char('\t') + OneLine(ANode->FDescription) + QLatin1Char('\t') +
+            NodeTypeWords(ANode->GetNodeType()) + QStringLiteral(", ") + FileSourceWords(ANode->FFileSource));
   for (int I = 0; I < ANode->ChildCount(); ++I) {
     PrintNode(ANode->Child(I), ADepth + 1, ANames);
   }
@@ -47,7 +48,8 @@ int Run(const QStringList& AArgs) {
 
 const bool Registered = RegisterSubcommand(
     {QStringLiteral("tree"), QStringLiteral("LAYOUT.asxml [--names]"),
-     QStringLiteral("print the archive tree: text (or archive name), kind, origin and description per node"),
+     QStringLiteral("print the archive tree: text (or archive name), kind, origin and description per node, then "
+                    "the kind and the origin in words (\"model, from an archive list\")"),
      Run});
 
 }  // namespace

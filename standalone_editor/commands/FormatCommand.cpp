@@ -8,9 +8,9 @@ namespace {
 
 int RunFormat(const QStringList& AArgs) {
   QCommandLineParser Parser;
-  Parser.addPositionalArgument(QStringLiteral("IN.xml"), QStringLiteral("metadata file"));
+  Parser.addPositionalArgument(QStringLiteral("IN.xml"), QStringLiteral("metadata file (- for standard input)"));
   const QCommandLineOption Output(QStringList{QStringLiteral("o"), QStringLiteral("output")},
-                                  QStringLiteral("write to OUT.xml instead of over IN.xml"),
+                                  QStringLiteral("write to OUT.xml (- for standard output) instead of over IN.xml"),
                                   QStringLiteral("OUT.xml"));
   const QCommandLineOption UpdateDate(QStringLiteral("update-date"),
                                       QStringLiteral("set the Metadata Date (7.1) to today"));
@@ -43,7 +43,8 @@ int RunFormat(const QStringList& AArgs) {
 
 const bool Registered = RegisterSubcommand(
     {QStringLiteral("format"), QStringLiteral("IN.xml [-o OUT.xml] [--update-date]"),
-     QStringLiteral("open and save a metadata file as the editor does (over IN.xml without -o); "
+     QStringLiteral("open and save a metadata file as the editor does (over IN.xml without -o; standard input "
+                    "goes to standard output); "
                     "the Metadata Date changes only with --update-date"),
      RunFormat});
 

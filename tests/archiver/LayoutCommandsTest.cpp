@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -58,7 +61,20 @@ TEST_F(LayoutCommandsTest, ImportListsThenTree) {
                          QStringLiteral("  Big_model_Trackwell\tntModel\tfsArchiveList"),
                          QStringLiteral("    $/runs/a.hds\tntFile\tfsArchiveList")}));
   EXPECT_TRUE(Tree.Out.startsWith(QStringLiteral(
-      "readme.txt\tntArchiveRoot\tfsManual\tA file that documents the structure of the model archive\n")));
+      "readme.txt\tntArchiveRoot\tfsManual\tA file that documents the structure of the model archive\t"
+      "file at the archive's top, added by hand\n")));
+  // The kind and the origin also in words, at the end of each line.
+  const QStringList Words = [&] {
+    QStringList Last;
+    for (const QString& Line : Tree.Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+      Last << Line.section(QLatin1Char('\t'), 4);
+    }
+    return Last;
+  }();
+  EXPECT_EQ(Words.mid(4, 3), (QStringList{QStringLiteral("category of models, added by hand"),
+                                          QStringLiteral("model, from an archive list"),
+                                          QStringLiteral("file, from an archive list")}));
+  EXPECT_EQ(S(Words.at(2)), "category of files, added by hand");  // bin
 
   const TProgramRun Names = RunRavelstow({QStringLiteral("tree"), Path(QStringLiteral("p.asxml")), QStringLiteral("--names")});
   EXPECT_EQ(NodeLines(Names.Out)[5], QStringLiteral("  model.Big_model\tntModel\tfsArchiveList"));
@@ -90,9 +106,28 @@ TEST_F(LayoutCommandsTest, CheckAndSize) {
       << NoList.Out.toStdString();
   ASSERT_TRUE(QFile::rename(Path(QStringLiteral("runs/moved.axml")), Path(QStringLiteral("runs/run.axml"))));
 
+  // --json: the same problems, each an object with its text.
+  const TProgramRun Text = RunRavelstow({QStringLiteral("check"), Path(QStringLiteral("p.asxml"))});
+  const TProgramRun Json = RunRavelstow({QStringLiteral("check"), Path(QStringLiteral("p.asxml")), QStringLiteral("--json")});
+  EXPECT_EQ(Json.ExitCode, 1);
+  const QJsonDocument Document = QJsonDocument::fromJson(Json.Out.toUtf8());
+  ASSERT_TRUE(Document.isArray()) << S(Json.Out);
+  QStringList Problems;
+  for (const QJsonValue& Finding : Document.array()) {
+    EXPECT_EQ(Finding.toObject().keys(), QStringList{QStringLiteral("problem")});
+    Problems << Finding.toObject()[QStringLiteral("problem")].toString();
+  }
+  EXPECT_EQ(Problems, Text.Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts));
+
   const TProgramRun Size = RunRavelstow({QStringLiteral("size"), Path(QStringLiteral("p.asxml"))});
   EXPECT_EQ(Size.ExitCode, 0);
   EXPECT_EQ(Size.Out, QStringLiteral("The uncompressed archive size is 1.96 KiB.\n"));
+  const TProgramRun Bytes = RunRavelstow({QStringLiteral("size"), Path(QStringLiteral("p.asxml")), QStringLiteral("--bytes")});
+  EXPECT_EQ(Bytes.ExitCode, 0);
+  const qint64 Number = Bytes.Out.trimmed().toLongLong();
+  EXPECT_EQ(Bytes.Out, QString::number(Number) + QLatin1Char('\n'));
+  EXPECT_GE(Number, 2002);  // 1.96 KiB
+  EXPECT_LT(Number, 2017);
 }
 
 TEST_F(LayoutCommandsTest, UpdatePathsMovesTheLayoutAndSaves) {

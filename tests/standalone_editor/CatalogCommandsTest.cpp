@@ -2,6 +2,10 @@
 #include "TestHelpers.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -22,6 +26,18 @@ const QByteArray KSmall =
     "<current>ground condition</current></timeperd>"
     "<keywords><theme><themekt>None</themekt><themekey>groundwater</themekey>"
     "<themekey>model</themekey></theme></keywords></idinfo></metadata>\n";
+
+// The bytes quenmark writes on standard output for AArgs, with AInput on standard input.
+QByteArray QuenmarkOutputBytes(const QStringList& AArgs, const QByteArray& AInput = QByteArray()) {
+  QProcess Program;
+  Program.start(QStringLiteral(QUENMARK_EXE), AArgs);
+  EXPECT_TRUE(Program.waitForStarted(5000));
+  Program.write(AInput);
+  Program.closeWriteChannel();
+  EXPECT_TRUE(Program.waitForFinished(20000));
+  EXPECT_EQ(Program.exitCode(), 0) << Program.readAllStandardError().toStdString();
+  return Program.readAllStandardOutput();
+}
 
 }  // namespace
 
@@ -135,4 +151,64 @@ TEST(QuenmarkCatalogCommands, BadInputGivesClearMessages) {
     EXPECT_EQ(Run.ExitCode, Case.Exit) << Case.Args.join(u' ').toStdString();
     EXPECT_TRUE(Run.Err.contains(QString::fromLatin1(Case.Err))) << Run.Err.toStdString();
   }
+}
+
+// --json: one object per finding with the fields of the text lines; none gives [].
+TEST(QuenmarkCatalogCommands, CheckInJsonHasTheFieldsOfTheText) {
+  QTemporaryDir Dir;
+  const QString File = Fixture(Dir, "small.xml", KSmall);
+  const TProgramRun Text = RunQuenmark({QStringLiteral("check"), File});
+  const TProgramRun Json = RunQuenmark({QStringLiteral("check"), File, QStringLiteral("--json")});
+  EXPECT_EQ(Json.ExitCode, Text.ExitCode);
+  QJsonParseError Error;
+  const QJsonDocument Document = QJsonDocument::fromJson(Json.Out.toUtf8(), &Error);
+  ASSERT_EQ(Error.error, QJsonParseError::NoError) << S(Json.Out);
+  ASSERT_TRUE(Document.isArray());
+  const QStringList Lines = Text.Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  ASSERT_EQ(Document.array().size(), Lines.size());
+  for (qsizetype I = 0; I < Lines.size(); ++I) {
+    const QJsonObject Finding = Document.array().at(I).toObject();
+    EXPECT_EQ(Finding.keys(), (QStringList{QStringLiteral("id"), QStringLiteral("path"), QStringLiteral("rule"), QStringLiteral("tag")}));
+    EXPECT_EQ(S(QStringList{Finding[QStringLiteral("id")].toString(), Finding[QStringLiteral("tag")].toString(),
+                            Finding[QStringLiteral("rule")].toString(), Finding[QStringLiteral("path")].toString()}
+                    .join(u'\t')),
+              S(Lines.at(I)));
+  }
+  // An unreadable file is an error, not a finding.
+  const TProgramRun None = RunQuenmark({QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("/nonexistent/x.xml")});
+  EXPECT_EQ(None.ExitCode, 1);
+  EXPECT_TRUE(None.Out.isEmpty());
+}
+
+// "-" is standard input for the record read and standard output for -o; "--" ends the
+// options, so that a file whose name starts with "-" can be named.
+TEST(QuenmarkCatalogCommands, DashIsTheStandardStreamsAndDoubleDashEndsTheOptions) {
+  QTemporaryDir Dir;
+  const QString File = Fixture(Dir, "small.xml", KSmall);
+  const TProgramRun FromFile = RunQuenmark({QStringLiteral("check"), File});
+  const TProgramRun FromInput = RunProgram(QStringLiteral(QUENMARK_EXE), {QStringLiteral("check"), QStringLiteral("-")}, KSmall);
+  EXPECT_EQ(FromInput.ExitCode, FromFile.ExitCode);
+  EXPECT_EQ(S(FromInput.Out), S(FromFile.Out));
+  const TProgramRun Tree = RunProgram(QStringLiteral(QUENMARK_EXE), {QStringLiteral("tree"), QStringLiteral("-"), QStringLiteral("--used")}, KSmall);
+  EXPECT_EQ(S(Tree.Out), S(RunQuenmark({QStringLiteral("tree"), File, QStringLiteral("--used")}).Out));
+
+  // format: to a file and to standard output, the same bytes; from standard input too.
+  const QString Out = Dir.filePath(QStringLiteral("out.xml"));
+  ASSERT_EQ(RunQuenmark({QStringLiteral("format"), File, QStringLiteral("-o"), Out}).ExitCode, 0);
+  EXPECT_EQ(QuenmarkOutputBytes({QStringLiteral("format"), File, QStringLiteral("-o"), QStringLiteral("-")}), ReadTestFile(Out));
+  EXPECT_EQ(QuenmarkOutputBytes({QStringLiteral("format"), QStringLiteral("-")}, KSmall), ReadTestFile(Out));
+  EXPECT_EQ(ReadTestFile(File), KSmall) << "the input is left as it was";
+  EXPECT_FALSE(QFileInfo::exists(Dir.filePath(QStringLiteral("-"))));
+
+  // A broken record on standard input is named so.
+  const TProgramRun Broken = RunProgram(QStringLiteral(QUENMARK_EXE), {QStringLiteral("check"), QStringLiteral("-")},
+                                        "<metadata><idinfo>\n");
+  EXPECT_EQ(Broken.ExitCode, 1);
+  EXPECT_TRUE(Broken.Err.startsWith(QStringLiteral("error: standard input: line "))) << S(Broken.Err);
+
+  Fixture(Dir, "-odd.xml", KSmall);
+  const TProgramRun Refused = RunQuenmark({QStringLiteral("check"), QStringLiteral("-odd.xml")}, Dir.path());
+  EXPECT_EQ(Refused.ExitCode, 2) << "an unknown option";
+  const TProgramRun Ended = RunQuenmark({QStringLiteral("check"), QStringLiteral("--"), QStringLiteral("-odd.xml")}, Dir.path());
+  EXPECT_EQ(S(Ended.Out), S(FromFile.Out));
 }
