@@ -25,21 +25,23 @@ void SetHelpProgram(const THelpProgram& AProgram) { CurrentHelpProgram() = AProg
 QString FindHelpFolder(const QString& AProgramDir, const THelpProgram& AProgram) {
   const QDir Program(AProgramDir);
   const QString Beside = QDir::cleanPath(Program.absoluteFilePath(QStringLiteral("Help")));
-  const QString Share = QLatin1Char('/') + AProgram.Name + QStringLiteral("/Help");
-  // Installed (the data folder as the program was configured with) and in the build folder
-  // (whose programs sit one level below it).
+  const QString Share = QStringLiteral("share/") + AProgram.Name + QStringLiteral("/Help");
+  // Installed: the data folder as the program was configured with.
   for (const QString& Candidate :
-       {Beside, QDir::cleanPath(Program.absoluteFilePath(QStringLiteral(RAVELSTOW_DATA_FROM_BIN) + Share)),
-        QDir::cleanPath(Program.absoluteFilePath(QStringLiteral("../share") + Share))}) {
+       {Beside, QDir::cleanPath(Program.absoluteFilePath(QStringLiteral(RAVELSTOW_DATA_FROM_BIN "/") + AProgram.Name +
+                                                         QStringLiteral("/Help")))}) {
     if (HoldsPages(Candidate)) {
       return Candidate;
     }
   }
+  // A build folder, whose programs and tests sit in its sub-folders, holds the pages in its
+  // share/; the source tree holds them in their source folder.
   QDir Up(Program.absolutePath());
   do {
-    const QString Candidate = Up.absoluteFilePath(AProgram.SourceFolder);
-    if (HoldsPages(Candidate)) {
-      return QDir::cleanPath(Candidate);
+    for (const QString& Candidate : {Up.absoluteFilePath(Share), Up.absoluteFilePath(AProgram.SourceFolder)}) {
+      if (HoldsPages(Candidate)) {
+        return QDir::cleanPath(Candidate);
+      }
     }
   } while (Up.cdUp());
   return Beside;

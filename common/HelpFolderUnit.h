@@ -17,8 +17,8 @@ const THelpProgram& HelpProgram();
 void SetHelpProgram(const THelpProgram& AProgram);
 
 // The help folder for a program in AProgramDir: "Help" beside it; else the installed share
-// folder (share/<name>/Help beside bin/, which is also where the build folder keeps a copy of
-// the pages, whatever folder the build is in); else, for a program run from a build folder
-// inside the source tree, the nearest folder above it that holds <source folder>/index.html.
-// When none holds index.html, AProgramDir/Help (where the pages belong).
+// folder (share/<name>/Help beside bin/); else the nearest folder above the program that
+// holds share/<name>/Help (a build folder, wherever it is, keeps a copy of the pages there)
+// or <source folder> (the source tree, for a program built inside it). A folder counts only
+// when it holds index.html; when none does, AProgramDir/Help (where the pages belong).
 QString FindHelpFolder(const QString& AProgramDir, const THelpProgram& AProgram = HelpProgram());

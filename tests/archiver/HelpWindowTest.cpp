@@ -59,6 +59,9 @@ TEST(HelpWindow, FindsTheFolderBesideTheProgramInstalledOrInTheSourceTree) {
   Pages(QStringLiteral("elsewhere/share/ravelstow/Help"));
   QDir().mkpath(Root + QStringLiteral("/elsewhere/tests"));
   EXPECT_EQ(S(FindHelpFolder(Root + QStringLiteral("/elsewhere/tests"))), S(Root + QStringLiteral("/elsewhere/share/ravelstow/Help")));
+  QDir().mkpath(Root + QStringLiteral("/elsewhere/tools/screenshots"));
+  EXPECT_EQ(S(FindHelpFolder(Root + QStringLiteral("/elsewhere/tools/screenshots"))),
+            S(Root + QStringLiteral("/elsewhere/share/ravelstow/Help")));
   // another program's pages are not taken for Ravelstow's, nor Ravelstow's for its own
   Pages(QStringLiteral("other/share/quenmark/Help"));
   QDir().mkpath(Root + QStringLiteral("/other/bin"));

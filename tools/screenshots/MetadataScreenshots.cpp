@@ -5,6 +5,7 @@
 #include "MetadataScreenshots.h"
 
 #include "HelpPagesUnit.h"
+#include "QuenmarkHelpPagesUnit.h"
 #include "frameValidationUnit.h"
 #include "frmAboutQuenmark.h"
 #include "frmEditMetadataUnit.h"
@@ -92,6 +93,17 @@ QWidget* MetadataDialog(TShotContext& AContext) {
   return Dialog;
 }
 
+// Quenmark's help window on APage of its pages.
+QWidget* QuenmarkHelpWindow(TShotContext& AContext, const QString& APage) {
+  const THelpProgram Ravelstow = HelpProgram();
+  SetHelpProgram(QuenmarkHelp());
+  auto* Window = new TfrmHelp(AContext.Owner);
+  SetHelpProgram(Ravelstow);
+  Window->SetFolder(AContext.QuenmarkHelp);
+  Window->ShowPage(APage);
+  return Window;
+}
+
 }  // namespace
 
 QList<TShot> MetadataShots() {
@@ -103,6 +115,10 @@ QList<TShot> MetadataShots() {
        &QuenmarkValidation, true, QString()},
       {QStringLiteral("frmAboutQuenmark"), QStringLiteral("Quenmark's about box"),
        [](TShotContext& C) -> QWidget* { return new TfrmAboutQuenmark(C.Owner); }, false, QString()},
+      {QStringLiteral("frmHelp_quenmark"), QStringLiteral("Quenmark's help window on its contents page"),
+       [](TShotContext& C) { return QuenmarkHelpWindow(C, QuenmarkHelpPages::Contents); }, false, QString()},
+      {QStringLiteral("frmHelp_quenmark_validation"), QStringLiteral("Quenmark's help window on the Validation page"),
+       [](TShotContext& C) { return QuenmarkHelpWindow(C, QuenmarkHelpPages::Validation); }, false, QString()},
       {QStringLiteral("frmEditMetadata"), QStringLiteral("the metadata dialog on the example's metadata.xml"),
        &MetadataDialog, false, HelpPages::MetadataDialog},
   };

@@ -30,6 +30,7 @@ struct TShotContext {
   QString Examples;      // a private copy of examples/, free to change
   QString Layout;        // its example.asxml
   QString Help;          // a copy of the help pages
+  QString QuenmarkHelp;  // a copy of Quenmark's help pages
   IDialogService* Dialogs = nullptr;
   // A stand-in for the main window, for the windows that need an owner.
   QWidget* Owner = nullptr;

@@ -9,9 +9,12 @@
 // on the screen, cut where it would not fit (the program says so), to look at before a release.
 // With --help-images, the pictures a help page shows are written there too, made smoothly
 // smaller where they are wider than the help window shows them (HelpImageWidth).
+//   ravelstow_screenshots --help-picture IN.png OUT.png
+// writes such a copy of a picture drawn elsewhere (Quenmark's help shows the metadata editor's).
 // Run with QT_QPA_PLATFORM=offscreen (scripts/screenshots.sh does).
 #include "ScreenshotList.h"
 
+#include "QuenmarkHelpPagesUnit.h"
 #include "frmHelpUnit.h"
 
 #include <QApplication>
@@ -61,6 +64,11 @@ QSize ParseSize(const QString& AText) {
 
 // The widest picture a help page shows at its own size.
 const int HelpImageWidth = 840;
+
+// APicture as a help page shows it: no wider than HelpImageWidth.
+QPixmap HelpPicture(const QPixmap& APicture) {
+  return APicture.width() > HelpImageWidth ? APicture.scaledToWidth(HelpImageWidth, Qt::SmoothTransformation) : APicture;
+}
 
 // What Framed adds to a window.
 const int TitleBar = 28;
@@ -120,6 +128,14 @@ int main(int argc, char** argv) {
   QStringList Only;
   bool List = false;
   const QStringList Args = App.arguments();
+  if (Args.size() == 4 && Args[1] == QLatin1String("--help-picture")) {
+    const QPixmap Picture(Args[2]);
+    if (Picture.isNull() || !HelpPicture(Picture).save(Args[3])) {
+      Err() << "screenshots: cannot make " << Args[3] << " from " << Args[2] << '\n';
+      return 1;
+    }
+    return 0;
+  }
   for (int I = 1; I < Args.size(); ++I) {
     const QString& Arg = Args[I];
     const bool HasValue = I + 1 < Args.size();
@@ -171,6 +187,12 @@ int main(int argc, char** argv) {
     Err() << "screenshots: cannot copy the help pages from " << HelpFolder() << '\n';
     return 1;
   }
+  const QString QuenmarkHelpCopy = Root.filePath(QStringLiteral("QuenmarkHelp"));
+  const QString QuenmarkPages = FindHelpFolder(QCoreApplication::applicationDirPath(), QuenmarkHelp());
+  if (!CopyFolder(QuenmarkPages, QuenmarkHelpCopy)) {
+    Err() << "screenshots: cannot copy the help pages from " << QuenmarkPages << '\n';
+    return 1;
+  }
   QDir().mkpath(Out);
   const QSize MainSize = Screens.isEmpty() ? QSize(1280, 800) : Screens.first();
 
@@ -182,7 +204,8 @@ int main(int argc, char** argv) {
     }
     QWidget Owner;
     Owner.resize(MainSize);
-    TShotContext Context{ExampleCopy, ExampleCopy + QStringLiteral("/example.asxml"), HelpCopy, &Dialogs, &Owner};
+    TShotContext Context{ExampleCopy, ExampleCopy + QStringLiteral("/example.asxml"), HelpCopy, QuenmarkHelpCopy,
+                         &Dialogs, &Owner};
     QWidget* Window = Shot.Make(Context);
     if (!Window) {
       Err() << "screenshots: " << Shot.Name << " made no window\n";
@@ -202,9 +225,7 @@ int main(int argc, char** argv) {
     }
     if (!HelpImages.isEmpty() && !Shot.HelpPage.isEmpty()) {
       QDir().mkpath(HelpImages);
-      const QPixmap Small = Picture.width() > HelpImageWidth
-                                ? Picture.scaledToWidth(HelpImageWidth, Qt::SmoothTransformation)
-                                : Picture;
+      const QPixmap Small = HelpPicture(Picture);
       const QString HelpFile = HelpImages + QLatin1Char('/') + Shot.Name + QStringLiteral(".png");
       if (!Small.save(HelpFile)) {
         Err() << "screenshots: cannot write " << HelpFile << '\n';
