@@ -20,6 +20,7 @@ expected=(
   share/ravelstow/Help/index.html
   share/ravelstow/Help/help.css
   share/ravelstow/Help/images/main_getting_started.png
+  share/ravelstow/Help/csdgm-schema.xsd
   share/quenmark/Help/index.html
   share/quenmark/Help/help.css
   share/quenmark/Help/images/frmMetaData.png
