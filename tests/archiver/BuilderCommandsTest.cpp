@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -468,6 +471,20 @@ TEST_F(TBuilderCommands, FilesFromElsewhereAreNamedByCheckAndCreate) {
   EXPECT_EQ(Check.ExitCode, 0) << S(Check.Out);
   for (const QString& Line : Expected) {
     EXPECT_TRUE(Check.Out.contains(QStringLiteral("warning: ") + Line)) << S(Line) << "\n" << S(Check.Out);
+  }
+  // With --json the warnings are objects of the one array, which stays valid JSON.
+  const TProgramRun Json = RunRavelstow({QStringLiteral("check"), FLayout, QStringLiteral("--json")});
+  EXPECT_EQ(Json.ExitCode, 0);
+  QJsonParseError Error;
+  const QJsonDocument Document = QJsonDocument::fromJson(Json.Out.toUtf8(), &Error);
+  ASSERT_EQ(Error.error, QJsonParseError::NoError) << S(Json.Out);
+  QStringList Warnings;
+  for (const QJsonValue& Finding : Document.array()) {
+    Warnings << Finding.toObject()[QStringLiteral("warning")].toString();
+  }
+  ASSERT_EQ(Warnings.size(), Expected.size()) << S(Json.Out);
+  for (qsizetype I = 0; I < Expected.size(); ++I) {
+    EXPECT_TRUE(Warnings[I].startsWith(Expected[I])) << S(Expected[I]) << "\n" << S(Json.Out);
   }
   const TProgramRun Create = RunRavelstow({QStringLiteral("create"), FLayout, QStringLiteral("--yes")});
   EXPECT_EQ(Create.ExitCode, 0) << S(Create.Err);
