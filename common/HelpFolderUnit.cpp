@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
+
 namespace {
 
 bool HoldsPages(const QString& AFolder) { return QFileInfo::exists(AFolder + QStringLiteral("/index.html")); }
@@ -22,7 +24,12 @@ const THelpProgram& HelpProgram() { return CurrentHelpProgram(); }
 
 void SetHelpProgram(const THelpProgram& AProgram) { CurrentHelpProgram() = AProgram; }
 
-QString FindHelpFolder(const QString& AProgramDir, const THelpProgram& AProgram) {
+namespace {
+
+// The first of the program's data folders (see FindHelpFolder) for which AHolds is true;
+// empty when none is.
+QString FindDataFolder(const QString& AProgramDir, const THelpProgram& AProgram,
+                       const std::function<bool(const QString&)>& AHolds) {
   const QDir Program(AProgramDir);
   const QString Beside = QDir::cleanPath(Program.absoluteFilePath(QStringLiteral("Help")));
   const QString Share = QStringLiteral("share/") + AProgram.Name + QStringLiteral("/Help");
@@ -30,7 +37,7 @@ QString FindHelpFolder(const QString& AProgramDir, const THelpProgram& AProgram)
   for (const QString& Candidate :
        {Beside, QDir::cleanPath(Program.absoluteFilePath(QStringLiteral(RAVELSTOW_DATA_FROM_BIN "/") + AProgram.Name +
                                                          QStringLiteral("/Help")))}) {
-    if (HoldsPages(Candidate)) {
+    if (AHolds(Candidate)) {
       return Candidate;
     }
   }
@@ -39,10 +46,24 @@ QString FindHelpFolder(const QString& AProgramDir, const THelpProgram& AProgram)
   QDir Up(Program.absolutePath());
   do {
     for (const QString& Candidate : {Up.absoluteFilePath(Share), Up.absoluteFilePath(AProgram.SourceFolder)}) {
-      if (HoldsPages(Candidate)) {
+      if (AHolds(Candidate)) {
         return QDir::cleanPath(Candidate);
       }
     }
   } while (Up.cdUp());
-  return Beside;
+  return QString();
+}
+
+}  // namespace
+
+QString FindHelpFolder(const QString& AProgramDir, const THelpProgram& AProgram) {
+  const QString Folder = FindDataFolder(AProgramDir, AProgram, HoldsPages);
+  return Folder.isEmpty() ? QDir::cleanPath(QDir(AProgramDir).absoluteFilePath(QStringLiteral("Help"))) : Folder;
+}
+
+QString FindHelpDataFile(const QString& AProgramDir, const THelpProgram& AProgram, const QString& AFileName) {
+  const QString Folder = FindDataFolder(AProgramDir, AProgram, [&AFileName](const QString& ACandidate) {
+    return QFileInfo(ACandidate + QLatin1Char('/') + AFileName).isFile();
+  });
+  return Folder.isEmpty() ? QString() : Folder + QLatin1Char('/') + AFileName;
 }

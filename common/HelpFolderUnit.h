@@ -22,3 +22,7 @@ void SetHelpProgram(const THelpProgram& AProgram);
 // or <source folder> (the source tree, for a program built inside it). A folder counts only
 // when it holds index.html; when none does, AProgramDir/Help (where the pages belong).
 QString FindHelpFolder(const QString& AProgramDir, const THelpProgram& AProgram = HelpProgram());
+// A data file kept beside a program's help pages (the standard's schema beside Ravelstow's):
+// AFileName in the first of the folders FindHelpFolder looks at that holds it; empty when
+// none does.
+QString FindHelpDataFile(const QString& AProgramDir, const THelpProgram& AProgram, const QString& AFileName);

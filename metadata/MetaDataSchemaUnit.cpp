@@ -1,6 +1,7 @@
 #include "MetaDataSchemaUnit.h"
 
 #include "CatalogDataUnit.h"
+#include "HelpFolderUnit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,24 +23,11 @@
 #include <mutex>
 #include <optional>
 
-#ifndef METADATA_BUILD_SCHEMA
-#define METADATA_BUILD_SCHEMA ""
-#endif
 
 QString SchemaFileName() { return QStringLiteral("csdgm-schema.xsd"); }
 
 QString FindSchemaFile(const QString& AProgramDir) {
-  const QDir Program(AProgramDir);
-  const QStringList Candidates = {
-      Program.absoluteFilePath(QStringLiteral("Help/") + SchemaFileName()),
-      Program.absoluteFilePath(QStringLiteral("../share/ravelstow/Help/") + SchemaFileName()),
-      QString::fromUtf8(METADATA_BUILD_SCHEMA)};
-  for (const QString& Candidate : Candidates) {
-    if (!Candidate.isEmpty() && QFileInfo(Candidate).isFile()) {
-      return QDir::cleanPath(Candidate);
-    }
-  }
-  return QString();
+  return FindHelpDataFile(AProgramDir, RavelstowHelp(), SchemaFileName());
 }
 
 QString SchemaFile() { return FindSchemaFile(QCoreApplication::applicationDirPath()); }

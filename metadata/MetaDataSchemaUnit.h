@@ -28,8 +28,9 @@ struct TMetaDataFinding {
 
 // "csdgm-schema.xsd".
 QString SchemaFileName();
-// The schema beside the program in "Help", in the install prefix's share/ravelstow/Help,
-// or the copy the build puts in its tree; empty when there is none.
+// The schema beside Ravelstow's help pages, found as they are (beside the program in "Help",
+// in the install prefix's share/ravelstow/Help, or the build folder's copy there); empty
+// when there is none.
 QString FindSchemaFile(const QString& AProgramDir);
 // FindSchemaFile of the running program.
 QString SchemaFile();
