@@ -15,7 +15,13 @@
 # The peak memory (maximum resident set) of our runs is given as minimum, median and maximum;
 # MEMORY_GOAL_KB, when set, is printed beside it (51200 for the goal of 50 MB on SHAPE=small).
 #
-# Needs python3, zip, unzip and GNU time; the build folder must hold archiver/ravelstow.
+# The table also gives the all-core deflate of the same bytes: the sources' bytes, one after
+# the other, cut into as many slices as there are cores (THREADS when set) and each slice
+# compressed by its own "gzip -6", all at once, under the same pinning: the time that
+# compressing these bytes takes at the least on this machine, whatever the archiver. Its
+# ratio is the one to watch on SHAPE=huge (goal <= 1.15, on 2 cores and on all of them).
+#
+# Needs python3, zip, unzip, gzip, dd and GNU time; the build folder must hold archiver/ravelstow.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SIZE_MB=${1:-1024}
@@ -25,14 +31,14 @@ ROUNDS=${ROUNDS:-3}
 SHAPE=${SHAPE:-mixed}
 PIN=()
 if [ -n "${THREADS:-}" ]; then PIN=(taskset -c "0-$((THREADS - 1))"); fi
-for tool in python3 zip unzip /usr/bin/time; do
+for tool in python3 zip unzip gzip dd /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "error: $tool is needed" >&2; exit 1; }
 done
 [ -x "$RAVELSTOW" ] || { echo "error: $RAVELSTOW not built" >&2; exit 1; }
 
 WORK=${BENCH_DIR:-$(mktemp -d /tmp/ravelstow-bench.XXXXXX)}
 mkdir -p "$WORK"
-trap '[ -z "${BENCH_KEEP:-}" ] && rm -rf "$WORK/base" "$WORK/ours"' EXIT
+trap '[ -z "${BENCH_KEEP:-}" ] && rm -rf "$WORK/base" "$WORK/ours" "$WORK/all.bytes"' EXIT
 if [ ! -f "$WORK/layout.asxml" ]; then
   echo "Generating about $SIZE_MB MB in $WORK ..." >&2
   python3 bench/make_layout.py "$WORK" --size-mb "$SIZE_MB" --shape "$SHAPE"
@@ -40,8 +46,10 @@ fi
 SRC="$WORK/sources"
 FILES=$(find "$SRC" -type f | wc -l)
 BYTES=$(du -sb "$SRC" | cut -f1)
-# Read the sources once so that both runs start from the page cache.
-cat $(find "$SRC" -type f) > /dev/null
+# The sources' bytes in one file, for the all-core deflate; reading them also puts them in
+# the page cache, so that every run starts from it.
+find "$SRC" -type f -print0 | sort -z | xargs -0 cat > "$WORK/all.bytes"
+SLICES=${THREADS:-$(nproc)}
 
 baseline() {
   rm -rf "$WORK/base" && mkdir "$WORK/base"
@@ -62,24 +70,38 @@ ours() {
     --url-root https://files.example.org/bench >/dev/null
 }
 
+alldeflate() {  # SLICES gzip -6 at once, one per slice of all.bytes
+  cat "$WORK/all.bytes" > /dev/null
+  /usr/bin/time -v -o "$WORK/gzip.time" ${PIN[@]+"${PIN[@]}"} bash -c '
+    size=$(stat -c %s "$1"); n=$2; step=$(( (size + n - 1) / n ))
+    for i in $(seq 0 $((n - 1))); do
+      dd if="$1" iflag=skip_bytes,count_bytes skip=$((i * step)) count=$step bs=1M status=none |
+        gzip -6 -c > /dev/null &
+    done
+    wait' _ "$WORK/all.bytes" "$SLICES"
+}
+
 wall() {  # seconds from "Elapsed (wall clock) time (h:mm:ss or m:ss): 0:05.12"
   awk -F': ' '/Elapsed/ {n=split($2,a,":"); s=0; for(i=1;i<=n;i++) s=s*60+a[i]; print s}' "$1"
 }
 peak() { awk -F': ' '/Maximum resident/ {print $2}' "$1"; }
 zipbytes() { find "$1" -name '*.zip' -printf '%s\n' | awk '{s+=$1} END {print s+0}'; }
 
-bases=(); ourss=(); peaks_base=(); peaks_ours=()
+LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
+bases=(); ourss=(); gzips=(); peaks_base=(); peaks_ours=()
 for round in $(seq "$ROUNDS"); do
   baseline; b=$(wall "$WORK/base.time"); bm=$(peak "$WORK/base.time")
   ours; o=$(wall "$WORK/ours.time"); om=$(peak "$WORK/ours.time")
-  echo "round $round: cp + zip -r ${b}s (peak ${bm} KB), ravelstow create ${o}s (peak ${om} KB)"
-  bases+=("$b"); ourss+=("$o"); peaks_base+=("$bm"); peaks_ours+=("$om")
+  alldeflate; g=$(wall "$WORK/gzip.time")
+  echo "round $round: cp + zip -r ${b}s (peak ${bm} KB), ravelstow create ${o}s (peak ${om} KB), $SLICES x gzip -6 ${g}s"
+  bases+=("$b"); ourss+=("$o"); gzips+=("$g"); peaks_base+=("$bm"); peaks_ours+=("$om")
 done
 minof() { printf '%s\n' "$@" | sort -g | head -1; }
 maxof() { printf '%s\n' "$@" | sort -g | tail -1; }
 medof() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 best_base=$(minof "${bases[@]}"); best_ours=$(minof "${ourss[@]}")
 med_base=$(medof "${bases[@]}"); med_ours=$(medof "${ourss[@]}")
+best_gzip=$(minof "${gzips[@]}"); med_gzip=$(medof "${gzips[@]}")
 peak_base=$(maxof "${peaks_base[@]}"); peak_ours=$(maxof "${peaks_ours[@]}")
 
 for z in "$WORK"/ours/*.zip "$WORK"/ours/*/*.zip; do
@@ -91,7 +113,11 @@ echo "shape: $SHAPE; layout: $FILES files, $BYTES bytes; cores: $(nproc)${THREAD
 printf '%-28s %10s %10s %14s %14s\n' "" "wall min" "median" "zip bytes" "peak RSS KB"
 printf '%-28s %9.2fs %9.2fs %14d %14d\n' "cp + zip -r (baseline)" "$best_base" "$med_base" "$zb" "$peak_base"
 printf '%-28s %9.2fs %9.2fs %14d %14d\n' "ravelstow create" "$best_ours" "$med_ours" "$zo" "$peak_ours"
+printf '%-28s %9.2fs %9.2fs\n' "all-core deflate ($SLICES gzip -6)" "$best_gzip" "$med_gzip"
 echo "ravelstow create peak RSS: min $(minof "${peaks_ours[@]}") KB, median $(medof "${peaks_ours[@]}") KB, max $peak_ours KB${MEMORY_GOAL_KB:+ (goal < $MEMORY_GOAL_KB KB)}"
 awk -v o="$best_ours" -v b="$best_base" -v mo="$med_ours" -v mb="$med_base" -v zo="$zo" -v zb="$zb" \
   'BEGIN {printf "wall time ratio %.2f at the minimum, %.2f at the median; size ratio %.4f (goal <= 1.05)\n", o/b, mo/mb, zo/zb}'
+awk -v o="$best_ours" -v g="$best_gzip" -v mo="$med_ours" -v mg="$med_gzip" \
+  'BEGIN {printf "against the all-core deflate: %.2f at the minimum, %.2f at the median (goal <= 1.15 on SHAPE=huge)\n", o/g, mo/mg}'
+echo "load average before / after: $LOAD_BEFORE / $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "every zip of ours passed unzip -t"

@@ -44,10 +44,19 @@ constexpr std::uint64_t BlockSize = 1u << 20;
 // hand-off between threads serves many small files.
 constexpr std::uint64_t BatchBytes = 256u * 1024u;
 constexpr size_t BatchFiles = 128;
-// Bytes of work (file sizes) that may be begun ahead of the writer; every file counts at
-// least FileCost, so that a run of empty files is bounded too.
-constexpr std::uint64_t AheadBudget = 8u * 1024u * 1024u;
+// Bytes of work (file sizes) that may be begun ahead of the writer: AheadPerWorker for each
+// worker (the block it compresses and one done, waiting for the writer), so that every core
+// keeps working on a large file; never less than MinAheadBudget nor more than MaxAheadBudget,
+// whatever the number of workers. Every file counts at least FileCost, so that a run of empty
+// files is bounded too.
+constexpr std::uint64_t AheadPerWorker = 2 * BlockSize;
+constexpr std::uint64_t MinAheadBudget = 8u * 1024u * 1024u;
+constexpr std::uint64_t MaxAheadBudget = 128u * 1024u * 1024u;
 constexpr std::uint64_t FileCost = 512;
+
+constexpr std::uint64_t AheadBudgetFor(size_t AWorkers) {
+  return std::clamp<std::uint64_t>(AWorkers * AheadPerWorker, MinAheadBudget, MaxAheadBudget);
+}
 // The deflate window: a block is primed with this much of the data before it.
 constexpr std::uint64_t Window = 32768;
 // How often a waiting writer asks whether to cancel.
@@ -159,6 +168,7 @@ class TCompressionPipeline {
   TCompressionPipeline(const std::vector<TAddJob>& AJobs, const TZipWriteOptions& AOptions, int AThreads, int ALevel)
       : FJobs(AJobs), FOptions(AOptions), FLevel(ALevel), FTasks(MakeTasks(AJobs)), FSlots(FTasks.size()) {
     const size_t Wanted = std::min(static_cast<size_t>(std::max(0, AThreads)), FTasks.size());
+    FAheadBudget = AheadBudgetFor(Wanted);
     FWorkers.reserve(Wanted);
     for (size_t I = 0; I < Wanted; ++I) {
       std::thread Worker;
@@ -172,6 +182,11 @@ class TCompressionPipeline {
         break;
       }
       FWorkers.push_back(std::move(Worker));
+    }
+    if (FWorkers.size() < Wanted) {
+      // Fewer started: the budget shrinks with them (read by the workers under the mutex).
+      std::lock_guard<std::mutex> Lock(FMutex);
+      FAheadBudget = AheadBudgetFor(FWorkers.size());
     }
   }
 
@@ -270,7 +285,7 @@ class TCompressionPipeline {
     if (FNext >= FSlots.size()) {
       return false;
     }
-    if (FNext != FLowest && FAhead + FTasks[FNext].Cost > AheadBudget) {
+    if (FNext != FLowest && FAhead + FTasks[FNext].Cost > FAheadBudget) {
       return false;
     }
     AIndex = FNext++;
@@ -366,6 +381,7 @@ class TCompressionPipeline {
   size_t FNext = 0;
   size_t FLowest = 0;
   std::uint64_t FAhead = 0;
+  std::uint64_t FAheadBudget = MinAheadBudget;
   std::unique_ptr<TDeflater> FWriterDeflater;
   std::vector<unsigned char> FWriterBuffer;
 };

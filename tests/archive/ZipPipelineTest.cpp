@@ -16,7 +16,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <new>
@@ -188,6 +191,43 @@ TEST(ZipPipeline, LargeFileInBlocksIsOneOrdinaryEntry) {
     for (int I = 0; I < Run.size(); ++I) {
       EXPECT_EQ(Run[I].CompressedSize, Runs[0][I].CompressedSize);
     }
+  }
+}
+
+// The work begun ahead of the writer grows with the workers: every one of many workers gets a
+// block of one large file at the same time (a budget fixed at 8 MiB kept all but 8 idle).
+TEST(ZipPipeline, EveryWorkerGetsABlockOfOneLargeFile) {
+  QTemporaryDir Dir;
+  constexpr int Threads = 12;
+  const QByteArray Content = MixedContent(3 * Threads * MiB + 5, 12u);
+  WriteTestFile(Dir.path() + QStringLiteral("/f/heads.hds"), Content);
+  std::mutex Mutex;
+  std::condition_variable Changed;
+  int Inside = 0;
+  int Most = 0;
+  bool GaveUp = false;
+  TZipWriteOptions Options;
+  Options.Threads = Threads;
+  // The first reads wait until as many blocks as workers are begun, or once for ten seconds when
+  // the pipeline lets fewer begin.
+  Options.BeforeRead = [&](const QString&) {
+    std::unique_lock<std::mutex> Lock(Mutex);
+    Most = std::max(Most, ++Inside);
+    Changed.notify_all();
+    if (!Changed.wait_for(Lock, std::chrono::seconds(10), [&] { return GaveUp || Most >= Threads; })) {
+      GaveUp = true;
+      Changed.notify_all();
+    }
+    --Inside;
+    return QString();
+  };
+  const QString Zip = Dir.path() + QStringLiteral("/f.zip");
+  ASSERT_EQ(ZipFolderToFile(Dir.path() + QStringLiteral("/f"), Zip, Options).StoredEntries.size(), 1);
+  EXPECT_EQ(Most, Threads);
+  EXPECT_FALSE(GaveUp);
+  EXPECT_EQ(Extracted(Zip, QStringLiteral("heads.hds"), Dir.path()), Content);
+  if (HaveUnzip()) {
+    EXPECT_EQ(UnzipTestFailure(Zip).toStdString(), "");
   }
 }
 
