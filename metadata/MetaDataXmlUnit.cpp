@@ -12,6 +12,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -386,6 +387,234 @@ bool TidyContent(pugi::xml_node ARoot, bool AApply) {
     }
   }
   return Needed;
+}
+
+// ---- What the writer's output needs checking for
+//
+// pugixml escapes the markup characters of text and attribute values, FinishOutput leaves
+// out the characters XML cannot hold and makes a carriage return of the content a
+// reference: what a typed value brings cannot break the output. What can is a name, a
+// comment, a processing instruction, a document type or the document's shape, or bytes
+// that are not UTF-8, as only a program can set them. SurelyWellFormed looks at just those
+// and answers true only when the output is well-formed for certain; when in doubt, the whole
+// output is checked as a file read is (and so a problem is named with its line).
+
+// An XML name made of ASCII letters, digits and "_:.-" only (the names of every metadata
+// element); other names, valid or not, are left to the whole check.
+bool IsPlainAsciiName(const char* AName) {
+  const auto Start = [](unsigned char C) {
+    return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || C == '_' || C == ':';
+  };
+  const auto* P = reinterpret_cast<const unsigned char*>(AName);
+  if (!Start(*P)) {
+    return false;
+  }
+  for (++P; *P != 0; ++P) {
+    if (!Start(*P) && !(*P >= '0' && *P <= '9') && *P != '-' && *P != '.') {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool IsReservedPiTarget(const char* AName) {
+  return (AName[0] | 0x20) == 'x' && (AName[1] | 0x20) == 'm' && (AName[2] | 0x20) == 'l' && AName[3] == 0;
+}
+
+// The declaration pugixml writes for ANode: version="1.x", then encoding and standalone,
+// each optional, with values a reader takes.
+bool IsPlainDeclaration(const pugi::xml_node& ANode) {
+  pugi::xml_attribute A = ANode.first_attribute();
+  const auto Is = [&](const char* AName) { return A && std::strcmp(A.name(), AName) == 0; };
+  if (!Is("version")) {
+    return false;
+  }
+  const char* Version = A.value();
+  if (Version[0] != '1' || Version[1] != '.' || Version[2] == 0 ||
+      !std::all_of(Version + 2, Version + std::strlen(Version), [](char C) { return C >= '0' && C <= '9'; })) {
+    return false;
+  }
+  A = A.next_attribute();
+  if (Is("encoding")) {
+    const char* Encoding = A.value();
+    const auto Letter = [](char C) { return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z'); };
+    if (!Letter(Encoding[0]) || !std::all_of(Encoding, Encoding + std::strlen(Encoding), [&](char C) {
+          return Letter(C) || (C >= '0' && C <= '9') || C == '.' || C == '_' || C == '-';
+        })) {
+      return false;
+    }
+    A = A.next_attribute();
+  }
+  if (Is("standalone")) {
+    if (std::strcmp(A.value(), "yes") != 0 && std::strcmp(A.value(), "no") != 0) {
+      return false;
+    }
+    A = A.next_attribute();
+  }
+  return !A;
+}
+
+// A comment or processing instruction whose text ends it early or that a reader refuses.
+bool IsPlainComment(const char* AText) {
+  const size_t Length = std::strlen(AText);
+  return std::strstr(AText, "--") == nullptr && (Length == 0 || AText[Length - 1] != '-');
+}
+
+bool IsPlainPi(const pugi::xml_node& ANode) {
+  return IsPlainAsciiName(ANode.name()) && !IsReservedPiTarget(ANode.name()) &&
+         std::strstr(ANode.value(), "?>") == nullptr;
+}
+
+// An element with a plain name, plain attribute names, none of them twice.
+bool IsPlainStartTag(const pugi::xml_node& ANode) {
+  if (!IsPlainAsciiName(ANode.name())) {
+    return false;
+  }
+  for (pugi::xml_attribute A = ANode.first_attribute(); A; A = A.next_attribute()) {
+    if (!IsPlainAsciiName(A.name())) {
+      return false;
+    }
+    for (pugi::xml_attribute B = ANode.first_attribute(); B != A; B = B.next_attribute()) {
+      if (std::strcmp(A.name(), B.name()) == 0) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Whether everything inside the top-level element ARoot is certain to be written well-formed.
+bool IsPlainContent(const pugi::xml_node& ARoot) {
+  if (!IsPlainStartTag(ARoot)) {
+    return false;
+  }
+  // Depth-first, without recursion; Depth counts the elements open above Node.
+  int Depth = 1;
+  pugi::xml_node Node = ARoot.first_child();
+  while (Node && Node != ARoot) {
+    bool Descend = false;
+    switch (Node.type()) {
+      case pugi::node_element:
+        // Node's own level is Depth + 1; the reader refuses more than KMaxXmlDepth.
+        if (Depth + 1 >= KMaxXmlDepth || !IsPlainStartTag(Node)) {
+          return false;
+        }
+        Descend = true;
+        break;
+      case pugi::node_pcdata:
+      case pugi::node_cdata:  // pugixml splits a CDATA section at a "]]>" of its text
+        break;
+      case pugi::node_comment:
+        if (!IsPlainComment(Node.value())) {
+          return false;
+        }
+        break;
+      case pugi::node_pi:
+        if (!IsPlainPi(Node)) {
+          return false;
+        }
+        break;
+      default:
+        return false;  // a declaration or document type inside an element
+    }
+    if (Descend && Node.first_child()) {
+      ++Depth;
+      Node = Node.first_child();
+      continue;
+    }
+    while (Node != ARoot && !Node.next_sibling()) {
+      Node = Node.parent();
+      --Depth;
+    }
+    if (Node != ARoot) {
+      Node = Node.next_sibling();
+    }
+  }
+  return true;
+}
+
+// Whether ADocument, written by pugixml and finished, is well-formed for certain (see above).
+bool SurelyWellFormed(const pugi::xml_document& ADocument) {
+  bool HasRoot = false;
+  for (pugi::xml_node Node = ADocument.first_child(); Node; Node = Node.next_sibling()) {
+    switch (Node.type()) {
+      case pugi::node_declaration:
+        if (Node != ADocument.first_child() || !IsPlainDeclaration(Node)) {
+          return false;
+        }
+        break;
+      case pugi::node_comment:
+        if (!IsPlainComment(Node.value())) {
+          return false;
+        }
+        break;
+      case pugi::node_pi:
+        if (!IsPlainPi(Node)) {
+          return false;
+        }
+        break;
+      case pugi::node_element:
+        if (HasRoot || !IsPlainContent(Node)) {
+          return false;
+        }
+        HasRoot = true;
+        break;
+      default:
+        return false;  // a document type, text outside the element
+    }
+  }
+  return HasRoot;
+}
+
+// Whether AText is valid UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
+bool IsValidUtf8(QByteArrayView AText) {
+  const auto* P = reinterpret_cast<const unsigned char*>(AText.data());
+  const unsigned char* End = P + AText.size();
+  while (P < End) {
+    // Eight ASCII bytes at a time: most of a record.
+    while (End - P >= 8) {
+      std::uint64_t Word;
+      std::memcpy(&Word, P, 8);
+      if ((Word & 0x8080808080808080ull) != 0) {
+        break;
+      }
+      P += 8;
+    }
+    if (P >= End) {
+      break;
+    }
+    const unsigned char C = *P;
+    if (C < 0x80) {
+      ++P;
+      continue;
+    }
+    int Length = 0;
+    unsigned char Low = 0x80;
+    unsigned char High = 0xBF;
+    if (C >= 0xC2 && C <= 0xDF) {
+      Length = 2;
+    } else if (C >= 0xE0 && C <= 0xEF) {
+      Length = 3;
+      Low = C == 0xE0 ? 0xA0 : 0x80;
+      High = C == 0xED ? 0x9F : 0xBF;
+    } else if (C >= 0xF0 && C <= 0xF4) {
+      Length = 4;
+      Low = C == 0xF0 ? 0x90 : 0x80;
+      High = C == 0xF4 ? 0x8F : 0xBF;
+    } else {
+      return false;
+    }
+    if (End - P < Length || P[1] < Low || P[1] > High) {
+      return false;
+    }
+    for (int I = 2; I < Length; ++I) {
+      if (P[I] < 0x80 || P[I] > 0xBF) {
+        return false;
+      }
+    }
+    P += Length;
+  }
+  return true;
 }
 
 // The bytes TCrLfWriter looks at: line feed, and what NeedsFinishing looks for.
@@ -793,6 +1022,7 @@ bool MetaDataXmlBytes(const pugi::xml_document& ADocument, const TMetaDataXmlEnc
   TCrLfWriter Writer;
   Writer.Bytes = Mark.toByteArray();
   Source->save(Writer, "\t", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+  const bool Plain = SurelyWellFormed(*Source) && IsValidUtf8(QByteArrayView(Writer.Bytes).sliced(Mark.size()));
   QByteArray Out = Mark.toByteArray();
   const bool SingleByte = Kind == mekLatin1 || Kind == mekWindows1252 || Kind == mekAscii;
   bool Unchanged = !SingleByte && !Writer.MayNeedFinishing;
@@ -813,14 +1043,15 @@ bool MetaDataXmlBytes(const pugi::xml_document& ADocument, const TMetaDataXmlEnc
   } else {
     Writer.Bytes = QByteArray();
   }
-  // The text after the mark, checked as a file read is: what is written is always
-  // well-formed.
+  // What is written is always well-formed: unless that is certain from the document and its
+  // bytes, the text after the mark is checked as a file read is.
   const QByteArrayView Finished = QByteArrayView(Out).sliced(Mark.size());
   const QByteArray Text =
-      SingleByte ? SingleByteToUtf8(Finished.data(), Finished.size(), Kind == mekAscii ? mekWindows1252 : Kind)
-                 : QByteArray::fromRawData(Finished.data(), Finished.size());
+      Plain ? QByteArray()
+      : SingleByte ? SingleByteToUtf8(Finished.data(), Finished.size(), Kind == mekAscii ? mekWindows1252 : Kind)
+                   : QByteArray::fromRawData(Finished.data(), Finished.size());
   TXmlProblem Problem;
-  if (!CheckWellFormedXml(Text, Problem)) {
+  if (!Plain && !CheckWellFormedXml(Text, Problem)) {
     AError = QStringLiteral("Cannot write the document: it would not be well-formed XML (line %1: %2)")
                  .arg(XmlLineOf(Text.constData(), Text.size(), Problem.Offset))
                  .arg(Problem.Reason);

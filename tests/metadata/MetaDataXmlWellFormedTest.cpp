@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -456,4 +457,107 @@ TEST(MetaDataXmlWellFormed, WhatIsWrittenIsWellFormed) {
       << Error.toStdString();
   EXPECT_FALSE(SaveMetaDataXml(Document, TMetaDataXmlEncoding(), Path, Error));
   EXPECT_EQ(ReadTestFile(Path), "old");
+}
+
+// The writer checks only the parts of a document that can make its output ill-formed: every
+// such part a program can set is still refused, in UTF-8 and in a single-byte encoding,
+// and what is well-formed but unusual (a name beyond ASCII, deep nesting within the limit)
+// is written.
+TEST(MetaDataXmlWellFormed, WhatAProgramBreaksIsNotWritten) {
+  using TBuild = std::function<void(pugi::xml_document&, pugi::xml_node)>;
+  const auto Nest = [](pugi::xml_node AParent, int ALevels) {
+    for (int I = 0; I < ALevels; ++I) {
+      AParent = AParent.append_child("n");
+    }
+    AParent.text().set("x");  // the innermost element is open too
+  };
+  const struct {
+    const char* Name;
+    TBuild Build;  // given the document and its "metadata" element
+    bool Written;
+  } Cases[] = {
+      {"plain record", [](pugi::xml_document&, pugi::xml_node) {}, true},
+      {"element name beyond ASCII", [](pugi::xml_document&, pugi::xml_node M) { M.append_child("d\xC3\xA9p"); }, true},
+      {"element name with a blank", [](pugi::xml_document&, pugi::xml_node M) { M.append_child("a b"); }, false},
+      {"empty element name (written as pugixml's \":anonymous\")",
+       [](pugi::xml_document&, pugi::xml_node M) { M.append_child(pugi::node_element); }, true},
+      {"element name beyond ASCII that is no name",
+       [](pugi::xml_document&, pugi::xml_node M) { M.append_child("\xC2\xB7x"); }, false},
+      {"attribute name with a quote",
+       [](pugi::xml_document&, pugi::xml_node M) { M.append_attribute("a\"b") = "v"; }, false},
+      {"attribute twice",
+       [](pugi::xml_document&, pugi::xml_node M) {
+         pugi::xml_node E = M.append_child("e");
+         E.append_attribute("a") = "1";
+         E.append_attribute("b") = "2";
+         E.append_attribute("a") = "3";
+       },
+       false},
+      // pugixml writes "--" in a comment as "- -", a final "-" with a blank after it, and
+      // "?>" in an instruction as "? >".
+      {"\"--\" in a comment",
+       [](pugi::xml_document&, pugi::xml_node M) { M.append_child(pugi::node_comment).set_value("a--b"); }, true},
+      {"comment ending in \"-\"",
+       [](pugi::xml_document& D, pugi::xml_node) { D.append_child(pugi::node_comment).set_value("a-"); }, true},
+      {"plain comment and instruction",
+       [](pugi::xml_document&, pugi::xml_node M) {
+         M.append_child(pugi::node_comment).set_value(" a - b ");
+         pugi::xml_node Pi = M.append_child(pugi::node_pi);
+         Pi.set_name("note");
+         Pi.set_value("a > b ? c");
+       },
+       true},
+      {"\"?>\" in an instruction",
+       [](pugi::xml_document&, pugi::xml_node M) {
+         pugi::xml_node Pi = M.append_child(pugi::node_pi);
+         Pi.set_name("note");
+         Pi.set_value("a?>b");
+       },
+       true},
+      {"instruction named XML",
+       [](pugi::xml_document&, pugi::xml_node M) { M.append_child(pugi::node_pi).set_name("XmL"); }, false},
+      {"bytes that are not UTF-8 in a value",
+       [](pugi::xml_document&, pugi::xml_node M) { M.append_child("e").text().set("a\xFF" "b"); }, false},
+      {"a surrogate in UTF-8 form",
+       [](pugi::xml_document&, pugi::xml_node M) { M.append_child("e").text().set("a\xED\xA0\x80"); }, false},
+      {"an overlong form", [](pugi::xml_document&, pugi::xml_node M) { M.append_attribute("a") = "\xC0\xBC"; },
+       false},
+      {"text beside the top-level element",
+       [](pugi::xml_document& D, pugi::xml_node) { D.append_child(pugi::node_pcdata).set_value("x"); }, false},
+      {"a second top-level element", [](pugi::xml_document& D, pugi::xml_node) { D.append_child("more"); }, false},
+      {"a document type",
+       [](pugi::xml_document& D, pugi::xml_node) {
+         D.insert_child_after(pugi::node_doctype, D.first_child()).set_value("metadata [<!ENTITY e \"v\">]");
+       },
+       true},
+      {"a declaration of version 2",
+       [](pugi::xml_document& D, pugi::xml_node) { D.first_child().attribute("version").set_value("2.0"); }, false},
+      {"nesting within the limit", [&](pugi::xml_document&, pugi::xml_node M) { Nest(M, KMaxXmlDepth - 1); }, true},
+      {"nesting beyond the limit", [&](pugi::xml_document&, pugi::xml_node M) { Nest(M, KMaxXmlDepth); }, false},
+  };
+  for (const auto& Case : Cases) {
+    for (const char* Encoding : {"UTF-8", "ISO-8859-1"}) {
+      SCOPED_TRACE(std::string(Case.Name) + " in " + Encoding);
+      pugi::xml_document Document;
+      pugi::xml_node Declaration = Document.append_child(pugi::node_declaration);
+      Declaration.append_attribute("version") = "1.0";
+      Declaration.append_attribute("encoding") = Encoding;
+      pugi::xml_node Metadata = Document.append_child("metadata");
+      Metadata.append_child("idinfo").text().set("x");
+      Case.Build(Document, Metadata);
+      QByteArray Bytes;
+      QString Error;
+      const bool Written = MetaDataXmlBytes(Document, TMetaDataXmlEncoding(), Bytes, Error);
+      EXPECT_EQ(Written, Case.Written) << Error.toStdString();
+      if (Written) {
+        pugi::xml_document Again;
+        TMetaDataXmlEncoding Read;
+        EXPECT_TRUE(ParseMetaDataXml(Again, Bytes, QStringLiteral("saved.xml"), Read, Error)) << Error.toStdString();
+      } else {
+        EXPECT_TRUE(
+            Error.startsWith(QStringLiteral("Cannot write the document: it would not be well-formed XML (line ")))
+            << Error.toStdString();
+      }
+    }
+  }
 }
