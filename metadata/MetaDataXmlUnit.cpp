@@ -454,7 +454,8 @@ bool IsPlainDeclaration(const pugi::xml_node& ANode) {
   return !A;
 }
 
-// A comment or processing instruction whose text ends it early or that a reader refuses.
+// Comments and processing instructions that need no look at the output: a comment without
+// "--" and not ending in "-", an instruction with a plain name other than "xml" and no "?>".
 bool IsPlainComment(const char* AText) {
   const size_t Length = std::strlen(AText);
   return std::strstr(AText, "--") == nullptr && (Length == 0 || AText[Length - 1] != '-');
@@ -463,6 +464,10 @@ bool IsPlainComment(const char* AText) {
 bool IsPlainPi(const pugi::xml_node& ANode) {
   return IsPlainAsciiName(ANode.name()) && !IsReservedPiTarget(ANode.name()) &&
          std::strstr(ANode.value(), "?>") == nullptr;
+}
+
+bool IsPlainCommentOrPi(const pugi::xml_node& ANode) {
+  return ANode.type() == pugi::node_comment ? IsPlainComment(ANode.value()) : IsPlainPi(ANode);
 }
 
 // An element with a plain name, plain attribute names, none of them twice.
@@ -505,12 +510,8 @@ bool IsPlainContent(const pugi::xml_node& ARoot) {
       case pugi::node_cdata:  // pugixml splits a CDATA section at a "]]>" of its text
         break;
       case pugi::node_comment:
-        if (!IsPlainComment(Node.value())) {
-          return false;
-        }
-        break;
       case pugi::node_pi:
-        if (!IsPlainPi(Node)) {
+        if (!IsPlainCommentOrPi(Node)) {
           return false;
         }
         break;
@@ -544,12 +545,8 @@ bool SurelyWellFormed(const pugi::xml_document& ADocument) {
         }
         break;
       case pugi::node_comment:
-        if (!IsPlainComment(Node.value())) {
-          return false;
-        }
-        break;
       case pugi::node_pi:
-        if (!IsPlainPi(Node)) {
+        if (!IsPlainCommentOrPi(Node)) {
           return false;
         }
         break;
