@@ -11,6 +11,7 @@
 #include "project/ArchiveProjectUnit.h"
 #include "zip/ZipUnit.h"
 
+#include "LayoutTestHelpers.h"
 #include "ScriptedDialogService.h"
 #include "TestHelpers.h"
 
@@ -123,13 +124,8 @@ const char* KindName(TFaultKind AKind) {
   return AKind == fkFail ? "failure" : AKind == fkCancel ? "cancel" : "kill";
 }
 
-class ArchiveInterruptionTest : public ::testing::Test {
+class ArchiveInterruptionTest : public TLayoutSourcesTest {
  protected:
-  QTemporaryDir Dir;
-  TArchiveProject Project;
-  TArchiveLayout& Layout = Project.Layout();
-  QString Sources = Dir.path() + QStringLiteral("/src/");
-  QString Archive = Dir.path() + QStringLiteral("/Lake_Model");
   TScriptedDialogService Dialogs;
   TCommandCallbacks Callbacks;
   TArchiveObject* Regional = nullptr;
@@ -150,18 +146,6 @@ class ArchiveInterruptionTest : public ::testing::Test {
     Project.SetArchiveDirectory(Archive);
     Project.SetAppendDescriptions(true);
     Project.SetAppendMetadataDescriptions(true);
-  }
-
-  QString Source(const QString& ARelative, const QByteArray& AContent = "data") {
-    WriteTestFile(Sources + ARelative, AContent);
-    return Sources + ARelative;
-  }
-
-  TArchiveObject* File(TArchiveObject* AParent, const QString& APath, const QString& ADescription) {
-    TArchiveObject* Node = Layout.AddNode(AParent, APath, ntFile, fsManual);
-    Node->SetDescription(ADescription);
-    Node->SetModelDirectory(AParent->ModelDirectory());
-    return Node;
   }
 
   void FreshDirectory() {

@@ -2,13 +2,41 @@
 #pragma once
 
 #include "ScriptedDialogService.h"
+#include "TestHelpers.h"
+#include "project/ArchiveProjectUnit.h"
 #include "project/ArchiveTreeEditUnit.h"
 
 #include <QDir>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <optional>
+
+#include <gtest/gtest.h>
+
+// A project over a temporary folder: the sources under src/, the archive directory
+// Lake_Model, a source file made with its content and a file node made for it.
+class TLayoutSourcesTest : public ::testing::Test {
+ protected:
+  QTemporaryDir Dir;
+  TArchiveProject Project;
+  TArchiveLayout& Layout = Project.Layout();
+  QString Sources = Dir.path() + QStringLiteral("/src/");
+  QString Archive = Dir.path() + QStringLiteral("/Lake_Model");
+
+  QString Source(const QString& ARelative, const QByteArray& AContent = "data") {
+    WriteTestFile(Sources + ARelative, AContent);
+    return Sources + ARelative;
+  }
+
+  TArchiveObject* File(TArchiveObject* AParent, const QString& APath, const QString& ADescription = QString()) {
+    TArchiveObject* Node = Layout.AddNode(AParent, APath, ntFile, fsManual);
+    Node->SetDescription(ADescription);
+    Node->SetModelDirectory(AParent->ModelDirectory());
+    return Node;
+  }
+};
 
 // One line per node: two blanks per level, the text (AFolder shown as "$"), TAB, the
 // reported kind, TAB, the origin.

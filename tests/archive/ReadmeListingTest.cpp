@@ -4,6 +4,7 @@
 #include "io/ArchiveStructureFileUnit.h"
 #include "project/FileNodesUnit.h"
 
+#include "LayoutTestHelpers.h"
 #include "ScriptedDialogService.h"
 #include "TestHelpers.h"
 
@@ -17,29 +18,12 @@ namespace {
 
 const QString UrlRoot = QStringLiteral("https://files.example.org/root");
 
-class ReadmeListingTest : public ::testing::Test {
+class ReadmeListingTest : public TLayoutSourcesTest {
  protected:
-  QTemporaryDir Dir;
-  TArchiveProject Project;
-  TArchiveLayout& Layout = Project.Layout();
-  QString Sources = Dir.path() + QStringLiteral("/src/");
-  QString Archive = Dir.path() + QStringLiteral("/Lake_Model");
 
   void SetUp() override {
     QDir().mkpath(Archive);
     Project.SetArchiveDirectory(Archive);
-  }
-
-  QString Source(const QString& ARelative, const QByteArray& AContent = "data") {
-    WriteTestFile(Sources + ARelative, AContent);
-    return Sources + ARelative;
-  }
-
-  TArchiveObject* File(TArchiveObject* AParent, const QString& APath, const QString& ADescription) {
-    TArchiveObject* Node = Layout.AddNode(AParent, APath, ntFile, fsManual);
-    Node->SetDescription(ADescription);
-    Node->SetModelDirectory(AParent->ModelDirectory());
-    return Node;
   }
 
   TArchiveObject* Model(TArchiveObject* ACategory, const QString& AName, const QString& ADescription) {

@@ -5,6 +5,7 @@
 #include "builder/DownloadEntriesUnit.h"
 #include "commands/MetadataCommandsUnit.h"
 
+#include "LayoutTestHelpers.h"
 #include "ScriptedDialogService.h"
 #include "TestHelpers.h"
 
@@ -25,28 +26,11 @@ const char* const MetadataXml =
     "<distinfo><stdorder><nondig>n</nondig><digform>old</digform><fees>none</fees></stdorder></distinfo>"
     "<metainfo>m</metainfo></metadata>\r\n";
 
-class SaverUpdateTest : public ::testing::Test {
+class SaverUpdateTest : public TLayoutSourcesTest {
  protected:
-  QTemporaryDir Dir;
-  TArchiveProject Project;
-  TArchiveLayout& Layout = Project.Layout();
-  QString Sources = Dir.path() + QStringLiteral("/src/");
-  QString Archive = Dir.path() + QStringLiteral("/Lake_Model");
   TArchiveObject* Regional = nullptr;
 
   void SetUp() override { QDir().mkpath(Archive); }
-
-  QString Source(const QString& ARelative, const QByteArray& AContent = "data") {
-    WriteTestFile(Sources + ARelative, AContent);
-    return Sources + ARelative;
-  }
-
-  TArchiveObject* File(TArchiveObject* AParent, const QString& APath, const QString& ADescription = QString()) {
-    TArchiveObject* Node = Layout.AddNode(AParent, APath, ntFile, fsManual);
-    Node->SetDescription(ADescription);
-    Node->SetModelDirectory(AParent->ModelDirectory());
-    return Node;
-  }
 
   void FillLayout() {
     File(Layout.FReadMeNode, Source(QStringLiteral("docs/readme.txt"), "Lake\r\n"));
