@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-private-dev libgl-dev libpugixml-dev
-          libzip-dev zlib1g-dev libxml2-dev libgtest-dev libgmock-dev libxml2-utils zip unzip
+          libzip-dev zlib1g-dev libxml2-dev libgtest-dev libgmock-dev libxml2-utils libgdal-dev gdal-bin zip unzip
           desktop-file-utils appstream shared-mime-info lintian dpkg-dev fakeroot "$@")
 
 missing=()

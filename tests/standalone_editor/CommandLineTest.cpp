@@ -22,8 +22,8 @@ TEST(QuenmarkCommandLine, UnknownSubcommandsAndOptionsAreUsageErrors) {
 
 TEST(QuenmarkCommandLine, EverySubcommandPrintsItsHelp) {
   const QStringList Names = ExpectEverySubcommandHelps(QStringLiteral(QUENMARK_EXE), QStringLiteral("quenmark"));
-  EXPECT_EQ(Names, (QStringList{QStringLiteral("check"), QStringLiteral("format"), QStringLiteral("search"),
-                                QStringLiteral("tree"), QStringLiteral("validate")}));
+  EXPECT_EQ(Names, (QStringList{QStringLiteral("check"), QStringLiteral("fill"), QStringLiteral("format"),
+                                QStringLiteral("search"), QStringLiteral("tree"), QStringLiteral("validate")}));
   // Help ends the command before anything else: no file is read or written.
   const TProgramRun Format = RunQuenmark({QStringLiteral("format"), QStringLiteral("/nonexistent/in.xml"),
                                           QStringLiteral("--help")});

@@ -1,0 +1,571 @@
+#include "DataSetReaderUnit.h"
+
+#include "CsdgmValuesUnit.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cpl_conv.h>
+#include <cpl_error.h>
+#include <gdal_priv.h>
+#include <ogr_spatialref.h>
+#include <ogrsf_frmts.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Keeps the library's own messages off the terminal while a data set is read; the last one
+// is kept for ours.
+class TQuietErrors {
+ public:
+  TQuietErrors() {
+    CPLPushErrorHandler(CPLQuietErrorHandler);
+    CPLErrorReset();
+  }
+  ~TQuietErrors() { CPLPopErrorHandler(); }
+  TQuietErrors(const TQuietErrors&) = delete;
+  TQuietErrors& operator=(const TQuietErrors&) = delete;
+  static QString LastMessage() { return QString::fromUtf8(CPLGetLastErrorMsg()).trimmed(); }
+};
+
+void RegisterDrivers() {
+  static std::once_flag Once;
+  std::call_once(Once, [] { GDALAllRegister(); });
+}
+
+struct TDatasetCloser {
+  void operator()(GDALDataset* ADataset) const { GDALClose(ADataset); }
+};
+using TDatasetPtr = std::unique_ptr<GDALDataset, TDatasetCloser>;
+
+struct TTransformDeleter {
+  void operator()(OGRCoordinateTransformation* ATransform) const {
+    OGRCoordinateTransformation::DestroyCT(ATransform);
+  }
+};
+using TTransformPtr = std::unique_ptr<OGRCoordinateTransformation, TTransformDeleter>;
+
+// The box of an extent in the reference's own geographic coordinates, its edges densified so
+// that a projected rectangle's curved sides are followed. False with the reason when the
+// projection cannot be inverted.
+bool GeographicBox(const OGRSpatialReference& ASource, double AMinX, double AMinY, double AMaxX, double AMaxY,
+                   TGeographicBox& ABox, QString& AError, const QString& AName) {
+  OGRSpatialReference Source(ASource);
+  Source.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+  OGRSpatialReference Geographic;
+  Geographic.CopyGeogCSFrom(&Source);
+  Geographic.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+  const QString NoInverse =
+      QStringLiteral("The projection of \"%1\" has no inverse: its extent cannot be given in geographic "
+                     "degrees. Nothing was changed.")
+          .arg(AName);
+  TTransformPtr Transform(OGRCreateCoordinateTransformation(&Source, &Geographic));
+  if (!Transform) {
+    AError = NoInverse;
+    return false;
+  }
+  double West = 0, South = 0, East = 0, North = 0;
+  if (!Transform->TransformBounds(AMinX, AMinY, AMaxX, AMaxY, &West, &South, &East, &North, 21) ||
+      !std::isfinite(West) || !std::isfinite(East) || !std::isfinite(North) || !std::isfinite(South)) {
+    AError = NoInverse;
+    return false;
+  }
+  ABox = TGeographicBox{West, East, North, South};
+  return true;
+}
+
+void Include(std::optional<TGeographicBox>& ATotal, const TGeographicBox& ABox) {
+  if (!ATotal) {
+    ATotal = ABox;
+    return;
+  }
+  ATotal->West = std::min(ATotal->West, ABox.West);
+  ATotal->East = std::max(ATotal->East, ABox.East);
+  ATotal->North = std::max(ATotal->North, ABox.North);
+  ATotal->South = std::min(ATotal->South, ABox.South);
+}
+
+// --- The spatial reference in the record's terms ---
+
+QString WithSpaces(const char* AName) {
+  return QString::fromUtf8(AName != nullptr ? AName : "").replace(u'_', u' ').simplified();
+}
+
+QString DatumName(const char* AName) {
+  const QString Name = QString::fromUtf8(AName != nullptr ? AName : "");
+  const bool NorthAmerican = Name.contains(QLatin1String("North_American"), Qt::CaseInsensitive) ||
+                             Name.startsWith(QLatin1String("NAD"), Qt::CaseInsensitive);
+  if (NorthAmerican && Name.contains(QLatin1String("1983"))) return QStringLiteral("North American Datum of 1983");
+  if (NorthAmerican && Name.contains(QLatin1String("1927"))) return QStringLiteral("North American Datum of 1927");
+  if (Name.contains(QLatin1String("WGS_1984"), Qt::CaseInsensitive) || Name.compare(QLatin1String("WGS84")) == 0 ||
+      Name.contains(QLatin1String("World_Geodetic_System_1984"), Qt::CaseInsensitive))
+    return QStringLiteral("World Geodetic System of 1984");
+  QString Spaced = WithSpaces(AName);
+  if (Spaced.startsWith(QLatin1String("D "))) Spaced = Spaced.mid(2);
+  return Spaced;
+}
+
+QString EllipsoidName(const char* AName) {
+  const QString Name = WithSpaces(AName);
+  if (Name.compare(QLatin1String("GRS 1980"), Qt::CaseInsensitive) == 0 ||
+      Name.compare(QLatin1String("GRS80"), Qt::CaseInsensitive) == 0)
+    return QStringLiteral("Geodetic Reference System 80");
+  if (Name.compare(QLatin1String("Clarke 1866"), Qt::CaseInsensitive) == 0) return QStringLiteral("Clarke 1866");
+  return Name;
+}
+
+QString LinearUnitsName(const OGRSpatialReference& AReference) {
+  const char* Name = nullptr;
+  const double Factor = AReference.GetLinearUnits(&Name);
+  if (std::abs(Factor - 1.0) < 1e-12) return QStringLiteral("meters");
+  if (std::abs(Factor - 0.3048) < 1e-12) return QStringLiteral("international feet");
+  if (std::abs(Factor - 1200.0 / 3937.0) < 1e-12) return QStringLiteral("survey feet");
+  return WithSpaces(Name);
+}
+
+// How one projection method of the library maps to the record's element: its name, its tag,
+// and its parameters (the library's parameter name for each of the element's children).
+struct TProjectionMapping {
+  const char* Method;
+  const char* Name;
+  const char* Tag;
+  std::vector<std::pair<const char*, const char*>> Parameters;  // tag, library's parameter
+};
+
+const std::vector<TProjectionMapping>& ProjectionMappings() {
+  static const std::vector<TProjectionMapping> Mappings{
+      {SRS_PT_ALBERS_CONIC_EQUAL_AREA, "Albers Conical Equal Area", "albers",
+       {{"stdparll", SRS_PP_STANDARD_PARALLEL_1}, {"stdparll", SRS_PP_STANDARD_PARALLEL_2},
+        {"longcm", SRS_PP_LONGITUDE_OF_CENTER}, {"latprjo", SRS_PP_LATITUDE_OF_CENTER},
+        {"feast", SRS_PP_FALSE_EASTING}, {"fnorth", SRS_PP_FALSE_NORTHING}}},
+      {SRS_PT_LAMBERT_CONFORMAL_CONIC_2SP, "Lambert Conformal Conic", "lambertc",
+       {{"stdparll", SRS_PP_STANDARD_PARALLEL_1}, {"stdparll", SRS_PP_STANDARD_PARALLEL_2},
+        {"longcm", SRS_PP_CENTRAL_MERIDIAN}, {"latprjo", SRS_PP_LATITUDE_OF_ORIGIN},
+        {"feast", SRS_PP_FALSE_EASTING}, {"fnorth", SRS_PP_FALSE_NORTHING}}},
+      {SRS_PT_TRANSVERSE_MERCATOR, "Transverse Mercator", "transmer",
+       {{"sfctrmer", SRS_PP_SCALE_FACTOR}, {"longcm", SRS_PP_CENTRAL_MERIDIAN},
+        {"latprjo", SRS_PP_LATITUDE_OF_ORIGIN}, {"feast", SRS_PP_FALSE_EASTING},
+        {"fnorth", SRS_PP_FALSE_NORTHING}}},
+      {SRS_PT_MERCATOR_1SP, "Mercator", "mercator",
+       {{"sfequat", SRS_PP_SCALE_FACTOR}, {"longcm", SRS_PP_CENTRAL_MERIDIAN},
+        {"feast", SRS_PP_FALSE_EASTING}, {"fnorth", SRS_PP_FALSE_NORTHING}}},
+      {SRS_PT_MERCATOR_2SP, "Mercator", "mercator",
+       {{"stdparll", SRS_PP_STANDARD_PARALLEL_1}, {"longcm", SRS_PP_CENTRAL_MERIDIAN},
+        {"feast", SRS_PP_FALSE_EASTING}, {"fnorth", SRS_PP_FALSE_NORTHING}}},
+      {SRS_PT_POLYCONIC, "Polyconic", "polycon",
+       {{"longcm", SRS_PP_CENTRAL_MERIDIAN}, {"latprjo", SRS_PP_LATITUDE_OF_ORIGIN},
+        {"feast", SRS_PP_FALSE_EASTING}, {"fnorth", SRS_PP_FALSE_NORTHING}}},
+      {SRS_PT_EQUIDISTANT_CONIC, "Equidistant Conic", "equicon",
+       {{"stdparll", SRS_PP_STANDARD_PARALLEL_1}, {"stdparll", SRS_PP_STANDARD_PARALLEL_2},
+        {"longcm", SRS_PP_LONGITUDE_OF_CENTER}, {"latprjo", SRS_PP_LATITUDE_OF_CENTER},
+        {"feast", SRS_PP_FALSE_EASTING}, {"fnorth", SRS_PP_FALSE_NORTHING}}},
+      {SRS_PT_EQUIRECTANGULAR, "Equirectangular", "equirect",
+       {{"stdparll", SRS_PP_STANDARD_PARALLEL_1}, {"longcm", SRS_PP_CENTRAL_MERIDIAN},
+        {"feast", SRS_PP_FALSE_EASTING}, {"fnorth", SRS_PP_FALSE_NORTHING}}},
+      {SRS_PT_LAMBERT_AZIMUTHAL_EQUAL_AREA, "Lambert Azimuthal Equal Area", "lamberta",
+       {{"longpc", SRS_PP_LONGITUDE_OF_CENTER}, {"latprjc", SRS_PP_LATITUDE_OF_CENTER},
+        {"feast", SRS_PP_FALSE_EASTING}, {"fnorth", SRS_PP_FALSE_NORTHING}}},
+      {SRS_PT_AZIMUTHAL_EQUIDISTANT, "Azimuthal Equidistant", "azimequi",
+       {{"longcm", SRS_PP_LONGITUDE_OF_CENTER}, {"latprjo", SRS_PP_LATITUDE_OF_CENTER},
+        {"feast", SRS_PP_FALSE_EASTING}, {"fnorth", SRS_PP_FALSE_NORTHING}}},
+      {SRS_PT_ORTHOGRAPHIC, "Orthographic", "orthogr",
+       {{"longpc", SRS_PP_CENTRAL_MERIDIAN}, {"latprjc", SRS_PP_LATITUDE_OF_ORIGIN},
+        {"feast", SRS_PP_FALSE_EASTING}, {"fnorth", SRS_PP_FALSE_NORTHING}}},
+      {SRS_PT_GNOMONIC, "Gnomonic", "gnomonic",
+       {{"longpc", SRS_PP_CENTRAL_MERIDIAN}, {"latprjc", SRS_PP_LATITUDE_OF_ORIGIN},
+        {"feast", SRS_PP_FALSE_EASTING}, {"fnorth", SRS_PP_FALSE_NORTHING}}},
+      {SRS_PT_SINUSOIDAL, "Sinusoidal", "sinusoid",
+       {{"longcm", SRS_PP_LONGITUDE_OF_CENTER}, {"feast", SRS_PP_FALSE_EASTING},
+        {"fnorth", SRS_PP_FALSE_NORTHING}}},
+      {SRS_PT_MILLER_CYLINDRICAL, "Miller Cylindrical", "miller",
+       {{"longcm", SRS_PP_LONGITUDE_OF_CENTER}, {"feast", SRS_PP_FALSE_EASTING},
+        {"fnorth", SRS_PP_FALSE_NORTHING}}},
+      {SRS_PT_ROBINSON, "Robinson", "robinson",
+       {{"longpc", SRS_PP_LONGITUDE_OF_CENTER}, {"feast", SRS_PP_FALSE_EASTING},
+        {"fnorth", SRS_PP_FALSE_NORTHING}}},
+      {SRS_PT_VANDERGRINTEN, "van der Grinten", "vdgrin",
+       {{"longcm", SRS_PP_CENTRAL_MERIDIAN}, {"feast", SRS_PP_FALSE_EASTING},
+        {"fnorth", SRS_PP_FALSE_NORTHING}}},
+  };
+  return Mappings;
+}
+
+// The projection's name and parameters: the record's element for the method, or, for a
+// method it has none for, the parameter element with the false easting and northing and the
+// full definition as the other projection's definition.
+void FillProjection(const OGRSpatialReference& AReference, TSpatialReferenceFacts& AFacts) {
+  const char* Method = AReference.GetAttrValue("PROJECTION");
+  const QString MethodName = QString::fromUtf8(Method != nullptr ? Method : "");
+  for (const TProjectionMapping& Mapping : ProjectionMappings()) {
+    if (MethodName.compare(QLatin1String(Mapping.Method), Qt::CaseInsensitive) != 0) continue;
+    AFacts.ProjectionName = QString::fromUtf8(Mapping.Name);
+    AFacts.ProjectionTag = QString::fromUtf8(Mapping.Tag);
+    for (const auto& [Tag, Parameter] : Mapping.Parameters) {
+      AFacts.ProjectionParameters.append({QString::fromUtf8(Tag), AReference.GetNormProjParm(Parameter, 0.0)});
+    }
+    return;
+  }
+  AFacts.ProjectionName = WithSpaces(Method);
+  AFacts.ProjectionTag = QStringLiteral("mapprojp");
+  AFacts.ProjectionParameters.append({QStringLiteral("feast"), AReference.GetNormProjParm(SRS_PP_FALSE_EASTING, 0.0)});
+  AFacts.ProjectionParameters.append({QStringLiteral("fnorth"), AReference.GetNormProjParm(SRS_PP_FALSE_NORTHING, 0.0)});
+}
+
+// The state plane zone (FIPS number) where the reference is one, from the name the
+// reference has in the shapefile world's naming ("..._StatePlane_Texas_Central_FIPS_4203_Feet").
+QString StatePlaneZone(const OGRSpatialReference& AReference) {
+  char* Wkt = nullptr;
+  const char* const Options[] = {"FORMAT=WKT1_ESRI", nullptr};
+  if (AReference.exportToWkt(&Wkt, Options) != OGRERR_NONE || Wkt == nullptr) {
+    CPLFree(Wkt);
+    return QString();
+  }
+  const QString Text = QString::fromUtf8(Wkt);
+  CPLFree(Wkt);
+  static const QRegularExpression Zone(QStringLiteral(R"(^PROJCS\["[^"]*StatePlane_[^"]*_FIPS_(\d{4}))"));
+  const auto Match = Zone.match(Text);
+  return Match.hasMatch() ? Match.captured(1) : QString();
+}
+
+TSpatialReferenceFacts ReferenceFacts(const OGRSpatialReference& AReference) {
+  TSpatialReferenceFacts Facts;
+  Facts.Geographic = AReference.IsGeographic();
+  if (!Facts.Geographic) {
+    int North = 0;
+    const int Utm = AReference.GetUTMZone(&North);
+    FillProjection(AReference, Facts);
+    if (Utm != 0) {
+      Facts.GridSystemName = QStringLiteral("Universal Transverse Mercator");
+      Facts.UtmZone = North != 0 ? Utm : -Utm;
+    } else {
+      Facts.SpcsZone = StatePlaneZone(AReference);
+      static const QStringList SpcsProjections{"lambertc", "transmer", "obqmerc", "polycon"};
+      if (!Facts.SpcsZone.isEmpty() && SpcsProjections.contains(Facts.ProjectionTag)) {
+        const QString Datum = DatumName(AReference.GetAttrValue("DATUM"));
+        if (Datum.endsWith(QLatin1String("1983")))
+          Facts.GridSystemName = QStringLiteral("State Plane Coordinate System 1983");
+        else if (Datum.endsWith(QLatin1String("1927")))
+          Facts.GridSystemName = QStringLiteral("State Plane Coordinate System 1927");
+        else
+          Facts.SpcsZone.clear();
+      } else {
+        Facts.SpcsZone.clear();
+      }
+    }
+    Facts.PlanarEncoding = QStringLiteral("coordinate pair");
+    Facts.PlanarUnits = LinearUnitsName(AReference);
+  }
+  Facts.HorizontalDatum = DatumName(AReference.GetAttrValue("DATUM"));
+  Facts.Ellipsoid = EllipsoidName(AReference.GetAttrValue("SPHEROID"));
+  Facts.SemiMajorAxis = AReference.GetSemiMajor();
+  Facts.DenominatorOfFlattening = AReference.GetInvFlattening();
+  return Facts;
+}
+
+// --- Fields ---
+
+// What one field's values tell while the features are read.
+struct TFieldScan {
+  QString Name;
+  OGRFieldType Type = OFTString;
+  bool Any = false;
+  bool Integer = false;
+  GIntBig MinInteger = std::numeric_limits<GIntBig>::max();
+  GIntBig MaxInteger = std::numeric_limits<GIntBig>::min();
+  double MinReal = std::numeric_limits<double>::infinity();
+  double MaxReal = -std::numeric_limits<double>::infinity();
+  std::string MinText;
+  std::string MaxText;
+  std::set<std::string> Distinct;
+  bool Many = false;  // more distinct values than an enumerated domain takes
+};
+
+QString DateText(int AYear, int AMonth, int ADay) {
+  return FormatCsdgmDate(AYear, AMonth, ADay, dfYearMonthDay);
+}
+
+void ScanValue(TFieldScan& AScan, OGRFeature& AFeature, int AIndex) {
+  if (!AFeature.IsFieldSetAndNotNull(AIndex)) return;
+  switch (AScan.Type) {
+    case OFTInteger:
+    case OFTInteger64: {
+      const GIntBig Value = AFeature.GetFieldAsInteger64(AIndex);
+      AScan.MinInteger = std::min(AScan.MinInteger, Value);
+      AScan.MaxInteger = std::max(AScan.MaxInteger, Value);
+      break;
+    }
+    case OFTReal: {
+      const double Value = AFeature.GetFieldAsDouble(AIndex);
+      if (!std::isfinite(Value)) return;
+      AScan.MinReal = std::min(AScan.MinReal, Value);
+      AScan.MaxReal = std::max(AScan.MaxReal, Value);
+      break;
+    }
+    case OFTDate:
+    case OFTDateTime: {
+      int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Zone = 0;
+      float Second = 0;
+      if (!AFeature.GetFieldAsDateTime(AIndex, &Year, &Month, &Day, &Hour, &Minute, &Second, &Zone)) return;
+      const std::string Text = DateText(Year, Month, Day).toStdString();
+      if (!AScan.Any || Text < AScan.MinText) AScan.MinText = Text;
+      if (!AScan.Any || Text > AScan.MaxText) AScan.MaxText = Text;
+      break;
+    }
+    default: {
+      if (AScan.Many) break;
+      const char* Text = AFeature.GetFieldAsString(AIndex);
+      if (Text == nullptr || *Text == '\0') return;
+      if (AScan.Distinct.size() < static_cast<size_t>(KMaxEnumeratedValues) || AScan.Distinct.count(Text) > 0) {
+        AScan.Distinct.insert(Text);
+      } else {
+        AScan.Many = true;
+        AScan.Distinct.clear();
+      }
+      break;
+    }
+  }
+  AScan.Any = true;
+}
+
+TFieldFacts FieldFacts(const TFieldScan& AScan) {
+  TFieldFacts Facts;
+  Facts.Name = AScan.Name;
+  if (!AScan.Any) return Facts;
+  switch (AScan.Type) {
+    case OFTInteger:
+    case OFTInteger64:
+      Facts.Domain = fdkRange;
+      Facts.Minimum = QString::number(AScan.MinInteger);
+      Facts.Maximum = QString::number(AScan.MaxInteger);
+      break;
+    case OFTReal:
+      Facts.Domain = fdkRange;
+      Facts.Minimum = FormatCsdgmNumber(AScan.MinReal);
+      Facts.Maximum = FormatCsdgmNumber(AScan.MaxReal);
+      break;
+    case OFTDate:
+    case OFTDateTime:
+      Facts.Domain = fdkRange;
+      Facts.Minimum = QString::fromStdString(AScan.MinText);
+      Facts.Maximum = QString::fromStdString(AScan.MaxText);
+      break;
+    case OFTString:
+      if (AScan.Many) {
+        Facts.Domain = fdkUnrepresentable;
+      } else {
+        Facts.Domain = fdkEnumerated;
+        for (const std::string& Value : AScan.Distinct) Facts.Values << QString::fromStdString(Value);
+      }
+      break;
+    default:
+      Facts.Domain = fdkUnrepresentable;
+      break;
+  }
+  return Facts;
+}
+
+// The SDTS object type of a geometry, or empty for none.
+const char* ObjectType(OGRwkbGeometryType AType) {
+  switch (wkbFlatten(AType)) {
+    case wkbPoint:
+    case wkbMultiPoint:
+      return "Point";
+    case wkbLineString:
+    case wkbMultiLineString:
+    case wkbCircularString:
+    case wkbCompoundCurve:
+    case wkbMultiCurve:
+      return "String";
+    case wkbPolygon:
+    case wkbMultiPolygon:
+    case wkbCurvePolygon:
+    case wkbMultiSurface:
+      return "G-polygon";
+    default:
+      return nullptr;
+  }
+}
+
+bool ReadVector(GDALDataset& ADataset, TDataSetFacts& AFacts, QString& AError,
+                const std::function<bool(double)>& AProgress) {
+  const int LayerCount = ADataset.GetLayerCount();
+  GIntBig Total = 0;
+  for (int L = 0; L < LayerCount; ++L) {
+    OGRLayer* Layer = ADataset.GetLayer(L);
+    const GIntBig Count = Layer->GetFeatureCount(TRUE);
+    if (Count <= 0) {
+      AError = QStringLiteral("The layer \"%1\" of \"%2\" has no features: there is nothing to fill from. "
+                              "Nothing was changed.")
+                   .arg(QString::fromUtf8(Layer->GetName()), AFacts.Name);
+      return false;
+    }
+    Total += Count;
+  }
+
+  std::map<std::string, long long> TypeCounts;
+  std::vector<std::string> TypeOrder;
+  const OGRSpatialReference* FirstReference = nullptr;
+  bool SameReference = true;
+  bool AnyReference = false;
+  bool AnyWithout = false;
+  GIntBig Read = 0;
+  for (int L = 0; L < LayerCount; ++L) {
+    OGRLayer* Layer = ADataset.GetLayer(L);
+    OGRFeatureDefn* Definition = Layer->GetLayerDefn();
+    TLayerFacts LayerFacts;
+    LayerFacts.Name = QString::fromUtf8(Layer->GetName());
+    LayerFacts.FeatureCount = Layer->GetFeatureCount(TRUE);
+
+    const OGRSpatialReference* Reference = Layer->GetSpatialRef();
+    if (Reference != nullptr) {
+      AnyReference = true;
+      if (FirstReference == nullptr) FirstReference = Reference;
+      else if (!FirstReference->IsSame(Reference)) SameReference = false;
+      OGREnvelope Extent;
+      if (Definition->GetGeomFieldCount() > 0 && Layer->GetExtent(&Extent, TRUE) == OGRERR_NONE) {
+        TGeographicBox Box;
+        if (!GeographicBox(*Reference, Extent.MinX, Extent.MinY, Extent.MaxX, Extent.MaxY, Box, AError,
+                           AFacts.Name))
+          return false;
+        Include(AFacts.Bounding, Box);
+      }
+    } else if (Definition->GetGeomFieldCount() > 0) {
+      AnyWithout = true;
+    }
+
+    std::vector<TFieldScan> Scans(static_cast<size_t>(Definition->GetFieldCount()));
+    for (int F = 0; F < Definition->GetFieldCount(); ++F) {
+      Scans[static_cast<size_t>(F)].Name = QString::fromUtf8(Definition->GetFieldDefn(F)->GetNameRef());
+      Scans[static_cast<size_t>(F)].Type = Definition->GetFieldDefn(F)->GetType();
+    }
+    // The layer's one geometry type counts every feature that has a geometry without
+    // decoding it; a layer of mixed types is counted feature by feature.
+    const char* LayerType = Definition->GetGeomFieldCount() > 0 ? ObjectType(Definition->GetGeomType()) : nullptr;
+    Layer->ResetReading();
+    for (auto& Feature : *Layer) {
+      const OGRGeometry* Geometry = Feature->GetGeometryRef();
+      if (Geometry != nullptr && !Geometry->IsEmpty()) {
+        const char* Type = LayerType != nullptr ? LayerType : ObjectType(Geometry->getGeometryType());
+        if (Type != nullptr) {
+          if (TypeCounts.count(Type) == 0) TypeOrder.emplace_back(Type);
+          ++TypeCounts[Type];
+        }
+      }
+      for (int F = 0; F < static_cast<int>(Scans.size()); ++F) ScanValue(Scans[static_cast<size_t>(F)], *Feature, F);
+      if (AProgress && (++Read % 4096) == 0 && !AProgress(static_cast<double>(Read) / static_cast<double>(Total))) {
+        AError = QStringLiteral("Cancelled");
+        return false;
+      }
+    }
+    for (const TFieldScan& Scan : Scans) LayerFacts.Fields.append(FieldFacts(Scan));
+    AFacts.Layers.append(LayerFacts);
+  }
+
+  if (!AFacts.Bounding) {
+    AFacts.BoundingNote = AnyWithout ? QStringLiteral("the data set has no spatial reference (no projection file)")
+                                     : QStringLiteral("the data set has no geometries");
+  }
+  if (TypeOrder.empty()) {
+    AFacts.OrganizationNote = QStringLiteral("the data set has no geometries");
+  } else {
+    AFacts.DirectReference =
+        TypeOrder.size() == 1 && TypeOrder.front() == "Point" ? QStringLiteral("Point") : QStringLiteral("Vector");
+    for (const std::string& Type : TypeOrder)
+      AFacts.ObjectTypes.append({QString::fromStdString(Type), TypeCounts[Type]});
+  }
+  if (!AnyReference) {
+    AFacts.ReferenceNote = QStringLiteral("the data set has no spatial reference (no projection file)");
+  } else if (!SameReference || AnyWithout) {
+    AFacts.ReferenceNote = QStringLiteral("the layers of the data set have different spatial references");
+  } else {
+    AFacts.Reference = ReferenceFacts(*FirstReference);
+  }
+  return true;
+}
+
+bool ReadRaster(GDALDataset& ADataset, TDataSetFacts& AFacts, QString& AError) {
+  AFacts.DirectReference = QStringLiteral("Raster");
+  const char* AreaOrPoint = ADataset.GetMetadataItem(GDALMD_AREA_OR_POINT);
+  AFacts.RasterType = AreaOrPoint != nullptr && EQUAL(AreaOrPoint, GDALMD_AOP_POINT) ? QStringLiteral("Point")
+                                                                                      : QStringLiteral("Grid Cell");
+  AFacts.RowCount = ADataset.GetRasterYSize();
+  AFacts.ColumnCount = ADataset.GetRasterXSize();
+  AFacts.EntitiesNote = QStringLiteral("a raster has no attribute fields");
+
+  double Transform[6];
+  const bool HasTransform = ADataset.GetGeoTransform(Transform) == CE_None;
+  const OGRSpatialReference* Reference = ADataset.GetSpatialRef();
+  if (Reference == nullptr) {
+    AFacts.ReferenceNote = QStringLiteral("the data set has no spatial reference");
+    AFacts.BoundingNote = AFacts.ReferenceNote;
+    return true;
+  }
+  AFacts.Reference = ReferenceFacts(*Reference);
+  if (!HasTransform) {
+    AFacts.BoundingNote = QStringLiteral("the grid is not placed on the earth (no georeferencing)");
+    return true;
+  }
+  const double Rows = AFacts.RowCount, Columns = AFacts.ColumnCount;
+  double MinX = std::numeric_limits<double>::infinity(), MaxX = -MinX, MinY = MinX, MaxY = -MinX;
+  for (const auto& [Column, Row] : {std::pair{0.0, 0.0}, {Columns, 0.0}, {0.0, Rows}, {Columns, Rows}}) {
+    const double X = Transform[0] + Column * Transform[1] + Row * Transform[2];
+    const double Y = Transform[3] + Column * Transform[4] + Row * Transform[5];
+    MinX = std::min(MinX, X);
+    MaxX = std::max(MaxX, X);
+    MinY = std::min(MinY, Y);
+    MaxY = std::max(MaxY, Y);
+  }
+  TGeographicBox Box;
+  if (!GeographicBox(*Reference, MinX, MinY, MaxX, MaxY, Box, AError, AFacts.Name)) return false;
+  AFacts.Bounding = Box;
+  // Resolution of an unrotated grid: its cell size.
+  if (Transform[2] == 0 && Transform[4] == 0) {
+    if (AFacts.Reference->Geographic) {
+      AFacts.Reference->LongitudeResolution = std::abs(Transform[1]);
+      AFacts.Reference->LatitudeResolution = std::abs(Transform[5]);
+    } else {
+      AFacts.Reference->PlanarEncoding = QStringLiteral("row and column");
+      AFacts.Reference->AbscissaResolution = std::abs(Transform[1]);
+      AFacts.Reference->OrdinateResolution = std::abs(Transform[5]);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadDataSetFacts(const QString& AFileName, TDataSetFacts& AFacts, QString& AError,
+                      const std::function<bool(double AFraction)>& AProgress) {
+  RegisterDrivers();
+  TQuietErrors Quiet;
+  TDataSetFacts Facts;
+  Facts.Name = QFileInfo(AFileName).fileName();
+  TDatasetPtr Dataset(static_cast<GDALDataset*>(GDALOpenEx(AFileName.toUtf8().constData(),
+                                                           GDAL_OF_VECTOR | GDAL_OF_RASTER | GDAL_OF_READONLY,
+                                                           nullptr, nullptr, nullptr)));
+  if (!Dataset) {
+    const QString Reason = TQuietErrors::LastMessage();
+    AError = QStringLiteral("\"%1\" cannot be read as a data set%2. Nothing was changed.")
+                 .arg(QDir::toNativeSeparators(AFileName), Reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(Reason));
+    return false;
+  }
+  if (Dataset->GetRasterCount() == 0 && Dataset->GetLayerCount() == 0) {
+    AError = QStringLiteral("\"%1\" holds neither a grid nor a layer: there is nothing to fill from. Nothing was changed.")
+                 .arg(Facts.Name);
+    return false;
+  }
+  const bool Ok = Dataset->GetRasterCount() > 0 ? ReadRaster(*Dataset, Facts, AError)
+                                                : ReadVector(*Dataset, Facts, AError, AProgress);
+  if (!Ok) return false;
+  AFacts = std::move(Facts);
+  return true;
+}

@@ -1,0 +1,20 @@
+// Reads what a data set tells about itself (TDataSetFacts) with the geospatial library: every
+// format it reads (shapefile, GeoPackage, GeoTIFF, CSV with coordinates, ...). The only unit
+// of the program that links that library.
+#pragma once
+
+#include "DataSetFactsUnit.h"
+
+#include <QString>
+
+#include <functional>
+
+// A text field with at most this many distinct values gets an enumerated domain.
+constexpr int KMaxEnumeratedValues = 10;
+
+// Reads AFileName. False, with the message, when the data set cannot be opened, a layer has
+// no features, or its projection has no inverse (its extent cannot be given in degrees);
+// AFacts is then left as it was. AProgress (when given) hears the fraction of features read
+// and answers false to cancel (the message is then "Cancelled").
+bool ReadDataSetFacts(const QString& AFileName, TDataSetFacts& AFacts, QString& AError,
+                      const std::function<bool(double AFraction)>& AProgress = {});
