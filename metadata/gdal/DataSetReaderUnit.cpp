@@ -12,6 +12,9 @@
 #include <ogr_spatialref.h>
 #include <ogrsf_frmts.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -19,6 +22,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -395,6 +399,137 @@ const char* ObjectType(OGRwkbGeometryType AType) {
   }
 }
 
+// What the features of a layer (or a run of them) tell: the fields' values and the objects.
+struct TLayerScan {
+  std::vector<TFieldScan> Fields;
+  std::map<std::string, long long> TypeCounts;
+  std::vector<std::string> TypeOrder;  // as first met
+};
+
+TLayerScan StartScan(OGRFeatureDefn& ADefinition) {
+  TLayerScan Scan;
+  Scan.Fields.resize(static_cast<size_t>(ADefinition.GetFieldCount()));
+  for (int F = 0; F < ADefinition.GetFieldCount(); ++F) {
+    Scan.Fields[static_cast<size_t>(F)].Name = QString::fromUtf8(ADefinition.GetFieldDefn(F)->GetNameRef());
+    Scan.Fields[static_cast<size_t>(F)].Type = ADefinition.GetFieldDefn(F)->GetType();
+  }
+  return Scan;
+}
+
+void MergeField(TFieldScan& AInto, const TFieldScan& AFrom) {
+  if (!AFrom.Any) return;
+  AInto.MinInteger = std::min(AInto.MinInteger, AFrom.MinInteger);
+  AInto.MaxInteger = std::max(AInto.MaxInteger, AFrom.MaxInteger);
+  AInto.MinReal = std::min(AInto.MinReal, AFrom.MinReal);
+  AInto.MaxReal = std::max(AInto.MaxReal, AFrom.MaxReal);
+  if (!AInto.Any || AFrom.MinText < AInto.MinText) AInto.MinText = AFrom.MinText;
+  if (!AInto.Any || AFrom.MaxText > AInto.MaxText) AInto.MaxText = AFrom.MaxText;
+  AInto.Many = AInto.Many || AFrom.Many;
+  if (!AInto.Many) {
+    AInto.Distinct.insert(AFrom.Distinct.begin(), AFrom.Distinct.end());
+    if (AInto.Distinct.size() > static_cast<size_t>(KMaxEnumeratedValues)) AInto.Many = true;
+  }
+  if (AInto.Many) AInto.Distinct.clear();
+  AInto.Any = true;
+}
+
+// Reads the features of ALayer from the one with index AFrom (its FID, in a shapefile) up to
+// ATo (excluded; -1: to the end), or until ACancel is set.
+void ScanFeatures(OGRLayer& ALayer, GIntBig AFrom, GIntBig ATo, TLayerScan& AScan, std::atomic<GIntBig>& ARead,
+                  const std::atomic<bool>& ACancel) {
+  ALayer.ResetReading();
+  if (AFrom > 0) ALayer.SetNextByIndex(AFrom);
+  GIntBig Local = 0;
+  while (!ACancel.load(std::memory_order_relaxed)) {
+    std::unique_ptr<OGRFeature> Feature(ALayer.GetNextFeature());
+    if (!Feature || (ATo >= 0 && Feature->GetFID() >= ATo)) break;
+    const OGRGeometry* Geometry = Feature->GetGeometryRef();
+    if (Geometry != nullptr && !Geometry->IsEmpty()) {
+      if (const char* Type = ObjectType(Geometry->getGeometryType())) {
+        auto [It, Inserted] = AScan.TypeCounts.try_emplace(Type, 0);
+        if (Inserted) AScan.TypeOrder.emplace_back(Type);
+        ++It->second;
+      }
+    }
+    for (size_t F = 0; F < AScan.Fields.size(); ++F) ScanValue(AScan.Fields[F], *Feature, static_cast<int>(F));
+    if (++Local == 1024) {
+      ARead += Local;
+      Local = 0;
+    }
+  }
+  ARead += Local;
+}
+
+// Scans layer ALayerIndex of ADataset into AScan. A large shapefile layer is read in runs of
+// features by several threads, each on its own handle of the data set (its records are
+// numbered from 0, so that a run starts by index); anything else is read in one run.
+bool ScanLayer(GDALDataset& ADataset, int ALayerIndex, TLayerScan& AScan, std::atomic<GIntBig>& ARead,
+               GIntBig ATotal, QString& AError, const std::function<bool(double)>& AProgress) {
+  OGRLayer* Layer = ADataset.GetLayer(ALayerIndex);
+  const GIntBig Count = Layer->GetFeatureCount(TRUE);
+  const bool Shapefile = ADataset.GetDriver() != nullptr &&
+                         EQUAL(ADataset.GetDriver()->GetDescription(), "ESRI Shapefile") &&
+                         Layer->TestCapability(OLCFastSetNextByIndex);
+  constexpr GIntBig KRun = 8192;
+  const int Threads = Shapefile ? static_cast<int>(std::clamp<GIntBig>(Count / KRun, 1,
+                                                                      std::max(1u, std::thread::hardware_concurrency())))
+                                : 1;
+  std::atomic<bool> Cancel{false};
+  std::vector<TLayerScan> Scans(static_cast<size_t>(Threads), AScan);
+  std::vector<std::thread> Workers;
+  const std::string FileName = ADataset.GetDescription();
+  std::atomic<int> Failed{0};
+  std::atomic<int> Running{Threads};
+  for (int T = 1; T < Threads; ++T) {
+    Workers.emplace_back([&, T] {
+      TQuietErrors Quiet;
+      TDatasetPtr Own(static_cast<GDALDataset*>(
+          GDALOpenEx(FileName.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr)));
+      if (!Own || Own->GetLayerCount() <= ALayerIndex) {
+        ++Failed;
+      } else {
+        ScanFeatures(*Own->GetLayer(ALayerIndex), Count * T / Threads,
+                     T + 1 == Threads ? -1 : Count * (T + 1) / Threads, Scans[static_cast<size_t>(T)], ARead, Cancel);
+      }
+      --Running;
+    });
+  }
+  std::thread First([&] {
+    TQuietErrors Quiet;
+    ScanFeatures(*Layer, 0, Threads == 1 ? -1 : Count / Threads, Scans[0], ARead, Cancel);
+    --Running;
+  });
+  // This thread tells the progress and hears a cancel meanwhile.
+  bool Cancelled = false;
+  while (AProgress && Running.load() > 0) {
+    if (!AProgress(static_cast<double>(ARead.load()) / static_cast<double>(std::max<GIntBig>(ATotal, 1)))) {
+      Cancel = true;
+      Cancelled = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  First.join();
+  for (std::thread& Worker : Workers) Worker.join();
+  if (Cancelled) {
+    AError = QStringLiteral("Cancelled");
+    return false;
+  }
+  if (Failed > 0) {
+    AError = QStringLiteral("\"%1\" could not be read again while its features were read.").arg(QString::fromStdString(FileName));
+    return false;
+  }
+  for (const TLayerScan& Scan : Scans) {
+    for (size_t F = 0; F < AScan.Fields.size(); ++F) MergeField(AScan.Fields[F], Scan.Fields[F]);
+    for (const std::string& Type : Scan.TypeOrder) {
+      auto [It, Inserted] = AScan.TypeCounts.try_emplace(Type, 0);
+      if (Inserted) AScan.TypeOrder.push_back(Type);
+      It->second += Scan.TypeCounts.at(Type);
+    }
+  }
+  return true;
+}
+
 bool ReadVector(GDALDataset& ADataset, TDataSetFacts& AFacts, QString& AError,
                 const std::function<bool(double)>& AProgress) {
   const int LayerCount = ADataset.GetLayerCount();
@@ -417,7 +552,7 @@ bool ReadVector(GDALDataset& ADataset, TDataSetFacts& AFacts, QString& AError,
   bool SameReference = true;
   bool AnyReference = false;
   bool AnyWithout = false;
-  GIntBig Read = 0;
+  std::atomic<GIntBig> Read{0};
   for (int L = 0; L < LayerCount; ++L) {
     OGRLayer* Layer = ADataset.GetLayer(L);
     OGRFeatureDefn* Definition = Layer->GetLayerDefn();
@@ -442,31 +577,13 @@ bool ReadVector(GDALDataset& ADataset, TDataSetFacts& AFacts, QString& AError,
       AnyWithout = true;
     }
 
-    std::vector<TFieldScan> Scans(static_cast<size_t>(Definition->GetFieldCount()));
-    for (int F = 0; F < Definition->GetFieldCount(); ++F) {
-      Scans[static_cast<size_t>(F)].Name = QString::fromUtf8(Definition->GetFieldDefn(F)->GetNameRef());
-      Scans[static_cast<size_t>(F)].Type = Definition->GetFieldDefn(F)->GetType();
+    TLayerScan Scan = StartScan(*Definition);
+    if (!ScanLayer(ADataset, L, Scan, Read, Total, AError, AProgress)) return false;
+    for (const std::string& Type : Scan.TypeOrder) {
+      if (TypeCounts.count(Type) == 0) TypeOrder.push_back(Type);
+      TypeCounts[Type] += Scan.TypeCounts[Type];
     }
-    // The layer's one geometry type counts every feature that has a geometry without
-    // decoding it; a layer of mixed types is counted feature by feature.
-    const char* LayerType = Definition->GetGeomFieldCount() > 0 ? ObjectType(Definition->GetGeomType()) : nullptr;
-    Layer->ResetReading();
-    for (auto& Feature : *Layer) {
-      const OGRGeometry* Geometry = Feature->GetGeometryRef();
-      if (Geometry != nullptr && !Geometry->IsEmpty()) {
-        const char* Type = LayerType != nullptr ? LayerType : ObjectType(Geometry->getGeometryType());
-        if (Type != nullptr) {
-          if (TypeCounts.count(Type) == 0) TypeOrder.emplace_back(Type);
-          ++TypeCounts[Type];
-        }
-      }
-      for (int F = 0; F < static_cast<int>(Scans.size()); ++F) ScanValue(Scans[static_cast<size_t>(F)], *Feature, F);
-      if (AProgress && (++Read % 4096) == 0 && !AProgress(static_cast<double>(Read) / static_cast<double>(Total))) {
-        AError = QStringLiteral("Cancelled");
-        return false;
-      }
-    }
-    for (const TFieldScan& Scan : Scans) LayerFacts.Fields.append(FieldFacts(Scan));
+    for (const TFieldScan& Field : Scan.Fields) LayerFacts.Fields.append(FieldFacts(Field));
     AFacts.Layers.append(LayerFacts);
   }
 

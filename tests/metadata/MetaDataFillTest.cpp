@@ -350,6 +350,50 @@ TEST(DataSetReader, FieldsGetTheirDomainsFromTheValues) {
   EXPECT_EQ(Facts.ObjectTypes[0].Count, 12);
 }
 
+// A large shapefile is read in runs by several threads: what each run saw is merged.
+TEST(DataSetReader, ARunByRunReadingMergesTheRuns) {
+  SKIP_WITHOUT_TOOLS();
+  QTemporaryDir Dir;
+  const int Count = 40000;
+  QByteArray Csv = "x,y,early,split,depth\n";
+  for (int I = 0; I < Count; ++I) {
+    const bool FirstHalf = I < Count / 2;
+    // "early": three values in the first half, two more in the second (five in all);
+    // "split": six in each half, twelve in all (too many for an enumeration).
+    Csv += QByteArray::number(-100 + I * 1e-5, 'f', 6) + ',' + QByteArray::number(35 + (I % 7) * 0.01, 'f', 6) +
+           ',' + (FirstHalf ? "e" + QByteArray::number(I % 3) : "l" + QByteArray::number(I % 2)) + ',' +
+           (FirstHalf ? "a" : "b") + QByteArray::number(I % 6) + ',' + QByteArray::number(I == 30000 ? -5 : I) + '\n';
+  }
+  WriteTestFile(Dir.filePath("points.csv"), Csv);
+  Tool(QStringLiteral("ogr2ogr"), {Dir.filePath("points.shp"), Dir.filePath("points.csv"), QStringLiteral("-a_srs"),
+                                   QStringLiteral("EPSG:4269"), QStringLiteral("-oo"), QStringLiteral("X_POSSIBLE_NAMES=x"),
+                                   QStringLiteral("-oo"), QStringLiteral("Y_POSSIBLE_NAMES=y"), QStringLiteral("-oo"),
+                                   QStringLiteral("AUTODETECT_TYPE=YES")});
+  int Reports = 0;
+  TDataSetFacts Facts;
+  QString Error;
+  ASSERT_TRUE(ReadDataSetFacts(Dir.filePath("points.shp"), Facts, Error, [&](double) { return ++Reports > 0; }))
+      << S(Error);
+  ASSERT_EQ(Facts.ObjectTypes.size(), 1);
+  EXPECT_EQ(Facts.ObjectTypes[0].Type, QStringLiteral("Point"));
+  EXPECT_EQ(Facts.ObjectTypes[0].Count, Count);
+  EXPECT_EQ(Facts.DirectReference, QStringLiteral("Point"));
+  QHash<QString, TFieldFacts> Fields;
+  for (const TFieldFacts& Field : Facts.Layers.value(0).Fields) Fields.insert(Field.Name, Field);
+  EXPECT_EQ(Fields["early"].Domain, fdkEnumerated);
+  EXPECT_EQ(Fields["early"].Values, (QStringList{"e0", "e1", "e2", "l0", "l1"}));
+  EXPECT_EQ(Fields["split"].Domain, fdkUnrepresentable);
+  EXPECT_EQ(Fields["depth"].Minimum, QStringLiteral("-5"));
+  EXPECT_EQ(Fields["depth"].Maximum, QString::number(Count - 1));
+  EXPECT_GT(Reports, 0);
+
+  // A cancel stops the reading with nothing told.
+  TDataSetFacts Untouched;
+  EXPECT_FALSE(ReadDataSetFacts(Dir.filePath("points.shp"), Untouched, Error, [](double) { return false; }));
+  EXPECT_EQ(Error, QStringLiteral("Cancelled"));
+  EXPECT_TRUE(Untouched.Layers.isEmpty());
+}
+
 TEST(DataSetReader, AGridTellsItsRowsColumnsAndCellSize) {
   SKIP_WITHOUT_TOOLS();
   QTemporaryDir Dir;
