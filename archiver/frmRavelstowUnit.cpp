@@ -1616,6 +1616,7 @@ void TfrmRavelstow::EditMetadataClick() {
     FMetadataEditor->SetShowHelp([](QWidget* ADialog) { ShowHelpPage(ADialog, HelpPages::MetadataDialog); });
   }
   HideHelpWindow(this);
+  FMetadataEditor->SetGeorefShapefile(FProject.GeorefShapefileName());
   FMetadataEditor->EditFile(FileName);
   FMetadataEditor->exec();
   TreeModel().RefreshFileExistence();  // the marks follow the file the dialog wrote

@@ -456,13 +456,21 @@ void TframeMetaDataEditor::SelectRow(const QModelIndex& AIndex) {
 // --- Opening and saving ------------------------------------------------------------------
 
 bool TframeMetaDataEditor::OpenFile(const QString& AFileName, QString& AError) {
+  return ReadIntoRecord([&] { return FRecord->OpenFile(AFileName, AError); }, false);
+}
+
+bool TframeMetaDataEditor::ReplaceContent(const QByteArray& ABytes, const QString& AName, QString& AError) {
+  return ReadIntoRecord([&] { return FRecord->OpenBytes(ABytes, AName, AError); }, true);
+}
+
+bool TframeMetaDataEditor::ReadIntoRecord(const std::function<bool()>& ARead, bool AChanged) {
   TBusyCursor Busy(&Dialogs());
   SetSelectedItem(nullptr);
-  // The record rebuilds its tree and reads the file; the model follows with one reset.
-  const bool Ok = FRecord->OpenFile(AFileName, AError);
+  // The record rebuilds its tree and reads the content; the model follows with one reset.
+  const bool Ok = ARead();
   btnExpandUsedClick();
   tvMetaData->selectionModel()->clear();
-  FRecord->SetChanged(false);
+  FRecord->SetChanged(Ok && AChanged);
   return Ok;
 }
 

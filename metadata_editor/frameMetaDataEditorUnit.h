@@ -115,6 +115,10 @@ class TframeMetaDataEditor : public QWidget, public IMetaDataSearchTarget {
   // the used rows expanded, nothing selected, Changed False. The busy cursor shows
   // meanwhile. On failure AError holds the loader's message and the tree is the default.
   bool OpenFile(const QString& AFileName, QString& AError);
+  // Replaces the record by new content of the same record (the bytes of a record filled from
+  // a data set): read as OpenFile reads a file, the used rows expanded, nothing selected,
+  // Changed True. On failure AError holds the reader's message and the record is the default.
+  bool ReplaceContent(const QByteArray& ABytes, const QString& AName, QString& AError);
   // Writes the record to a file; asks the review date question when the Metadata Date is
   // not today. Changed is False after a successful save.
   bool SaveXml(const QString& AFileName, QString& AError);
@@ -196,6 +200,8 @@ class TframeMetaDataEditor : public QWidget, public IMetaDataSearchTarget {
  private:
   void CreateControls();
   void CreateActions();
+  // OpenFile and ReplaceContent: ARead fills the record; Changed is AChanged afterwards.
+  bool ReadIntoRecord(const std::function<bool()>& ARead, bool AChanged);
   // Clears the image to AColour and centres ACaption on it in black.
   static void DrawLegendImage(QLabel* AImage, const QColor& AColour, const QString& ACaption);
   void tvMetaDataChange();

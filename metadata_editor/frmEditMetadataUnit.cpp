@@ -7,6 +7,7 @@
 #include "MetaDataFileDropUnit.h"
 #include "ValuePanelsUnit.h"
 #include "frameCustomMetaDataUnit.h"
+#include "frmFillFromDataSetUnit.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -51,7 +52,9 @@ TfrmEditMetadata::TfrmEditMetadata(IDialogService& ADialogs, QWidget* AParent)
   btnOK->setObjectName(QStringLiteral("btnOK"));
   btnCancel = new QPushButton(QStringLiteral("Cancel"), pnl1);
   btnCancel->setObjectName(QStringLiteral("btnCancel"));
-  for (QPushButton* Button : {btnHelp, btnOK, btnCancel}) {
+  btnFillFromDataSet = new QPushButton(QStringLiteral("&Fill from data set…"), pnl1);
+  btnFillFromDataSet->setObjectName(QStringLiteral("btnFillFromDataSet"));
+  for (QPushButton* Button : {btnFillFromDataSet, btnHelp, btnOK, btnCancel}) {
     // Enter in the tree or a value panel is no "Save and Close".
     Button->setAutoDefault(false);
   }
@@ -60,6 +63,7 @@ TfrmEditMetadata::TfrmEditMetadata(IDialogService& ADialogs, QWidget* AParent)
   btnCancel->setMinimumWidth(75);
   auto* Bar = new QHBoxLayout(pnl1);
   Bar->setContentsMargins(8, 4, 8, 4);
+  Bar->addWidget(btnFillFromDataSet);
   Bar->addStretch(1);
   Bar->addWidget(btnHelp);
   Bar->addWidget(btnOK);
@@ -103,6 +107,7 @@ TfrmEditMetadata::TfrmEditMetadata(IDialogService& ADialogs, QWidget* AParent)
   btnValidate->setGeometry(btnSearch->geometry().right() + 1 + 8, Duplicate.y(),
                            std::max(Collapse.width(), btnValidate->sizeHint().width()), Duplicate.height());
   connect(btnValidate, &QPushButton::clicked, this, &TfrmEditMetadata::btnValidateClick);
+  connect(btnFillFromDataSet, &QPushButton::clicked, this, &TfrmEditMetadata::btnFillFromDataSetClick);
   auto* Help = new QAction(this);
   Help->setShortcut(QKeySequence(Qt::Key_F1));
   Help->setShortcutContext(Qt::WindowShortcut);
@@ -220,6 +225,10 @@ void TfrmEditMetadata::btnSearchClick() { frameMetaDataEd->ShowSearchWindow(); }
 void TfrmEditMetadata::btnValidateClick() {
   frameValidation->show();
   frameValidation->Validate();
+}
+
+void TfrmEditMetadata::btnFillFromDataSetClick() {
+  FillFromDataSet(*frameMetaDataEd, FDialogs, this, FGeorefShapefile);
 }
 
 void TfrmEditMetadata::done(int AResult) {

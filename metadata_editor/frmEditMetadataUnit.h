@@ -52,8 +52,14 @@ class TfrmEditMetadata : public QDialog {
   // Without it Help is disabled.
   void SetShowHelp(std::function<void(QWidget* ADialog)> AShowHelp);
 
+  // The data set "Fill from data set…" proposes first: the layout's georef shapefile (empty
+  // for none).
+  void SetGeorefShapefile(const QString& AFileName) { FGeorefShapefile = AFileName; }
+  QString GeorefShapefile() const { return FGeorefShapefile; }
+
   // The commands.
   void btnOKClick();
+  void btnFillFromDataSetClick();
   void btnCancelClick();
   void btnHelpClick();
   void btnSearchClick();
@@ -66,6 +72,7 @@ class TfrmEditMetadata : public QDialog {
   QPushButton* btnHelp = nullptr;
   QPushButton* btnOK = nullptr;
   QPushButton* btnCancel = nullptr;
+  QPushButton* btnFillFromDataSet = nullptr;
   TframeMetaDataEditor* frameMetaDataEd = nullptr;
   QPushButton* btnSearch = nullptr;
   QPushButton* btnValidate = nullptr;
@@ -94,6 +101,7 @@ class TfrmEditMetadata : public QDialog {
   QString FXmlFileName;
   QString FSavedFileName;
   QString FUnreadFileName;
+  QString FGeorefShapefile;
   std::function<void(QWidget*)> FShowHelp;
   TMetaDataFileDropGate* FDropGate = nullptr;
 };

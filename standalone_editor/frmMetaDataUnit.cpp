@@ -10,6 +10,7 @@
 #include "ShellOpenUnit.h"
 #include "ValuePanelsUnit.h"
 #include "frameCustomMetaDataUnit.h"
+#include "frmFillFromDataSetUnit.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -89,6 +90,9 @@ void TfrmMetaData::CreateMenus() {
   miSave = miFile->addAction(QStringLiteral("&Save..."), this, [this] { btnSaveXmlClick(); });
   miSave->setObjectName(QStringLiteral("miSave"));
   miSave->setShortcut(QKeySequence::Save);
+  miFillFromDataSet = miFile->addAction(QStringLiteral("&Fill from data set…"), this,
+                                        &TfrmMetaData::miFillFromDataSetClick);
+  miFillFromDataSet->setObjectName(QStringLiteral("miFillFromDataSet"));
   miFile->addSeparator();
   miExit = miFile->addAction(QStringLiteral("E&xit"), this, &TfrmMetaData::miExitClick);
   miExit->setObjectName(QStringLiteral("miExit"));
@@ -120,6 +124,10 @@ void TfrmMetaData::CreateMenus() {
   miHelpContents->setShortcutContext(Qt::WindowShortcut);
   miAbout = Bar->addAction(QStringLiteral("&About"), this, &TfrmMetaData::miAboutClick);
   miAbout->setObjectName(QStringLiteral("miAbout"));
+}
+
+void TfrmMetaData::miFillFromDataSetClick() {
+  FillFromDataSet(*frameMetaDataEditor, FDialogs, this);
 }
 
 // --- Showing -------------------------------------------------------------------------------

@@ -63,6 +63,8 @@ class TfrmMetaData : public QMainWindow {
   void miValidationServiceClick();
   // Quality Control > Validate (F7): shows the dock of findings and validates the record.
   void miValidateClick();
+  // "Fill from data set…": the record's spatial and attribute sections from a data set.
+  void miFillFromDataSetClick();
   void miAboutClick();
   // Help > Contents (F1): Quenmark's help pages.
   void miHelpContentsClick();
@@ -72,6 +74,7 @@ class TfrmMetaData : public QMainWindow {
   QMenu* miFile = nullptr;
   QAction* miOpen = nullptr;
   QAction* miSave = nullptr;
+  QAction* miFillFromDataSet = nullptr;
   QAction* miExit = nullptr;
   QMenu* miValidation = nullptr;
   QAction* miValidationService = nullptr;
