@@ -1584,13 +1584,20 @@ void TfrmRavelstow::EditTextFile(TFileBox& ABox, int AKind) {
     return;
   }
   QString Error;
-  if (!PrepareTextFileToEdit(FileName, Kind, Error)) {
+  QString Note;
+  const bool Prepared = Kind == etfModelGeoref
+                            ? PrepareModelGeorefToEdit(FileName, FProject.GeorefShapefileName(), Error, Note)
+                            : PrepareTextFileToEdit(FileName, Kind, Error);
+  if (!Prepared) {
     FDialogs.Beep();
     FDialogs.Inform(mkError, Error);
     return;
   }
   // The file may have been made just now: the tree's marks follow it.
   TreeModel().RefreshFileExistence();
+  if (!Note.isEmpty()) {
+    FDialogs.Inform(mkInformation, Note);
+  }
   HideHelpWindow(this);
   if (FReadmeEditor->GetFile(FileName)) {
     FReadmeEditor->exec();

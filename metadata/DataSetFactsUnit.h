@@ -98,3 +98,19 @@ struct TDataSetFacts {
   QList<TLayerFacts> Layers;
   QString EntitiesNote;
 };
+
+// What the outline of a model grid (the georef shapefile of an archive) tells for
+// modelgeoref.txt: its four corners in geographic degrees (longitude, latitude), its datum
+// and its projection described in words.
+struct TGeorefOutline {
+  struct TCorner {
+    double Longitude = 0;
+    double Latitude = 0;
+  };
+  TCorner UpperLeft, UpperRight, LowerRight, LowerLeft;
+  // The corners are the outline's own four vertices (a rectangle, rotated or not); false:
+  // the outline has another shape, and they are the corners of its extent.
+  bool FromVertices = false;
+  QString Datum;
+  QString Projection;
+};

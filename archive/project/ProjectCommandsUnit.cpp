@@ -1,5 +1,7 @@
 #include "project/ProjectCommandsUnit.h"
 
+#include "DataSetReaderUnit.h"
+
 #include "TextFileUnit.h"
 
 #include <QDir>
@@ -120,6 +122,41 @@ bool PrepareTextFileToEdit(const QString& AFileName, TEditedTextFile AFile, QStr
   if (AFile == etfModelGeoref) {
     File.Lines = ModelGeorefTemplate();
   }
+  return WriteTextFile(AFileName, File, AError);
+}
+
+QStringList ModelGeorefTemplate(const TGeorefOutline& AOutline) {
+  const auto Corner = [](const char* AName, const TGeorefOutline::TCorner& ACorner) {
+    return QString::fromLatin1(AName) + QString::number(ACorner.Longitude, 'f', 6) + u' ' +
+           QString::number(ACorner.Latitude, 'f', 6);
+  };
+  QStringList Lines = ModelGeorefTemplate().mid(0, 6);
+  Lines << AOutline.Datum << QStringLiteral("# Projection") << AOutline.Projection;
+  if (!AOutline.FromVertices) {
+    Lines << QStringLiteral("# The outline is no quadrilateral: the corners are those of its extent.");
+  }
+  Lines << Corner("upper_left  ", AOutline.UpperLeft) << Corner("upper_right ", AOutline.UpperRight)
+        << Corner("lower_right ", AOutline.LowerRight) << Corner("lower_left  ", AOutline.LowerLeft);
+  return Lines;
+}
+
+bool PrepareModelGeorefToEdit(const QString& AFileName, const QString& AGeorefShapefile, QString& AError,
+                              QString& ANote) {
+  ANote.clear();
+  if (QFileInfo::exists(AFileName) || AGeorefShapefile.isEmpty()) {
+    return PrepareTextFileToEdit(AFileName, etfModelGeoref, AError);
+  }
+  TGeorefOutline Outline;
+  QString Reason;
+  if (!ReadGeorefOutline(AGeorefShapefile, Outline, Reason)) {
+    ANote = QStringLiteral("The corners, datum and projection of modelgeoref.txt could not be taken from the georef "
+                           "shapefile: %1")
+                .arg(Reason);
+    return PrepareTextFileToEdit(AFileName, etfModelGeoref, AError);
+  }
+  TTextFile File;
+  File.Encoding = SystemAnsiEncoding();
+  File.Lines = ModelGeorefTemplate(Outline);
   return WriteTextFile(AFileName, File, AError);
 }
 

@@ -7,6 +7,8 @@
 
 #include "project/ArchiveProjectUnit.h"
 
+#include "DataSetFactsUnit.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -55,6 +57,15 @@ QStringList ModelGeorefTemplate();
 // template (CR LF line ends). An existing file is left as it is. False with the file
 // system's message in AError when it cannot be made.
 bool PrepareTextFileToEdit(const QString& AFileName, TEditedTextFile AFile, QString& AError);
+// The template of modelgeoref.txt with what the outline of the model grid tells: the datum
+// under "# Datum", the projection under "# Projection", and the four corners in geographic
+// degrees (longitude, then latitude), for the author to review.
+QStringList ModelGeorefTemplate(const TGeorefOutline& AOutline);
+// PrepareTextFileToEdit for modelgeoref.txt: a new file takes its corners, datum and projection
+// from the layout's georef shapefile AGeorefShapefile when it names one. When that cannot be
+// read the plain template is written and ANote says why; otherwise ANote is empty.
+bool PrepareModelGeorefToEdit(const QString& AFileName, const QString& AGeorefShapefile, QString& AError,
+                              QString& ANote);
 
 // The warning of "Edit metadata file" when no file is named.
 QString EditMetadataWithoutFileNameWarning();

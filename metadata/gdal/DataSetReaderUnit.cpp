@@ -1,5 +1,6 @@
 #include "DataSetReaderUnit.h"
 
+#include "CatalogDataUnit.h"
 #include "CsdgmValuesUnit.h"
 
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -684,5 +686,125 @@ bool ReadDataSetFacts(const QString& AFileName, TDataSetFacts& AFacts, QString& 
                                                 : ReadVector(*Dataset, Facts, AError, AProgress);
   if (!Ok) return false;
   AFacts = std::move(Facts);
+  return true;
+}
+
+namespace {
+
+// The projection in words, with the record's names of its parameters.
+QString ProjectionWords(const TSpatialReferenceFacts& AReference) {
+  if (AReference.Geographic) return QStringLiteral("Geographic coordinates (longitude and latitude)");
+  QStringList Parameters;
+  for (const auto& [Tag, Value] : AReference.ProjectionParameters) {
+    const QList<int> Definitions = TCatalog::Standard().IndexesOfTag(Tag);
+    const QString Name = Definitions.isEmpty() ? Tag : TCatalog::Standard().Definition(Definitions.front()).LongName;
+    Parameters << Name + u' ' + FormatCsdgmNumber(Value);
+  }
+  QString Text = AReference.ProjectionName;
+  if (!Parameters.isEmpty()) Text += QStringLiteral(" (%1)").arg(Parameters.join(QStringLiteral(", ")));
+  if (AReference.UtmZone) {
+    Text = QStringLiteral("%1, zone %2 %3; %4")
+               .arg(AReference.GridSystemName)
+               .arg(std::abs(*AReference.UtmZone))
+               .arg(*AReference.UtmZone > 0 ? QStringLiteral("north") : QStringLiteral("south"), Text);
+  } else if (!AReference.SpcsZone.isEmpty()) {
+    Text = QStringLiteral("%1, zone %2; %3").arg(AReference.GridSystemName, AReference.SpcsZone, Text);
+  }
+  return Text + QStringLiteral("; planar units: ") + AReference.PlanarUnits;
+}
+
+// The four vertices of a quadrilateral outline (a closed ring of five points), or none.
+std::optional<std::vector<OGRPoint>> QuadrilateralVertices(const OGRGeometry* AGeometry) {
+  if (AGeometry == nullptr) return std::nullopt;
+  const OGRPolygon* Polygon = nullptr;
+  if (wkbFlatten(AGeometry->getGeometryType()) == wkbPolygon) {
+    Polygon = AGeometry->toPolygon();
+  } else if (wkbFlatten(AGeometry->getGeometryType()) == wkbMultiPolygon &&
+             AGeometry->toMultiPolygon()->getNumGeometries() == 1) {
+    Polygon = AGeometry->toMultiPolygon()->getGeometryRef(0);
+  }
+  if (Polygon == nullptr || Polygon->getExteriorRing() == nullptr || Polygon->getNumInteriorRings() > 0)
+    return std::nullopt;
+  const OGRLinearRing* Ring = Polygon->getExteriorRing();
+  std::vector<OGRPoint> Points;
+  for (int I = 0; I < Ring->getNumPoints(); ++I) {
+    OGRPoint Point;
+    Ring->getPoint(I, &Point);
+    if (Points.empty() || !Points.back().Equals(&Point)) Points.push_back(Point);
+  }
+  if (Points.size() > 1 && Points.front().Equals(&Points.back())) Points.pop_back();
+  if (Points.size() != 4) return std::nullopt;
+  return Points;
+}
+
+}  // namespace
+
+bool ReadGeorefOutline(const QString& AFileName, TGeorefOutline& AOutline, QString& AError) {
+  RegisterDrivers();
+  TQuietErrors Quiet;
+  const QString Name = QFileInfo(AFileName).fileName();
+  TDatasetPtr Dataset(static_cast<GDALDataset*>(
+      GDALOpenEx(AFileName.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr)));
+  if (!Dataset || Dataset->GetLayerCount() == 0) {
+    const QString Reason = TQuietErrors::LastMessage();
+    AError = QStringLiteral("\"%1\" cannot be read as an outline%2.")
+                 .arg(QDir::toNativeSeparators(AFileName), Reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(Reason));
+    return false;
+  }
+  OGRLayer* Layer = Dataset->GetLayer(0);
+  const GIntBig Count = Layer->GetFeatureCount(TRUE);
+  OGREnvelope Extent;
+  if (Count <= 0 || Layer->GetExtent(&Extent, TRUE) != OGRERR_NONE) {
+    AError = QStringLiteral("The layer \"%1\" of \"%2\" has no features.").arg(QString::fromUtf8(Layer->GetName()), Name);
+    return false;
+  }
+  const OGRSpatialReference* Reference = Layer->GetSpatialRef();
+  if (Reference == nullptr) {
+    AError = QStringLiteral("\"%1\" has no spatial reference (no projection file).").arg(Name);
+    return false;
+  }
+  std::vector<OGRPoint> Vertices{OGRPoint(Extent.MinX, Extent.MaxY), OGRPoint(Extent.MaxX, Extent.MaxY),
+                                 OGRPoint(Extent.MaxX, Extent.MinY), OGRPoint(Extent.MinX, Extent.MinY)};
+  bool FromVertices = false;
+  if (Count == 1) {
+    Layer->ResetReading();
+    std::unique_ptr<OGRFeature> Feature(Layer->GetNextFeature());
+    if (Feature) {
+      if (auto Quadrilateral = QuadrilateralVertices(Feature->GetGeometryRef())) {
+        // Upper: the two highest; left of each pair: the smaller easting.
+        std::sort(Quadrilateral->begin(), Quadrilateral->end(),
+                  [](const OGRPoint& A, const OGRPoint& B) { return A.getY() > B.getY(); });
+        auto ByX = [](const OGRPoint& A, const OGRPoint& B) { return A.getX() < B.getX(); };
+        std::sort(Quadrilateral->begin(), Quadrilateral->begin() + 2, ByX);
+        std::sort(Quadrilateral->begin() + 2, Quadrilateral->end(), ByX);
+        Vertices = {(*Quadrilateral)[0], (*Quadrilateral)[1], (*Quadrilateral)[3], (*Quadrilateral)[2]};
+        FromVertices = true;
+      }
+    }
+  }
+  OGRSpatialReference Source(*Reference);
+  Source.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+  OGRSpatialReference Geographic;
+  Geographic.CopyGeogCSFrom(&Source);
+  Geographic.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+  TTransformPtr Transform(OGRCreateCoordinateTransformation(&Source, &Geographic));
+  TGeorefOutline Outline;
+  TGeorefOutline::TCorner* Corners[4] = {&Outline.UpperLeft, &Outline.UpperRight, &Outline.LowerRight,
+                                         &Outline.LowerLeft};
+  for (int I = 0; I < 4; ++I) {
+    double X = Vertices[static_cast<size_t>(I)].getX(), Y = Vertices[static_cast<size_t>(I)].getY();
+    if (!Transform || !Transform->Transform(1, &X, &Y) || !std::isfinite(X) || !std::isfinite(Y)) {
+      AError = QStringLiteral("The projection of \"%1\" has no inverse: its corners cannot be given in geographic "
+                              "degrees.")
+                   .arg(Name);
+      return false;
+    }
+    *Corners[I] = {X, Y};
+  }
+  const TSpatialReferenceFacts Facts = ReferenceFacts(*Reference);
+  Outline.FromVertices = FromVertices;
+  Outline.Datum = Facts.HorizontalDatum;
+  Outline.Projection = ProjectionWords(Facts);
+  AOutline = Outline;
   return true;
 }

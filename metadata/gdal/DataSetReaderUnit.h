@@ -18,3 +18,8 @@ constexpr int KMaxEnumeratedValues = 10;
 // and answers false to cancel (the message is then "Cancelled").
 bool ReadDataSetFacts(const QString& AFileName, TDataSetFacts& AFacts, QString& AError,
                       const std::function<bool(double AFraction)>& AProgress = {});
+
+// Reads the outline of a model grid from the first layer of AFileName (a polygon shapefile).
+// False with the message when it cannot be opened, has no features, has no spatial
+// reference, or its projection has no inverse.
+bool ReadGeorefOutline(const QString& AFileName, TGeorefOutline& AOutline, QString& AError);
