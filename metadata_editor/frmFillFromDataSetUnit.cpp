@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -85,7 +86,7 @@ QString FillDataSetFilter() {
 TfrmFillFromDataSet::TfrmFillFromDataSet(QWidget* AParent) : QDialog(AParent) {
   setObjectName(QStringLiteral("frmFillFromDataSet"));
   setWindowTitle(FillDataSetCaption());
-  resize(980, 560);
+  resize(1120, 560);
   FModel = new TFillReviewModel(this);
 
   auto* Layout = new QVBoxLayout(this);
@@ -101,9 +102,8 @@ TfrmFillFromDataSet::TfrmFillFromDataSet(QWidget* AParent) : QDialog(AParent) {
   tvChanges->setAlternatingRowColors(true);
   tvChanges->setModel(FModel);
   tvChanges->header()->setStretchLastSection(true);
-  tvChanges->setColumnWidth(TFillReviewModel::colElement, 300);
-  tvChanges->setColumnWidth(TFillReviewModel::colPath, 300);
-  tvChanges->setColumnWidth(TFillReviewModel::colOld, 160);
+  // The widths follow the first thousand rows' texts (the header's precision), up to a limit.
+  tvChanges->header()->setResizeContentsPrecision(1000);
   Layout->addWidget(tvChanges, 1);
 
   lblNotes = new QLabel(this);
@@ -150,6 +150,10 @@ void TfrmFillFromDataSet::SetReview(const QString& ADataSet, const TFillPlan& AP
                           .arg(QDir::toNativeSeparators(ADataSet)));
   lblNotes->setText(APlan.Notes.join(u'\n'));
   lblNotes->setVisible(!APlan.Notes.isEmpty());
+  for (int Column : {TFillReviewModel::colElement, TFillReviewModel::colPath, TFillReviewModel::colOld}) {
+    tvChanges->resizeColumnToContents(Column);
+    tvChanges->setColumnWidth(Column, std::min(tvChanges->columnWidth(Column) + 12, 460));
+  }
   if (FModel->rowCount() > 0) tvChanges->setCurrentIndex(FModel->index(0, 0));
   tvChanges->setFocus();
 }

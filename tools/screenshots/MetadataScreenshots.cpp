@@ -1,14 +1,18 @@
 // The pictures of Quenmark's main window on a sample record (a record of the shared samples
 // when they are there, else the example's metadata.xml), its about box, and ravelstow's
 // metadata dialog on the example's metadata.xml. A row is selected in each, so that its value
-// panel shows beside the tree. Nothing is saved.
+// panel shows beside the tree. The review of a fill of the example's metadata.xml from its
+// georef shapefile. Nothing is saved.
 #include "MetadataScreenshots.h"
 
+#include "CatalogBuilderUnit.h"
+#include "DataSetReaderUnit.h"
 #include "HelpPagesUnit.h"
 #include "QuenmarkHelpPagesUnit.h"
 #include "frameValidationUnit.h"
 #include "frmAboutQuenmark.h"
 #include "frmEditMetadataUnit.h"
+#include "frmFillFromDataSetUnit.h"
 #include "frmHelpUnit.h"
 #include "frmMetaDataUnit.h"
 
@@ -104,6 +108,23 @@ QWidget* QuenmarkHelpWindow(TShotContext& AContext, const QString& APage) {
   return Window;
 }
 
+// Every value the georef shapefile tells, the example's own values beside them (unchecked).
+QWidget* FillReview(TShotContext& AContext) {
+  auto* Dialog = new TfrmFillFromDataSet(AContext.Owner);
+  const QString DataSet = AContext.Examples + QStringLiteral("/georef/VarnholtDomain.shp");
+  TMetaDataRecord Record(CsdgmCatalogRootBuilder());
+  TDataSetFacts Facts;
+  TFillPlan Plan;
+  QString Error;
+  if (Record.OpenFile(AContext.Examples + QStringLiteral("/metadata.xml"), Error) &&
+      ReadDataSetFacts(DataSet, Facts, Error) && PlanRecordFill(Record, Facts, flsAll, Plan, Error)) {
+    Dialog->SetReview(QStringLiteral("examples/georef/VarnholtDomain.shp"), Plan);
+  } else {
+    qWarning("fill review: %s", qPrintable(Error));
+  }
+  return Dialog;
+}
+
 }  // namespace
 
 QList<TShot> MetadataShots() {
@@ -121,5 +142,8 @@ QList<TShot> MetadataShots() {
        [](TShotContext& C) { return QuenmarkHelpWindow(C, QuenmarkHelpPages::Validation); }, false, QString()},
       {QStringLiteral("frmEditMetadata"), QStringLiteral("the metadata dialog on the example's metadata.xml"),
        &MetadataDialog, false, HelpPages::MetadataDialog},
+      {QStringLiteral("frmFillFromDataSet"),
+       QStringLiteral("the review of a fill of the example's metadata.xml from its georef shapefile"), &FillReview,
+       false, QString()},
   };
 }
