@@ -28,6 +28,7 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QDialog>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QDateTime>
 #include <QDir>
@@ -777,6 +778,52 @@ TEST_F(RavelstowWindowTest, TheEditorCommands) {
   EXPECT_EQ(Window->Project().ModelGeorefFileName(), Fresh);
   EXPECT_EQ(Find<QLineEdit>("edModelGeoref")->text(), NativePath(Fresh));
   EXPECT_TRUE(Dialogs.Messages.isEmpty());
+}
+
+// With a georef shapefile in the layout, a new modelgeoref.txt takes its datum, projection and
+// corners from it; one the library cannot read leaves the plain outline, and the window says why.
+TEST_F(RavelstowWindowTest, ANewModelGeorefTakesTheGeorefShapefile) {
+  CopyTestFolder(QStringLiteral(RAVELSTOW_SOURCE_DIR "/examples/georef"), Dir.filePath(QStringLiteral("georef")));
+  const struct {
+    const char* Name;
+    bool WithProjection;
+  } Cases[] = {{"with projection", true}, {"without projection", false}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    if (!Case.WithProjection) {
+      ASSERT_TRUE(QFile::remove(Dir.filePath(QStringLiteral("georef/VarnholtDomain.prj"))));
+    }
+    Window->Project().SetGeorefShapefileName(Dir.filePath(QStringLiteral("georef/VarnholtDomain.shp")));
+    Dialogs.Messages.clear();
+    Window->ShowPage(rpModelGeoref);
+    const QString GeoRef = Dir.filePath(QStringLiteral("%1.txt").arg(QString::fromUtf8(Case.Name)));
+    auto* Box = Find<QLineEdit>("edModelGeoref");
+    Box->setFocus();
+    Box->selectAll();
+    QTest::keyClicks(Box, GeoRef);
+    QStringList EditorLines;
+    QTimer::singleShot(0, [&] {
+      auto* Editor = qobject_cast<TfrmReadme*>(QApplication::activeModalWidget());
+      ASSERT_NE(Editor, nullptr);
+      EditorLines = Editor->Memo()->toPlainText().split(QLatin1Char('\n'));
+      Editor->reject();
+    });
+    QTest::mouseClick(Find<QPushButton>("btnEditModelGeoref"), Qt::LeftButton);
+    if (Case.WithProjection) {
+      EXPECT_TRUE(Dialogs.Messages.isEmpty());
+      EXPECT_EQ(EditorLines.value(6), QStringLiteral("North American Datum of 1983"));
+      EXPECT_EQ(EditorLines.value(7), QStringLiteral("# Projection"));
+      EXPECT_TRUE(EditorLines.value(8).startsWith(QStringLiteral("Universal Transverse Mercator, zone 13 north")))
+          << S(EditorLines.value(8));
+      EXPECT_TRUE(EditorLines.filter(QRegularExpression(QStringLiteral(R"(^upper_left  -105\.\d+ 40\.\d+$)"))).size() == 1)
+          << S(EditorLines.join(u'\n'));
+    } else {
+      EXPECT_EQ(EditorLines.mid(0, 11), ModelGeorefTemplate());
+      ASSERT_EQ(Dialogs.Messages.size(), 1);
+      EXPECT_EQ(Dialogs.Messages[0].Kind, mkInformation);
+      EXPECT_TRUE(Dialogs.Messages[0].Text.contains(QStringLiteral("has no spatial reference"))) << S(Dialogs.Messages[0].Text);
+    }
+  }
 }
 
 // "Add Model..." asks the name dialog and makes the model under model, output and ancillary;

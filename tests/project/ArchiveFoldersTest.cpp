@@ -25,7 +25,8 @@ QString ReadAll(const QString& APath) {
   return QString::fromUtf8(File.readAll());
 }
 
-// Folder -> what its link line names: the other folders (without "archive_") and "metadata".
+// Folder -> what its link line names: the other folders (without "archive_"), "metadata" and
+// "metadata_gdal".
 QMap<QString, QSet<QString>> LinkLines() {
   QMap<QString, QSet<QString>> Links;
   const QString Text = ReadAll(Root + QStringLiteral("/archive/CMakeLists.txt"));
@@ -37,7 +38,7 @@ QMap<QString, QSet<QString>> LinkLines() {
     for (const QString& Word : Words.mid(1)) {
       if (Word.startsWith(QLatin1String("archive_"))) {
         Allowed.insert(Word.mid(8));
-      } else if (Word == QLatin1String("metadata")) {
+      } else if (Word == QLatin1String("metadata") || Word == QLatin1String("metadata_gdal")) {
         Allowed.insert(Word);
       }
     }
@@ -71,6 +72,9 @@ TEST(ArchiveFolders, IncludesFollowTheLinkLines) {
         const QString TargetFolder = Target.section(u'/', 0, 0);
         if (Target.contains(u'/')) {
           EXPECT_TRUE(TargetFolder == Folder || It.value().contains(TargetFolder)) << Where.toStdString();
+        } else if (QFileInfo::exists(Root + QStringLiteral("/metadata/gdal/") + Target)) {
+          // The data set reader is a library of its own (metadata_gdal).
+          EXPECT_TRUE(It.value().contains(QStringLiteral("metadata_gdal"))) << Where.toStdString();
         } else if (QFileInfo::exists(Root + QStringLiteral("/metadata/") + Target)) {
           EXPECT_TRUE(It.value().contains(QStringLiteral("metadata"))) << Where.toStdString();
         } else {
