@@ -226,8 +226,8 @@ void FillProjection(const OGRSpatialReference& AReference, TSpatialReferenceFact
   AFacts.ProjectionParameters.append({QStringLiteral("fnorth"), AReference.GetNormProjParm(SRS_PP_FALSE_NORTHING, 0.0)});
 }
 
-// The state plane zone (FIPS number) where the reference is one, from the name the
-// reference has in the shapefile world's naming ("..._StatePlane_Texas_Central_FIPS_4203_Feet").
+// The state plane zone (FIPS number) where the reference is one, from the name a shapefile's
+// projection file gives it ("..._StatePlane_Texas_Central_FIPS_4203_Feet").
 QString StatePlaneZone(const OGRSpatialReference& AReference) {
   char* Wkt = nullptr;
   const char* const Options[] = {"FORMAT=WKT1_ESRI", nullptr};
@@ -469,9 +469,9 @@ bool ScanLayer(GDALDataset& ADataset, int ALayerIndex, TLayerScan& AScan, std::a
                GIntBig ATotal, QString& AError, const std::function<bool(double)>& AProgress) {
   OGRLayer* Layer = ADataset.GetLayer(ALayerIndex);
   const GIntBig Count = Layer->GetFeatureCount(TRUE);
-  const bool Shapefile = ADataset.GetDriver() != nullptr &&
-                         EQUAL(ADataset.GetDriver()->GetDescription(), "ESRI Shapefile") &&
-                         Layer->TestCapability(OLCFastSetNextByIndex);
+  const char* Extension = ADataset.GetDriver() != nullptr ? ADataset.GetDriver()->GetMetadataItem(GDAL_DMD_EXTENSION)
+                                                          : nullptr;
+  const bool Shapefile = Extension != nullptr && EQUAL(Extension, "shp") && Layer->TestCapability(OLCFastSetNextByIndex);
   constexpr GIntBig KRun = 8192;
   const int Threads = Shapefile ? static_cast<int>(std::clamp<GIntBig>(Count / KRun, 1,
                                                                       std::max(1u, std::thread::hardware_concurrency())))

@@ -14,12 +14,6 @@
 
 namespace {
 
-#define SKIP_WITHOUT_TOOLS()                                                           \
-  do {                                                                                 \
-    if (QStandardPaths::findExecutable(QStringLiteral("ogr2ogr")).isEmpty())          \
-      GTEST_SKIP() << "the geospatial library's tools (gdal-bin) are not installed"; \
-  } while (false)
-
 // A one-polygon shapefile of the ring APoints ("x y" pairs, closed by the test).
 QString MakeOutline(const QString& ADir, const QString& AName, const QList<QPointF>& APoints, const QString& ASrs) {
   QString Ring;
@@ -65,7 +59,7 @@ void ExpectCorner(const QStringList& ALines, const QString& AName, const QPointF
 }
 
 TEST(ModelGeorefOutline, ARotatedGridGivesItsFourCornersDatumAndProjection) {
-  SKIP_WITHOUT_TOOLS();
+  SKIP_WITHOUT_GEOSPATIAL_TOOLS();
   QTemporaryDir Dir;
   // A grid rotated by about 30 degrees in UTM zone 14N.
   const QPointF LowerLeft(500000, 3500000), LowerRight(508660.254, 3505000), UpperRight(503660.254, 3513660.254),
@@ -102,7 +96,7 @@ TEST(ModelGeorefOutline, ARotatedGridGivesItsFourCornersDatumAndProjection) {
 }
 
 TEST(ModelGeorefOutline, AnOutlineOfAnotherShapeGivesTheCornersOfItsExtent) {
-  SKIP_WITHOUT_TOOLS();
+  SKIP_WITHOUT_GEOSPATIAL_TOOLS();
   QTemporaryDir Dir;
   const QString Georef = MakeOutline(Dir.path(), QStringLiteral("pentagon"),
                                      {{-100, 35}, {-99, 35}, {-98.5, 35.5}, {-99, 36}, {-100, 36}}, "EPSG:4269");
@@ -117,7 +111,7 @@ TEST(ModelGeorefOutline, AnOutlineOfAnotherShapeGivesTheCornersOfItsExtent) {
 }
 
 TEST(ModelGeorefOutline, WithoutAReadableGeorefShapefileThePlainOutlineIsWritten) {
-  SKIP_WITHOUT_TOOLS();
+  SKIP_WITHOUT_GEOSPATIAL_TOOLS();
   QTemporaryDir Dir;
   const QString Bare = MakeOutline(Dir.path(), QStringLiteral("bare"), {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, "EPSG:4269");
   ASSERT_TRUE(QFile::remove(Dir.filePath("bare.prj")));

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include <cstdint>
@@ -20,6 +21,14 @@ void CopyTestFolder(const QString& ASource, const QString& ADestination);
 // Runs AAction with writes limited to ABytes per file, as a full disk would fail them (also
 // for root, whom permissions do not stop).
 void WithFileSizeLimit(std::uint64_t ABytes, const std::function<void()>& AAction);
+
+// The geospatial library's tools (gdal-bin: ogr2ogr, gdal_translate, gdaltransform) make and
+// check the data sets of the fill tests; without them those tests skip.
+#define SKIP_WITHOUT_GEOSPATIAL_TOOLS()                                                            \
+  do {                                                                                             \
+    if (QStandardPaths::findExecutable(QStringLiteral("ogr2ogr")).isEmpty())                      \
+      GTEST_SKIP() << "the geospatial library's tools (gdal-bin) are not installed";             \
+  } while (false)
 
 // The folder of the read-only shared data (../shared beside the source tree, or the folder
 // RAVELSTOW_TEST_SHARED_DIR names), or an empty string when it is absent. Only a corpus test

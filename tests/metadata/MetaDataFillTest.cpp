@@ -26,12 +26,6 @@
 
 namespace {
 
-#define SKIP_WITHOUT_TOOLS()                                                                     \
-  do {                                                                                           \
-    if (QStandardPaths::findExecutable(QStringLiteral("ogr2ogr")).isEmpty())                    \
-      GTEST_SKIP() << "the geospatial library's tools (gdal-bin) are not installed";           \
-  } while (false)
-
 TProgramRun Tool(const QString& AProgram, const QStringList& AArgs, const QByteArray& AInput = {}) {
   const TProgramRun Run = RunProgram(AProgram, AArgs, AInput);
   EXPECT_EQ(Run.ExitCode, 0) << S(AProgram) << " " << S(AArgs.join(u' ')) << "\n" << S(Run.Err);
@@ -218,7 +212,7 @@ QString Text(const QByteArray& ARecord, const char* AXPath) {
 // --- What the data sets tell ---
 
 TEST(DataSetReader, ProjectedExtentsAreDensifiedAsTheLibraryTransformsThem) {
-  SKIP_WITHOUT_TOOLS();
+  SKIP_WITHOUT_GEOSPATIAL_TOOLS();
   QTemporaryDir Dir;
   // One large square far from the zone's central meridian, so that its edges curve.
   struct TCase {
@@ -250,7 +244,7 @@ TEST(DataSetReader, ProjectedExtentsAreDensifiedAsTheLibraryTransformsThem) {
 }
 
 TEST(DataSetReader, ReferencesInTheRecordsTerms) {
-  SKIP_WITHOUT_TOOLS();
+  SKIP_WITHOUT_GEOSPATIAL_TOOLS();
   QTemporaryDir Dir;
   const QByteArray One = Collection({Square(10, 10, 1, R"("id":1)")});
 
@@ -315,7 +309,7 @@ TEST(DataSetReader, ReferencesInTheRecordsTerms) {
 }
 
 TEST(DataSetReader, FieldsGetTheirDomainsFromTheValues) {
-  SKIP_WITHOUT_TOOLS();
+  SKIP_WITHOUT_GEOSPATIAL_TOOLS();
   QTemporaryDir Dir;
   QList<QByteArray> Features;
   for (int I = 0; I < 12; ++I) {
@@ -352,7 +346,7 @@ TEST(DataSetReader, FieldsGetTheirDomainsFromTheValues) {
 
 // A large shapefile is read in runs by several threads: what each run saw is merged.
 TEST(DataSetReader, ARunByRunReadingMergesTheRuns) {
-  SKIP_WITHOUT_TOOLS();
+  SKIP_WITHOUT_GEOSPATIAL_TOOLS();
   QTemporaryDir Dir;
   const int Count = 40000;
   QByteArray Csv = "x,y,early,split,depth\n";
@@ -395,7 +389,7 @@ TEST(DataSetReader, ARunByRunReadingMergesTheRuns) {
 }
 
 TEST(DataSetReader, AGridTellsItsRowsColumnsAndCellSize) {
-  SKIP_WITHOUT_TOOLS();
+  SKIP_WITHOUT_GEOSPATIAL_TOOLS();
   QTemporaryDir Dir;
   // 3 rows of 4 cells of 250 m in UTM zone 14.
   WriteTestFile(Dir.filePath("grid.asc"),
@@ -418,7 +412,7 @@ TEST(DataSetReader, AGridTellsItsRowsColumnsAndCellSize) {
 }
 
 TEST(DataSetReader, RefusesWhatItCannotFillFromAndSaysWhy) {
-  SKIP_WITHOUT_TOOLS();
+  SKIP_WITHOUT_GEOSPATIAL_TOOLS();
   QTemporaryDir Dir;
   WriteTestFile(Dir.filePath("garbage.shp"), "not a shapefile at all");
   const QString Empty = MakeVector(Dir.path(), QStringLiteral("empty"),
@@ -451,7 +445,7 @@ TEST(DataSetReader, RefusesWhatItCannotFillFromAndSaysWhy) {
 // --- Filling a record ---
 
 TEST(MetaDataFill, AFilledRecordIsValidAndASecondFillChangesNothing) {
-  SKIP_WITHOUT_TOOLS();
+  SKIP_WITHOUT_GEOSPATIAL_TOOLS();
   QTemporaryDir Dir;
   QList<QByteArray> Features;
   for (int I = 0; I < 5; ++I)
@@ -595,7 +589,7 @@ TEST(MetaDataFill, SectionsTheDataCannotTellAreLeftWithTheReason) {
 // --- quenmark fill ---
 
 TEST(FillCommand, DryRunPrintsTheChangesAndOutputWritesThem) {
-  SKIP_WITHOUT_TOOLS();
+  SKIP_WITHOUT_GEOSPATIAL_TOOLS();
   QTemporaryDir Dir;
   const QString Data = MakeVector(Dir.path(), QStringLiteral("nad83"),
                                   Collection({Square(-100.5, 35.25, 0.5, R"("kind":"well")")}),

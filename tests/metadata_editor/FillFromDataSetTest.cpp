@@ -16,12 +16,6 @@
 
 namespace {
 
-#define SKIP_WITHOUT_TOOLS()                                                           \
-  do {                                                                                 \
-    if (QStandardPaths::findExecutable(QStringLiteral("ogr2ogr")).isEmpty())          \
-      GTEST_SKIP() << "the geospatial library's tools (gdal-bin) are not installed"; \
-  } while (false)
-
 // Two wells in geographic NAD83 with a text field of two values and a depth.
 QString MakeWells(const QString& ADir) {
   const QString Source = ADir + QStringLiteral("/wells.geojson");
@@ -38,6 +32,19 @@ QString MakeWells(const QString& ADir) {
 const QByteArray KRecord =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<metadata><idinfo><spdom><bounding><westbc>-101</westbc>"
     "</bounding></spdom></idinfo></metadata>\r\n";
+
+// A panel on KRecord, asking through a scripted dialog service.
+struct TPanelFixture {
+  QTemporaryDir Folder;
+  TScriptedDialogService Dialogs;
+  TframeMetaDataEditor Panel;
+  TPanelFixture() {
+    Panel.SetDialogs(&Dialogs);
+    QString Error;
+    WriteTestFile(Folder.filePath("record.xml"), KRecord);
+    EXPECT_TRUE(Panel.OpenFile(Folder.filePath("record.xml"), Error)) << S(Error);
+  }
+};
 
 QString TextAt(TframeMetaDataEditor& APanel, const char* AXPath) {
   QByteArray Bytes;
@@ -88,16 +95,11 @@ TEST(FillReviewModel, ShowsOldBesideNewAndChecksWhatTheAuthorLeftEmpty) {
 }
 
 TEST(FillFromDataSet, TheReviewAppliesTheCheckedElementsAsOneChange) {
-  SKIP_WITHOUT_TOOLS();
-  QTemporaryDir Folder;
-  const QString Data = MakeWells(Folder.path());
-  TScriptedDialogService Dialogs;
-  TframeMetaDataEditor Panel;
-  Panel.SetDialogs(&Dialogs);
-  QString Error;
-  WriteTestFile(Folder.filePath("record.xml"), KRecord);
-  ASSERT_TRUE(Panel.OpenFile(Folder.filePath("record.xml"), Error)) << S(Error);
-  Dialogs.ChosenNames << Data;
+  SKIP_WITHOUT_GEOSPATIAL_TOOLS();
+  TPanelFixture F;
+  TframeMetaDataEditor& Panel = F.Panel;
+  TScriptedDialogService& Dialogs = F.Dialogs;
+  Dialogs.ChosenNames << MakeWells(F.Folder.path());
 
   QStringList Rows;
   const bool Changed = FillFromDataSet(Panel, Dialogs, nullptr, QString(), [&](TfrmFillFromDataSet& ADialog) {
@@ -138,15 +140,11 @@ TEST(FillFromDataSet, TheReviewAppliesTheCheckedElementsAsOneChange) {
 }
 
 TEST(FillFromDataSet, ADataSetThatCannotBeReadChangesNothing) {
-  QTemporaryDir Folder;
-  TScriptedDialogService Dialogs;
-  TframeMetaDataEditor Panel;
-  Panel.SetDialogs(&Dialogs);
-  QString Error;
-  WriteTestFile(Folder.filePath("record.xml"), KRecord);
-  ASSERT_TRUE(Panel.OpenFile(Folder.filePath("record.xml"), Error)) << S(Error);
-  WriteTestFile(Folder.filePath("broken.shp"), "no shapes here");
-  Dialogs.ChosenNames << Folder.filePath("broken.shp");
+  TPanelFixture F;
+  TframeMetaDataEditor& Panel = F.Panel;
+  TScriptedDialogService& Dialogs = F.Dialogs;
+  WriteTestFile(F.Folder.filePath("broken.shp"), "no shapes here");
+  Dialogs.ChosenNames << F.Folder.filePath("broken.shp");
   bool Reviewed = false;
   EXPECT_FALSE(FillFromDataSet(Panel, Dialogs, nullptr, QString(), [&](TfrmFillFromDataSet&) {
     Reviewed = true;
@@ -162,7 +160,7 @@ TEST(FillFromDataSet, ADataSetThatCannotBeReadChangesNothing) {
 }
 
 TEST(FillFromDataSet, TheMetadataDialogProposesTheGeorefShapefileFirst) {
-  SKIP_WITHOUT_TOOLS();
+  SKIP_WITHOUT_GEOSPATIAL_TOOLS();
   QTemporaryDir Folder;
   const QString Data = MakeWells(Folder.path());
   TScriptedDialogService Dialogs;
