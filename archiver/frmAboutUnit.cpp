@@ -1,6 +1,7 @@
 #include "frmAboutUnit.h"
 #include "WindowSizeUnit.h"
 
+#include "DataSetReaderUnit.h"
 #include "DisclaimerTextUnit.h"
 #include "ShellOpenUnit.h"
 
@@ -28,6 +29,10 @@ QList<TLibraryNotice> LibraryNotices() {
        QStringLiteral("BSD 3-clause licence"), QStringLiteral("https://github.com/nih-at/libzip")},
       {QStringLiteral("zlib %1, compression").arg(QString::fromLatin1(zlibVersion())), QStringLiteral("zlib licence"),
        QStringLiteral("https://zlib.net")},
+      {QStringLiteral("GDAL %1, reading geospatial data sets").arg(GeospatialLibraryVersion()),
+       QStringLiteral("MIT licence"), QStringLiteral("https://gdal.org")},
+      {QStringLiteral("PROJ %1, map projections").arg(ProjectionLibraryVersion()), QStringLiteral("MIT licence"),
+       QStringLiteral("https://proj.org")},
   };
 }
 
@@ -104,7 +109,7 @@ TfrmAboutRavelstow::TfrmAboutRavelstow(QWidget* AParent) : QDialog(AParent) {
   Layout->addWidget(new QLabel(QStringLiteral("Built with"), this));
   Layout->addWidget(FLibraries);
   Layout->addLayout(Bottom);
-  ResizeWithinScreen(this, 660, 440);
+  ResizeWithinScreen(this, 660, 500);
   Close->setFocus();
 }
 

@@ -1,5 +1,6 @@
 #include "frmAboutQuenmark.h"
 
+#include "DataSetReaderUnit.h"
 #include "DisclaimerTextUnit.h"
 #include "ShellOpenUnit.h"
 
@@ -34,6 +35,10 @@ QList<TQuenmarkLibrary> QuenmarkLibraries() {
        QStringLiteral("GNU LGPL version 3"), QStringLiteral("https://code.qt.io/cgit/qt/qtbase.git")},
       {QStringLiteral("pugixml %1, reading and writing XML").arg(Pugixml), QStringLiteral("MIT licence"),
        QStringLiteral("https://github.com/zeux/pugixml")},
+      {QStringLiteral("GDAL %1, reading geospatial data sets").arg(GeospatialLibraryVersion()),
+       QStringLiteral("MIT licence"), QStringLiteral("https://gdal.org")},
+      {QStringLiteral("PROJ %1, map projections").arg(ProjectionLibraryVersion()), QStringLiteral("MIT licence"),
+       QStringLiteral("https://proj.org")},
   };
 }
 

@@ -808,3 +808,11 @@ bool ReadGeorefOutline(const QString& AFileName, TGeorefOutline& AOutline, QStri
   AOutline = Outline;
   return true;
 }
+
+QString GeospatialLibraryVersion() { return QString::fromLatin1(GDALVersionInfo("RELEASE_NAME")); }
+
+QString ProjectionLibraryVersion() {
+  int Major = 0, Minor = 0, Patch = 0;
+  OSRGetPROJVersion(&Major, &Minor, &Patch);
+  return QStringLiteral("%1.%2.%3").arg(Major).arg(Minor).arg(Patch);
+}

@@ -23,3 +23,8 @@ bool ReadDataSetFacts(const QString& AFileName, TDataSetFacts& AFacts, QString& 
 // False with the message when it cannot be opened, has no features, has no spatial
 // reference, or its projection has no inverse.
 bool ReadGeorefOutline(const QString& AFileName, TGeorefOutline& AOutline, QString& AError);
+
+// The versions of the geospatial library and of the map projection library under it, for the
+// about boxes.
+QString GeospatialLibraryVersion();
+QString ProjectionLibraryVersion();

@@ -146,9 +146,9 @@ TEST(AboutBox, ShowsTheNoticeTheLibrariesAndTheVersionAndOpensAnAddress) {
   ASSERT_EQ(Grid.columnCount(), 3);
   EXPECT_EQ(S(Grid.horizontalHeaderItem(0)->text()), "Item");
   EXPECT_EQ(S(Grid.horizontalHeaderItem(2)->text()), "URL");
-  ASSERT_EQ(Grid.rowCount(), 4);
-  const char* Names[] = {"Qt ", "pugixml ", "libzip ", "zlib "};
-  for (int Row = 0; Row < 4; ++Row) {
+  ASSERT_EQ(Grid.rowCount(), 6);
+  const char* Names[] = {"Qt ", "pugixml ", "libzip ", "zlib ", "GDAL ", "PROJ "};
+  for (int Row = 0; Row < 6; ++Row) {
     EXPECT_TRUE(Grid.item(Row, 0)->text().startsWith(QLatin1String(Names[Row]))) << S(Grid.item(Row, 0)->text());
     EXPECT_FALSE(Grid.item(Row, 1)->text().isEmpty());
     EXPECT_TRUE(Grid.item(Row, 2)->text().startsWith(QLatin1String("https://")));

@@ -483,9 +483,11 @@ TEST(QuenmarkWindow, TheAboutBoxShowsTheNoticeTheLibrariesAndTheVersion) {
     EXPECT_TRUE(About->memoDisclaimer->isReadOnly());
     // The whole notice shows without scrolling.
     EXPECT_EQ(About->memoDisclaimer->verticalScrollBar()->maximum(), 0);
-    ASSERT_EQ(About->sgAcknowledgements->rowCount(), 2);
+    ASSERT_EQ(About->sgAcknowledgements->rowCount(), 4);
     EXPECT_TRUE(About->sgAcknowledgements->item(0, 0)->text().startsWith(QStringLiteral("Qt ")));
     EXPECT_TRUE(About->sgAcknowledgements->item(1, 0)->text().startsWith(QStringLiteral("pugixml ")));
+    EXPECT_TRUE(About->sgAcknowledgements->item(2, 0)->text().startsWith(QStringLiteral("GDAL ")));
+    EXPECT_TRUE(About->sgAcknowledgements->item(3, 0)->text().startsWith(QStringLiteral("PROJ ")));
     EXPECT_EQ(S(About->sgAcknowledgements->horizontalHeaderItem(0)->text()), "Item");
     EXPECT_EQ(S(About->sgAcknowledgements->horizontalHeaderItem(2)->text()), "URL");
     EXPECT_EQ(S(About->lblVersion->text()), "Version 1.0");
