@@ -42,10 +42,11 @@ if [ "$ONLY" -eq 0 ] && [ -d ../shared/samples/metadata ]; then
   bash scripts/screenshots-metadata-editor.sh "$BUILD_DIR" "$OUT"
   bash scripts/screenshots-value-panels.sh "$BUILD_DIR" "$OUT"
 fi
-# Quenmark's help shows its window, the search window, the validity marks and a value panel.
+# Quenmark's help shows its window, the search window, the validity marks, a value panel and
+# the review of a fill.
 if [ "$OUT" = docs/screenshots ]; then
   for pair in frmMetaData:frmMetaData frmSearch:frmSearch frameMetaDataEditor_search:frameMetaDataEditor_marks \
-              TframeDate_editor:TframeDate_editor; do
+              TframeDate_editor:TframeDate_editor frmFillFromDataSet:frmFillFromDataSet; do
     if [ -f "$OUT/${pair%%:*}.png" ]; then
       "$RENDERER" --help-picture "$OUT/${pair%%:*}.png" "standalone_editor/help/images/${pair#*:}.png"
     fi

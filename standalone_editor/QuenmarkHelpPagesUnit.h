@@ -14,10 +14,11 @@ inline const QString MainWindow = QStringLiteral("main_window.htm");
 inline const QString EditorPanel = QStringLiteral("editor_panel.htm");
 inline const QString Search = QStringLiteral("search.htm");
 inline const QString Validation = QStringLiteral("validation.htm");
+inline const QString FillFromDataSet = QStringLiteral("fill.htm");
 inline const QString Subcommands = QStringLiteral("subcommands.htm");
 
 inline const QStringList& AllPages() {
-  static const QStringList Pages{Contents, MainWindow, EditorPanel, Search, Validation, Subcommands};
+  static const QStringList Pages{Contents, MainWindow, EditorPanel, Search, Validation, FillFromDataSet, Subcommands};
   return Pages;
 }
 
