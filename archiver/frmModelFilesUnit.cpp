@@ -350,7 +350,7 @@ bool TfrmModelFiles::GetFileData(const QString& ADirectoryName) {
   Progress.setAutoClose(false);
   Progress.setAutoReset(false);
   Progress.setCancelButtonText(QStringLiteral("Cancel"));
-  const QString Below = QStringLiteral("Listing the files below %1").arg(NativePath(Directory));
+  const QString Below = QStringLiteral("Listing the files below %1").arg(ShownPath(Directory));
   Progress.setLabelText(Below);
   Progress.setMinimumWidth(460);
   connect(&Progress, &QProgressDialog::canceled, this, [this] { FCancelListing = true; });

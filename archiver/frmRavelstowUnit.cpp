@@ -1288,9 +1288,16 @@ void TfrmRavelstow::ShowCheckItems(const QList<TCheckItem>& AItems) {
   FProblemList->clear();
   for (const TCheckItem& Item : AItems) {
     auto* Row = new QListWidgetItem(Item.Message, FProblemList);
-    Row->setIcon(style()->standardIcon(Item.Stops ? QStyle::SP_MessageBoxCritical : QStyle::SP_MessageBoxWarning));
-    Row->setToolTip(Item.Stops ? QStringLiteral("The archive cannot be made while this stands.")
-                               : QStringLiteral("The archive would be incomplete."));
+    if (Item.Stops) {
+      Row->setIcon(style()->standardIcon(QStyle::SP_MessageBoxCritical));
+      Row->setToolTip(QStringLiteral("The archive cannot be made while this stands."));
+    } else if (Item.Warning) {
+      Row->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+      Row->setToolTip(QStringLiteral("Named only: the archive is made with it."));
+    } else {
+      Row->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+      Row->setToolTip(QStringLiteral("The archive would be incomplete."));
+    }
   }
   if (AItems.isEmpty()) {
     FProblemDock->hide();
@@ -1367,7 +1374,7 @@ bool TfrmRavelstow::OfferToMakeArchiveDirectory() {
     return true;
   }
   if (!FDialogs.AskYesNo(QStringLiteral("The archive directory %1 does not exist. Do you want to make it?")
-                             .arg(NativePath(Directory)),
+                             .arg(ShownPath(Directory)),
                          mkConfirmation)) {
     return false;
   }

@@ -24,7 +24,7 @@ TAtomicFileWriter::TAtomicFileWriter(const QString& AFileName) : FFileName(AFile
 bool TAtomicFileWriter::Fail(int ASystemError, QString& AError) {
   // The system's reason when it gave one ("No space left on device"), else Qt's.
   const QString Reason = ASystemError != 0 ? QString::fromLocal8Bit(std::strerror(ASystemError)) : FFile.errorString();
-  FError = QStringLiteral("Cannot write %1: %2").arg(NativePath(FFileName), Reason);
+  FError = QStringLiteral("Cannot write %1: %2").arg(ShownPath(FFileName), Reason);
   FFile.cancelWriting();
   FBuffer = QByteArray();
   AError = FError;

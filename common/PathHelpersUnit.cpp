@@ -43,6 +43,25 @@ QString InternalPath(const QString& APath) { return QDir::fromNativeSeparators(A
 
 QString NativePath(const QString& APath) { return QDir::toNativeSeparators(APath); }
 
+QString ShownName(const QString& AName) {
+  const auto IsControl = [](QChar AChar) { return AChar.unicode() < 0x20 || (AChar.unicode() >= 0x7F && AChar.unicode() <= 0x9F); };
+  if (std::none_of(AName.begin(), AName.end(), IsControl)) {
+    return AName;
+  }
+  QString Shown;
+  Shown.reserve(AName.size() + 8);
+  for (const QChar Char : AName) {
+    if (IsControl(Char)) {
+      Shown += QStringLiteral("\\x") + QString::number(Char.unicode(), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+    } else {
+      Shown += Char;
+    }
+  }
+  return Shown;
+}
+
+QString ShownPath(const QString& APath) { return ShownName(NativePath(APath)); }
+
 QString IncludeTrailingDelimiter(const QString& ADirectory) {
   QString Result = InternalPath(ADirectory);
   if (!Result.isEmpty() && !Result.endsWith(QLatin1Char('/'))) {

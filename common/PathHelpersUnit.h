@@ -16,6 +16,12 @@ QString PathKey(const QString& APath);
 QString InternalPath(const QString& APath);
 // The path as it is shown: with the system's own separators.
 QString NativePath(const QString& APath);
+// A name as a message quotes it: every control character (U+0000 to U+001F, U+007F to U+009F)
+// written as \xNN, its code in two hex digits, so that a name holding one cannot break a
+// message's line or move the terminal's cursor. Everything else as it is.
+QString ShownName(const QString& AName);
+// A path as a message quotes it: NativePath, then ShownName.
+QString ShownPath(const QString& APath);
 QString IncludeTrailingDelimiter(const QString& ADirectory);
 QString ExcludeTrailingDelimiter(const QString& ADirectory);
 // The path for std::filesystem, in the file system's own encoding.

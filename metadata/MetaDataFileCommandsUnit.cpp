@@ -108,12 +108,12 @@ std::optional<QString> ChooseMetaDataFileInsteadOfUnread(IDialogService& ADialog
 
 namespace {
 
-QString ShownName(const QString& AFileName) {
+QString CaptionFileName(const QString& AFileName) {
   return QDir::toNativeSeparators(QFileInfo(AFileName).absoluteFilePath());
 }
 
 }  // namespace
 
 QString MetaDataFileCaption(const QString& AFileName, const QString& ACaptionRoot) {
-  return QStringLiteral("%1; %2").arg(ShownName(AFileName), ACaptionRoot);
+  return QStringLiteral("%1; %2").arg(CaptionFileName(AFileName), ACaptionRoot);
 }

@@ -100,7 +100,7 @@ QString LinkInArchiveProblem(const QString& ARoot, const QString& APath) {
     if (Info.isSymLink()) {
       return QStringLiteral("%1 is a symbolic link to %2; nothing is written through a link inside the archive "
                             "directory, so it is left as it is")
-          .arg(NativePath(Place), NativePath(Info.symLinkTarget()));
+          .arg(ShownPath(Place), ShownPath(Info.symLinkTarget()));
     }
     if (!Info.exists()) {
       break;
@@ -175,7 +175,7 @@ QString NotAnArchiveProblem(const TArchiveLayout& ALayout, const QString& ADirec
   if (ADirectory.trimmed().isEmpty() || !QFileInfo(ADirectory).isDir()) {
     return QStringLiteral("The archive directory does not exist");
   }
-  const QString Shown = NativePath(QDir::cleanPath(QFileInfo(ADirectory).absoluteFilePath()));
+  const QString Shown = ShownPath(QDir::cleanPath(QFileInfo(ADirectory).absoluteFilePath()));
   const QString Unfinished = UnfinishedCommand(ADirectory);
   if (!Unfinished.isEmpty() && Unfinished != QLatin1String("update")) {
     // An unfinished update is completed by the next one; what a create left is no archive.
@@ -199,7 +199,7 @@ QString NotAnArchiveProblem(const TArchiveLayout& ALayout, const QString& ADirec
     return QString();
   }
   constexpr qsizetype MostNamed = 10;
-  QString Names = Foreign.mid(0, MostNamed).join(QStringLiteral(", "));
+  QString Names = ShownName(Foreign.mid(0, MostNamed).join(QStringLiteral(", ")));
   if (Foreign.size() > MostNamed) {
     Names += QStringLiteral(" and %1 more").arg(Foreign.size() - MostNamed);
   }
@@ -214,7 +214,7 @@ QList<TCheckItem> MissingLayoutFileItems(const TArchiveLayout& ALayout) {
   QList<TCheckItem> Missing;
   for (const QString& List : ALayout.ArchiveLists()) {
     if (!QFileInfo(List).isFile()) {
-      Missing.append({QStringLiteral("The archive list %1 does not exist").arg(NativePath(List)), nullptr,
+      Missing.append({QStringLiteral("The archive list %1 does not exist").arg(ShownPath(List)), nullptr,
                       cpArchiveList});
     }
   }
@@ -249,7 +249,7 @@ QList<TCheckItem> FilesWithoutDescriptionItems(const TArchiveLayout& ALayout) {
       ANode->GetDescription(Description);
       if (Description.trimmed().isEmpty()) {
         Files.append({QStringLiteral("The file %1 %2 has no description")
-                          .arg(NativePath(TArchiveSaver::SourceFileName(ANode)), TArchiveSaver::NodePlaceText(ANode)),
+                          .arg(ShownPath(TArchiveSaver::SourceFileName(ANode)), TArchiveSaver::NodePlaceText(ANode)),
                       ANode});
       }
     }
@@ -282,7 +282,7 @@ QList<TCheckItem> FoldersWithoutFileItems(const TArchiveLayout& ALayout) {
       // The outermost empty folder only, before what was found below it.
       Folders.resize(Place);
       Folders.append({QStringLiteral("The folder %1 %2 holds no file, so the archive leaves it out")
-                          .arg(ANode->Text(), TArchiveSaver::NodePlaceText(ANode)),
+                          .arg(ShownName(ANode->Text()), TArchiveSaver::NodePlaceText(ANode)),
                       ANode});
     }
     return HoldsFile;
@@ -327,6 +327,10 @@ QStringList LayoutCheckProblems(const TArchiveLayout& ALayout, const QString& AA
 }
 
 QStringList FilesFromElsewhere(const TArchiveLayout& ALayout, const QString& AStructureFileName) {
+  return CheckMessages(FilesFromElsewhereItems(ALayout, AStructureFileName));
+}
+
+QList<TCheckItem> FilesFromElsewhereItems(const TArchiveLayout& ALayout, const QString& AStructureFileName) {
   // The folders the layout names, links resolved.
   QStringList Folders;
   const auto AddFolder = [&Folders](const QString& AFolder) {
@@ -352,7 +356,10 @@ QStringList FilesFromElsewhere(const TArchiveLayout& ALayout, const QString& ASt
   for (int I = 0; I < ALayout.TopLevelCount(); ++I) {
     Collect(ALayout.TopLevel(I));
   }
-  QStringList Found;
+  QList<TCheckItem> Found;
+  const auto Add = [&Found](const QString& AMessage, const TArchiveObject* ANode) {
+    Found.append({AMessage, ANode, cpNode, false, true});
+  };
   const std::function<void(const TArchiveObject*)> Visit = [&](const TArchiveObject* ANode) {
     if (ANode->GetNodeType() == ntSkip) {
       return;
@@ -364,13 +371,14 @@ QStringList FilesFromElsewhere(const TArchiveLayout& ALayout, const QString& ASt
         return;  // missing: named by MissingLayoutFiles
       }
       if (!SamePath(Real, QDir::cleanPath(QFileInfo(Source).absoluteFilePath()))) {
-        Found.append(QStringLiteral("The file %1 is reached through a link: it is %2")
-                         .arg(NativePath(Source), NativePath(Real)));
+        Add(QStringLiteral("The file %1 is reached through a link: it is %2").arg(ShownPath(Source), ShownPath(Real)),
+            ANode);
       }
       if (std::none_of(Folders.begin(), Folders.end(), [&](const QString& F) { return PathStartsWith(Real, F); })) {
-        Found.append(QStringLiteral("The file %1 lies outside the folders the layout names (the folders of its "
-                                    "archive lists, its model directories and the structure file's folder)")
-                         .arg(NativePath(Real)));
+        Add(QStringLiteral("The file %1 lies outside the folders the layout names (the folders of its archive lists, "
+                           "its model directories and the structure file's folder)")
+                .arg(ShownPath(Real)),
+            ANode);
       }
       return;
     }
@@ -454,7 +462,7 @@ QString MetadataStandardProblem(const QString& AMetadataFile) {
     return QString();
   }
   const TMetaDataValidation Result = ValidateMetaDataFile(AMetadataFile, false);
-  const QString File = NativePath(AMetadataFile);
+  const QString File = ShownPath(AMetadataFile);
   if (!Result.Read) {
     // A record that does not read is named by the reader's check.
     return Result.NoSchema

@@ -23,6 +23,9 @@ struct TCheckItem {
   const TArchiveObject* Node = nullptr;  // the node it is about (cpNode), when there is one
   TCheckPlace Place = cpNode;
   bool Stops = false;  // the archive cannot be made while it stands (else it is left incomplete)
+  // Only named: the archive is made whole with it (`ravelstow check` prints it as a warning and
+  // its exit code leaves it out).
+  bool Warning = false;
 };
 QStringList CheckMessages(const QList<TCheckItem>& AItems);
 
@@ -100,6 +103,8 @@ QList<TCheckItem> LayoutCheckItems(const TArchiveLayout& ALayout, const QString&
 // and the folder of the structure file AStructureFileName (none when it is empty). Warnings:
 // models may live elsewhere, but a reviewer should see what is packed from where.
 QStringList FilesFromElsewhere(const TArchiveLayout& ALayout, const QString& AStructureFileName);
+// The same as warning items, each with the file's node.
+QList<TCheckItem> FilesFromElsewhereItems(const TArchiveLayout& ALayout, const QString& AStructureFileName);
 
 // What "check" reports of the archive directory: "The archive directory has not been
 // specified." when it is empty, else ArchiveDirectoryProblem.

@@ -274,7 +274,7 @@ void TArchiveSaver::ProcessNode(IArchiveNodeInterface* ANode, const QString& AIn
 QString TArchiveSaver::NodePlaceText(const IArchiveNodeInterface* ANode) {
   const QString Folder = NodeFolderPath(ANode);
   return Folder.isEmpty() ? QStringLiteral("at the top of the archive")
-                          : QStringLiteral("under %1").arg(NativePath(Folder + QLatin1Char('/')));
+                          : QStringLiteral("under %1").arg(ShownPath(Folder + QLatin1Char('/')));
 }
 
 QString TArchiveSaver::MissingSourceMessage(const IArchiveNodeInterface* ANode) {
@@ -288,10 +288,10 @@ QString TArchiveSaver::MissingSourceMessage(const IArchiveNodeInterface* ANode) 
   struct stat Status;
   if (::stat(QFile::encodeName(Source).constData(), &Status) != 0 && errno == EACCES) {
     return QStringLiteral("The file %1 %2 cannot be reached: %3")
-        .arg(NativePath(Source), Place, QString::fromLocal8Bit(std::strerror(EACCES)));
+        .arg(ShownPath(Source), Place, QString::fromLocal8Bit(std::strerror(EACCES)));
   }
 #endif
-  return QStringLiteral("The file %1 %2 does not exist").arg(NativePath(Source), Place);
+  return QStringLiteral("The file %1 %2 does not exist").arg(ShownPath(Source), Place);
 }
 
 void TArchiveSaver::CheckSourceExists(IArchiveNodeInterface* ANode, const QString& ASource) const {
@@ -306,15 +306,15 @@ QString TArchiveSaver::UnsafePlaceMessage(const QString& ASource, const QString&
   for (const QString& Part : ARelative.split(QLatin1Char('/'))) {
     if (!IsSafeArchiveName(Part)) {
       return QStringLiteral("Cannot move %1 to the archive because its place %2 holds the name \"%3\"; %4")
-          .arg(NativePath(ASource), NativePath(ARelative), Part, UnsafeArchiveNameReason());
+          .arg(ShownPath(ASource), ShownPath(ARelative), ShownName(Part), UnsafeArchiveNameReason());
     }
     if (QFile::encodeName(Part).size() > MaxFileNameBytes) {
       return QStringLiteral("Cannot move %1 to the archive because its place %2 holds a name of %3 bytes, longer "
                             "than the %4 a file system takes: \"%5\"")
-          .arg(NativePath(ASource), NativePath(ARelative))
+          .arg(ShownPath(ASource), ShownPath(ARelative))
           .arg(QFile::encodeName(Part).size())
           .arg(MaxFileNameBytes)
-          .arg(Part);
+          .arg(ShownName(Part));
     }
   }
   return QString();
@@ -353,7 +353,7 @@ void TArchiveSaver::CollectMoveProblems(IArchiveNodeInterface* ANode, const QStr
     QFile File(Source);
     if (!File.open(QIODevice::ReadOnly)) {
       AProblems.append(
-          {false, QStringLiteral("The file %1 cannot be read: %2").arg(NativePath(Source), File.errorString()), ANode});
+          {false, QStringLiteral("The file %1 cannot be read: %2").arg(ShownPath(Source), File.errorString()), ANode});
     }
   }
   const QString Relative = FileArchivePath(ANode);
@@ -565,7 +565,7 @@ void TArchiveSaver::CopyPendingFiles() {
         throw EArchiveError(MissingSourceMessage(Copies[I].Node));
       }
       throw EArchiveException(QStringLiteral("Cannot copy %1 to %2: %3")
-                                  .arg(NativePath(Copies[I].Source), NativePath(Copies[I].Destination), Errors[I]));
+                                  .arg(ShownPath(Copies[I].Source), ShownPath(Copies[I].Destination), Errors[I]));
     }
   }
 }
@@ -1104,7 +1104,7 @@ void TArchiveSaver::ZipFolder(const QString& AFolder) {
     const bool IsUncopied = Uncopied.contains(Item.EntryName);
     if (Stored.contains(Item.EntryName)) {
       if (!IsUncopied && !QFile::remove(Item.SourcePath)) {
-        throw EArchiveException(QStringLiteral("Cannot delete %1 after packing it").arg(NativePath(Item.SourcePath)));
+        throw EArchiveException(QStringLiteral("Cannot delete %1 after packing it").arg(ShownPath(Item.SourcePath)));
       }
       continue;
     }
@@ -1115,11 +1115,11 @@ void TArchiveSaver::ZipFolder(const QString& AFolder) {
       QString Error;
       if (!CopyFileKeepingTime(Item.SourcePath, Path, Error)) {
         throw EArchiveException(
-            QStringLiteral("Cannot copy %1 to %2: %3").arg(NativePath(Item.SourcePath), NativePath(Path), Error));
+            QStringLiteral("Cannot copy %1 to %2: %3").arg(ShownPath(Item.SourcePath), ShownPath(Path), Error));
       }
       FCreatedFiles.append(Path);
     }
-    FBigFiles.append(NativePath(Path));
+    FBigFiles.append(ShownPath(Path));
     FSkipped.append({Path, Item.EntryName, ZipFile, Reasons.value(Item.EntryName)});
   }
   if (QFileInfo::exists(ZipFile)) {
@@ -1168,7 +1168,7 @@ void TArchiveSaver::WriteHeldReadme() {
     QString Error;
     if (!CopyFileKeepingTime(FHeldReadme.Source, FHeldReadme.Destination, Error)) {
       throw EArchiveException(QStringLiteral("Cannot copy %1 to %2: %3")
-                                  .arg(NativePath(FHeldReadme.Source), NativePath(FHeldReadme.Destination), Error));
+                                  .arg(ShownPath(FHeldReadme.Source), ShownPath(FHeldReadme.Destination), Error));
     }
   }
   FCreatedFiles.append(FHeldReadme.Destination);
@@ -1294,7 +1294,7 @@ void TArchiveSaver::CreateArchive(const QString& ADirectoryName) {
     QString Error;
     if (!CopyFileKeepingTime(FHeldRecord.Source, FHeldRecord.Destination, Error)) {
       throw EArchiveException(QStringLiteral("Cannot copy %1 to %2: %3")
-                                  .arg(NativePath(FHeldRecord.Source), NativePath(FHeldRecord.Destination), Error));
+                                  .arg(ShownPath(FHeldRecord.Source), ShownPath(FHeldRecord.Destination), Error));
     }
     FCreatedFiles.append(FHeldRecord.Destination);
   }

@@ -24,7 +24,7 @@ bool ClearUnfinishedMark(const QString& ADirectory, QString& AError) {
     return true;
   }
   if (!Mark.remove()) {
-    AError = QStringLiteral("Cannot delete %1: %2").arg(NativePath(Mark.fileName()), Mark.errorString());
+    AError = QStringLiteral("Cannot delete %1: %2").arg(ShownPath(Mark.fileName()), Mark.errorString());
     return false;
   }
   return true;
@@ -51,7 +51,7 @@ QString TopLevelNamesText(const QString& ADirectory, qsizetype AMost) {
   if (Names.isEmpty()) {
     return QStringLiteral("nothing else");
   }
-  QString Text = Names.mid(0, AMost).join(QStringLiteral(", "));
+  QString Text = ShownName(Names.mid(0, AMost).join(QStringLiteral(", ")));
   if (Names.size() > AMost) {
     Text += QStringLiteral(" and %1 more").arg(Names.size() - AMost);
   }
@@ -65,6 +65,6 @@ QString UnfinishedArchiveProblem(const QString& ADirectory) {
   }
   const bool Vowel = QStringLiteral("aeiou").contains(Command.at(0));
   return QStringLiteral("The archive directory %1 holds an unfinished archive: %2 %3 into it did not end. It holds %4")
-      .arg(NativePath(QDir::cleanPath(QFileInfo(ADirectory).absoluteFilePath())),
+      .arg(ShownPath(QDir::cleanPath(QFileInfo(ADirectory).absoluteFilePath())),
            Vowel ? QStringLiteral("an") : QStringLiteral("a"), Command, TopLevelNamesText(ADirectory));
 }

@@ -1,9 +1,12 @@
 #include "commands/ArchiveCheckUnit.h"
 
+#include "builder/UnfinishedMarkUnit.h"
 #include "commands/MetadataCommandsUnit.h"
 #include "rules/RavelstowSettingsUnit.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 QList<TCheckItem> ArchiveCheckItems(const TArchiveProject& AProject, const std::optional<QString>& AUrlRoot,
                                     const QString& APlaceholderMessage) {
@@ -24,8 +27,12 @@ QList<TCheckItem> ArchiveCheckItems(const TArchiveProject& AProject, const std::
   }
   const QString Directory = ArchiveDirectoryCheckProblem(AProject.ArchiveDirectory());
   if (!Directory.isEmpty()) {
-    Items.append({Directory, nullptr, cpArchiveDirectory, true});
+    // What a killed create or move left does not stop a create: it asks to remove it first.
+    const QString Unfinished = UnfinishedCommand(AProject.ArchiveDirectory());
+    const bool Asked = Unfinished == QLatin1String("create") || Unfinished == QLatin1String("move");
+    Items.append({Directory, nullptr, cpArchiveDirectory, !Asked});
   }
+  Items.append(FilesFromElsewhereItems(AProject.Layout(), AProject.StructureFileName()));
   return Items;
 }
 
@@ -39,7 +46,8 @@ int StoppingCount(const QList<TCheckItem>& AItems) {
 
 QString CheckSummary(const QList<TCheckItem>& AItems) {
   const int Stopping = StoppingCount(AItems);
-  const qsizetype Others = AItems.size() - Stopping;
+  const qsizetype Others =
+      std::count_if(AItems.begin(), AItems.end(), [](const TCheckItem& AItem) { return !AItem.Stops && !AItem.Warning; });
   QString Text;
   if (Stopping > 0) {
     Text = Stopping == 1 ? QStringLiteral("1 problem stops the archive from being made")

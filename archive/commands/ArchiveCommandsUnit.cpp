@@ -38,7 +38,7 @@ void RemoveFolderContents(const QString& AFolder) {
     const bool Removed = Entry.isDir() && !Entry.isSymLink() ? QDir(Entry.filePath()).removeRecursively()
                                                              : QFile::remove(Entry.filePath());
     if (!Removed) {
-      throw EArchiveException(QStringLiteral("Cannot delete %1").arg(NativePath(Entry.filePath())));
+      throw EArchiveException(QStringLiteral("Cannot delete %1").arg(ShownPath(Entry.filePath())));
     }
   }
   QString Error;
@@ -86,7 +86,7 @@ std::unique_ptr<TFolderLock> LockArchiveDirectory(const QString& ADirectory) {
   if (Lock->Held()) {
     return Lock;
   }
-  const QString Shown = NativePath(QDir::cleanPath(QFileInfo(ADirectory).absoluteFilePath()));
+  const QString Shown = ShownPath(QDir::cleanPath(QFileInfo(ADirectory).absoluteFilePath()));
   if (Lock->InUse()) {
     throw EArchiveException(QStringLiteral("The archive directory %1 is in use by another Ravelstow command; try "
                                            "again when it has finished")
@@ -171,7 +171,7 @@ bool CreateArchiveCommand(TArchiveProject& AProject, const QString& AUrlRoot, co
     Show(ACallbacks, mkWarning, true,
          QStringLiteral("This program did not save some files to a zip file. A list of such files and where they "
                         "belong has been saved to ") +
-             NativePath(FileName) + QStringLiteral(". Use another program to add those files to the archive."));
+             ShownPath(FileName) + QStringLiteral(". Use another program to add those files to the archive."));
   }
   Show(ACallbacks, mkInformation, true, QStringLiteral("Done"));
   AProject.SetShouldSaveFile(true);
@@ -214,7 +214,7 @@ bool UpdateReadmeCommand(TArchiveProject& AProject, const QString& AUrlRoot, con
     Show(ACallbacks, mkError, true,
          QStringLiteral("The readme.txt of the layout, %1, is the readme.txt of the archive directory; the archive "
                         "directory must be another folder")
-             .arg(NativePath(Readme)));
+             .arg(ShownPath(Readme)));
     return false;
   }
   const QString NotAnArchive = NotAnArchiveProblem(AProject.Layout(), Directory);

@@ -80,7 +80,7 @@ class TArchiveListPass {
         throw EArchiveLayoutError(
             QStringLiteral("Internal error (ArchiveListUnit): the group \"%1\" of the archive list %2 belongs in "
                            "the category \"%3\", which is not in the archive tree.")
-                .arg(XmlText(Group.name()), NativePath(FileName), CategoryName));
+                .arg(XmlText(Group.name()), ShownPath(FileName), CategoryName));
       }
       ReadGroup(Group, Category, FileName, ListFolder);
     }
@@ -206,7 +206,7 @@ class TArchiveListPass {
         if (!IsSafeArchiveName(NodeName)) {
           throw EArchiveLayoutError(
               QStringLiteral("The archive list %1 names the model \"%2\" in the node %3, which is refused: %4.")
-                  .arg(NativePath(AListName), NodeName, XmlText(Entry.name()), UnsafeArchiveNameReason()));
+                  .arg(ShownPath(AListName), NodeName, XmlText(Entry.name()), UnsafeArchiveNameReason()));
         }
         Target = ModelNode(ACategory, NodeName, AListName, AListFolder);
       }
@@ -267,7 +267,7 @@ class TArchiveListPass {
     const QString Folder = IncludeTrailingDelimiter(QFileInfo(AFileName).absolutePath());
     if (!IsSafeArchiveName(Reading.ModelName)) {
       throw EArchiveLayoutError(QStringLiteral("The name file %1 gives the model \"%2\", which is refused: %3.")
-                                    .arg(NativePath(AFileName), Reading.ModelName, UnsafeArchiveNameReason()));
+                                    .arg(ShownPath(AFileName), Reading.ModelName, UnsafeArchiveNameReason()));
     }
     for (const TNameFileEntry& Entry : Reading.Files) {
       const QString CategoryName = Entry.Role == nrOutput ? Skeleton::Output : Skeleton::Model;
@@ -276,7 +276,7 @@ class TArchiveListPass {
         throw EArchiveLayoutError(
             QStringLiteral("Internal error (ArchiveListUnit): the files of the name file %1 belong in the category "
                            "\"%2\", which is not in the archive tree.")
-                .arg(NativePath(AFileName), CategoryName));
+                .arg(ShownPath(AFileName), CategoryName));
       }
       TArchiveObject* Model = ModelNode(Category, Reading.ModelName, AFileName, Folder);
       FileNode(Model, Entry.Path, Entry.Path, Reading.ModelName, AFileName, Folder);

@@ -275,7 +275,7 @@ class TStructureReader {
   QString Where(const pugi::xml_node& AElement) const {
     const qsizetype Offset = std::clamp<qsizetype>(static_cast<qsizetype>(AElement.offset_debug()), 0,
                                                    FBytes.size());
-    return QStringLiteral("%1: line %2").arg(NativePath(FFileName)).arg(FBytes.left(Offset).count('\n') + 1);
+    return QStringLiteral("%1: line %2").arg(ShownPath(FFileName)).arg(FBytes.left(Offset).count('\n') + 1);
   }
 
   // Refuses elements nested deeper than MaxStructureDepth below the top-level nodes, before
@@ -522,7 +522,7 @@ void ReadArchiveStructure(TArchiveLayout& ALayout, const QString& AFileName) {
   QFile File(FileName);
   if (!File.open(QIODevice::ReadOnly)) {
     throw EArchiveLayoutError(
-        QStringLiteral("Cannot read %1: %2").arg(NativePath(FileName), File.errorString()));
+        QStringLiteral("Cannot read %1: %2").arg(ShownPath(FileName), File.errorString()));
   }
   pugi::xml_document Document;
   QString Error;
@@ -534,7 +534,7 @@ void ReadArchiveStructure(TArchiveLayout& ALayout, const QString& AFileName) {
   const qsizetype Invalid = FirstInvalidUtf8(Parsed);
   if (Invalid >= 0) {
     throw EArchiveLayoutError(QStringLiteral("%1: line %2: the file is not valid UTF-8 (the byte 0x%3)")
-                                  .arg(NativePath(FileName))
+                                  .arg(ShownPath(FileName))
                                   .arg(Parsed.left(Invalid).count('\n') + 1)
                                   .arg(static_cast<unsigned char>(Parsed[Invalid]), 2, 16, QLatin1Char('0')));
   }

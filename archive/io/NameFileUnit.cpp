@@ -122,7 +122,7 @@ class TNameFileReader {
   TNameFileReading Read() {
     const QString& NameFile = FReading.NameFile;
     if (!QFileInfo(NameFile).isFile()) {
-      throw EArchiveLayoutError(QStringLiteral("The name file %1 does not exist.").arg(NativePath(NameFile)));
+      throw EArchiveLayoutError(QStringLiteral("The name file %1 does not exist.").arg(ShownPath(NameFile)));
     }
     const QString Extension = AsciiLower(ExtractLastExtension(NameFile));
     const QStringList Lines = ReadLines(NameFile);
@@ -197,7 +197,7 @@ class TNameFileReader {
 
   [[noreturn]] static void Refuse(const QString& AFile, int ALine, const QString& AReason, const QString& AText) {
     throw EArchiveLayoutError(QStringLiteral("The name file %1 does not read: line %2 %3: %4")
-                                  .arg(NativePath(AFile))
+                                  .arg(ShownPath(AFile))
                                   .arg(ALine)
                                   .arg(AReason, AText.trimmed()));
   }
@@ -207,12 +207,12 @@ class TNameFileReader {
     QString Error;
     if (!ReadTextFile(AFile, Text, Error)) {
       throw EArchiveLayoutError(
-          QStringLiteral("The name file %1 cannot be read: %2").arg(NativePath(AFile), Error));
+          QStringLiteral("The name file %1 cannot be read: %2").arg(ShownPath(AFile), Error));
     }
     for (const QString& Line : Text.Lines) {
       if (Line.contains(QChar(0))) {
         throw EArchiveLayoutError(
-            QStringLiteral("The name file %1 does not read: it is not a text file.").arg(NativePath(AFile)));
+            QStringLiteral("The name file %1 does not read: it is not a text file.").arg(ShownPath(AFile)));
       }
     }
     return Text.Lines;
@@ -609,7 +609,7 @@ class TNameFileReader {
       throw EArchiveLayoutError(
           QStringLiteral("The name file %1 does not read: a Trackwell simulation file names its name file, its "
                          "listing file and its options on its first three lines.")
-              .arg(NativePath(AFile)));
+              .arg(ShownPath(AFile)));
     }
     const QString NameFile = FullPath(Lines[0].Words[0]);
     Add(NameFile, nrModel, KindCaption(nkTrackwellName), AFile, Lines[0].Number);

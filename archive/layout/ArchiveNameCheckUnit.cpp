@@ -4,7 +4,7 @@
 
 QString PlaceTakenMessage(const QString& ASource, const QString& ATarget) {
   return QStringLiteral("Cannot move %1 to %2 because a file by that name already exists in that location")
-      .arg(NativePath(ASource), NativePath(ATarget));
+      .arg(ShownPath(ASource), ShownPath(ATarget));
 }
 
 bool IsSafeArchiveName(const QString& AName) {

@@ -242,7 +242,7 @@ int CaseTwinOf(const TExtensionList& AList, int AIndex) {
 bool ReadExtensionsFile(TExtensionList& AList, const QString& AFileName, QString& AError, QStringList* AWarnings) {
   QFile File(AFileName);
   if (!File.open(QIODevice::ReadOnly)) {
-    AError = QStringLiteral("Cannot read %1: %2").arg(NativePath(AFileName), File.errorString());
+    AError = QStringLiteral("Cannot read %1: %2").arg(ShownPath(AFileName), File.errorString());
     return false;
   }
   pugi::xml_document Document;
@@ -277,7 +277,7 @@ bool ReadExtensionsFile(TExtensionList& AList, const QString& AFileName, QString
     const pugi::xml_attribute FileType = Child.attribute("FileType");
     if (!FileType) {
       AError = QStringLiteral("%1: line %2: The required attribute \"FileType\" is missing in the node %3.")
-                   .arg(NativePath(AFileName))
+                   .arg(ShownPath(AFileName))
                    .arg(LineOf(Bytes, Child.offset_debug()))
                    .arg(XmlText(Child.name()));
       return false;
@@ -285,7 +285,7 @@ bool ReadExtensionsFile(TExtensionList& AList, const QString& AFileName, QString
     TExtensionType Type;
     if (!ExtensionTypeFromFileTypeValue(XmlText(FileType.value()), Type)) {
       AError = QStringLiteral("%1: line %2: Assertion failure (unknown FileType \"%3\" in the node %4)")
-                   .arg(NativePath(AFileName))
+                   .arg(ShownPath(AFileName))
                    .arg(LineOf(Bytes, Child.offset_debug()))
                    .arg(XmlText(FileType.value()), XmlText(Child.name()));
       return false;
@@ -303,7 +303,7 @@ bool ReadExtensionsFile(TExtensionList& AList, const QString& AFileName, QString
       if (First >= 0) {
         AWarnings->append(QStringLiteral("%1 holds a rule for \"%2\" beside the rule for \"%3\"; the two differ only "
                                          "in letter case, so only the rule for \"%3\" (%4) applies.")
-                              .arg(NativePath(AFileName), AList[I]->Extension, AList[First]->Extension,
+                              .arg(ShownPath(AFileName), AList[I]->Extension, AList[First]->Extension,
                                    AList[First]->Description));
       }
     }

@@ -31,7 +31,7 @@ QString PlaceholderFileUrlRootMessage() {
                         "nothing is published. Give the address under which the archive will be published with "
                         "--url-root URL, or as %2 in section [%3] of %4.")
       .arg(DefaultFileUrlRoot(), FileUrlRootKey, UrlSection,
-           FileName.isEmpty() ? QStringLiteral("Ravelstow.ini") : NativePath(FileName));
+           FileName.isEmpty() ? QStringLiteral("Ravelstow.ini") : ShownPath(FileName));
 }
 
 QString PlaceholderFileUrlRootWindowMessage() {

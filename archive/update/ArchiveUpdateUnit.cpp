@@ -565,7 +565,7 @@ bool LiesInside(const QString& ARoot, const QString& APath) {
 
 void RequireInside(const QString& ARoot, const QString& APath) {
   if (!LiesInside(ARoot, APath)) {
-    Fail(QStringLiteral("%1 lies outside the archive directory %2").arg(NativePath(APath), NativePath(ARoot)));
+    Fail(QStringLiteral("%1 lies outside the archive directory %2").arg(ShownPath(APath), ShownPath(ARoot)));
   }
 }
 
@@ -604,7 +604,7 @@ void DeleteArchiveFile(const QString& ARoot, const QString& APath) {
   RequireNoLink(ARoot, APath, false);
   QFile File(APath);
   if (!File.remove()) {
-    Fail(QStringLiteral("Cannot delete %1: %2").arg(NativePath(APath), File.errorString()));
+    Fail(QStringLiteral("Cannot delete %1: %2").arg(ShownPath(APath), File.errorString()));
   }
   RemoveEmptyFolders(ARoot, QFileInfo(APath).absolutePath());
 }
@@ -624,7 +624,7 @@ void CopyIntoArchive(const QString& ARoot, const QString& ASource, const QString
   }
   QString Error;
   if (!CopyFileKeepingTime(ASource, ATarget, Error)) {
-    Fail(QStringLiteral("Cannot copy %1 to %2: %3").arg(NativePath(ASource), NativePath(ATarget), Error));
+    Fail(QStringLiteral("Cannot copy %1 to %2: %3").arg(ShownPath(ASource), ShownPath(ATarget), Error));
   }
 }
 
@@ -681,7 +681,7 @@ void PackFolder(const QString& ARoot, const QString& AFolder, const QString& AZi
       RequireInside(ARoot, Item.SourcePath);
       QFile File(Item.SourcePath);
       if (!File.remove()) {
-        Fail(QStringLiteral("Cannot delete %1: %2").arg(NativePath(Item.SourcePath), File.errorString()));
+        Fail(QStringLiteral("Cannot delete %1: %2").arg(ShownPath(Item.SourcePath), File.errorString()));
       }
     } else {
       AResult.SkippedFiles.append(Item.SourcePath);
@@ -708,7 +708,7 @@ void RequireNoSourcesInPackedFolders(const TArchiveComparison& AComparison) {
     if (!Relative.contains(QLatin1Char('/')) || Relative.section(QLatin1Char('/'), 0, 0) != Skeleton::WebRelease) {
       Fail(QStringLiteral("The archive directory %1 holds the layout's own file %2, which updating would pack "
                           "away or overwrite; choose the archive's own directory")
-               .arg(NativePath(ExcludeTrailingDelimiter(Root)), NativePath(Source)));
+               .arg(ShownPath(ExcludeTrailingDelimiter(Root)), ShownPath(Source)));
     }
   }
 }

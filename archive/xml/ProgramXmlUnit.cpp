@@ -135,7 +135,7 @@ bool ParseXmlBytes(pugi::xml_document& ADocument, const QByteArray& ABytes, cons
   const qsizetype Offset = std::clamp<qsizetype>(static_cast<qsizetype>(Result.offset), 0, Utf8.size());
   const qsizetype Line = Utf8.left(Offset).count('\n') + 1;
   AError = QStringLiteral("%1: line %2: %3")
-               .arg(NativePath(AName))
+               .arg(ShownPath(AName))
                .arg(Line)
                .arg(QString::fromUtf8(Result.description()));
   return false;
@@ -145,7 +145,7 @@ bool LoadXmlFile(pugi::xml_document& ADocument, const QString& AFileName, QStrin
                  unsigned AParseOptions) {
   QFile File(AFileName);
   if (!File.open(QIODevice::ReadOnly)) {
-    AError = QStringLiteral("Cannot read %1: %2").arg(NativePath(AFileName), File.errorString());
+    AError = QStringLiteral("Cannot read %1: %2").arg(ShownPath(AFileName), File.errorString());
     return false;
   }
   return ParseXmlBytes(ADocument, File.readAll(), AFileName, AError, AParseOptions);

@@ -20,7 +20,7 @@ void ExtractZipEntry(const QString& AZipFile, const QString& AEntryName, const Q
   zip_file_t* Entry = Index >= 0 ? zip_fopen_index(Archive, static_cast<zip_uint64_t>(Index), 0) : nullptr;
   if (!Entry) {
     const QString Text = Index < 0 ? QStringLiteral("no such entry") : ArchiveErrorText(Archive);
-    throw EZipError(QStringLiteral("Cannot read %1 from %2: %3").arg(AEntryName, NativePath(AZipFile), Text));
+    throw EZipError(QStringLiteral("Cannot read %1 from %2: %3").arg(AEntryName, ShownPath(AZipFile), Text));
   }
   zip_stat_t St;
   zip_stat_index(Archive, static_cast<zip_uint64_t>(Index), 0, &St);
@@ -55,6 +55,6 @@ void ExtractZipEntry(const QString& AZipFile, const QString& AEntryName, const Q
   Reader.Close();
   if (!Failure.isEmpty()) {
     throw EZipError(QStringLiteral("Cannot extract %1 from %2 to %3: %4")
-                        .arg(AEntryName, NativePath(AZipFile), NativePath(ADestination), Failure));
+                        .arg(AEntryName, ShownPath(AZipFile), ShownPath(ADestination), Failure));
   }
 }

@@ -369,7 +369,7 @@ TZipWriteResult ComposeZipUnchecked(const QString& AZipFile, bool AExisting, con
     }
     if (!CandidateByName.emplace(Item.EntryName, Candidates.size()).second) {
       throw EZipError(QStringLiteral("Cannot write the zip file %1: two files for the entry %2")
-                          .arg(NativePath(AZipFile), Item.EntryName));
+                          .arg(ShownPath(AZipFile), Item.EntryName));
     }
     Candidates.push_back(Job);
   }
@@ -389,7 +389,7 @@ TZipWriteResult ComposeZipUnchecked(const QString& AZipFile, bool AExisting, con
       Old->Check();
       if (!Name) {
         throw EZipError(QStringLiteral("Cannot read the zip file %1: %2")
-                            .arg(NativePath(AZipFile), ArchiveErrorText(Old->Get())));
+                            .arg(ShownPath(AZipFile), ArchiveErrorText(Old->Get())));
       }
       const QString EntryName = QString::fromUtf8(Name);
       if (Deleted.count(EntryName) || !Seen.insert(EntryName).second) {
@@ -432,7 +432,7 @@ TZipWriteResult ComposeZipUnchecked(const QString& AZipFile, bool AExisting, con
     // Nothing left to store: no new zip, and an existing one is removed.
     Out.Abandon();
     if (AExisting && QFileInfo::exists(AZipFile) && !QFile::remove(AZipFile)) {
-      throw EZipError(QStringLiteral("Cannot remove the zip file %1, which has no entries left").arg(NativePath(AZipFile)));
+      throw EZipError(QStringLiteral("Cannot remove the zip file %1, which has no entries left").arg(ShownPath(AZipFile)));
     }
     Result.ZipWritten = false;
     Writer.Progress(true);
@@ -457,11 +457,11 @@ TZipWriteResult ComposeZip(const QString& AZipFile, bool AExisting, const QStrin
     if (E.Message().startsWith(QLatin1String("Cannot "))) {
       throw;
     }
-    throw EZipError(QStringLiteral("Cannot write the zip file %1: %2").arg(NativePath(AZipFile), E.Message()));
+    throw EZipError(QStringLiteral("Cannot write the zip file %1: %2").arg(ShownPath(AZipFile), E.Message()));
   } catch (const std::exception& E) {
-    throw EZipError(QStringLiteral("Cannot write the zip file %1: %2").arg(NativePath(AZipFile), QString::fromLocal8Bit(E.what())));
+    throw EZipError(QStringLiteral("Cannot write the zip file %1: %2").arg(ShownPath(AZipFile), QString::fromLocal8Bit(E.what())));
   } catch (...) {
-    throw EZipError(QStringLiteral("Cannot write the zip file %1: an unexpected error").arg(NativePath(AZipFile)));
+    throw EZipError(QStringLiteral("Cannot write the zip file %1: an unexpected error").arg(ShownPath(AZipFile)));
   }
 }
 
@@ -471,7 +471,7 @@ TZipWriteResult WriteZipFile(const QString& AZipFile, const QList<TZipFileItem>&
                              const TZipWriteOptions& AOptions) {
   if (QFileInfo::exists(AZipFile)) {
     throw EZipError(QStringLiteral("Cannot write the zip file %1: a file by that name already exists")
-                        .arg(NativePath(AZipFile)));
+                        .arg(ShownPath(AZipFile)));
   }
   return ComposeZip(AZipFile, false, {}, AItems, AOptions);
 }
@@ -521,7 +521,7 @@ TZipUpdate::TZipUpdate(const QString& AZipFile, bool ACreate) : FZipFile(AZipFil
   if (FState->Exists) {
     FState->Base = ReadZipEntries(AZipFile);
   } else if (!ACreate) {
-    throw EZipError(QStringLiteral("Cannot open the zip file %1: the file does not exist").arg(NativePath(AZipFile)));
+    throw EZipError(QStringLiteral("Cannot open the zip file %1: the file does not exist").arg(ShownPath(AZipFile)));
   }
 }
 
@@ -608,7 +608,7 @@ QStringList TZipUpdate::DamagedEntries(QStringList* ADuplicates) const {
   int Code = 0;
   zip_t* Archive = zip_open(QFile::encodeName(FZipFile).constData(), ZIP_RDONLY, &Code);
   if (!Archive) {
-    throw EZipError(QStringLiteral("Cannot open the zip file %1: libzip error %2").arg(NativePath(FZipFile)).arg(Code));
+    throw EZipError(QStringLiteral("Cannot open the zip file %1: libzip error %2").arg(ShownPath(FZipFile)).arg(Code));
   }
   std::set<QString> Seen;
   std::vector<char> Buffer(1 << 20);

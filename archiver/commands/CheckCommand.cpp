@@ -25,9 +25,12 @@ int Run(const QStringList& AArgs) {
   TArchiveProject Project;
   OpenBuilderProject(Project, Parser.positionalArguments().first(), Parser.value(ArchiveDirOption()));
   // The download root is given to create and update (--url-root), so it is not checked here.
-  const QStringList Problems = CheckMessages(ArchiveCheckItems(Project, std::nullopt));
-  // Files packed from elsewhere are named, but do not fail the check.
-  const QStringList Warnings = FilesFromElsewhere(Project.Layout(), Project.StructureFileName());
+  // Warnings (files packed from elsewhere) are named, but do not fail the check.
+  QStringList Problems;
+  QStringList Warnings;
+  for (const TCheckItem& Item : ArchiveCheckItems(Project, std::nullopt)) {
+    (Item.Warning ? Warnings : Problems).append(Item.Message);
+  }
   if (Parser.isSet(JsonOption().names().front())) {
     QList<QJsonObject> Findings;
     for (const QString& Problem : Problems) {

@@ -26,7 +26,7 @@ int Run(const QStringList& AArgs) {
   if (!CreateArchiveCommand(Project, FileUrlRoot(Parser.value(UrlRootOption())), Console.Callbacks)) {
     return ecFailure;
   }
-  PrintLine(QStringLiteral("Archive created in %1").arg(NativePath(Project.ArchiveDirectory())));
+  PrintLine(QStringLiteral("Archive created in %1").arg(ShownPath(Project.ArchiveDirectory())));
   return ecSuccess;
 }
 

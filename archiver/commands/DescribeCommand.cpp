@@ -45,7 +45,7 @@ bool ReportUnreadableNames(const QString& AFolder, const QString& AShown) {
                    : QStringLiteral("\\x") + QString::number(Byte, 16).toUpper().rightJustified(2, QLatin1Char('0'));
     }
     ReportError(QStringLiteral("the name %1 in the folder %2 is not valid in the system's encoding; it is left out")
-                    .arg(Shown, NativePath(AShown)));
+                    .arg(Shown, ShownPath(AShown)));
     Ok = false;
   }
   ::closedir(Dir);
@@ -67,7 +67,7 @@ bool ByNameIgnoringCase(const QFileInfo& A, const QFileInfo& B) {
 bool CollectFiles(const QString& AFolder, const QString& AShown, std::vector<TDescribedFile>& AFiles) {
   const QDir Dir(AFolder);
   if (!Dir.isReadable()) {
-    ReportError(QStringLiteral("cannot read the folder %1").arg(NativePath(AShown)));
+    ReportError(QStringLiteral("cannot read the folder %1").arg(ShownPath(AShown)));
     return false;
   }
   QFileInfoList Files = Dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
@@ -114,7 +114,7 @@ int Run(const QStringList& AArgs) {
     } else if (Info.exists()) {
       Files.push_back({Shown, Info.absoluteFilePath()});
     } else {
-      ReportError(QStringLiteral("%1 does not exist").arg(NativePath(Path)));
+      ReportError(QStringLiteral("%1 does not exist").arg(ShownPath(Path)));
       Ok = false;
     }
   }

@@ -46,13 +46,13 @@ int RunImport(const TImport& AImport, const QStringList& AArgs) {
     }
     if (AImport.NameFiles && !IsNameFileName(Positional[I])) {
       return ReportError(QStringLiteral("%1 is not a name file (%2)")
-                             .arg(NativePath(Positional[I]), NameFileExtensions().join(QStringLiteral(", "))));
+                             .arg(ShownPath(Positional[I]), NameFileExtensions().join(QStringLiteral(", "))));
     }
     Lists.append(QFileInfo(Positional[I]).absoluteFilePath());
   }
   if (QFileInfo::exists(Positional[0]) && !Parser.isSet(QStringLiteral("force"))) {
     return ReportError(QStringLiteral("The structure file %1 exists already; --force replaces it")
-                           .arg(NativePath(Positional[0])));
+                           .arg(ShownPath(Positional[0])));
   }
   AddArchiveLists(Project, Lists);
   Project.Save(Positional[0]);

@@ -30,7 +30,7 @@ int Run(const QStringList& AArgs) {
       return ReportUsage(QStringLiteral("update-metadata"), QStringLiteral("--metadata needs a file name"));
     }
     if (!QFileInfo(MetadataFile).isFile()) {
-      return ReportError(QStringLiteral("The metadata file %1 does not exist").arg(NativePath(MetadataFile)));
+      return ReportError(QStringLiteral("The metadata file %1 does not exist").arg(ShownPath(MetadataFile)));
     }
     Project.SetMetadataFileName(QDir::cleanPath(QFileInfo(MetadataFile).absoluteFilePath()));
   }

@@ -18,6 +18,7 @@
 #include "frmReadmeUnit.h"
 #include "frmRavelstowUnit.h"
 #include "builder/ArchiveChecksUnit.h"
+#include "builder/UnfinishedMarkUnit.h"
 #include "commands/ArchiveCheckUnit.h"
 #include "project/ProjectCommandsUnit.h"
 #include "rules/RavelstowSettingsUnit.h"
@@ -525,6 +526,122 @@ TEST_F(RavelstowWindowTest, CreateListsWhatStopsItInsteadOfStoppingAtTheFirst) {
     }
   }
   EXPECT_EQ(Window->CurrentPage(), static_cast<int>(rpMetadata));
+}
+
+// A file reached through a link and a file from outside the layout's folders are named in the
+// check list as `ravelstow check` names them (as warnings), lead to their node, and let Create
+// go on: it names them once more and makes the whole archive.
+TEST_F(RavelstowWindowTest, FilesFromElsewhereAreListedWithoutStoppingCreate) {
+  Find<QLineEdit>("edFileUrlRoot")->setText(UrlRoot);
+  const QString Layout = OpenExample();
+  const QString Linked = Dir.filePath(QStringLiteral("examples/georef/VarnholtDomain.prj"));
+  const QString Outside = Dir.filePath(QStringLiteral("outside/VarnholtDomain.prj"));
+  QDir().mkpath(QFileInfo(Outside).path());
+  ASSERT_TRUE(QFile::rename(Linked, Outside));
+  ASSERT_TRUE(QFile::link(Outside, Linked));
+  Window->ShowPage(rpCreateArchive);
+  const QString Archive = EmptyArchiveDirectory(QStringLiteral("archive"));
+
+  QTest::mouseClick(Find<QPushButton>("btnCheckArchive"), Qt::LeftButton);
+  const QStringList Expected{
+      QStringLiteral("The file %1 is reached through a link: it is %2").arg(NativePath(Linked), NativePath(Outside)),
+      QStringLiteral("The file %1 lies outside the folders the layout names (the folders of its archive lists, its "
+                     "model directories and the structure file's folder)")
+          .arg(NativePath(Outside))};
+  const QList<TCheckItem> Items = Window->CheckItems();
+  QStringList Warnings;
+  for (const TCheckItem& Item : Items) {
+    if (Item.Warning) {
+      Warnings.append(Item.Message);
+      EXPECT_FALSE(Item.Stops);
+      ASSERT_NE(Item.Node, nullptr);
+      EXPECT_TRUE(Item.Node->Text().endsWith(QStringLiteral("VarnholtDomain.prj"))) << S(Item.Node->Text());
+    }
+  }
+  EXPECT_EQ(Warnings, Expected) << S(CheckMessages(Items).join('\n'));
+  EXPECT_EQ(Items.size(), Expected.size()) << S(CheckMessages(Items).join('\n'));  // nothing else
+  ASSERT_EQ(Window->ProblemList().count(), Items.size());
+  EXPECT_EQ(Window->ProblemList().item(0)->text(), Expected[0]);
+  EXPECT_TRUE(Dialogs.Messages.isEmpty());
+  // What the subcommand prints as warnings is what the list holds.
+  const TProgramRun Check = RunRavelstow({QStringLiteral("check"), Layout, QStringLiteral("--archive-dir"), Archive});
+  EXPECT_EQ(Check.ExitCode, 0) << S(Check.Out);
+  for (const QString& Line : Expected) {
+    EXPECT_TRUE(Check.Out.contains(QStringLiteral("warning: ") + Line)) << S(Check.Out);
+  }
+
+  // The warning leads to its file in the tree.
+  Window->ProblemList().setCurrentRow(0);
+  emit Window->ProblemList().itemActivated(Window->ProblemList().item(0));
+  EXPECT_EQ(Window->CurrentPage(), static_cast<int>(rpArchiveStructure));
+  EXPECT_EQ(Window->TreeFrame().SelectedNode(), Items[0].Node);
+
+  Window->ShowPage(rpCreateArchive);
+  Dialogs.Messages.clear();
+  RunToEnd("acCreateArchive");
+  ASSERT_EQ(Dialogs.Messages.size(), 2u) << S(MessageTexts().join('\n'));
+  EXPECT_EQ(Dialogs.Messages[0].Kind, mkWarning);
+  for (const QString& Line : Expected) {
+    EXPECT_TRUE(Dialogs.Messages[0].Text.contains(Line)) << S(Dialogs.Messages[0].Text);
+  }
+  EXPECT_EQ(Dialogs.Messages[1].Text, QStringLiteral("Done"));
+  EXPECT_TRUE(QFileInfo::exists(Archive + QStringLiteral("/georef.zip")));
+  EXPECT_TRUE(QFileInfo::exists(Archive + QStringLiteral("/readme.txt")));
+}
+
+// What a killed create left (the unfinished mark) is in the check list; it does not stop Create,
+// which asks through the dialog service to remove it and then makes the archive. What a killed
+// update left does stop it.
+TEST_F(RavelstowWindowTest, AnUnfinishedArchiveIsListedAndCreateOffersToRemoveIt) {
+  Find<QLineEdit>("edFileUrlRoot")->setText(UrlRoot);
+  OpenExample();
+  Window->ShowPage(rpCreateArchive);
+  const QString Archive = EmptyArchiveDirectory(QStringLiteral("archive"));
+  const QString Mark = Archive + QLatin1Char('/') + UnfinishedMarkName;
+  WriteTestFile(Archive + QStringLiteral("/bin.zip"), "half a zip");
+
+  WriteTestFile(Mark, "update\n");
+  QTest::mouseClick(Find<QPushButton>("btnCheckArchive"), Qt::LeftButton);
+  ASSERT_EQ(Window->CheckItems().size(), 1) << S(CheckMessages(Window->CheckItems()).join('\n'));
+  EXPECT_TRUE(Window->CheckItems()[0].Stops);
+  Dialogs.Messages.clear();
+  Action("acCreateArchive")->trigger();
+  EXPECT_FALSE(Window->IsRunning());
+  ASSERT_EQ(Dialogs.Messages.size(), 1u);
+  EXPECT_EQ(Dialogs.Messages[0].Kind, mkError);
+
+  QString Error;
+  ASSERT_TRUE(MarkUnfinished(Archive, QStringLiteral("create"), Error)) << S(Error);
+  QTest::mouseClick(Find<QPushButton>("btnCheckArchive"), Qt::LeftButton);
+  const QList<TCheckItem> Items = Window->CheckItems();
+  ASSERT_EQ(Items.size(), 1) << S(CheckMessages(Items).join('\n'));
+  EXPECT_EQ(Items[0].Message, UnfinishedArchiveProblem(Archive));
+  EXPECT_TRUE(Items[0].Message.contains(QStringLiteral("a create into it did not end. It holds bin.zip")))
+      << S(Items[0].Message);
+  EXPECT_EQ(Items[0].Place, cpArchiveDirectory);
+  EXPECT_FALSE(Items[0].Stops);
+  EXPECT_EQ(Window->ProblemList().item(0)->text(), Items[0].Message);
+
+  // No leaves it as it is.
+  Dialogs.Messages.clear();
+  Dialogs.Answers = {maNo};
+  RunToEnd("acCreateArchive");
+  ASSERT_EQ(Dialogs.Questions().size(), 1);
+  EXPECT_EQ(Dialogs.Questions()[0],
+            Items[0].Message + QStringLiteral(".\n\nDo you want to remove all of it and create the archive again?"));
+  EXPECT_EQ(ReadTestFile(Archive + QStringLiteral("/bin.zip")), QByteArray("half a zip"));
+  EXPECT_TRUE(QFileInfo::exists(Mark));
+  // Yes removes it and makes the archive.
+  Dialogs.Messages.clear();
+  Dialogs.Answers = {maYes};
+  RunToEnd("acCreateArchive");
+  EXPECT_EQ(Dialogs.Messages.last().Text, QStringLiteral("Done")) << S(MessageTexts().join('\n'));
+  EXPECT_FALSE(QFileInfo::exists(Mark));
+  EXPECT_FALSE(ReadZipEntries(Archive + QStringLiteral("/bin.zip")).isEmpty());
+  QTest::mouseClick(Find<QPushButton>("btnCheckArchive"), Qt::LeftButton);
+  for (const TCheckItem& Item : Window->CheckItems()) {
+    EXPECT_FALSE(Item.Message.contains(QStringLiteral("unfinished"))) << S(Item.Message);
+  }
 }
 
 // File > New starts an empty layout after the save question; the first save of a new layout

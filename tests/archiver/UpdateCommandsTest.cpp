@@ -433,6 +433,36 @@ TEST_F(UpdateCommands, CommandsThatChangeAnArchiveRefuseAFolderThatIsNotOne) {
   EXPECT_EQ(RunRavelstow({QStringLiteral("update-readme"), Layout}).ExitCode, 0);
 }
 
+// A name holding control characters is quoted with them escaped (\xNN), so that it cannot
+// break the message's line or steer the terminal: the folder's own path and the names found at
+// its top, in the refusal of the update and in the check of an unfinished archive.
+TEST_F(UpdateCommands, NamesWithControlCharactersAreShownEscaped) {
+  const QString Folder = Dir.filePath(QStringLiteral("co\x1bpy"));
+  WriteTestFile(Folder + QStringLiteral("/readme.txt"), "readme");
+  WriteTestFile(Folder + QStringLiteral("/bell\x07"), "x");
+  WriteTestFile(Folder + QStringLiteral("/two\nlines"), "x");
+  const QString Shown = QDir::toNativeSeparators(Dir.filePath(QStringLiteral("co\\x1Bpy")));
+  const TProgramRun Update =
+      RunRavelstow({QStringLiteral("update-readme"), Layout, QStringLiteral("--archive-dir"), Folder});
+  EXPECT_EQ(Update.ExitCode, 1);
+  EXPECT_EQ(Update.Err, QStringLiteral("error: The directory %1 is not an archive of this layout: it holds bell\\x07, "
+                                       "two\\x0Alines at its top, which the layout does not place there, so it is "
+                                       "left as it is\n")
+                            .arg(Shown));
+
+  WriteTestFile(Folder + QStringLiteral("/.ravelstow-unfinished"), "create\n");
+  const TProgramRun Check = RunRavelstow({QStringLiteral("check"), Layout, QStringLiteral("--archive-dir"), Folder});
+  EXPECT_EQ(Check.ExitCode, 1);
+  EXPECT_TRUE(Check.Out.contains(
+      QStringLiteral("The archive directory %1 holds an unfinished archive: a create into it did not end. It holds "
+                     "bell\\x07, readme.txt, two\\x0Alines\n")
+          .arg(Shown)))
+      << S(Check.Out);
+  for (const QString& Output : {Update.Err, Check.Out, Check.Err}) {
+    EXPECT_FALSE(Output.contains(QChar(0x1b)) || Output.contains(QChar(0x07))) << S(Output);
+  }
+}
+
 // --delete-removed deletes inside the places the categories own, never the archive's own
 // files at its top.
 TEST_F(UpdateCommands, DeleteRemovedDeletesOnlyInsideTheCategoriesPlaces) {

@@ -1,5 +1,8 @@
 // Extensions of file names: one rule for every part of the programs.
 #include "FileNameUnit.h"
+#include "PathHelpersUnit.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -35,4 +38,25 @@ TEST(FileName, AZipIsNamedBeforeItsExtension) {
   for (const char* Name : {".zip", "model/.zip", "zip", "bin.zipx", "bin.zip.txt", "binzip", "bin.zi"}) {
     EXPECT_FALSE(HasZipExtension(QString::fromLatin1(Name))) << Name;
   }
+}
+
+// A name as a message quotes it: control characters escaped, everything else (a backslash,
+// letters beyond ASCII) kept.
+TEST(FileName, MessagesShowControlCharactersEscaped) {
+  const struct {
+    QString Name;
+    QString Shown;
+  } Cases[] = {
+      {QStringLiteral("run.nam"), QStringLiteral("run.nam")},
+      {QStringLiteral("a\x12" "b"), QStringLiteral("a\\x12b")},
+      {QStringLiteral("tab\there\nnext\rend"), QStringLiteral("tab\\x09here\\x0Anext\\x0Dend")},
+      {QStringLiteral("esc\x1b[2Jdel\x7f"), QStringLiteral("esc\\x1B[2Jdel\\x7F")},
+      {QString(QChar(0)) + QStringLiteral("nul"), QStringLiteral("\\x00nul")},
+      {QString::fromUtf8("c1\xc2\x85" "caf\xc3\xa9"), QString::fromUtf8("c1\\x85caf\xc3\xa9")},
+      {QStringLiteral("C:\\x\\y"), QStringLiteral("C:\\x\\y")},
+  };
+  for (const auto& Case : Cases) {
+    EXPECT_EQ(ShownName(Case.Name), Case.Shown) << Case.Shown.toStdString();
+  }
+  EXPECT_EQ(ShownPath(QStringLiteral("/tmp/a\x01/b")), QDir::toNativeSeparators(QStringLiteral("/tmp/a\\x01/b")));
 }
