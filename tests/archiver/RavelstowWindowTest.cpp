@@ -559,7 +559,7 @@ TEST_F(RavelstowWindowTest, FilesFromElsewhereAreListedWithoutStoppingCreate) {
     }
   }
   EXPECT_EQ(Warnings, Expected) << S(CheckMessages(Items).join('\n'));
-  EXPECT_EQ(Items.size(), Expected.size()) << S(CheckMessages(Items).join('\n'));  // nothing else
+  ASSERT_EQ(Items.size(), Expected.size()) << S(CheckMessages(Items).join('\n'));  // nothing else
   ASSERT_EQ(Window->ProblemList().count(), Items.size());
   EXPECT_EQ(Window->ProblemList().item(0)->text(), Expected[0]);
   EXPECT_TRUE(Dialogs.Messages.isEmpty());
