@@ -1,6 +1,7 @@
 #include "MetaDataValidationUnit.h"
 
 #include "CatalogBuilderUnit.h"
+#include "CatalogDataUnit.h"
 #include "CsdgmValuesUnit.h"
 #include "MetaDataRecordUnit.h"
 #include "MetaDataReportUnit.h"
@@ -107,6 +108,243 @@ QString InvalidValueMessage(const TCustomMetaDataItem& AItem) {
     return Named(AItem) + QStringLiteral(": ") + Parts.join(QStringLiteral("; "));
   }
   return Named(AItem) + u' ' + QuotedValue(ValueText(AItem)) + QStringLiteral(" is not a value the standard takes there");
+}
+
+// --- Mandatory-if-applicable elements that apply ---
+//
+// The elements whose definition says when they apply, in terms of what the record holds.
+// Each row: the element they belong in (path of tags from the root, every repeat judged
+// when it is used), the tags that then apply (blank-separated; "a|b" is one of
+// alternatives), how it is decided, and the condition in words for the message ("%1" is
+// what the record gives). Definitions whose condition the record cannot tell (a range of
+// rates or dates meant, compression applied, recording capacities possible) have no row.
+enum TApplyTest {
+  atValueIs,          // Decider (path of tags from Parent, ".." its parent) has the value Value
+  atValueNoChoice,    // Decider has a value that is none of its element's choices
+  atAnyTimeOfDay,     // some element of the record gives a time of day
+};
+
+struct TApplicableRow {
+  const char* Parent;
+  const char* Elements;
+  TApplyTest Test;
+  const char* Decider;
+  const char* Value;
+  const char* Because;
+  const char* DefinedBy;  // the ID whose definition states the condition
+};
+
+#define PROJECTION(Name, Parameters)                                                          \
+  {"metadata/spref/horizsys/planar/mapproj/mapprojp", Parameters, atValueIs, "../mapprojn", Name, \
+   "4.1.2.1.1 Map Projection Name is \"" Name "\"", "4.1.2.1.23"}
+
+const TApplicableRow ApplicableRows[] = {
+    {"metadata/metainfo", "mettc", atAnyTimeOfDay, "", "",
+     "the record gives a time of day in %1", "7.7"},
+    {"metadata/spdoinfo/rastinfo", "vrtcount", atValueIs, "rasttype", "Voxel",
+     "3.4.1 Raster Object Type is \"Voxel\", a volumetric raster object", "3.4.4"},
+    // The parameters that Map Projection Parameters assembles for each projection.
+    PROJECTION("Albers Conical Equal Area", "stdparll longcm latprjo feast fnorth"),
+    PROJECTION("Azimuthal Equidistant", "longcm latprjo feast fnorth"),
+    PROJECTION("Equidistant Conic", "stdparll longcm latprjo feast fnorth"),
+    PROJECTION("Equirectangular", "stdparll longcm feast fnorth"),
+    PROJECTION("General Vertical Near-sided Perspective", "heightpt longpc latprjc feast fnorth"),
+    PROJECTION("Gnomonic", "longpc latprjc feast fnorth"),
+    PROJECTION("Lambert Azimuthal Equal Area", "longpc latprjc feast fnorth"),
+    PROJECTION("Lambert Conformal Conic", "stdparll longcm latprjo feast fnorth"),
+    PROJECTION("Mercator", "stdparll|sfequat longcm feast fnorth"),
+    PROJECTION("Modified Stereographic for Alaska", "feast fnorth"),
+    PROJECTION("Miller Cylindrical", "longcm feast fnorth"),
+    PROJECTION("Oblique Mercator", "sfctrlin obqlazim|obqlpt latprjo feast fnorth"),
+    PROJECTION("Orthographic", "longpc latprjc feast fnorth"),
+    PROJECTION("Polar Stereographic", "svlong stdparll|sfprjorg feast fnorth"),
+    PROJECTION("Polyconic", "longcm latprjo feast fnorth"),
+    PROJECTION("Robinson", "longpc feast fnorth"),
+    PROJECTION("Sinusoidal", "longcm feast fnorth"),
+    PROJECTION("Space Oblique Mercator", "landsat pathnum feast fnorth"),
+    PROJECTION("Stereographic", "longpc latprjc feast fnorth"),
+    PROJECTION("Transverse Mercator", "sfctrmer longcm latprjo feast fnorth"),
+    PROJECTION("van der Grinten", "longcm feast fnorth"),
+    // A projection the standard does not define is defined in the record.
+    {"metadata/spref/horizsys/planar/mapproj/mapprojp", "otherprj", atValueNoChoice, "../mapprojn", "",
+     "4.1.2.1.1 Map Projection Name %1 is none of the standard's projections", "4.1.2.1.23.18"},
+};
+
+#undef PROJECTION
+
+// The used elements at a path of tags from the root, every repeat.
+QList<const TCustomMetaDataItem*> UsedAtPath(const TCustomMetaDataItem& ARoot, const QString& APath) {
+  const QStringList Tags = APath.split(u'/');
+  QList<const TCustomMetaDataItem*> Items;
+  if (ARoot.ShortName() != Tags.value(0) || !ARoot.Used()) {
+    return Items;
+  }
+  Items.append(&ARoot);
+  for (qsizetype I = 1; I < Tags.size(); ++I) {
+    QList<const TCustomMetaDataItem*> Next;
+    for (const TCustomMetaDataItem* Item : Items) {
+      for (int C = 0; C < Item->ChildCount(); ++C) {
+        const TCustomMetaDataItem* Child = Item->Child(C);
+        if (Child->ShortName() == Tags[I] && Child->Used()) {
+          Next.append(Child);
+        }
+      }
+    }
+    Items = std::move(Next);
+  }
+  return Items;
+}
+
+// The used element at a path of tags from AFrom (".." its parent), or null.
+const TCustomMetaDataItem* UsedFrom(const TCustomMetaDataItem& AFrom, const QString& APath) {
+  const TCustomMetaDataItem* Item = &AFrom;
+  for (const QString& Tag : APath.split(u'/')) {
+    if (Tag == QLatin1String("..")) {
+      Item = Item->ParentItem();
+    } else {
+      const TCustomMetaDataItem* Found = nullptr;
+      for (int C = 0; C < Item->ChildCount() && !Found; ++C) {
+        if (Item->Child(C)->ShortName() == Tag && Item->Child(C)->Used()) {
+          Found = Item->Child(C);
+        }
+      }
+      Item = Found;
+    }
+    if (Item == nullptr) {
+      return nullptr;
+    }
+  }
+  return Item;
+}
+
+// The first used element of the record (in tree order) that gives a time of day: a time
+// in the standard's form, which starts with the hour's digits ("Unknown" gives none).
+const TCustomMetaDataItem* FirstTimeOfDay(const TCustomMetaDataItem& AItem) {
+  const TMetaDataItemKind Kind = AItem.Kind();
+  if (Kind == mkTime || Kind == mkChoicePlusTime) {
+    const QString Value = ValueText(AItem);
+    if (!Value.isEmpty() && Value.front().isDigit()) {
+      return &AItem;
+    }
+  }
+  for (int C = 0; C < AItem.ChildCount(); ++C) {
+    if (AItem.Child(C)->Used()) {
+      if (const TCustomMetaDataItem* Found = FirstTimeOfDay(*AItem.Child(C))) {
+        return Found;
+      }
+    }
+  }
+  return nullptr;
+}
+
+// The condition's words when the row applies to AParent, else nothing.
+std::optional<QString> ApplicableBecause(const TApplicableRow& ARow, const TCustomMetaDataItem& AParent,
+                                         const TCustomMetaDataItem& ARoot) {
+  const QString Because = QString::fromUtf8(ARow.Because);
+  switch (ARow.Test) {
+    case atValueIs: {
+      const TCustomMetaDataItem* Decider = UsedFrom(AParent, QString::fromUtf8(ARow.Decider));
+      if (Decider && ValueText(*Decider).simplified().compare(QString::fromUtf8(ARow.Value), Qt::CaseInsensitive) == 0) {
+        return Because;
+      }
+      return std::nullopt;
+    }
+    case atValueNoChoice: {
+      const TCustomMetaDataItem* Decider = UsedFrom(AParent, QString::fromUtf8(ARow.Decider));
+      if (Decider == nullptr) {
+        return std::nullopt;
+      }
+      const QString Value = ValueText(*Decider).simplified();
+      const QStringList& Choices = Decider->Definition().Choices;
+      if (Value.isEmpty() || std::any_of(Choices.cbegin(), Choices.cend(), [&Value](const QString& AChoice) {
+            return AChoice.compare(Value, Qt::CaseInsensitive) == 0;
+          })) {
+        return std::nullopt;
+      }
+      return Because.arg(QuotedValue(Value));
+    }
+    case atAnyTimeOfDay:
+      if (const TCustomMetaDataItem* Time = FirstTimeOfDay(ARoot)) {
+        return Because.arg(Named(*Time) + u' ' + QuotedValue(ValueText(*Time)));
+      }
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// "ID long name" of the child ATag of the element AParent, from the catalog.
+QString ChildNamed(const TCustomMetaDataItem& AParent, const QString& ATag, QString& AID) {
+  const TCatalog& Catalog = TCatalog::Standard();
+  const int Index = Catalog.IndexOfID(AParent.ID());
+  if (Index >= 0) {
+    for (const TCatalogChildUse& Use : Catalog.Definition(Index).Children) {
+      const TCatalogDefinition& Def = Catalog.Definition(Use.Definition);
+      if (Def.Tag == ATag) {
+        AID = Def.ID;
+        return Def.ID + u' ' + Def.LongName;
+      }
+    }
+  }
+  AID = QStringLiteral("-");
+  return QStringLiteral("element ") + ATag;
+}
+
+QString DefinitionNamed(const QString& AID) {
+  const TCatalog& Catalog = TCatalog::Standard();
+  const int Index = Catalog.IndexOfID(AID);
+  return Index < 0 ? AID : AID + u' ' + Catalog.Definition(Index).LongName;
+}
+
+// "X applies (because Y) but is missing from Z", at Z's line, for each element of the
+// table that applies and is not used.
+void AddApplicableWarnings(const TCustomMetaDataItem& ARoot, std::vector<TMetaDataFinding>& AResult) {
+  for (const TApplicableRow& Row : ApplicableRows) {
+    for (const TCustomMetaDataItem* Parent : UsedAtPath(ARoot, QString::fromUtf8(Row.Parent))) {
+      std::optional<QString> Because;
+      bool Judged = false;
+      for (const QString& Element : QString::fromUtf8(Row.Elements).split(u' ', Qt::SkipEmptyParts)) {
+        const QStringList Tags = Element.split(u'|');
+        const bool Present = std::any_of(Tags.cbegin(), Tags.cend(), [Parent](const QString& ATag) {
+          return UsedFrom(*Parent, ATag) != nullptr;
+        });
+        if (Present) {
+          continue;
+        }
+        if (!Judged) {
+          Because = ApplicableBecause(Row, *Parent, ARoot);
+          Judged = true;
+        }
+        if (!Because) {
+          break;
+        }
+        QString ID;
+        QStringList Names;
+        QString FirstName;
+        for (const QString& Tag : Tags) {
+          QString TagID;
+          Names.append(ChildNamed(*Parent, Tag, TagID));
+          if (Names.size() == 1) {
+            ID = TagID;
+            FirstName = Names.front();
+          }
+        }
+        TMetaDataFinding Found;
+        Found.Severity = fsWarning;
+        Found.ID = ID;
+        Found.Element = FirstName;
+        Found.Path = ElementTagPath(*Parent) + u'/' + Tags.front();
+        Found.Missing = true;
+        Found.Message = (Names.size() == 1 ? Names.front()
+                                           : QStringLiteral("one of ") + Names.mid(0, Names.size() - 1).join(QStringLiteral(", ")) +
+                                                 QStringLiteral(" or ") + Names.last()) +
+                        QStringLiteral(" applies (because ") + *Because + QStringLiteral(") but is missing from ") +
+                        Named(*Parent);
+        Found.Detail = QStringLiteral("mandatory if applicable: the definition of ") +
+                       DefinitionNamed(QString::fromUtf8(Row.DefinedBy));
+        AResult.push_back(std::move(Found));
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -225,6 +463,7 @@ std::vector<TMetaDataFinding> RecordWarnings(const TCustomMetaDataItem& ARoot) {
       Result.push_back(Warning(Item, ElementTagPath(Item), Message, Rule));
     }
   }
+  AddApplicableWarnings(ARoot, Result);
   return Result;
 }
 
@@ -263,6 +502,9 @@ TMetaDataValidation ValidateMetaData(const QByteArray& ABytes, const QString& AN
       continue;
     }
     Found.Line = Validation.LineOfPath(Found.Path);
+    if (Found.Line == 0 && Found.Missing) {  // at the line of the element it is missing from
+      Found.Line = Validation.LineOfPath(Found.Path.left(Found.Path.lastIndexOf(u'/')));
+    }
     Warnings.push_back(std::move(Found));
   }
   std::stable_sort(Warnings.begin(), Warnings.end(),

@@ -1,7 +1,8 @@
 // A record's whole validation: the standard's schema decides (errors), and the rules of
 // the standard that its schema cannot say follow as warnings, from the validity rules the
-// editor's tints show, the source abbreviations of the lineage, and dates and times that
-// cannot exist. `quenmark validate`, `ravelstow check` and create, and the editors' dock of
+// editor's tints show, the source abbreviations of the lineage, dates and times that
+// cannot exist, and mandatory-if-applicable elements that apply but are missing (the table
+// of ApplicableRows in the unit). `quenmark validate`, `ravelstow check` and create, and the editors' dock of
 // findings all go through here.
 #pragma once
 

@@ -201,6 +201,23 @@ TEST_F(TBuilderCommands, CheckAndCreateTellARecordTheStandardRefuses) {
   EXPECT_TRUE(Top().contains(QStringLiteral("webrelease")));
 }
 
+// A copy of the program in a folder with no Help pages near it finds no schema: check says
+// that the record cannot be validated, and why.
+TEST_F(TBuilderCommands, CheckTellsARecordThatCannotBeValidatedWithoutTheSchema) {
+  WriteLayout(true, true);
+  const QString Copy = FDir.path() + QStringLiteral("/elsewhere/bin/ravelstow");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(Copy).path()));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(RAVELSTOW_EXE), Copy));
+  const QString Record = FDir.path() + QStringLiteral("/proj/web/meta.xml");
+  const TProgramRun Check = RunProgram(Copy, {QStringLiteral("check"), FLayout});
+  EXPECT_EQ(Check.ExitCode, 1) << S(Check.Err);
+  EXPECT_EQ(Check.Out, QStringLiteral("The metadata file %1 cannot be validated against the standard: The standard's schema "
+                                      "(csdgm-schema.xsd) is not installed beside the Help pages\n")
+                           .arg(QDir::toNativeSeparators(Record)));
+  // The program itself, beside its build's Help pages, passes the same project.
+  EXPECT_EQ(RunRavelstow({QStringLiteral("check"), FLayout}).ExitCode, 0);
+}
+
 TEST_F(TBuilderCommands, MoveExportAndUpdateReadme) {
   WriteLayout(true);
   const TProgramRun Move = RunRavelstow({QStringLiteral("move"), FLayout});

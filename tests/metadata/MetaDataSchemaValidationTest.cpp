@@ -125,6 +125,89 @@ TEST(MetaDataSchemaValidation, OneFaultEach) {
   }
 }
 
+// Mandatory-if-applicable elements whose definition says when they apply: where one applies
+// and is not there, a warning at the line of the element it belongs in; where it is there,
+// or does not apply, nothing.
+TEST(MetaDataSchemaValidation, ElementsThatApplyButAreMissing) {
+  const QByteArray Example = ExampleRecord();
+  const QByteArray GridSystem = Example.mid(Example.indexOf("<gridsys>"), Example.indexOf("</gridsys>") + 10 - Example.indexOf("<gridsys>"));
+  const auto Projection = [&GridSystem](const QByteArray& AName, const QByteArray& AParameters) {
+    return std::pair<QByteArray, QByteArray>{GridSystem, "<mapproj>\r\n<mapprojn>" + AName + "</mapprojn>\r\n<mapprojp>\r\n" +
+                                                            AParameters + "\r\n</mapprojp>\r\n</mapproj>"};
+  };
+  const QByteArray TimeOfDay = "<procdate>2023</procdate><proctime>1530</proctime>";
+  struct TExpected {
+    QByteArray LineOfText;
+    QString ID;
+    QString Message;
+  };
+  struct TCase {
+    const char* Name;
+    QList<std::pair<QByteArray, QByteArray>> Change;
+    QList<TExpected> Warnings;
+  };
+  const QList<TCase> Cases = {
+      {"a time of day without the time convention",
+       {{"<procdate>2023</procdate>", TimeOfDay}},
+       {{"<metainfo>", QStringLiteral("7.7"),
+         QStringLiteral("7.7 Metadata Time Convention applies (because the record gives a time of day in 2.5.2.4 Process "
+                        "Time \"1530\") but is missing from 7 Metadata Reference Information")}}},
+      {"a time of day with the time convention",
+       {{"<procdate>2023</procdate>", TimeOfDay}, {"</metstdv>", "</metstdv>\r\n<mettc>local time</mettc>"}},
+       {}},
+      {"a time that is no time of day", {{"<pubdate>2024</pubdate>", "<pubdate>2024</pubdate><pubtime>Unknown</pubtime>"}}, {}},
+      {"voxels without the vertical count",
+       {{"<rasttype>Grid Cell</rasttype>", "<rasttype>Voxel</rasttype>"}, {"<vrtcount>2</vrtcount>", ""}},
+       {{"<rastinfo>", QStringLiteral("3.4.4"),
+         QStringLiteral("3.4.4 Vertical Count applies (because 3.4.1 Raster Object Type is \"Voxel\", a volumetric raster "
+                        "object) but is missing from 3.4 Raster Object Information")}}},
+      {"voxels with the vertical count", {{"<rasttype>Grid Cell</rasttype>", "<rasttype>Voxel</rasttype>"}}, {}},
+      {"grid cells without the vertical count", {{"<vrtcount>2</vrtcount>", ""}}, {}},
+      {"a projection's parameters, two missing",
+       {Projection("Transverse Mercator", "<sfctrmer>0.9996</sfctrmer><longcm>-105.0</longcm><feast>500000.0</feast>")},
+       {{"<mapprojp>", QStringLiteral("4.1.2.1.23.3"),
+         QStringLiteral("4.1.2.1.23.3 Latitude of Projection Origin applies (because 4.1.2.1.1 Map Projection Name is "
+                        "\"Transverse Mercator\") but is missing from 4.1.2.1.23 Map Projection Parameters")},
+        {"<mapprojp>", QStringLiteral("4.1.2.1.23.5"),
+         QStringLiteral("4.1.2.1.23.5 False Northing applies (because 4.1.2.1.1 Map Projection Name is "
+                        "\"Transverse Mercator\") but is missing from 4.1.2.1.23 Map Projection Parameters")}}},
+      {"a projection's parameters, an alternative missing",
+       {Projection("Mercator", "<longcm>-105.0</longcm><feast>0.0</feast><fnorth>0.0</fnorth>")},
+       {{"<mapprojp>", QStringLiteral("4.1.2.1.23.1"),
+         QStringLiteral("one of 4.1.2.1.23.1 Standard Parallel or 4.1.2.1.23.6 Scale Factor at Equator applies (because "
+                        "4.1.2.1.1 Map Projection Name is \"Mercator\") but is missing from 4.1.2.1.23 Map Projection "
+                        "Parameters")}}},
+      {"a projection's parameters, all there",
+       {Projection("mercator", "<sfequat>1.0</sfequat><longcm>-105.0</longcm><feast>0.0</feast><fnorth>0.0</fnorth>")},
+       {}},
+      {"a projection the standard does not define",
+       {Projection("Local Oblique Cone", "<feast>0.0</feast><fnorth>0.0</fnorth>")},
+       {{"<mapprojp>", QStringLiteral("4.1.2.1.23.18"),
+         QStringLiteral("4.1.2.1.23.18 Other Projection's Definition applies (because 4.1.2.1.1 Map Projection Name "
+                        "\"Local Oblique Cone\" is none of the standard's projections) but is missing from 4.1.2.1.23 "
+                        "Map Projection Parameters")}}},
+      {"a projection the standard does not define, defined",
+       {Projection("Local Oblique Cone", "<feast>0.0</feast><fnorth>0.0</fnorth><otherprj>A cone through two parallels</otherprj>")},
+       {}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const QByteArray Changed = WithFault(Example, Case.Change);
+    const TMetaDataValidation Result = Validate(Changed, true);
+    ASSERT_TRUE(Result.Read) << S(Result.Error);
+    EXPECT_TRUE(Result.Valid()) << S(Listing(Result));
+    ASSERT_EQ(Result.Findings.size(), static_cast<size_t>(Case.Warnings.size())) << S(Listing(Result));
+    for (qsizetype I = 0; I < Case.Warnings.size(); ++I) {
+      const TMetaDataFinding& Found = Result.Findings[static_cast<size_t>(I)];
+      EXPECT_EQ(Found.Severity, fsWarning);
+      EXPECT_EQ(Found.Line, LineOf(Changed, Case.Warnings[I].LineOfText));
+      EXPECT_EQ(Found.ID, Case.Warnings[I].ID);
+      EXPECT_EQ(Found.Message, Case.Warnings[I].Message);
+      EXPECT_TRUE(Found.Detail.startsWith(QStringLiteral("mandatory if applicable: the definition of "))) << S(Found.Detail);
+    }
+  }
+}
+
 // libxml2 judges no more of a content after its first misfit; the validation goes on.
 TEST(MetaDataSchemaValidation, EveryErrorOfAContent) {
   const QByteArray Example = ExampleRecord();
