@@ -40,6 +40,13 @@ QString QuotedValue(QString AText) {
   return u'"' + AText + u'"';
 }
 
+QString OrList(const QStringList& AItems) {
+  if (AItems.size() <= 1) {
+    return AItems.value(0);
+  }
+  return AItems.mid(0, AItems.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" or ") + AItems.last();
+}
+
 bool ReadTagPathStep(const QString& AStep, QString& ATag, int& APosition) {
   static const QRegularExpression Step(QStringLiteral("^([^\\[\\]]+)(?:\\[(\\d+)\\])?$"));
   const QRegularExpressionMatch Match = Step.match(AStep);
@@ -82,14 +89,6 @@ QString NodeText(const xmlNode* ANode) {
   const QString Text = QString::fromUtf8(reinterpret_cast<const char*>(Content));
   xmlFree(Content);
   return Text;
-}
-
-// "a", "a or b", "a, b or c".
-QString OrList(const QStringList& AItems) {
-  if (AItems.size() <= 1) {
-    return AItems.value(0);
-  }
-  return AItems.mid(0, AItems.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" or ") + AItems.last();
 }
 
 struct TRawError {

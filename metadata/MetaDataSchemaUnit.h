@@ -37,6 +37,8 @@ QString SchemaFile();
 
 // A value as a finding quotes it: blanks simplified, at most 60 characters.
 QString QuotedValue(QString AText);
+// "a", "a or b", "a, b or c".
+QString OrList(const QStringList& AItems);
 // One level of a path of tags, "attr" or "attr[2]": the tag and the position among the
 // siblings of that tag (1 when none is given); false for what is no such level.
 bool ReadTagPathStep(const QString& AStep, QString& ATag, int& APosition);

@@ -317,26 +317,20 @@ void AddApplicableWarnings(const TCustomMetaDataItem& ARoot, std::vector<TMetaDa
         if (!Because) {
           break;
         }
-        QString ID;
+        TMetaDataFinding Found;
         QStringList Names;
-        QString FirstName;
         for (const QString& Tag : Tags) {
           QString TagID;
           Names.append(ChildNamed(*Parent, Tag, TagID));
           if (Names.size() == 1) {
-            ID = TagID;
-            FirstName = Names.front();
+            Found.ID = TagID;
           }
         }
-        TMetaDataFinding Found;
         Found.Severity = fsWarning;
-        Found.ID = ID;
-        Found.Element = FirstName;
+        Found.Element = Names.front();
         Found.Path = ElementTagPath(*Parent) + u'/' + Tags.front();
         Found.Missing = true;
-        Found.Message = (Names.size() == 1 ? Names.front()
-                                           : QStringLiteral("one of ") + Names.mid(0, Names.size() - 1).join(QStringLiteral(", ")) +
-                                                 QStringLiteral(" or ") + Names.last()) +
+        Found.Message = (Names.size() == 1 ? Names.front() : QStringLiteral("one of ") + OrList(Names)) +
                         QStringLiteral(" applies (because ") + *Because + QStringLiteral(") but is missing from ") +
                         Named(*Parent);
         Found.Detail = QStringLiteral("mandatory if applicable: the definition of ") +
