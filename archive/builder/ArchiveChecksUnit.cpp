@@ -326,11 +326,11 @@ QStringList LayoutCheckProblems(const TArchiveLayout& ALayout, const QString& AA
   return CheckMessages(LayoutCheckItems(ALayout, AArchiveDirectory));
 }
 
-QStringList FilesFromElsewhere(const TArchiveLayout& ALayout, const QString& AStructureFileName) {
-  return CheckMessages(FilesFromElsewhereItems(ALayout, AStructureFileName));
+QStringList FilesFromElsewhere(const TArchiveLayout& ALayout, const QString& ALayoutFolder) {
+  return CheckMessages(FilesFromElsewhereItems(ALayout, ALayoutFolder));
 }
 
-QList<TCheckItem> FilesFromElsewhereItems(const TArchiveLayout& ALayout, const QString& AStructureFileName) {
+QList<TCheckItem> FilesFromElsewhereItems(const TArchiveLayout& ALayout, const QString& ALayoutFolder) {
   // The folders the layout names, links resolved.
   QStringList Folders;
   const auto AddFolder = [&Folders](const QString& AFolder) {
@@ -342,8 +342,8 @@ QList<TCheckItem> FilesFromElsewhereItems(const TArchiveLayout& ALayout, const Q
   for (const QString& List : ALayout.ArchiveLists()) {
     AddFolder(QFileInfo(List).absolutePath());
   }
-  if (!AStructureFileName.isEmpty()) {
-    AddFolder(QFileInfo(AStructureFileName).absolutePath());
+  if (!ALayoutFolder.isEmpty()) {
+    AddFolder(ALayoutFolder);
   }
   const std::function<void(const TArchiveObject*)> Collect = [&](const TArchiveObject* ANode) {
     if (!ANode->ModelDirectory().isEmpty()) {

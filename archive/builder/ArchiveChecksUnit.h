@@ -100,11 +100,11 @@ QList<TCheckItem> LayoutCheckItems(const TArchiveLayout& ALayout, const QString&
 // come from elsewhere, in tree order: "The file ... is reached through a link: it is ..." for
 // one whose path passes a symbolic link, and "The file ... lies outside the folders the
 // layout names ..." for one outside the folders of the archive lists, the model directories
-// and the folder of the structure file AStructureFileName (none when it is empty). Warnings:
+// and ALayoutFolder, the folder of the structure file (none when it is empty). Warnings:
 // models may live elsewhere, but a reviewer should see what is packed from where.
-QStringList FilesFromElsewhere(const TArchiveLayout& ALayout, const QString& AStructureFileName);
+QStringList FilesFromElsewhere(const TArchiveLayout& ALayout, const QString& ALayoutFolder);
 // The same as warning items, each with the file's node.
-QList<TCheckItem> FilesFromElsewhereItems(const TArchiveLayout& ALayout, const QString& AStructureFileName);
+QList<TCheckItem> FilesFromElsewhereItems(const TArchiveLayout& ALayout, const QString& ALayoutFolder);
 
 // What "check" reports of the archive directory: "The archive directory has not been
 // specified." when it is empty, else ArchiveDirectoryProblem.

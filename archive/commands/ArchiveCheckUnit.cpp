@@ -32,7 +32,7 @@ QList<TCheckItem> ArchiveCheckItems(const TArchiveProject& AProject, const std::
     const bool Asked = Unfinished == QLatin1String("create") || Unfinished == QLatin1String("move");
     Items.append({Directory, nullptr, cpArchiveDirectory, !Asked});
   }
-  Items.append(FilesFromElsewhereItems(AProject.Layout(), AProject.StructureFileName()));
+  Items.append(FilesFromElsewhereItems(AProject.Layout(), AProject.LayoutFolder()));
   return Items;
 }
 

@@ -140,7 +140,7 @@ bool CreateArchiveCommand(TArchiveProject& AProject, const QString& AUrlRoot, co
       !Problem.isEmpty() && !Ask(ACallbacks, MetadataStandardQuestion(Problem))) {
     return false;
   }
-  const QStringList Elsewhere = FilesFromElsewhere(AProject.Layout(), AProject.StructureFileName());
+  const QStringList Elsewhere = FilesFromElsewhere(AProject.Layout(), AProject.LayoutFolder());
   if (!Elsewhere.isEmpty()) {
     // Named, not refused: models may live elsewhere.
     Show(ACallbacks, mkWarning, false,

@@ -231,9 +231,8 @@ bool IsTopLevelNodeElement(const char* AName) {
 
 class TStructureReader {
  public:
-  TStructureReader(TArchiveLayout& ALayout, QString AFileName, QByteArray ABytes)
-      : FLayout(ALayout), FFileName(std::move(AFileName)), FBytes(std::move(ABytes)),
-        FBase(QFileInfo(FFileName).absolutePath()) {}
+  TStructureReader(TArchiveLayout& ALayout, QString AFileName, QByteArray ABytes, QString ABaseFolder)
+      : FLayout(ALayout), FFileName(std::move(AFileName)), FBytes(std::move(ABytes)), FBase(std::move(ABaseFolder)) {}
 
   // Every node element that the reading would meet, checked before the layout is touched.
   void Check(const pugi::xml_node& ARoot) const {
@@ -524,22 +523,27 @@ void ReadArchiveStructure(TArchiveLayout& ALayout, const QString& AFileName) {
     throw EArchiveLayoutError(
         QStringLiteral("Cannot read %1: %2").arg(ShownPath(FileName), File.errorString()));
   }
+  ReadArchiveStructure(ALayout, File.readAll(), FileName, QFileInfo(FileName).absolutePath());
+}
+
+void ReadArchiveStructure(TArchiveLayout& ALayout, const QByteArray& ABytes, const QString& AName,
+                          const QString& ABaseFolder) {
   pugi::xml_document Document;
   QString Error;
   QByteArray Parsed;
-  if (!ParseXmlBytes(Document, File.readAll(), FileName, Error, pugi::parse_default, &Parsed)) {
+  if (!ParseXmlBytes(Document, ABytes, AName, Error, pugi::parse_default, &Parsed)) {
     throw EArchiveLayoutError(Error);
   }
   // Names and paths read with a replacement character would name other files: refused.
   const qsizetype Invalid = FirstInvalidUtf8(Parsed);
   if (Invalid >= 0) {
     throw EArchiveLayoutError(QStringLiteral("%1: line %2: the file is not valid UTF-8 (the byte 0x%3)")
-                                  .arg(ShownPath(FileName))
+                                  .arg(ShownPath(AName))
                                   .arg(Parsed.left(Invalid).count('\n') + 1)
                                   .arg(static_cast<unsigned char>(Parsed[Invalid]), 2, 16, QLatin1Char('0')));
   }
   const pugi::xml_node Root = Document.document_element();
-  TStructureReader Reader(ALayout, FileName, Parsed);
+  TStructureReader Reader(ALayout, AName, Parsed, ABaseFolder);
   Reader.Check(Root);
 
   TLayoutReset Reset(ALayout);

@@ -33,3 +33,7 @@ void WriteArchiveStructure(const TArchiveLayout& ALayout, const QString& AFileNa
 // or holds an unknown node element, an unknown "File_Source", an unsafe name or nodes nested
 // deeper than MaxStructureDepth (named with its line); ALayout is then left as it was.
 void ReadArchiveStructure(TArchiveLayout& ALayout, const QString& AFileName);
+// The same reading of a structure file's bytes (standard input): the stored paths are taken
+// against ABaseFolder, and messages name the file AName.
+void ReadArchiveStructure(TArchiveLayout& ALayout, const QByteArray& ABytes, const QString& AName,
+                          const QString& ABaseFolder);

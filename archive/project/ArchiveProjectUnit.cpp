@@ -37,8 +37,19 @@ QString TArchiveProject::Caption() const {
 void TArchiveProject::Open(const QString& AFileName) {
   const QString FileName = InternalPath(QFileInfo(AFileName).absoluteFilePath());
   ReadArchiveStructure(FLayout, FileName);
-  FOpenedFileName = FileName;
-  FStructureFileName = FileName;
+  Opened(FileName, QFileInfo(FileName).absolutePath());
+}
+
+void TArchiveProject::OpenBytes(const QByteArray& ABytes, const QString& AName, const QString& ABaseFolder) {
+  const QString Folder = InternalPath(QFileInfo(ABaseFolder).absoluteFilePath());
+  ReadArchiveStructure(FLayout, ABytes, AName, Folder);
+  Opened(QString(), Folder);
+}
+
+void TArchiveProject::Opened(const QString& AFileName, const QString& ALayoutFolder) {
+  FOpenedFileName = AFileName;
+  FStructureFileName = AFileName;
+  FLayoutFolder = ALayoutFolder;
   FLayout.MarkChanged();  // stays so if the archive lists fail
   ::ReadArchiveLists(FLayout, FExtensionRules);
   FLayout.SetShouldSaveFile(false);
@@ -53,6 +64,7 @@ void TArchiveProject::New() {
   FLayout.SetAppendMetadataDescriptions(true);
   FOpenedFileName.clear();
   FStructureFileName.clear();
+  FLayoutFolder.clear();
   FLayout.SetShouldSaveFile(false);
 }
 
@@ -61,6 +73,7 @@ void TArchiveProject::Save(const QString& AFileName) {
   WriteArchiveStructure(FLayout, FileName);
   FStructureFileName = FileName;
   FOpenedFileName = FileName;  // the caption names the file from now on
+  FLayoutFolder = QFileInfo(FileName).absolutePath();
   if (!FExtensionsLoadError.isEmpty()) {
     // Writing the rules now would replace the user's file by what could be read of it.
     throw EArchiveLayoutError(QStringLiteral("The archive structure was saved, but the extension rules were not, "

@@ -51,6 +51,9 @@ class TArchiveProject {
   void SetStructureFileName(const QString& AFileName) { FStructureFileName = AFileName; }
   // "Ravelstow 1.0" until a structure file is opened or saved, then "<file>; Ravelstow 1.0".
   QString Caption() const;
+  // The folder the layout's stored paths are relative to: the structure file's, or the base
+  // folder of OpenBytes; empty until one is opened or saved.
+  const QString& LayoutFolder() const { return FLayoutFolder; }
   static QString CaptionRoot();
 
   // Reads a structure file into the project (the "Open" command after its dialog and save
@@ -58,6 +61,10 @@ class TArchiveProject {
   // file that cannot be read, is not well-formed or holds an unknown element, origin or unsafe
   // name leaves the project as it was.
   void Open(const QString& AFileName);
+  // The same reading of a structure file's bytes that no file holds (standard input): the
+  // stored paths are taken against ABaseFolder and messages name it AName. The project then
+  // has no structure file (the caption is the root's; saving asks for a name).
+  void OpenBytes(const QByteArray& ABytes, const QString& AName, const QString& ABaseFolder);
   // "New": the default skeleton with nothing in it, no archive lists, no archive directory,
   // both options on, no structure file (the caption is the root's), unchanged.
   void New();
@@ -112,6 +119,8 @@ class TArchiveProject {
   static QStringList ShapefileSet(const QString& AFileName);
 
  private:
+  // After a structure file's reading: the names, then the archive lists read anew.
+  void Opened(const QString& AFileName, const QString& ALayoutFolder);
   // Replaces the rules by AReplace (false: nothing changed) and describes the files again.
   bool ReplaceRules(const std::function<bool()>& AReplace);
 
@@ -120,6 +129,7 @@ class TArchiveProject {
   QString FExtensionsLoadError;
   QString FStructureFileName;
   QString FOpenedFileName;  // shown in the caption
+  QString FLayoutFolder;
   QList<TArchiveObject*> FCopiedNodes;
 
   // A file box of a slot or category: the shown child takes the name, or the name is added.

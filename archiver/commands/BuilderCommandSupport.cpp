@@ -65,10 +65,25 @@ void SetUpBuilderConsole(TBuilderConsole& AConsole, const QString& AProgressLabe
 }
 
 void OpenBuilderProject(TArchiveProject& AProject, const QString& AFileName, const QString& AArchiveDirectory) {
-  AProject.Open(AFileName);
+  if (IsStandardStream(AFileName)) {
+    // A layout has no business near this size; the limit stops an endless input.
+    constexpr qint64 MaxStandardInputLayout = qint64(1) << 30;
+    QByteArray Bytes;
+    QString Error;
+    if (!ReadStandardInput(Bytes, MaxStandardInputLayout, Error)) {
+      throw EArchiveLayoutError(Error);
+    }
+    AProject.OpenBytes(Bytes, QStringLiteral("standard input"), QDir::currentPath());
+  } else {
+    AProject.Open(AFileName);
+  }
   if (!AArchiveDirectory.isEmpty()) {
     AProject.SetArchiveDirectory(QDir::cleanPath(QFileInfo(AArchiveDirectory).absoluteFilePath()));
   }
+}
+
+QString LayoutArgumentDescription() {
+  return QStringLiteral("structure file (- for standard input, its paths then taken from the current directory)");
 }
 
 QCommandLineOption ArchiveDirOption() {

@@ -23,8 +23,11 @@ struct TBuilderConsole {
 // one ends the program at once.
 void SetUpBuilderConsole(TBuilderConsole& AConsole, const QString& AProgressLabel);
 
-// Opens the structure file; --archive-dir (when given) replaces its archive directory.
-void OpenBuilderProject(TArchiveProject& AProject, const QString& AFileName, const QString& AArchiveDirectory);
+// Opens the structure file ("-": read from standard input, its relative paths taken from the
+// current directory); --archive-dir (when given) replaces its archive directory.
+void OpenBuilderProject(TArchiveProject& AProject, const QString& AFileName, const QString& AArchiveDirectory = QString());
+// The description of a LAYOUT.asxml argument that may be "-".
+QString LayoutArgumentDescription();
 
 // --archive-dir DIR (read by OpenBuilderProject) and --url-root URL (for FileUrlRoot).
 QCommandLineOption ArchiveDirOption();

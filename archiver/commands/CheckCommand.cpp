@@ -13,7 +13,7 @@ namespace {
 
 int Run(const QStringList& AArgs) {
   QCommandLineParser Parser;
-  Parser.addPositionalArgument(QStringLiteral("LAYOUT.asxml"), QStringLiteral("structure file"));
+  Parser.addPositionalArgument(QStringLiteral("LAYOUT.asxml"), LayoutArgumentDescription());
   Parser.addOption(ArchiveDirOption());
   Parser.addOption(JsonOption());
   if (!ParseSubcommandArguments(Parser, QStringLiteral("check"), AArgs)) {

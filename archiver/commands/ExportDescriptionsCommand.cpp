@@ -5,7 +5,7 @@ namespace {
 
 int Run(const QStringList& AArgs) {
   QCommandLineParser Parser;
-  Parser.addPositionalArgument(QStringLiteral("LAYOUT.asxml"), QStringLiteral("structure file"));
+  Parser.addPositionalArgument(QStringLiteral("LAYOUT.asxml"), LayoutArgumentDescription());
   Parser.addPositionalArgument(QStringLiteral("OUT.txt"), QStringLiteral("text file to write"));
   Parser.addOption({QStringLiteral("all"), QStringLiteral("every packed category, model and file")});
   Parser.addOption({QStringLiteral("models"), QStringLiteral("only the models of \"model\"")});
@@ -20,11 +20,11 @@ int Run(const QStringList& AArgs) {
   if (All == Parser.isSet(QStringLiteral("models"))) {
     return ReportUsage(QStringLiteral("export-descriptions"), QStringLiteral("give either --all or --models"));
   }
-  if (IsSameFile(Positional[1], Positional[0])) {
+  if (!IsStandardStream(Positional[0]) && IsSameFile(Positional[1], Positional[0])) {
     return ReportError(QStringLiteral("%1 is the structure file; the listing would overwrite it").arg(Positional[1]));
   }
   TArchiveProject Project;
-  Project.Open(Positional[0]);
+  OpenBuilderProject(Project, Positional[0]);
   ExportDescriptionsCommand(Project, FileUrlRoot(), Positional[1], All ? dwAll : dwModel);
   return ecSuccess;
 }

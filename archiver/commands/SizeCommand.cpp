@@ -1,5 +1,6 @@
 // ravelstow size LAYOUT.asxml: the uncompressed size of the archive a layout makes.
 #include "builder/ArchiveChecksUnit.h"
+#include "BuilderCommandSupport.h"
 #include "project/ArchiveProjectUnit.h"
 #include "SubcommandUnit.h"
 
@@ -7,7 +8,7 @@ namespace {
 
 int Run(const QStringList& AArgs) {
   QCommandLineParser Parser;
-  Parser.addPositionalArgument(QStringLiteral("LAYOUT.asxml"), QStringLiteral("structure file"));
+  Parser.addPositionalArgument(QStringLiteral("LAYOUT.asxml"), LayoutArgumentDescription());
   const QCommandLineOption Bytes(QStringLiteral("bytes"), QStringLiteral("print the size as a number of bytes only"));
   Parser.addOption(Bytes);
   if (!ParseSubcommandArguments(Parser, QStringLiteral("size"), AArgs)) {
@@ -17,7 +18,7 @@ int Run(const QStringList& AArgs) {
     return ReportUsage(QStringLiteral("size"), QStringLiteral("one structure file is needed"));
   }
   TArchiveProject Project;
-  Project.Open(Parser.positionalArguments().first());
+  OpenBuilderProject(Project, Parser.positionalArguments().first());
   const std::int64_t Size = UncompressedArchiveSize(Project.Layout());
   PrintLine(Parser.isSet(Bytes) ? QString::number(Size) : UncompressedArchiveSizeText(Size));
   return ecSuccess;

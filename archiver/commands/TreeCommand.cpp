@@ -1,4 +1,5 @@
 // ravelstow tree LAYOUT.asxml [--names]: the archive tree of a structure file.
+#include "BuilderCommandSupport.h"
 #include "project/ArchiveProjectUnit.h"
 #include "SubcommandUnit.h"
 #include "PathHelpersUnit.h"
@@ -29,7 +30,7 @@ void PrintNode(const TArchiveObject* ANode, int ADepth, bool ANames) {
 
 int Run(const QStringList& AArgs) {
   QCommandLineParser Parser;
-  Parser.addPositionalArgument(QStringLiteral("LAYOUT.asxml"), QStringLiteral("structure file"));
+  Parser.addPositionalArgument(QStringLiteral("LAYOUT.asxml"), LayoutArgumentDescription());
   Parser.addOption({QStringLiteral("names"), QStringLiteral("print archive names instead of node texts")});
   if (!ParseSubcommandArguments(Parser, QStringLiteral("tree"), AArgs)) {
     return ecUsage;
@@ -38,7 +39,7 @@ int Run(const QStringList& AArgs) {
     return ReportUsage(QStringLiteral("tree"), QStringLiteral("one structure file is needed"));
   }
   TArchiveProject Project;
-  Project.Open(Parser.positionalArguments().first());
+  OpenBuilderProject(Project, Parser.positionalArguments().first());
   const TArchiveLayout& Layout = Project.Layout();
   for (int I = 0; I < Layout.TopLevelCount(); ++I) {
     PrintNode(Layout.TopLevel(I), 0, Parser.isSet(QStringLiteral("names")));

@@ -12,7 +12,7 @@ namespace {
 
 int Run(const QStringList& AArgs) {
   QCommandLineParser Parser;
-  Parser.addPositionalArgument(QStringLiteral("LAYOUT.asxml"), QStringLiteral("structure file"));
+  Parser.addPositionalArgument(QStringLiteral("LAYOUT.asxml"), LayoutArgumentDescription());
   Parser.addOption(ArchiveDirOption());
   Parser.addOption(UrlRootOption());
   Parser.addOption({QStringLiteral("dry-run"), QStringLiteral("only list the files and what would be done")});

@@ -12,7 +12,7 @@ namespace {
 
 int Run(const QStringList& AArgs) {
   QCommandLineParser Parser;
-  Parser.addPositionalArgument(QStringLiteral("LAYOUT.asxml"), QStringLiteral("structure file"));
+  Parser.addPositionalArgument(QStringLiteral("LAYOUT.asxml"), LayoutArgumentDescription());
   Parser.addOption(ArchiveDirOption());
   Parser.addOption({QStringLiteral("metadata"), QStringLiteral("metadata file, instead of the layout's"), QStringLiteral("FILE")});
   Parser.addOption(UrlRootOption());

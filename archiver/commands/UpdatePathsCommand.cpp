@@ -21,6 +21,11 @@ int Run(const QStringList& AArgs) {
   if (Positional.size() != 3) {
     return ReportUsage(QStringLiteral("update-paths"), QStringLiteral("a structure file, OLD and NEW are needed"));
   }
+  if (IsStandardStream(Positional[0])) {
+    return ReportUsage(QStringLiteral("update-paths"),
+                       QStringLiteral("the structure file is saved again, so it cannot be read from standard input "
+                                      "(-); give its file name"));
+  }
   // Relative directories are taken from the current directory, as typed.
   const auto Absolute = [](const QString& APath) {
     return APath.isEmpty() ? APath : InternalPath(QFileInfo(APath).absoluteFilePath());

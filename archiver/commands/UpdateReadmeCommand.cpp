@@ -5,7 +5,7 @@ namespace {
 
 int Run(const QStringList& AArgs) {
   QCommandLineParser Parser;
-  Parser.addPositionalArgument(QStringLiteral("LAYOUT.asxml"), QStringLiteral("structure file"));
+  Parser.addPositionalArgument(QStringLiteral("LAYOUT.asxml"), LayoutArgumentDescription());
   Parser.addOption(ArchiveDirOption());
   if (!ParseSubcommandArguments(Parser, QStringLiteral("update-readme"), AArgs)) {
     return ecUsage;
