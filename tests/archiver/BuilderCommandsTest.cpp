@@ -2,12 +2,15 @@
 #include "TestHelpers.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -17,6 +20,9 @@
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -509,4 +515,108 @@ TEST_F(TBuilderCommands, FilesFromElsewhereAreNamedByCheckAndCreate) {
     EXPECT_TRUE(Create.Err.contains(Line)) << S(Line) << "\n" << S(Create.Err);
   }
   EXPECT_TRUE(QFileInfo::exists(FArchive + QStringLiteral("/bin.zip")));
+}
+
+namespace {
+
+// Every file under AFolder with its bytes, by path relative to AFolder.
+QMap<QString, QByteArray> FolderContents(const QString& AFolder) {
+  QMap<QString, QByteArray> Contents;
+  QDirIterator It(AFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (It.hasNext()) {
+    const QString File = It.next();
+    Contents.insert(QDir(AFolder).relativeFilePath(File), ReadTestFile(File));
+  }
+  return Contents;
+}
+
+}  // namespace
+
+// "-" reads the structure file from standard input, its relative paths taken from the
+// current directory: run from the file's folder, every command that reads a layout prints,
+// answers and makes the same as with the file's name.
+TEST_F(TBuilderCommands, EveryCommandReadsTheLayoutFromStandardInputAsFromItsFile) {
+  WriteLayout(true, true);
+  const QString Project = FDir.path() + QStringLiteral("/proj");
+  const QByteArray Layout = ReadTestFile(FLayout);
+  // A file outside the layout's folders, so that check and create name it (and would name
+  // every file of the project if the current directory were not the layout's folder).
+  QByteArray Elsewhere = Layout;
+  WriteTestFile(FDir.path() + QStringLiteral("/outside/solver.exe"), "MZ");
+  Elsewhere.replace(">bin/solver.exe<", ">../outside/solver.exe<");
+  WriteTestFile(FLayout, Elsewhere);
+
+  enum TBefore { bfNothing, bfArchive, bfArchiveWithoutOneFile };
+  struct TCase {
+    QStringList Args;  // "L" is the layout's place
+    TBefore Before;
+    int ExitCode = 0;
+  };
+  const auto L = QStringLiteral("L");
+  const auto UrlRoot = QStringLiteral("--url-root");
+  const auto Url = QStringLiteral("https://files.example.org/releases");
+  const std::vector<TCase> Cases{
+      {{QStringLiteral("tree"), L}, bfNothing},
+      {{QStringLiteral("tree"), L, QStringLiteral("--names")}, bfNothing},
+      {{QStringLiteral("check"), L}, bfNothing},
+      {{QStringLiteral("check"), L, QStringLiteral("--json")}, bfNothing},
+      {{QStringLiteral("check"), L, QStringLiteral("--archive-dir"), QStringLiteral("elsewhere")}, bfNothing, 1},
+      {{QStringLiteral("size"), L}, bfNothing},
+      {{QStringLiteral("size"), L, QStringLiteral("--bytes")}, bfNothing},
+      {{QStringLiteral("export-descriptions"), L, QStringLiteral("--all"), QStringLiteral("all.txt")}, bfNothing},
+      {{QStringLiteral("export-descriptions"), L, QStringLiteral("--models"), QStringLiteral("models.txt")}, bfNothing},
+      {{QStringLiteral("create"), L, UrlRoot, Url}, bfNothing},
+      {{QStringLiteral("move"), L}, bfNothing},
+      {{QStringLiteral("update"), L, UrlRoot, Url, QStringLiteral("--dry-run")}, bfArchiveWithoutOneFile},
+      {{QStringLiteral("update"), L, UrlRoot, Url}, bfArchiveWithoutOneFile},
+      {{QStringLiteral("update-readme"), L}, bfArchive},
+      {{QStringLiteral("update-metadata"), L, UrlRoot, Url}, bfArchive},
+  };
+  const auto Run = [&](const TCase& ACase, const QString& ALayout, const QByteArray& AInput) {
+    QDir(FArchive).removeRecursively();
+    QDir().mkpath(FArchive);
+    QFile::remove(Project + QStringLiteral("/all.txt"));
+    QFile::remove(Project + QStringLiteral("/models.txt"));
+    if (ACase.Before != bfNothing) {
+      EXPECT_EQ(RunRavelstow({QStringLiteral("create"), FLayout, UrlRoot, Url}).ExitCode, 0);
+    }
+    if (ACase.Before == bfArchiveWithoutOneFile) {
+      EXPECT_TRUE(QFile::remove(FArchive + QStringLiteral("/modelgeoref.txt")));
+    }
+    QStringList Args = ACase.Args;
+    Args.replaceInStrings(QRegularExpression(QStringLiteral("^L$")), ALayout);
+    const TProgramRun Result = RunProgram(QStringLiteral(RAVELSTOW_EXE), Args, AInput, Project);
+    return std::make_pair(Result, FolderContents(FDir.path()));
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Args.join(QLatin1Char(' ')).toStdString());
+    const auto [FromFile, MadeFromFile] = Run(Case, QStringLiteral("layout.asxml"), QByteArray());
+    const auto [FromInput, MadeFromInput] = Run(Case, QStringLiteral("-"), Elsewhere);
+    EXPECT_EQ(FromFile.ExitCode, Case.ExitCode) << S(FromFile.Err);
+    EXPECT_EQ(FromInput.ExitCode, FromFile.ExitCode) << S(FromInput.Err);
+    EXPECT_EQ(S(FromInput.Out), S(FromFile.Out));
+    EXPECT_EQ(S(FromInput.Err), S(FromFile.Err));
+    EXPECT_EQ(MadeFromInput.keys(), MadeFromFile.keys());
+    EXPECT_TRUE(MadeFromInput == MadeFromFile);
+  }
+  // The commands at work, not failing alike: the archive made, the file from elsewhere named
+  // and no file of the layout's folder.
+  const auto [Created, Made] = Run(Cases[9], QStringLiteral("-"), Elsewhere);
+  ASSERT_EQ(S(Cases[9].Args.first()), "create");
+  EXPECT_TRUE(Made.contains(QStringLiteral("proj/archive/bin.zip")));
+  EXPECT_TRUE(Made.value(QStringLiteral("proj/archive/webrelease/meta.xml")).contains(Url.toUtf8() + "/archive/model.zip"));
+  EXPECT_TRUE(Created.Err.contains(QStringLiteral("outside/solver.exe"))) << S(Created.Err);
+  EXPECT_FALSE(Created.Err.contains(QStringLiteral("readme.txt"))) << S(Created.Err);
+
+  // Read from elsewhere, the relative paths lead from that folder, and a broken layout is
+  // named as standard input.
+  const TProgramRun Above = RunProgram(QStringLiteral(RAVELSTOW_EXE), {QStringLiteral("tree"), QStringLiteral("-")}, Layout,
+                                       FDir.path());
+  ASSERT_EQ(Above.ExitCode, 0) << S(Above.Err);
+  EXPECT_TRUE(Above.Out.contains(QDir::toNativeSeparators(FDir.path() + QStringLiteral("/docs/readme.txt\t"))))
+      << S(Above.Out);
+  const TProgramRun Broken =
+      RunProgram(QStringLiteral(RAVELSTOW_EXE), {QStringLiteral("size"), QStringLiteral("-")}, "<Archive_Structure><", Project);
+  EXPECT_EQ(Broken.ExitCode, 1);
+  EXPECT_TRUE(Broken.Err.startsWith(QStringLiteral("error: standard input: line 1: "))) << S(Broken.Err);
 }
