@@ -320,6 +320,50 @@ TEST_F(LayoutCommandsTest, UnsafeNamesAndBadUsage) {
   EXPECT_EQ(ReadTestFile(Path(QStringLiteral("p.asxml"))), Layout);
 }
 
+// OUT.asxml "-" writes the new layout to standard output, its paths relative to the current
+// directory (the bytes the file would hold there), and tree reads it back from standard input.
+// update-paths saves its layout again, so it refuses to read it from standard input.
+TEST_F(LayoutCommandsTest, ImportWritesTheLayoutToStandardOutputAndUpdatePathsRefusesStandardInput) {
+  WriteTestFile(Path(QStringLiteral("runs/m.nam")), "BAS6 1 m.bas\r\n");
+  WriteTestFile(Path(QStringLiteral("runs/m.bas")), "basic\r\n");
+  for (const QStringList& Import : {QStringList{QStringLiteral("import-lists"), QStringLiteral("runs/run.axml")},
+                                    QStringList{QStringLiteral("import-name-files"), QStringLiteral("runs/m.nam")}}) {
+    SCOPED_TRACE(S(Import.first()));
+    QFile::remove(Path(QStringLiteral("p.asxml")));
+    const TProgramRun ToFile =
+        RunRavelstow({Import[0], QStringLiteral("p.asxml"), Import[1]}, Dir.path());
+    ASSERT_EQ(ToFile.ExitCode, 0) << S(ToFile.Err);
+    const QByteArray Saved = ReadTestFile(Path(QStringLiteral("p.asxml")));
+    const TProgramRun ToOutput =
+        RunRavelstow({Import[0], QStringLiteral("-"), Import[1]}, Dir.path());
+    ASSERT_EQ(ToOutput.ExitCode, 0) << S(ToOutput.Err);
+    EXPECT_EQ(S(ToOutput.Out), S(QString::fromUtf8(Saved)));
+    EXPECT_TRUE(ToOutput.Err.isEmpty()) << S(ToOutput.Err);
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("-"))));
+
+    const TProgramRun Tree = RunRavelstow({QStringLiteral("tree"), QStringLiteral("p.asxml")}, Dir.path());
+    const TProgramRun Piped = RunProgram(QStringLiteral(RAVELSTOW_EXE), {QStringLiteral("tree"), QStringLiteral("-")},
+                                         ToOutput.Out.toUtf8(), Dir.path());
+    ASSERT_EQ(Piped.ExitCode, 0) << S(Piped.Err);
+    EXPECT_EQ(S(Piped.Out), S(Tree.Out));
+    EXPECT_TRUE(Tree.Out.contains(QDir::toNativeSeparators(Path(QStringLiteral("runs/"))))) << S(Tree.Out);
+  }
+
+  const QByteArray Layout = ReadTestFile(Path(QStringLiteral("p.asxml")));
+  const TProgramRun Refused = RunProgram(
+      QStringLiteral(RAVELSTOW_EXE),
+      {QStringLiteral("update-paths"), QStringLiteral("-"), Path(QStringLiteral("runs")), Path(QStringLiteral("runs"))},
+      Layout, Dir.path());
+  EXPECT_EQ(Refused.ExitCode, 2);
+  EXPECT_TRUE(Refused.Out.isEmpty());
+  EXPECT_TRUE(Refused.Err.startsWith(QStringLiteral(
+      "error: the structure file is saved again, so it cannot be read from standard input (-); give its file name\n"
+      "usage: ravelstow update-paths LAYOUT.asxml OLD NEW\n")))
+      << S(Refused.Err);
+  EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("-"))));
+  EXPECT_EQ(ReadTestFile(Path(QStringLiteral("p.asxml"))), Layout);
+}
+
 TEST(LayoutCommandsExample, TheExampleLayoutOpensAndPassesTheChecks) {
   const QString Example = QStringLiteral(RAVELSTOW_SOURCE_DIR) + QStringLiteral("/examples/example.asxml");
   const QTemporaryDir Archive;  // the example names no archive directory: create is given one
