@@ -11,7 +11,7 @@ namespace {
 
 int Run(const QStringList& AArgs) {
   QCommandLineParser Parser;
-  Parser.addPositionalArgument(QStringLiteral("LAYOUT.asxml"), QStringLiteral("structure file, saved again"));
+  Parser.addPositionalArgument(QStringLiteral("LAYOUT.asxml"), QStringLiteral("structure file, saved again (so not -)"));
   Parser.addPositionalArgument(QStringLiteral("OLD"), QStringLiteral("previous model directory"));
   Parser.addPositionalArgument(QStringLiteral("NEW"), QStringLiteral("new model directory"));
   if (!ParseSubcommandArguments(Parser, QStringLiteral("update-paths"), AArgs)) {
