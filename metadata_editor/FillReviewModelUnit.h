@@ -33,7 +33,7 @@ class TFillReviewModel : public QAbstractTableModel {
   QVariant headerData(int ASection, Qt::Orientation AOrientation, int ARole = Qt::DisplayRole) const override;
 
  signals:
-  void CheckedCountChanged(int ACount);
+  void CheckedCountChanged(int AChecked);
 
  private:
   TFillPlan FPlan;
