@@ -19,28 +19,13 @@ RUNS=${2:-5}
 GOAL=1.5
 SCHEMA=$ROOT/metadata/schema/csdgm-schema.xsd
 
-for tool in xmllint python3 /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "error: $tool is needed" >&2; exit 2; }
-done
-[ -x "$QUENMARK" ] || { echo "error: no quenmark at $QUENMARK (build it first)" >&2; exit 2; }
-
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-
-INPUTS=()
-SAMPLES=$ROOT/../shared/samples/metadata
-if [ -d "$SAMPLES" ]; then
-  LARGEST=$(ls -S "$SAMPLES"/*.xml | head -n 1)
-  INPUTS+=("$LARGEST")
-else
-  echo "note: $SAMPLES is absent; only the generated record is measured" >&2
-fi
+source "$ROOT/bench/bench_runs.sh"
+record_bench_setup
 python3 "$ROOT/bench/make_large_metadata.py" "$WORK/generated-16MB.xml" 20000 3
 python3 "$ROOT/bench/make_large_metadata.py" "$WORK/generated-100MB.xml" 125000 3
 INPUTS+=("$WORK/generated-16MB.xml" "$WORK/generated-100MB.xml")
 
 MAX_STATUS=3  # a verdict "not valid": 1 of quenmark, 3 of xmllint
-source "$ROOT/bench/bench_runs.sh"
 
 printf '%-40s %8s %11s %11s %8s %12s %12s %8s\n' record size "xmllint s" "quenmark s" "time x" \
   "xmllint MB" "quenmark MB" "memory x"
