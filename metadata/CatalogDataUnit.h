@@ -3,7 +3,7 @@
 // Every element built from a definition shares the definition's texts and choice lists.
 #pragma once
 
-#include "MetaDataTreeViewItems.h"
+#include "MetaDataElementsUnit.h"
 
 #include <QByteArray>
 #include <QHash>

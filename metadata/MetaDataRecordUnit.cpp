@@ -423,6 +423,41 @@ void TMetaDataRecord::ValueGiven(TCustomMetaDataItem* AItem) {
   }
 }
 
+std::optional<bool> TMetaDataRecord::UseAfter(const TCustomMetaDataItem& AItem, TUseGesture AGesture) {
+  if (AItem.CheckType() != ctRadioButton) {
+    if (AGesture == ugDeselect || AItem.Required()) {
+      return std::nullopt;
+    }
+    return !AItem.Used();
+  }
+  if (!AItem.Used()) {
+    if (AGesture == ugDeselect) {
+      return std::nullopt;
+    }
+    return true;
+  }
+  if (AGesture != ugClick && AItem.Deselectable()) {
+    return false;
+  }
+  return std::nullopt;
+}
+
+bool TMetaDataRecord::SwitchUse(TCustomMetaDataItem& AItem, TUseGesture AGesture) {
+  const std::optional<bool> Used = UseAfter(AItem, AGesture);
+  if (!Used) {
+    return false;
+  }
+  AItem.SetUsed(*Used);
+  return true;
+}
+
+void TMetaDataRecord::EditValue(TCustomMetaDataItem& AItem, const std::function<void()>& AChange) {
+  AChange();
+  if (AItem.Kind() != mkText) {
+    AItem.ReplaceFileText();
+  }
+}
+
 void TMetaDataRecord::AddObserver(IMetaDataRecordObserver* AObserver) {
   if (std::find(FObservers.begin(), FObservers.end(), AObserver) == FObservers.end()) {
     FObservers.push_back(AObserver);

@@ -4,7 +4,7 @@
 // panel's view) what changed.
 #pragma once
 
-#include "MetaDataTreeViewItems.h"
+#include "MetaDataElementsUnit.h"
 #include "MetaDataXmlUnit.h"
 
 #include <QDate>
@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class IDialogService;
@@ -56,6 +57,13 @@ class IMetaDataRecordObserver {
   virtual void ChangedFlagChanged(bool AChanged) { (void)AChanged; }
 };
 
+// The gestures on an element's check control.
+enum TUseGesture {
+  ugClick,     // a click on the check control
+  ugKey,       // Space on the element's row
+  ugDeselect,  // a double-click on a radio button, once its delay is over
+};
+
 class TMetaDataRecord : public IMetaDataItemOwner {
  public:
   // Without a root builder the tree is a bare "metadata" root, and every element of a file
@@ -94,6 +102,21 @@ class TMetaDataRecord : public IMetaDataItemOwner {
   void SetReviewItem(TDateMetaDataItem* AItem) { FReviewItem = AItem; }
   TDateMetaDataItem* ReviewItem() const { return FReviewItem; }
   TCompoundItemMetaDataItem* RootItem() const { return FRootItem.get(); }
+
+  // --- The user's edits ---
+  // The Used that AGesture gives AItem, or nothing when the gesture leaves it alone. A click
+  // switches a check box (a required element's stays on) and checks an unchecked radio
+  // button; Space does the same and also switches a checked radio button off when its
+  // alternative may be left unchosen (Deselectable); the double-click switches off only such
+  // a button.
+  static std::optional<bool> UseAfter(const TCustomMetaDataItem& AItem, TUseGesture AGesture);
+  // Gives AItem that Used, with everything that follows it (SetUsed); answers whether the
+  // gesture did anything.
+  static bool SwitchUse(TCustomMetaDataItem& AItem, TUseGesture AGesture);
+  // The user's edit of AItem's value: AChange calls AItem's setters, then the value held
+  // replaces the file's text, also when the edit left it as it was. A text element's value
+  // as read is its node's text and gives way only to a new text.
+  static void EditValue(TCustomMetaDataItem& AItem, const std::function<void()>& AChange);
 
   // --- The record ---
   // Replaces the tree by a freshly built default tree (no document change).

@@ -1,7 +1,7 @@
 // Plain-text lines describing elements, for the subcommands that list a record's elements.
 #pragma once
 
-#include "MetaDataTreeViewItems.h"
+#include "MetaDataElementsUnit.h"
 #include "MetaDataValidityUnit.h"
 
 #include <QString>

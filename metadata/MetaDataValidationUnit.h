@@ -7,7 +7,7 @@
 #pragma once
 
 #include "MetaDataSchemaUnit.h"
-#include "MetaDataTreeViewItems.h"
+#include "MetaDataElementsUnit.h"
 
 #include <QByteArray>
 #include <QString>

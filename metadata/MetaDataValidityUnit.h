@@ -19,7 +19,7 @@
 //    alternative of its group are used.
 #pragma once
 
-#include "MetaDataTreeViewItems.h"
+#include "MetaDataElementsUnit.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
 // Writing the element tree back into the CSDGM document it was read from: the reading steps
 // of each element class and the writing of its value children are members of the classes
-// (AssignValuesFromXML, WriteChildren, in MetaDataTreeViewItems); this brings the document
+// (AssignValuesFromXML, WriteChildren, in MetaDataElementsUnit); this brings the document
 // in line with one element and its subtree.
 #pragma once
 
-#include "MetaDataTreeViewItems.h"
+#include "MetaDataElementsUnit.h"
 
 #include <QString>
 

@@ -7,7 +7,9 @@
 #include <QRadioButton>
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 // The widest a one-line value control grows in a wide panel: it stretches with the panel up
 // to this, aligned to the left.
@@ -106,4 +108,22 @@ class TWrappingRadioButton : public QRadioButton {
   QRect IndicatorRect() const;
   int TextLeft() const;
   QRect TextRect(int AWidth) const;
+};
+
+// The call through which a part of a value panel (the date edits, the time edits, the grid
+// of a ring) makes the user's edits: the panel's Edit. Without one they are made directly.
+class TEditRoute {
+ public:
+  using TEditor = std::function<void(const std::function<void()>&)>;
+  void Set(TEditor AEditor) { FEditor = std::move(AEditor); }
+  void operator()(const std::function<void()>& AChange) const {
+    if (FEditor) {
+      FEditor(AChange);
+    } else {
+      AChange();
+    }
+  }
+
+ private:
+  TEditor FEditor;
 };

@@ -1,6 +1,6 @@
 #include "ValuePanelsUnit.h"
 
-#include "MetaDataTreeViewItems.h"
+#include "MetaDataElementsUnit.h"
 #include "frameChoiceUnit.h"
 #include "frameCustomMetaDataUnit.h"
 #include "frameDateTimeUnit.h"

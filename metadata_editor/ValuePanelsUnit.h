@@ -11,7 +11,7 @@ class QWidget;
 class TCustomMetaDataItem;
 class TframeCustomMetaData;
 
-// The panel of AItem's class (the class FrameClass names), a child of AParent, its memo on
+// The panel of AItem's class (a compound's is the base panel), a child of AParent, its memo on
 // the colour of AItem's requirement level, bound to AItem and filled from it. Filling writes
 // nothing into AItem; the user's edits go through AItem's setters, which mark its record
 // changed and tell the record's views (the editor panel repaints AItem's row).

@@ -1,6 +1,6 @@
 #include "frameChoiceUnit.h"
 
-#include "MetaDataTreeViewItems.h"
+#include "MetaDataElementsUnit.h"
 #include "MetaDataValidityUnit.h"
 #include "ValuePanelSupportUnit.h"
 #include "frameTextMetaDataUnit.h"
@@ -102,8 +102,7 @@ void TframeChoice::comboChoicesChange(int AIndex) {
   if (FData == nullptr) {
     return;
   }
-  FData->SetChoice(AIndex < 0 || AIndex >= FValues.size() ? QString() : FValues[AIndex]);
-  EditDone();
+  Edit([&] { FData->SetChoice(AIndex < 0 || AIndex >= FValues.size() ? QString() : FValues[AIndex]); });
   PaintList();
 }
 
@@ -148,15 +147,16 @@ void TframeChoicePlus::comboChoicesChange(int AIndex) {
   if (FData == nullptr) {
     return;
   }
-  if (AIndex >= 0) {
-    // A choice from the list replaces the free text.
-    FClearingText = true;
-    memoFreeText->clear();
-    FClearingText = false;
-    FData->SetFreeContent(QString());
-  }
-  FData->SetChoice(AIndex < 0 || AIndex >= FValues.size() ? QString() : FValues[AIndex]);
-  EditDone();
+  Edit([&] {
+    if (AIndex >= 0) {
+      // A choice from the list replaces the free text.
+      FClearingText = true;
+      memoFreeText->clear();
+      FClearingText = false;
+      FData->SetFreeContent(QString());
+    }
+    FData->SetChoice(AIndex < 0 || AIndex >= FValues.size() ? QString() : FValues[AIndex]);
+  });
 }
 
 void TframeChoicePlus::memoFreeTextChange() {
@@ -164,11 +164,12 @@ void TframeChoicePlus::memoFreeTextChange() {
     return;
   }
   const QString Text = MemoText(*memoFreeText);
-  FData->SetFreeContent(Text);
-  if (!Text.isEmpty()) {
-    // A free text replaces the choice from the list.
-    comboChoices->setCurrentIndex(-1);
-    FData->SetChoice(QString());
-  }
-  EditDone();
+  Edit([&] {
+    FData->SetFreeContent(Text);
+    if (!Text.isEmpty()) {
+      // A free text replaces the choice from the list.
+      comboChoices->setCurrentIndex(-1);
+      FData->SetChoice(QString());
+    }
+  });
 }

@@ -1,7 +1,7 @@
 #include "frameCustomMetaDataUnit.h"
 
 #include "CsdgmValuesUnit.h"
-#include "MetaDataTreeViewItems.h"
+#include "MetaDataRecordUnit.h"
 #include "MetaDataValidityUnit.h"
 
 #include <QDropEvent>
@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -164,11 +165,14 @@ void TframeCustomMetaData::memoDescriptionResize(int AHeight) {
   }
 }
 
-void TframeCustomMetaData::EditDone() {
-  // A text's value as read is its node's text; it gives way only to a new text.
-  if (FItem != nullptr && FItem->Kind() != mkText) {
-    FItem->ReplaceFileText();
+void TframeCustomMetaData::Edit(const std::function<void()>& AChange) {
+  if (FEditing || FItem == nullptr) {
+    AChange();
+    return;
   }
+  FEditing = true;
+  const auto Done = qScopeGuard([this] { FEditing = false; });
+  TMetaDataRecord::EditValue(*FItem, AChange);
   if (FKeptTextNotice != nullptr) {
     FKeptTextNotice->hide();
   }

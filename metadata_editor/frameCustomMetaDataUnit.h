@@ -12,6 +12,7 @@
 #include "MetaDataInterfacesUnit.h"
 
 #include <QColor>
+#include <functional>
 #include <QSplitter>
 #include <QWidget>
 
@@ -70,10 +71,11 @@ class TframeCustomMetaData : public QWidget {
  protected:
   // The bound element.
   TCustomMetaDataItem* Item() const { return FItem; }
-  // After the user's edit was written: a value kept as the file's text gives way to the
-  // value held (also when the edit left the value as it was), and the notice of the text
-  // as read goes.
-  void EditDone();
+  // Every edit of the user goes through here: AChange calls the element's setters, and the
+  // record's rule for the user's values follows (TMetaDataRecord::EditValue); the notice of
+  // the text as read goes. An edit made while another runs (a paste that adds rows first) is
+  // part of that one.
+  void Edit(const std::function<void()>& AChange);
   // A notice above the value controls of a value kept as read that is invalid (a date or
   // time in a form the program cannot read): the text as it is in the file. Shown by the
   // date and time panels, whose controls cannot hold such a text.
@@ -95,4 +97,5 @@ class TframeCustomMetaData : public QWidget {
   QScrollArea* FScroll = nullptr;
   QVBoxLayout* FBottomLayout = nullptr;
   QLabel* FKeptTextNotice = nullptr;
+  bool FEditing = false;
 };

@@ -125,52 +125,60 @@ void TframeDateEdits::numbxYearChange(double AValue) {
   if (FGettingData || FData == nullptr) {
     return;
   }
-  FNoDate = false;
-  FData->SetYear(RoundHalfEven(AValue));
-  UpdateDateFormat();
-  ShowDate(false);
+  Edit([&] {
+    FNoDate = false;
+    FData->SetYear(RoundHalfEven(AValue));
+    UpdateDateFormat();
+    ShowDate(false);
+  });
 }
 
 void TframeDateEdits::edMonthChange() {
   if (FGettingData || FData == nullptr || !edMonth->isModified()) {
     return;
   }
-  FNoDate = false;
-  edMonth->setModified(false);
-  // Only a month that is one is kept; other text is shown red and left out.
-  const std::optional<int> Month = ParseWholeNumber(edMonth->text());
-  if (Month && *Month >= 1 && *Month <= 12) {
-    FData->SetMonth(*Month);
-  }
-  UpdateDateFormat();
-  ShowDate(false);
+  Edit([&] {
+    FNoDate = false;
+    edMonth->setModified(false);
+    // Only a month that is one is kept; other text is shown red and left out.
+    const std::optional<int> Month = ParseWholeNumber(edMonth->text());
+    if (Month && *Month >= 1 && *Month <= 12) {
+      FData->SetMonth(*Month);
+    }
+    UpdateDateFormat();
+    ShowDate(false);
+  });
 }
 
 void TframeDateEdits::edDayChange() {
   if (FGettingData || FData == nullptr || !edDay->isModified()) {
     return;
   }
-  FNoDate = false;
-  edDay->setModified(false);
-  const std::optional<int> Day = ParseWholeNumber(edDay->text());
-  if (Day && *Day >= 1 && *Day <= 31) {
-    FData->SetDay(*Day);
-  }
-  UpdateDateFormat();
-  ShowDate(false);
+  Edit([&] {
+    FNoDate = false;
+    edDay->setModified(false);
+    const std::optional<int> Day = ParseWholeNumber(edDay->text());
+    if (Day && *Day >= 1 && *Day <= 31) {
+      FData->SetDay(*Day);
+    }
+    UpdateDateFormat();
+    ShowDate(false);
+  });
 }
 
 void TframeDateEdits::calDateChange() {
   if (FGettingData || FAssigningDate || FData == nullptr) {
     return;
   }
-  FNoDate = false;
-  const QDate Date = calDate->selectedDate();
-  FData->SetYear(Date.year());
-  FData->SetMonth(Date.month());
-  FData->SetDay(Date.day());
-  FData->SetDateFormat(dfYearMonthDay);
-  ShowDate(true);
+  Edit([&] {
+    FNoDate = false;
+    const QDate Date = calDate->selectedDate();
+    FData->SetYear(Date.year());
+    FData->SetMonth(Date.month());
+    FData->SetDay(Date.day());
+    FData->SetDateFormat(dfYearMonthDay);
+    ShowDate(true);
+  });
 }
 
 void TframeDateEdits::UpdateDateFormat() {

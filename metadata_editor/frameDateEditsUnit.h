@@ -4,6 +4,7 @@
 #pragma once
 
 #include "MetaDataInterfacesUnit.h"
+#include "ValuePanelSupportUnit.h"
 
 #include <QWidget>
 
@@ -21,6 +22,8 @@ class TframeDateEdits : public QWidget {
   // AShowFields false: the element holds no date in its fields (HoldsDateFields): the boxes
   // stay empty and the calendar unselected until a part is entered.
   void GetDate(IDate* AData, bool AShowFields = true);
+  // The call the user's edits go through (the value panel's Edit).
+  void SetEditor(TEditRoute::TEditor AEditor) { Edit.Set(std::move(AEditor)); }
 
   TNumberBox* YearBox() const { return numbxYear; }
   QLineEdit* MonthEdit() const { return edMonth; }
@@ -45,6 +48,7 @@ class TframeDateEdits : public QWidget {
   void edMonthPaint();
   void edDayPaint();
 
+  TEditRoute Edit;
   IDate* FData = nullptr;
   bool FGettingData = false;
   bool FNoDate = false;

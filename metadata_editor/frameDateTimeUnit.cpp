@@ -1,7 +1,7 @@
 #include "frameDateTimeUnit.h"
 
 #include "CsdgmValuesUnit.h"
-#include "MetaDataTreeViewItems.h"
+#include "MetaDataElementsUnit.h"
 #include "MetaDataValidityUnit.h"
 #include "ValuePanelSupportUnit.h"
 #include "frameChoiceUnit.h"
@@ -23,8 +23,8 @@ TframeDate::TframeDate(QWidget* AOwner) : TframeCustomMetaData(AOwner) {
 void TframeDate::GetMetaData(ICustomMetaData* AData) {
   TframeCustomMetaData::GetMetaData(AData);
   FData = dynamic_cast<IDateMetaDataItem*>(AData);
+  frameDate->SetEditor([this](const std::function<void()>& AChange) { Edit(AChange); });
   frameDate->GetDate(FData->DateIntf(), HoldsDateFields(AData->GetStringContent(), *FData->DateIntf()));
-  connect(frameDate, &TframeDateEdits::OnDateChanged, this, [this] { EditDone(); });
   ShowKeptTextNotice();
 }
 
@@ -55,8 +55,7 @@ void TframeChoicePlusEdits::comboChoicesChange(int AIndex) {
   if (FData == nullptr) {
     return;
   }
-  FData->SetChoice(AIndex < 0 || AIndex >= FValues.size() ? QString() : FValues[AIndex]);
-  EditDone();
+  Edit([&] { FData->SetChoice(AIndex < 0 || AIndex >= FValues.size() ? QString() : FValues[AIndex]); });
   SetTinted(comboChoices, ValueValidity(*Item()) == vmInvalidValue);
 }
 
@@ -64,9 +63,10 @@ void TframeChoicePlusEdits::EditsChanged() {
   if (FData == nullptr) {
     return;
   }
-  comboChoices->setCurrentIndex(-1);
-  FData->SetChoice(QString());
-  EditDone();
+  Edit([&] {
+    comboChoices->setCurrentIndex(-1);
+    FData->SetChoice(QString());
+  });
   SetTinted(comboChoices, false);
 }
 
@@ -82,6 +82,7 @@ TframeChoicePlusDate::TframeChoicePlusDate(QWidget* AOwner) : TframeChoicePlusEd
 void TframeChoicePlusDate::GetMetaData(ICustomMetaData* AData) {
   TframeCustomMetaData::GetMetaData(AData);
   auto* Data = dynamic_cast<IChoicePlusDateMetaDataItem*>(AData);
+  frameDate->SetEditor([this](const std::function<void()>& AChange) { Edit(AChange); });
   frameDate->GetDate(Data->DateIntf(), HoldsDateFields(AData->GetStringContent(), *Data->DateIntf()));
   ShowChoices(Data, true);
   connect(frameDate, &TframeDateEdits::OnDateChanged, this, &TframeChoicePlusDate::EditsChanged);
@@ -99,8 +100,8 @@ TframeTime::TframeTime(QWidget* AOwner) : TframeCustomMetaData(AOwner) {
 void TframeTime::GetMetaData(ICustomMetaData* AData) {
   TframeCustomMetaData::GetMetaData(AData);
   FData = dynamic_cast<ITimeDataItem*>(AData);
+  frameTimeEdits->SetEditor([this](const std::function<void()>& AChange) { Edit(AChange); });
   frameTimeEdits->GetMetaData(FData->TimeIntf());
-  connect(frameTimeEdits, &TframeTimeEdits::OnTimeChanged, this, [this] { EditDone(); });
   ShowKeptTextNotice();
 }
 
@@ -116,6 +117,7 @@ TframeChoicePlusTime::TframeChoicePlusTime(QWidget* AOwner) : TframeChoicePlusEd
 void TframeChoicePlusTime::GetMetaData(ICustomMetaData* AData) {
   TframeCustomMetaData::GetMetaData(AData);
   auto* Data = dynamic_cast<IChoicePlusTimeMetaDataItem*>(AData);
+  frameTimeEdits->SetEditor([this](const std::function<void()>& AChange) { Edit(AChange); });
   frameTimeEdits->GetMetaData(Data->TimeIntf());
   // The entries keep the list's own font size.
   ShowChoices(Data, false);

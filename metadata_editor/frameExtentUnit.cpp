@@ -1,7 +1,7 @@
 #include "frameExtentUnit.h"
 
 #include "CsdgmValuesUnit.h"
-#include "MetaDataTreeViewItems.h"
+#include "MetaDataElementsUnit.h"
 #include "MetaDataValidityUnit.h"
 #include "ValuePanelSupportUnit.h"
 
@@ -113,24 +113,25 @@ void TframeExtent::SideChange(int ASide, double AValue) {
   if (FData == nullptr) {
     return;
   }
-  switch (ASide) {
-    case 0:
-      FData->SetWest(AValue);
-      break;
-    case 1:
-      FData->SetEast(AValue);
-      break;
-    case 2:
-      FData->SetNorth(AValue);
-      break;
-    default:
-      FData->SetSouth(AValue);
-      break;
-  }
-  if (auto* Extent = dynamic_cast<TExtentDataItem*>(Item())) {
-    Extent->ReplaceSideText(ASide);
-  }
-  EditDone();
+  Edit([&] {
+    switch (ASide) {
+      case 0:
+        FData->SetWest(AValue);
+        break;
+      case 1:
+        FData->SetEast(AValue);
+        break;
+      case 2:
+        FData->SetNorth(AValue);
+        break;
+      default:
+        FData->SetSouth(AValue);
+        break;
+    }
+    if (auto* Extent = dynamic_cast<TExtentDataItem*>(Item())) {
+      Extent->ReplaceSideText(ASide);
+    }
+  });
   PaintBoxes();
 }
 

@@ -565,15 +565,7 @@ bool TframeMetaDataEditor::RowMouseDown(const QModelIndex& ARow, Qt::MouseButton
     return true;
   }
   if (Part == rpCheckControl && AButton == Qt::LeftButton) {
-    // A click switches a check box; it checks an unchecked radio button and leaves a
-    // checked one alone. A required element's check box is disabled.
-    if (Item->CheckType() == ctRadioButton) {
-      if (!Item->Used()) {
-        FModel->SetItemUsed(Item, true);
-      }
-    } else if (!Item->Required()) {
-      FModel->SetItemUsed(Item, !Item->Used());
-    }
+    SwitchUse(*Item, ugClick);
     return true;
   }
   return false;
@@ -588,7 +580,7 @@ bool TframeMetaDataEditor::RadioButtonDblClick(const QModelIndex& ARow, const QP
   }
   // Only the alternatives that may be left unchosen are deselected; the delay lets the
   // double-click end first.
-  if (Item->Deselectable() && Item->Used()) {
+  if (TMetaDataRecord::UseAfter(*Item, ugDeselect).has_value()) {
     FRadioButton = QPersistentModelIndex(ARow);
     tmr1->start();
   }
@@ -602,26 +594,19 @@ void TframeMetaDataEditor::tmr1Timer() {
   const QPersistentModelIndex Pending = FRadioButton;
   FRadioButton = QPersistentModelIndex();
   TCustomMetaDataItem* Item = Pending.isValid() ? TMetaDataTreeModel::ItemOf(Pending) : nullptr;
-  if (Item != nullptr && Item->CheckType() == ctRadioButton && Item->Used()) {
-    FModel->SetItemUsed(Item, false);
+  if (Item != nullptr) {
+    SwitchUse(*Item, ugDeselect);
   }
 }
 
 void TframeMetaDataEditor::ToggleCheckControl(const QModelIndex& ARow) {
-  TCustomMetaDataItem* Item = TMetaDataTreeModel::ItemOf(ARow);
-  if (Item == nullptr) {
-    return;
+  if (TCustomMetaDataItem* Item = TMetaDataTreeModel::ItemOf(ARow)) {
+    SwitchUse(*Item, ugKey);
   }
-  if (Item->CheckType() == ctRadioButton) {
-    // The keyboard's way to the double-click's deselection.
-    if (!Item->Used()) {
-      FModel->SetItemUsed(Item, true);
-    } else if (Item->Deselectable()) {
-      FModel->SetItemUsed(Item, false);
-    }
-  } else if (!Item->Required()) {
-    FModel->SetItemUsed(Item, !Item->Used());
-  }
+}
+
+void TframeMetaDataEditor::SwitchUse(TCustomMetaDataItem& AItem, TUseGesture AGesture) {
+  TMetaDataRecord::SwitchUse(AItem, AGesture);
 }
 
 // --- Search ------------------------------------------------------------------------------

@@ -208,6 +208,8 @@ class TframeMetaDataEditor : public QWidget, public IMetaDataSearchTarget {
   void ExpandCheckedRows(const QModelIndex& ARow);
   void SetDuplicateButton(bool AAllowed);
   void Duplicate(TCustomMetaDataItem* AItem);
+  // What a gesture on the element's check control does (the record's rule).
+  void SwitchUse(TCustomMetaDataItem& AItem, TUseGesture AGesture);
   void DropRecordPointers();
 
   std::unique_ptr<TMetaDataRecord> FRecord;

@@ -1,7 +1,7 @@
 #include "frameNumericUnit.h"
 
 #include "CsdgmValuesUnit.h"
-#include "MetaDataTreeViewItems.h"
+#include "MetaDataElementsUnit.h"
 #include "MetaDataValidityUnit.h"
 #include "ValuePanelSupportUnit.h"
 
@@ -59,8 +59,7 @@ void TframeNumeric::numbxValueChange(double AValue) {
   if (FData == nullptr) {
     return;
   }
-  FData->SetContent(AValue);
-  EditDone();
+  Edit([&] { FData->SetContent(AValue); });
   numbxValuePaint();
 }
 
@@ -95,8 +94,7 @@ void TframeIntegerMetaData::numbxValueChange(double AValue) {
   if (FData == nullptr || FGettingData) {
     return;
   }
-  FData->SetContent(RoundHalfEven(AValue));
-  EditDone();
+  Edit([&] { FData->SetContent(RoundHalfEven(AValue)); });
   numbxValuePaint();
 }
 

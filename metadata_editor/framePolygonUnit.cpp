@@ -1,6 +1,6 @@
 #include "framePolygonUnit.h"
 
-#include "MetaDataTreeViewItems.h"
+#include "MetaDataElementsUnit.h"
 #include "MetaDataValidityUnit.h"
 #include "ValuePanelSupportUnit.h"
 
@@ -34,10 +34,10 @@ constexpr int MaximumRows = 1000000;
 
 TPolygonGridModel::TPolygonGridModel(QObject* AParent) : QAbstractTableModel(AParent) {}
 
-void TPolygonGridModel::Bind(IPolygonDataItem* AData, TCustomMetaDataItem* AItem) {
+void TPolygonGridModel::Bind(IPolygonDataItem* AData, TEditRoute::TEditor AEditor) {
   beginResetModel();
   FData = AData;
-  FItem = AItem;
+  Edit.Set(std::move(AEditor));
   FRows = AData == nullptr ? 0 : std::max(AData->Polygon().Count(), MinimumRows);
   FTexts.clear();
   endResetModel();
@@ -152,10 +152,7 @@ void TPolygonGridModel::SetRowCount(int ARows, bool AWrite) {
     endRemoveRows();
   }
   if (AWrite && FData != nullptr) {
-    FData->SetPolygon(ShownRing());
-    if (FItem != nullptr) {
-      FItem->ReplaceFileText();
-    }
+    Edit([&] { FData->SetPolygon(ShownRing()); });
   }
   RepaintAll();
 }
@@ -189,10 +186,7 @@ void TPolygonGridModel::SetCellTexts(const std::vector<TCellText>& ACells) {
     Stored = true;
   }
   if (Stored) {
-    FData->SetPolygon(Ring);
-    if (FItem != nullptr) {
-      FItem->ReplaceFileText();
-    }
+    Edit([&] { FData->SetPolygon(Ring); });
   }
   RepaintAll();
 }
@@ -257,7 +251,7 @@ void TframePolygon::GetMetaData(ICustomMetaData* AData) {
   TframeCustomMetaData::GetMetaData(AData);
   FGettingData = true;
   auto* Data = dynamic_cast<IPolygonDataItem*>(AData);
-  FModel->Bind(Data, Item());
+  FModel->Bind(Data, [this](const std::function<void()>& AChange) { Edit(AChange); });
   spnbxRows->setValue(FModel->rowCount());
   sgPolygon->setCurrentIndex(FModel->index(0, 0));
   FData = Data;
@@ -266,9 +260,6 @@ void TframePolygon::GetMetaData(ICustomMetaData* AData) {
 
 void TframePolygon::spnbxRowsChange(int AValue) {
   FModel->SetRowCount(AValue, !FGettingData && FData != nullptr);
-  if (!FGettingData) {
-    EditDone();
-  }
 }
 
 void TframePolygon::btnPasteClick() {
@@ -285,32 +276,34 @@ void TframePolygon::btnPasteClick() {
 
 void TframePolygon::DistributePastedText(int AColumn, int ARow, const QString& AText) {
   static const QRegularExpression LineBreak(QStringLiteral("\r\n|\n|\r"));
-  QStringList Lines = AText.split(LineBreak);
-  if (Lines.size() > 1 && Lines.last().isEmpty()) {
-    Lines.removeLast();  // the break that ends the last line
-  }
-  std::vector<TPolygonGridModel::TCellText> Cells;
-  if (Lines.size() > 1 || AText.contains(u'\t')) {
-    const int Needed = ARow + static_cast<int>(Lines.size());
-    if (FModel->rowCount() < Needed) {
-      spnbxRows->setValue(std::min(Needed, spnbxRows->maximum()));
+  // One paste is one edit, the rows it adds with it.
+  Edit([&] {
+    QStringList Lines = AText.split(LineBreak);
+    if (Lines.size() > 1 && Lines.last().isEmpty()) {
+      Lines.removeLast();  // the break that ends the last line
     }
-    for (qsizetype I = 0; I < Lines.size(); ++I) {
-      const QStringList Fields = Lines[I].split(u'\t');
-      for (qsizetype J = 0; J < Fields.size() && AColumn + J < FModel->columnCount(); ++J) {
-        QString Field = Fields[J];
-        if (Field.size() >= 2 && Field.startsWith(u'"') && Field.endsWith(u'"')) {
-          Field = Field.mid(1, Field.size() - 2);
-        }
-        Cells.push_back({ARow + static_cast<int>(I), AColumn + static_cast<int>(J), Field});
+    std::vector<TPolygonGridModel::TCellText> Cells;
+    if (Lines.size() > 1 || AText.contains(u'\t')) {
+      const int Needed = ARow + static_cast<int>(Lines.size());
+      if (FModel->rowCount() < Needed) {
+        spnbxRows->setValue(std::min(Needed, spnbxRows->maximum()));
       }
+      for (qsizetype I = 0; I < Lines.size(); ++I) {
+        const QStringList Fields = Lines[I].split(u'\t');
+        for (qsizetype J = 0; J < Fields.size() && AColumn + J < FModel->columnCount(); ++J) {
+          QString Field = Fields[J];
+          if (Field.size() >= 2 && Field.startsWith(u'"') && Field.endsWith(u'"')) {
+            Field = Field.mid(1, Field.size() - 2);
+          }
+          Cells.push_back({ARow + static_cast<int>(I), AColumn + static_cast<int>(J), Field});
+        }
+      }
+    } else {
+      // One value: it goes into the current cell as if typed there.
+      Cells.push_back({ARow, AColumn, AText.trimmed()});
     }
-  } else {
-    // One value: it goes into the current cell as if typed there.
-    Cells.push_back({ARow, AColumn, AText.trimmed()});
-  }
-  FModel->SetCellTexts(Cells);
-  EditDone();
+    FModel->SetCellTexts(Cells);
+  });
 }
 
 void TframePolygon::CopyCells() {

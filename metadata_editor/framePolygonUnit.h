@@ -4,6 +4,7 @@
 // 180 and a last vertex that does not close the ring are tinted red.
 #pragma once
 
+#include "ValuePanelSupportUnit.h"
 #include "frameCustomMetaDataUnit.h"
 
 #include <QAbstractTableModel>
@@ -33,8 +34,9 @@ class TPolygonGridModel : public QAbstractTableModel {
   };
 
   explicit TPolygonGridModel(QObject* AParent = nullptr);
-  // Binds the ring and shows it; writes nothing.
-  void Bind(IPolygonDataItem* AData, TCustomMetaDataItem* AItem);
+  // Binds the ring and shows it; writes nothing. The user's changes of the ring go through
+  // AEditor (the panel's Edit).
+  void Bind(IPolygonDataItem* AData, TEditRoute::TEditor AEditor);
 
   int rowCount(const QModelIndex& AParent = QModelIndex()) const override;
   int columnCount(const QModelIndex& AParent = QModelIndex()) const override;
@@ -60,7 +62,7 @@ class TPolygonGridModel : public QAbstractTableModel {
   void RepaintAll();
 
   IPolygonDataItem* FData = nullptr;
-  TCustomMetaDataItem* FItem = nullptr;
+  TEditRoute Edit;
   int FRows = 0;
   QHash<quint64, QString> FTexts;
 };

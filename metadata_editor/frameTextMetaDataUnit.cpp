@@ -32,7 +32,6 @@ void TframeTextMetaData::GetMetaData(ICustomMetaData* AData) {
 
 void TframeTextMetaData::memoContentChange() {
   if (FData != nullptr) {
-    FData->SetContent(MemoText(*memoContent));
-    EditDone();
+    Edit([&] { FData->SetContent(MemoText(*memoContent)); });
   }
 }

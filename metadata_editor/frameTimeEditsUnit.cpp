@@ -127,35 +127,43 @@ void TframeTimeEdits::tmdtTimeChange() {
   if (FGettingData || FTime == nullptr) {
     return;
   }
-  FTime->SetTime(DayFraction(tmdtTime->time()));
-  DoTimeChanged();
+  Edit([&] {
+    FTime->SetTime(DayFraction(tmdtTime->time()));
+    DoTimeChanged();
+  });
 }
 
 void TframeTimeEdits::nmbrbxHoursChange(double AValue) {
   if (FGettingData || FTime == nullptr) {
     return;
   }
-  FTime->SetDifferentialHours(RoundHalfEven(AValue));
-  PaintDifferential();
-  DoTimeChanged();
+  Edit([&] {
+    FTime->SetDifferentialHours(RoundHalfEven(AValue));
+    PaintDifferential();
+    DoTimeChanged();
+  });
 }
 
 void TframeTimeEdits::nmbrbxMinutesChange(double AValue) {
   if (FGettingData || FTime == nullptr) {
     return;
   }
-  FTime->SetDifferentialMinutes(RoundHalfEven(AValue));
-  PaintDifferential();
-  DoTimeChanged();
+  Edit([&] {
+    FTime->SetDifferentialMinutes(RoundHalfEven(AValue));
+    PaintDifferential();
+    DoTimeChanged();
+  });
 }
 
 void TframeTimeEdits::rbTimeChange(QRadioButton* ASender, bool AChecked) {
   if (!FGettingData && FTime != nullptr) {
-    if (AChecked) {
-      const auto Index = std::find(FRadioList.begin(), FRadioList.end(), ASender) - FRadioList.begin();
-      FTime->SetFormatChoice(static_cast<TTimeChoice>(Index));
-    }
-    DoTimeChanged();
+    Edit([&] {
+      if (AChecked) {
+        const auto Index = std::find(FRadioList.begin(), FRadioList.end(), ASender) - FRadioList.begin();
+        FTime->SetFormatChoice(static_cast<TTimeChoice>(Index));
+      }
+      DoTimeChanged();
+    });
   }
   // The differential is entered only for local time with a differential.
   grpDifferential->setEnabled(rbTimeOffset->isChecked());

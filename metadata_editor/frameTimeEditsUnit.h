@@ -4,6 +4,7 @@
 #pragma once
 
 #include "MetaDataInterfacesUnit.h"
+#include "ValuePanelSupportUnit.h"
 
 #include <QWidget>
 
@@ -22,6 +23,8 @@ class TframeTimeEdits : public QWidget {
   explicit TframeTimeEdits(QWidget* AParent = nullptr);
   // Binds the time and shows it; writes nothing.
   void GetMetaData(ITime* AData);
+  // The call the user's edits go through (the value panel's Edit).
+  void SetEditor(TEditRoute::TEditor AEditor) { Edit.Set(std::move(AEditor)); }
 
   QTimeEdit* TimeEdit() const { return tmdtTime; }
   // The radio buttons in the order of TTimeChoice.
@@ -42,6 +45,7 @@ class TframeTimeEdits : public QWidget {
   // Tints the differential boxes by the rule of the differential.
   void PaintDifferential();
 
+  TEditRoute Edit;
   ITime* FTime = nullptr;
   bool FGettingData = false;
   std::vector<QRadioButton*> FRadioList;

@@ -31,6 +31,15 @@ inline TCustomMetaDataItem* FindItem(TCustomMetaDataItem* AFrom, const QString& 
   return Item;
 }
 
+// The class of the value panel that shows an element of AKind.
+inline QString PanelClassOf(TMetaDataItemKind AKind) {
+  static const char* const Classes[] = {"TframeCustomMetaData", "TframeTextMetaData", "TframeNumeric",
+                                        "TframeIntegerMetaData", "TframeChoice", "TframeChoicePlus",
+                                        "TframeChoicePlusDate", "TframeChoicePlusTime", "TframeDate",
+                                        "TframeTime", "TframeExtent", "TframePolygon"};
+  return QString::fromLatin1(Classes[AKind]);
+}
+
 // Elements of the subtree (AItem included).
 inline int CountItems(const TCustomMetaDataItem* AItem) {
   int Count = 1;

@@ -1,5 +1,5 @@
 #include "CsdgmValuesUnit.h"
-#include "MetaDataTreeViewItems.h"
+#include "MetaDataElementsUnit.h"
 
 #include <gtest/gtest.h>
 

@@ -211,7 +211,7 @@ TEST_F(MetaDataItems, StringContentOfEachClass) {
   EXPECT_TRUE(Extent.GetStringContent().isEmpty());
   TCompoundItemMetaDataItem Compound;
   EXPECT_TRUE(Compound.GetStringContent().isEmpty());
-  EXPECT_EQ(Compound.FrameClass(), QStringLiteral("TframeCustomMetaData"));
+  EXPECT_EQ(Compound.Kind(), mkCompound);  // its value panel: tests/metadata_editor/ValuePanelsTest
 
   TNumericMetaDataItem Number;
   EXPECT_EQ(Number.MinValue(), -2147483647.0);

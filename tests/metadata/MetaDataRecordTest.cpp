@@ -579,3 +579,38 @@ TEST_F(MetaDataRecord, FindChildForNodeMatchesAsReadingDoes) {
   EXPECT_EQ(Unknown->ShortName(), QStringLiteral("zzz"));
   EXPECT_EQ(Unknown->Index(), CiteInfo->ChildCount() - 1);
 }
+
+// What each gesture on a check control gives: the one rule of the click, Space and the
+// double-click of the editor panel.
+TEST(MetaDataRecordEdits, GesturesOnTheCheckControl) {
+  struct TCase {
+    TCheckType Check;
+    bool Required;
+    bool Deselectable;
+    bool Used;
+    TUseGesture Gesture;
+    int Expected;  // -1: left alone, else the new Used
+  };
+  const TCase Cases[] = {
+      {ctCheckBox, false, false, false, ugClick, 1},  {ctCheckBox, false, false, true, ugClick, 0},
+      {ctCheckBox, false, false, true, ugKey, 0},     {ctCheckBox, true, false, true, ugClick, -1},
+      {ctCheckBox, true, false, true, ugKey, -1},     {ctCheckBox, false, true, true, ugDeselect, -1},
+      {ctRadioButton, false, false, false, ugClick, 1}, {ctRadioButton, false, true, true, ugClick, -1},
+      {ctRadioButton, false, false, true, ugKey, -1}, {ctRadioButton, false, true, true, ugKey, 0},
+      {ctRadioButton, false, true, false, ugKey, 1},  {ctRadioButton, false, true, true, ugDeselect, 0},
+      {ctRadioButton, false, false, true, ugDeselect, -1}, {ctRadioButton, false, true, false, ugDeselect, -1},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(testing::Message() << "check " << Case.Check << " required " << Case.Required << " deselectable "
+                                    << Case.Deselectable << " used " << Case.Used << " gesture " << Case.Gesture);
+    TTextMetaDataItem Item;
+    Item.SetCheckType(Case.Check);
+    Item.SetRequired(Case.Required);
+    Item.SetDeselectable(Case.Deselectable);
+    Item.SetUsed(Case.Used);
+    const std::optional<bool> After = TMetaDataRecord::UseAfter(Item, Case.Gesture);
+    EXPECT_EQ(After.has_value() ? int(*After) : -1, Case.Expected);
+    EXPECT_EQ(TMetaDataRecord::SwitchUse(Item, Case.Gesture), After.has_value());
+    EXPECT_EQ(Item.Used(), After.value_or(Case.Used || Case.Required));
+  }
+}

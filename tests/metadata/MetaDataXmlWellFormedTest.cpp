@@ -2,7 +2,7 @@
 // expands the document type's internal entities, keeps line ends and whitespace-only text
 // stable, refuses what is not a regular file; writing never produces broken XML.
 #include "MetaDataRecordUnit.h"
-#include "MetaDataTreeViewItems.h"
+#include "MetaDataElementsUnit.h"
 #include "MetaDataValidityUnit.h"
 #include "MetaDataXmlUnit.h"
 #include "TestCatalog.h"

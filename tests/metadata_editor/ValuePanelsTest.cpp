@@ -61,7 +61,7 @@ TEST(ValuePanels, EveryClassGetsItsPanelAndFillingWritesNothing) {
     const float Height = Item->TextHeight();
     {
       auto Panel = ShowPanel(Item);
-      EXPECT_EQ(S(QString::fromLatin1(Panel->metaObject()->className())), S(Item->FrameClass()));
+      EXPECT_EQ(S(QString::fromLatin1(Panel->metaObject()->className())), S(PanelClassOf(Item->Kind())));
       EXPECT_EQ(S(ShownValues(Panel.get())), Case.Shown);
       // The definition, on the colour of the requirement level, as high as the element says.
       EXPECT_TRUE(Panel->DescriptionMemo()->toPlainText().startsWith(Item->ShortName() + QStringLiteral(": ")));

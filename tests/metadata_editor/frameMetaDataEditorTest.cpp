@@ -405,7 +405,7 @@ TEST(MetaDataEditorPanel, TheValuePanelOfTheSelectedElementFillsTheRightSide) {
     F.Panel.SelectRow(F.IndexAt(QString::fromLatin1(Path)));
     ASSERT_NE(F.Panel.ValuePanel(), nullptr);
     EXPECT_EQ(QString::fromLatin1(F.Panel.ValuePanel()->metaObject()->className()),
-              F.At(QString::fromLatin1(Path))->FrameClass());
+              PanelClassOf(F.At(QString::fromLatin1(Path))->Kind()));
     EXPECT_TRUE(DescriptionMemoOf(F.Panel.ValuePanel())->toPlainText().endsWith(F.At(QString::fromLatin1(Path))->Description()));
   }
   EXPECT_FALSE(F.Panel.Changed());  // filling a panel writes nothing

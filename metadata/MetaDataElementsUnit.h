@@ -37,6 +37,7 @@
 //     directly after the source and adjusts it; a builder needs to do nothing for that.
 #pragma once
 
+#include "MetaDataElementStorageUnit.h"
 #include "MetaDataInterfacesUnit.h"
 
 #include <QExplicitlySharedDataPointer>
@@ -126,67 +127,12 @@ class IMetaDataItemOwner {
   virtual TMetaDataDefinitionPtr UnknownDefinition(const QString& ATag, bool ACompound) = 0;
 };
 
-// Change and use handlers set on one element (rare; kept out of the element itself, in a
-// table beside all elements).
-struct TMetaDataItemHandlers {
-  TNotifyEvent OnChange;
-  TNotifyEvent OnUsedChanged;
-};
-
-// The child elements of one element, which owns them: one pointer in the element. A leaf
-// holds no block; a parent one block with the count, the room and the children.
-class TMetaDataChildren {
- public:
-  using TItemPtr = std::unique_ptr<TCustomMetaDataItem>;
-  TMetaDataChildren() = default;
-  ~TMetaDataChildren();
-  TMetaDataChildren(const TMetaDataChildren&) = delete;
-  TMetaDataChildren& operator=(const TMetaDataChildren&) = delete;
-
-  size_t size() const { return FBlock != nullptr ? FBlock->Size : 0; }
-  bool empty() const { return size() == 0; }
-  TItemPtr* begin() { return Items(); }
-  TItemPtr* end() { return Items() + size(); }
-  const TItemPtr* begin() const { return Items(); }
-  const TItemPtr* end() const { return Items() + size(); }
-  TItemPtr& operator[](size_t AIndex) { return Items()[AIndex]; }
-  const TItemPtr& operator[](size_t AIndex) const { return Items()[AIndex]; }
-  // Room for ACount children in all, so that appending up to them moves none.
-  void reserve(size_t ACount);
-  void push_back(TItemPtr&& AItem);
-
- private:
-  struct TBlock {
-    uint32_t Size;
-    uint32_t Capacity;
-  };
-  TItemPtr* Items() const { return FBlock != nullptr ? reinterpret_cast<TItemPtr*>(FBlock + 1) : nullptr; }
-  static void* AllocateBlock(size_t ASize);
-  static void ReleaseBlock(TBlock* ABlock) noexcept;
-  TBlock* FBlock = nullptr;
-};
-
-// A value text an element holds itself: one pointer, none while it is empty (most elements
-// hold no text of their own: the text of one read from a file stays its node's).
-class TItemText {
- public:
-  TItemText() = default;
-  TItemText(const TItemText&) = delete;
-  TItemText& operator=(const TItemText&) = delete;
-  const QString& Get() const;
-  bool isEmpty() const { return !FText; }
-  void Set(const QString& AValue);
-  void clear() { FText.reset(); }
-
- private:
-  std::unique_ptr<QString> FText;
-};
-
 class TCustomMetaDataItem : public virtual ICustomMetaData {
  public:
   explicit TCustomMetaDataItem(TMetaDataDefinitionPtr ADefinition = {});
   ~TCustomMetaDataItem() override;
-  // Elements of every class come from slabs of elements of their size (see the unit).
+  // Elements of every class come from slabs of elements of their size
+  // (MetaDataElementStorageUnit).
   static void* operator new(std::size_t ASize);
   static void operator delete(void* APointer, std::size_t ASize) noexcept;
   TCustomMetaDataItem(const TCustomMetaDataItem&) = delete;
@@ -283,8 +229,6 @@ class TCustomMetaDataItem : public virtual ICustomMetaData {
   // Copies the values of ASource that this class knows (see each class).
   virtual void Assign(const TCustomMetaDataItem& ASource);
   virtual bool HasUsedChild() const { return false; }
-  // Class name of the value panel.
-  virtual QString FrameClass() const = 0;
   // Writes the value children of Node (extent and polygon).
   virtual void WriteChildren(pugi::xml_node ANode);
   // Duplicates this element under AParentItem (its parent): the copy is placed directly
@@ -336,7 +280,7 @@ class TCustomMetaDataItem : public virtual ICustomMetaData {
     IMetaDataItemOwner* RootOwner;
   } FUp{nullptr};
   TMetaDataDefinitionPtr FDefinition;
-  TMetaDataChildren FChildren;
+  TMetaDataChildren<TCustomMetaDataItem> FChildren;
   pugi::xml_node FXmlNode;
   int FRadioIndex = 0;
   bool FHasParent : 1 = false;
@@ -362,7 +306,6 @@ class TCompoundItemMetaDataItem : public TCustomMetaDataItem {
   using TCustomMetaDataItem::TCustomMetaDataItem;
   TMetaDataItemKind Kind() const override { return mkCompound; }
   bool HasUsedChild() const override;
-  QString FrameClass() const override { return QStringLiteral("TframeCustomMetaData"); }
   void AssignValuesFromXML(pugi::xml_node ANode) override;
   // The child element that is to receive ANode: the first unassigned child of that tag,
   // else a copy of the last one, else a new unknown element.
@@ -379,7 +322,6 @@ class TNumericMetaDataItem : public TCustomMetaDataItem, public INumericInterfac
   using TCustomMetaDataItem::TCustomMetaDataItem;
   TMetaDataItemKind Kind() const override { return mkNumber; }
   void Assign(const TCustomMetaDataItem& ASource) override;
-  QString FrameClass() const override { return QStringLiteral("TframeNumeric"); }
   QString GetStringContent() const override;
   void AssignValuesFromXML(pugi::xml_node ANode) override;
 
@@ -405,7 +347,6 @@ class TIntegerMetaDataItem : public TCustomMetaDataItem, public IIntegerInterfac
   using TCustomMetaDataItem::TCustomMetaDataItem;
   TMetaDataItemKind Kind() const override { return mkInteger; }
   void Assign(const TCustomMetaDataItem& ASource) override;
-  QString FrameClass() const override { return QStringLiteral("TframeIntegerMetaData"); }
   QString GetStringContent() const override;
   void AssignValuesFromXML(pugi::xml_node ANode) override;
 
@@ -433,7 +374,6 @@ class TTextMetaDataItem : public TCustomMetaDataItem, public ITextMetaDataItem {
   using TCustomMetaDataItem::TCustomMetaDataItem;
   TMetaDataItemKind Kind() const override { return mkText; }
   void Assign(const TCustomMetaDataItem& ASource) override;
-  QString FrameClass() const override { return QStringLiteral("TframeTextMetaData"); }
   QString GetStringContent() const override { return Content(); }
   void AssignValuesFromXML(pugi::xml_node ANode) override;
 
@@ -453,7 +393,6 @@ class TChoiceMetaDataItem : public TCustomMetaDataItem, public virtual IChoiceMe
   using TCustomMetaDataItem::TCustomMetaDataItem;
   TMetaDataItemKind Kind() const override { return mkChoice; }
   void Assign(const TCustomMetaDataItem& ASource) override;
-  QString FrameClass() const override { return QStringLiteral("TframeChoice"); }
   QString GetStringContent() const override;
   void AssignValuesFromXML(pugi::xml_node ANode) override;
 
@@ -479,7 +418,6 @@ class TChoicePlusMetaDataItem : public TChoiceMetaDataItem, public IChoicePlusMe
   using TChoiceMetaDataItem::TChoiceMetaDataItem;
   TMetaDataItemKind Kind() const override { return mkChoicePlus; }
   void Assign(const TCustomMetaDataItem& ASource) override;
-  QString FrameClass() const override { return QStringLiteral("TframeChoicePlus"); }
   QString GetStringContent() const override;
   void AssignValuesFromXML(pugi::xml_node ANode) override;
 
@@ -540,7 +478,6 @@ class TChoicePlusDateMetaDataItem : public TDateValueItem<TChoiceMetaDataItem>, 
   // Starts at today's date.
   explicit TChoicePlusDateMetaDataItem(TMetaDataDefinitionPtr ADefinition = {});
   TMetaDataItemKind Kind() const override { return mkChoicePlusDate; }
-  QString FrameClass() const override { return QStringLiteral("TframeChoicePlusDate"); }
   QString GetStringContent() const override;
   void AssignValuesFromXML(pugi::xml_node ANode) override;
   IDate* DateIntf() override { return this; }
@@ -552,7 +489,6 @@ class TDateMetaDataItem : public TDateValueItem<TCustomMetaDataItem>, public IDa
   explicit TDateMetaDataItem(TMetaDataDefinitionPtr ADefinition = {});
   TMetaDataItemKind Kind() const override { return mkDate; }
   void Assign(const TCustomMetaDataItem& ASource) override;
-  QString FrameClass() const override { return QStringLiteral("TframeDate"); }
   QString GetStringContent() const override;
   void AssignValuesFromXML(pugi::xml_node ANode) override;
   IDate* DateIntf() override { return this; }
@@ -563,7 +499,6 @@ class TExtentDataItem : public TCustomMetaDataItem, public IExtentDataItem {
   using TCustomMetaDataItem::TCustomMetaDataItem;
   TMetaDataItemKind Kind() const override { return mkExtent; }
   void Assign(const TCustomMetaDataItem& ASource) override;
-  QString FrameClass() const override { return QStringLiteral("TframeExtent"); }
   QString GetStringContent() const override { return QString(); }
   void WriteChildren(pugi::xml_node ANode) override;
   void AssignValuesFromXML(pugi::xml_node ANode) override;
@@ -605,7 +540,6 @@ class TPolygonMetaDataItem : public TCustomMetaDataItem, public IPolygonDataItem
   using TCustomMetaDataItem::TCustomMetaDataItem;
   TMetaDataItemKind Kind() const override { return mkPolygon; }
   void Assign(const TCustomMetaDataItem& ASource) override;
-  QString FrameClass() const override { return QStringLiteral("TframePolygon"); }
   QString GetStringContent() const override { return QString(); }
   void WriteChildren(pugi::xml_node ANode) override;
   void AssignValuesFromXML(pugi::xml_node ANode) override;
@@ -656,7 +590,6 @@ class TTimeMetaDataItem : public TTimeValueItem<TCustomMetaDataItem>, public ITi
  public:
   using TTimeValueItem::TTimeValueItem;
   TMetaDataItemKind Kind() const override { return mkTime; }
-  QString FrameClass() const override { return QStringLiteral("TframeTime"); }
   QString GetStringContent() const override;
   void AssignValuesFromXML(pugi::xml_node ANode) override;
   ITime* TimeIntf() override { return this; }
@@ -666,7 +599,6 @@ class TChoicePlusTimeDataItem : public TTimeValueItem<TChoiceMetaDataItem>, publ
  public:
   using TTimeValueItem::TTimeValueItem;
   TMetaDataItemKind Kind() const override { return mkChoicePlusTime; }
-  QString FrameClass() const override { return QStringLiteral("TframeChoicePlusTime"); }
   QString GetStringContent() const override;
   void AssignValuesFromXML(pugi::xml_node ANode) override;
   ITime* TimeIntf() override { return this; }

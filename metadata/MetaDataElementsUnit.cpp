@@ -1,4 +1,4 @@
-#include "MetaDataTreeViewItems.h"
+#include "MetaDataElementsUnit.h"
 
 #include "CsdgmValuesUnit.h"
 #include "MetaDataXmlNodesUnit.h"
@@ -7,15 +7,9 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
 #include <ctime>
-#include <mutex>
-#include <new>
 #include <stdexcept>
 #include <string>
-#include <thread>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -23,130 +17,6 @@ namespace {
 const TMetaDataDefinition& EmptyDefinition() {
   static const TMetaDataDefinition Empty;
   return Empty;
-}
-
-// Where the elements live. A record holds elements by the hundred thousand, made and freed
-// together (reading a file, rebuilding the tree): each element class comes from slabs of
-// elements of its size, so that an element costs its size and no allocator header, and
-// freeing a tree puts its elements on their size's free list instead of handing each back
-// to the system allocator. The slabs go back to the system when no element is left. The
-// sanitizer builds use the system allocator, which checks every element's lifetime.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define METADATA_ITEM_POOL 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define METADATA_ITEM_POOL 0
-#endif
-#endif
-#ifndef METADATA_ITEM_POOL
-#define METADATA_ITEM_POOL 1
-#endif
-
-class TItemPool {
- public:
-  static constexpr size_t KGrain = 8;  // every element class is aligned to 8
-  static constexpr size_t KLargest = 256;
-
-  static TItemPool& Instance() {
-    static TItemPool* const Pool = new TItemPool;  // outlives every element
-    return *Pool;
-  }
-
-  void* Allocate(size_t ASize) {
-    const size_t Class = ClassOf(ASize);
-    const TGuard Guard(FLock);
-    if (TFree* Free = FFree[Class]) {
-      FFree[Class] = Free->Next;
-      ++FLive;
-      return Free;
-    }
-    const size_t Size = Class * KGrain;
-    TCursor& Cursor = FCursors[Class];
-    if (Cursor.Next == nullptr || static_cast<size_t>(Cursor.End - Cursor.Next) < Size) {
-      // A new slab of this size; what is left of the old one stays unused.
-      const size_t Count = std::max<size_t>((KSlabBytes - sizeof(TSlab)) / Size, 1);
-      auto* Slab = static_cast<TSlab*>(std::malloc(sizeof(TSlab) + Count * Size));
-      if (Slab == nullptr) {
-        throw std::bad_alloc();
-      }
-      Slab->Previous = FLastSlab;
-      FLastSlab = Slab;
-      Cursor.Next = reinterpret_cast<char*>(Slab + 1);
-      Cursor.End = Cursor.Next + Count * Size;
-    }
-    void* Result = Cursor.Next;
-    Cursor.Next += Size;
-    ++FLive;
-    return Result;
-  }
-
-  void Release(void* APointer, size_t ASize) noexcept {
-    const size_t Class = ClassOf(ASize);
-    const TGuard Guard(FLock);
-    auto* Free = static_cast<TFree*>(APointer);
-    Free->Next = FFree[Class];
-    FFree[Class] = Free;
-    if (--FLive == 0) {
-      // The last element is gone (a record closed): the slabs go back to the system.
-      while (FLastSlab != nullptr) {
-        TSlab* Previous = FLastSlab->Previous;
-        std::free(FLastSlab);
-        FLastSlab = Previous;
-      }
-      std::fill(std::begin(FFree), std::end(FFree), nullptr);
-      std::fill(std::begin(FCursors), std::end(FCursors), TCursor());
-    }
-  }
-
- private:
-  static constexpr size_t KSlabBytes = 64 * 1024;
-  static constexpr size_t KClasses = KLargest / KGrain + 1;
-  struct TFree {
-    TFree* Next;
-  };
-  // A slab begins with the link to the slab made before it; its elements follow.
-  struct TSlab {
-    TSlab* Previous;
-  };
-  // Where the next element of a size is cut from its newest slab.
-  struct TCursor {
-    char* Next = nullptr;
-    char* End = nullptr;
-  };
-  // Elements may be made on a worker thread; the pool is held for a few instructions only.
-  class TGuard {
-   public:
-    explicit TGuard(std::atomic_flag& ALock) : FLock(ALock) {
-      while (FLock.test_and_set(std::memory_order_acquire)) {
-        std::this_thread::yield();
-      }
-    }
-    ~TGuard() { FLock.clear(std::memory_order_release); }
-    TGuard(const TGuard&) = delete;
-    TGuard& operator=(const TGuard&) = delete;
-
-   private:
-    std::atomic_flag& FLock;
-  };
-
-  static size_t ClassOf(size_t ASize) { return (std::max<size_t>(ASize, sizeof(TFree)) + KGrain - 1) / KGrain; }
-
-  std::atomic_flag FLock = ATOMIC_FLAG_INIT;
-  size_t FLive = 0;  // elements handed out and not released
-  TSlab* FLastSlab = nullptr;
-  TFree* FFree[KClasses] = {};
-  TCursor FCursors[KClasses];
-};
-
-// The handlers of the elements that have any (TCustomMetaDataItem::SetOnChange, ...).
-std::unordered_map<const TCustomMetaDataItem*, TMetaDataItemHandlers>& HandlerTable() {
-  static std::unordered_map<const TCustomMetaDataItem*, TMetaDataItemHandlers> Table;
-  return Table;
-}
-
-std::mutex& HandlerTableMutex() {
-  static std::mutex Mutex;
-  return Mutex;
 }
 
 // Today's local date. Asking the system for it reads the time zone each time, which a
@@ -175,118 +45,28 @@ void SetToday(TCsdgmDateValue& ADate) {
 TMetaDataDefinitionPtr NewMetaDataDefinition() { return TMetaDataDefinitionPtr(new TMetaDataDefinition); }
 
 // ---------------------------------------------------------------------------------------
-// TMetaDataChildren, TItemText
-
-TMetaDataChildren::~TMetaDataChildren() {
-  if (FBlock == nullptr) {
-    return;
-  }
-  for (TItemPtr& Item : *this) {
-    Item.~TItemPtr();
-  }
-  ReleaseBlock(FBlock);
-}
-
-// The blocks of children come from the element slabs too, as far as they fit.
-void* TMetaDataChildren::AllocateBlock(size_t ASize) {
-  if (METADATA_ITEM_POOL && ASize <= TItemPool::KLargest) {
-    return TItemPool::Instance().Allocate(ASize);
-  }
-  return ::operator new(ASize);
-}
-
-void TMetaDataChildren::ReleaseBlock(TBlock* ABlock) noexcept {
-  if (ABlock == nullptr) {
-    return;
-  }
-  const size_t Size = sizeof(TBlock) + ABlock->Capacity * sizeof(TItemPtr);
-  if (METADATA_ITEM_POOL && Size <= TItemPool::KLargest) {
-    TItemPool::Instance().Release(ABlock, Size);
-    return;
-  }
-  ::operator delete(ABlock);
-}
-
-void TMetaDataChildren::reserve(size_t ACount) {
-  const size_t Capacity = FBlock != nullptr ? FBlock->Capacity : 0;
-  if (ACount <= Capacity) {
-    return;
-  }
-  if (ACount > UINT32_MAX) {
-    throw std::length_error("too many child elements");
-  }
-  auto* Block = static_cast<TBlock*>(AllocateBlock(sizeof(TBlock) + ACount * sizeof(TItemPtr)));
-  Block->Size = static_cast<uint32_t>(size());
-  Block->Capacity = static_cast<uint32_t>(ACount);
-  auto* Moved = reinterpret_cast<TItemPtr*>(Block + 1);
-  for (size_t I = 0; I < Block->Size; ++I) {
-    new (Moved + I) TItemPtr(std::move(Items()[I]));
-    Items()[I].~TItemPtr();
-  }
-  ReleaseBlock(FBlock);
-  FBlock = Block;
-}
-
-void TMetaDataChildren::push_back(TItemPtr&& AItem) {
-  const size_t Count = size();
-  if (FBlock == nullptr || Count == FBlock->Capacity) {
-    reserve(Count < 4 ? 4 : Count * 2);
-  }
-  new (Items() + Count) TItemPtr(std::move(AItem));
-  ++FBlock->Size;
-}
-
-const QString& TItemText::Get() const {
-  static const QString Empty;
-  return FText ? *FText : Empty;
-}
-
-void TItemText::Set(const QString& AValue) {
-  if (AValue.isEmpty()) {
-    FText.reset();
-  } else if (FText) {
-    *FText = AValue;
-  } else {
-    FText = std::make_unique<QString>(AValue);
-  }
-}
-
-// ---------------------------------------------------------------------------------------
 // TCustomMetaDataItem
 
 TCustomMetaDataItem::TCustomMetaDataItem(TMetaDataDefinitionPtr ADefinition)
     : FDefinition(std::move(ADefinition)) {}
 
-static_assert(alignof(TNumericMetaDataItem) <= TItemPool::KGrain && alignof(TIntegerMetaDataItem) <= TItemPool::KGrain &&
-                  alignof(TTextMetaDataItem) <= TItemPool::KGrain && alignof(TChoicePlusMetaDataItem) <= TItemPool::KGrain &&
-                  alignof(TChoicePlusDateMetaDataItem) <= TItemPool::KGrain &&
-                  alignof(TDateMetaDataItem) <= TItemPool::KGrain && alignof(TExtentDataItem) <= TItemPool::KGrain &&
-                  alignof(TPolygonMetaDataItem) <= TItemPool::KGrain && alignof(TTimeMetaDataItem) <= TItemPool::KGrain &&
-                  alignof(TChoicePlusTimeDataItem) <= TItemPool::KGrain,
+static_assert(alignof(TNumericMetaDataItem) <= ItemMemoryAlignment && alignof(TIntegerMetaDataItem) <= ItemMemoryAlignment &&
+                  alignof(TTextMetaDataItem) <= ItemMemoryAlignment && alignof(TChoicePlusMetaDataItem) <= ItemMemoryAlignment &&
+                  alignof(TChoicePlusDateMetaDataItem) <= ItemMemoryAlignment &&
+                  alignof(TDateMetaDataItem) <= ItemMemoryAlignment && alignof(TExtentDataItem) <= ItemMemoryAlignment &&
+                  alignof(TPolygonMetaDataItem) <= ItemMemoryAlignment && alignof(TTimeMetaDataItem) <= ItemMemoryAlignment &&
+                  alignof(TChoicePlusTimeDataItem) <= ItemMemoryAlignment,
               "the element slabs align elements to 8 bytes");
 
-void* TCustomMetaDataItem::operator new(std::size_t ASize) {
-  if (METADATA_ITEM_POOL && ASize <= TItemPool::KLargest) {
-    return TItemPool::Instance().Allocate(ASize);
-  }
-  return ::operator new(ASize);
-}
+void* TCustomMetaDataItem::operator new(std::size_t ASize) { return AllocateItemMemory(ASize); }
 
 void TCustomMetaDataItem::operator delete(void* APointer, std::size_t ASize) noexcept {
-  if (APointer == nullptr) {
-    return;
-  }
-  if (METADATA_ITEM_POOL && ASize <= TItemPool::KLargest) {
-    TItemPool::Instance().Release(APointer, ASize);
-    return;
-  }
-  ::operator delete(APointer);
+  ReleaseItemMemory(APointer, ASize);
 }
 
 TCustomMetaDataItem::~TCustomMetaDataItem() {
   if (FHasHandlers) {
-    const std::lock_guard<std::mutex> Lock(HandlerTableMutex());
-    HandlerTable().erase(this);
+    TMetaDataHandlerTable::Erase(this);
   }
 }
 
@@ -352,18 +132,12 @@ void TCustomMetaDataItem::SetRadioGroupName(const QString& AValue) {
 void TCustomMetaDataItem::SetCreateMethod(const TCreateMethod& AValue) { MutableDefinition().CreateMethod = AValue; }
 
 TMetaDataItemHandlers* TCustomMetaDataItem::Handlers() const {
-  if (!FHasHandlers) {
-    return nullptr;
-  }
-  const std::lock_guard<std::mutex> Lock(HandlerTableMutex());
-  const auto Found = HandlerTable().find(this);
-  return Found != HandlerTable().end() ? &Found->second : nullptr;
+  return FHasHandlers ? TMetaDataHandlerTable::Find(this) : nullptr;
 }
 
 TMetaDataItemHandlers& TCustomMetaDataItem::MutableHandlers() {
-  const std::lock_guard<std::mutex> Lock(HandlerTableMutex());
   FHasHandlers = true;
-  return HandlerTable()[this];
+  return TMetaDataHandlerTable::Get(this);
 }
 
 TNotifyEvent TCustomMetaDataItem::OnChange() const {
@@ -546,7 +320,7 @@ void TCustomMetaDataItem::ReadCommon(pugi::xml_node ANode) {
 TCustomMetaDataItem* TCustomMetaDataItem::NewItem(TCustomMetaDataItem* AParentItem) {
   IMetaDataItemOwner* Record = Owner();
   if (AParentItem == nullptr || Record == nullptr) {
-    throw std::logic_error("Assertion failure (MetaDataTreeViewItems): NewItem needs the parent element");
+    throw std::logic_error("Assertion failure (MetaDataElementsUnit): NewItem needs the parent element");
   }
   const int Count = AParentItem->ChildCount();
   const int Source = Index();
@@ -569,12 +343,12 @@ TCustomMetaDataItem* TCustomMetaDataItem::NewItem(TCustomMetaDataItem* AParentIt
   const int LastRadioIndex = LastCopy->FRadioIndex;
   const TCreateMethod Create = CreateMethod();
   if (!Create) {
-    throw std::logic_error("Assertion failure (MetaDataTreeViewItems): element without CreateMethod");
+    throw std::logic_error("Assertion failure (MetaDataElementsUnit): element without CreateMethod");
   }
   TCustomMetaDataItem* Copy = Create(AParentItem);
   const int CopyIndex = Copy->Index();
   if (Copy->ParentItem() != AParentItem || CopyIndex < 0) {
-    throw std::logic_error("Assertion failure (MetaDataTreeViewItems): a builder placed its element elsewhere");
+    throw std::logic_error("Assertion failure (MetaDataElementsUnit): a builder placed its element elsewhere");
   }
   Record->MoveChild(AParentItem, CopyIndex, InsertAfter + 1);
   Copy->SetCheckType(ctCheckBox);
