@@ -1126,7 +1126,7 @@ void TfrmRavelstow::RunLongCommand(
   FWatcher.setFuture(QtConcurrent::run([this, UrlRoot, ACommand] {
     try {
       ACommand(FProject, UrlRoot, FCallbacks);
-    } catch (const EZipCancelled& E) {
+    } catch (const ECancelled& E) {
       FRunCancelled = true;
       FRunError = E.Message();
     } catch (const std::exception& E) {

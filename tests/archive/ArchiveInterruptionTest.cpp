@@ -85,9 +85,9 @@ TFaultHook InterruptAt(const QString& AStep, TFaultKind AKind) {
       ::_exit(KilledExit);
     }
     if (AKind == fkCancel) {
-      throw EZipCancelled();
+      throw ECancelled();
     }
-    throw EArchiveException(QStringLiteral("Cannot write: No space left on device"));
+    throw EArchiveError(QStringLiteral("Cannot write: No space left on device"));
   };
 }
 
@@ -329,6 +329,6 @@ TEST_F(ArchiveInterruptionTest, FreeSpaceAndOverlongNamesAreToldPlainly) {
   EXPECT_TRUE(std::any_of(Problems.begin(), Problems.end(), [](const QString& P) {
     return P.contains(QStringLiteral("holds a name of 306 bytes, longer than the 255 a file system takes"));
   })) << S(Problems.join(QStringLiteral(" | ")));
-  EXPECT_THROW(CreateArchiveCommand(Project, Url, Callbacks), EArchiveException);
+  EXPECT_THROW(CreateArchiveCommand(Project, Url, Callbacks), EArchiveError);
   EXPECT_EQ(Entries(), QStringList());
 }
