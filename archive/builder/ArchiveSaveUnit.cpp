@@ -13,6 +13,7 @@
 #include "builder/FileRecordUnit.h"
 #include "builder/ParallelCopyUnit.h"
 #include "builder/UnfinishedMarkUnit.h"
+#include "builder/WalkProgressUnit.h"
 #include "layout/SkeletonNamesUnit.h"
 
 #include <QDir>
@@ -100,20 +101,6 @@ void TArchiveSaver::ResetProgress() {
   for (IArchiveNodeInterface* Root : FRootNodes) {
     CountProgress(Root);
   }
-  if (OnProgress) {
-    FProgress = 0;
-  }
-}
-
-void TArchiveSaver::ProgressStep(bool AStep) {
-  if (ZipOptions.ShouldCancel && ZipOptions.ShouldCancel()) {
-    throw ECancelled();
-  }
-  if (!AStep || !OnProgress || FMaxProgress == 0) {
-    return;  // the copies report their progress (CopyPendingFiles)
-  }
-  FProgress += 1;
-  OnProgress(this, FProgress / FMaxProgress);
 }
 
 void TArchiveSaver::ProcessNode(IArchiveNodeInterface* ANode) {
@@ -131,7 +118,9 @@ void TArchiveSaver::ProcessNode(IArchiveNodeInterface* ANode) {
       ProcessNode(ANode->GetChild(I));
     }
   }
-  ProgressStep(false);
+  if (ZipOptions.ShouldCancel && ZipOptions.ShouldCancel()) {
+    throw ECancelled();
+  }
 }
 
 void TArchiveSaver::MoveFile(IArchiveNodeInterface* ANode) {
@@ -483,13 +472,10 @@ void TArchiveSaver::UpdateMetaData(const QString& ADirectoryName, const QString&
 QList<TFileUpdateInfo> TArchiveSaver::GetUpdateInfo(const QString& ADirectoryName) {
   FRootDirectory = IncludeTrailingDelimiter(QFileInfo(ADirectoryName).absoluteFilePath());
   // Progress by nodes: one step for each.
-  FMaxProgress = 0;
-  for (const IArchiveNodeInterface* Root : FRootNodes) {
-    FMaxProgress += CountNodes(Root);
-  }
-  if (OnProgress) {
-    FProgress = 0;
-  }
+  TWalkProgress Progress(OnProgress ? [this](double AFraction) { OnProgress(this, AFraction); }
+                                    : std::function<void(double)>(),
+                         ZipOptions.ShouldCancel);
+  Progress.Begin(FRootNodes);
   QList<TFileUpdateInfo> Result;
   std::function<void(IArchiveNodeInterface*)> Visit = [&](IArchiveNodeInterface* ANode) {
     if (!ANode || ANode->GetNodeType() == ntSkip) {
@@ -506,7 +492,7 @@ QList<TFileUpdateInfo> TArchiveSaver::GetUpdateInfo(const QString& ADirectoryNam
         Visit(ANode->GetChild(I));
       }
     }
-    ProgressStep(true);
+    Progress.Step();
   };
   for (IArchiveNodeInterface* Root : FRootNodes) {
     Visit(Root);

@@ -111,13 +111,11 @@ class TArchiveSaver {
   void CheckDownloadRoot() const;
 
  private:
-  // The walk of a run: notes the copies (MoveFile), asking ShouldCancel before each node.
+  // The walk of a run: notes the copies (MoveFile), asking ShouldCancel after each node.
   void ProcessNode(IArchiveNodeInterface* ANode);
   // Counts the bytes of the layout's sources (FSourceSizes, FMaxProgress).
   void CountProgress(IArchiveNodeInterface* ANode);
   void ResetProgress();
-  // Asks ShouldCancel (ECancelled); with AStep, reports one more node of a walk that counts nodes.
-  void ProgressStep(bool AStep);
   // Notes where a file node's file goes (making its folder once); the copies are made by
   // CopyPendingFiles.
   void MoveFile(IArchiveNodeInterface* ANode);
@@ -148,8 +146,7 @@ class TArchiveSaver {
   bool FAppendFileDescriptions = true;
   bool FAppendMetadataFileDescriptions = false;
   QList<IArchiveNodeInterface*> FRootNodes;
-  double FMaxProgress = 0;
-  double FProgress = 0;
+  double FMaxProgress = 0;  // the bytes of the sources, counted by ResetProgress
   QString FRootDirectory;  // "/" separators, trailing "/"
   std::vector<TFileData> FFileDataList;
   QString FMetadataFileName;

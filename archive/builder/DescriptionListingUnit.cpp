@@ -4,6 +4,7 @@
 #include "StringHelpersUnit.h"
 #include "TextFileUnit.h"
 #include "builder/ArchivePlacesUnit.h"
+#include "builder/WalkProgressUnit.h"
 
 #include <QFileInfo>
 
@@ -48,18 +49,8 @@ class TListingOutput {
 
 }  // namespace
 
-void TDescriptionListing::ProgressStep() {
-  if (ShouldCancel && ShouldCancel()) {
-    throw ECancelled();
-  }
-  if (!OnProgress || FMaxProgress == 0) {
-    return;
-  }
-  FProgress += 1;
-  OnProgress(FProgress / FMaxProgress);
-}
-
-void TDescriptionListing::ProcessNode(IArchiveNodeInterface* ANode, const QString& AIndentation) {
+void TDescriptionListing::ProcessNode(IArchiveNodeInterface* ANode, const QString& AIndentation,
+                                      TWalkProgress& AProgress) {
   if (!ANode) {
     return;
   }
@@ -89,14 +80,14 @@ void TDescriptionListing::ProcessNode(IArchiveNodeInterface* ANode, const QStrin
       WriteHeading(ANode, AIndentation);
     }
     for (std::int32_t I = 0; I < ANode->GetChildCount(); ++I) {
-      ProcessNode(ANode->GetChild(I), AIndentation + FourBlanks);
+      ProcessNode(ANode->GetChild(I), AIndentation + FourBlanks, AProgress);
     }
     if (HasBlock) {
       FCurrentDescriptions = nullptr;
       AddLines(Block);  // empty unless held
     }
   }
-  ProgressStep();
+  AProgress.Step();
 }
 
 void TDescriptionListing::WriteFileLines(IArchiveNodeInterface* ANode, const QString& AIndentation) {
@@ -195,13 +186,8 @@ QStringList TDescriptionListing::WrapLines(const QString& APrefix, const QString
 
 void TDescriptionListing::Emit(TDescriptionWriting AWhatToWrite, const std::function<void(const QString&)>& ASink) {
   FWhatToWrite = AWhatToWrite;
-  if (OnProgress) {
-    FMaxProgress = 0;
-    for (const IArchiveNodeInterface* Root : FRoots) {
-      FMaxProgress += CountNodes(Root);
-    }
-    FProgress = 0;
-  }
+  TWalkProgress Progress(OnProgress, ShouldCancel);
+  Progress.Begin(FRoots);
   struct TSinkReset {
     TDescriptionListing* Listing;
     ~TSinkReset() {
@@ -214,7 +200,7 @@ void TDescriptionListing::Emit(TDescriptionWriting AWhatToWrite, const std::func
   AddLine(FourBlanks + QStringLiteral("Files:"));
   AddLine(FourBlanks + QStringLiteral("-----"));
   for (IArchiveNodeInterface* Root : FRoots) {
-    ProcessNode(Root, FourBlanks);
+    ProcessNode(Root, FourBlanks, Progress);
   }
 }
 

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <functional>
 
+class TWalkProgress;
+
 // Which description listing is built.
 enum TDescriptionWriting : std::uint8_t { dwAll, dwModel };
 
@@ -41,8 +43,7 @@ class TDescriptionListing {
   static QStringList WrapLines(const QString& APrefix, const QString& AText, int AWidth = 80);
 
  private:
-  void ProcessNode(IArchiveNodeInterface* ANode, const QString& AIndentation);
-  void ProgressStep();
+  void ProcessNode(IArchiveNodeInterface* ANode, const QString& AIndentation, TWalkProgress& AProgress);
   void WriteFileLines(IArchiveNodeInterface* ANode, const QString& AIndentation);
   // The heading of a model's, a category's or a folder's lines: its name (dwModel) or its
   // folder in the archive, its description and, when its first child is a file, "Files:".
@@ -59,6 +60,4 @@ class TDescriptionListing {
   TDescriptionWriting FWhatToWrite = dwAll;
   std::function<void(const QString&)> FLineSink;  // where the listing's lines go out
   QStringList* FCurrentDescriptions = nullptr;      // the block being held; none: out
-  double FMaxProgress = 0;
-  double FProgress = 0;
 };

@@ -175,7 +175,6 @@ bool CreateArchiveCommand(TArchiveProject& AProject, const QString& AUrlRoot, co
              ShownPath(FileName) + QStringLiteral(". Use another program to add those files to the archive."));
   }
   Show(ACallbacks, mkInformation, true, QStringLiteral("Done"));
-  AProject.SetShouldSaveFile(true);
   return true;
 }
 

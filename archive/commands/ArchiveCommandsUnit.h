@@ -51,6 +51,9 @@ void SetUpSaver(TArchiveSaver& ASaver, const QList<IArchiveNodeInterface*>& ARoo
 // "Create Archive" into the project's archive directory. Returns true when the archive was
 // made ("Done" shown); false when a check stopped it (its message shown) or the problems
 // question, or the question about a metadata record the standard refuses, was not answered Yes.
+// A made archive counts as a change of the project: the caller marks it changed
+// (SetShouldSaveFile) on its own thread once the command has ended; the command, which may run
+// on a worker thread, leaves the layout as it was.
 bool CreateArchiveCommand(TArchiveProject& AProject, const QString& AUrlRoot, const TCommandCallbacks& ACallbacks);
 // "Move Files to Archive Directory": the same checks without size and free space, then the
 // copy and the readme listings.

@@ -332,3 +332,14 @@ TEST_F(ArchiveInterruptionTest, FreeSpaceAndOverlongNamesAreToldPlainly) {
   EXPECT_THROW(CreateArchiveCommand(Project, Url, Callbacks), EArchiveError);
   EXPECT_EQ(Entries(), QStringList());
 }
+
+// The command may run on a worker thread: it leaves the project's changed flag to its caller
+// (the window marks the project changed once the command has ended), so that no observer of
+// the layout hears of a change from another thread.
+TEST_F(ArchiveInterruptionTest, CreateLeavesTheChangedFlagToItsCaller) {
+  FreshDirectory();
+  Project.SetShouldSaveFile(false);
+  Create();
+  EXPECT_TRUE(QFileInfo::exists(Archive + QStringLiteral("/readme.txt")));
+  EXPECT_FALSE(Project.ShouldSaveFile());
+}
