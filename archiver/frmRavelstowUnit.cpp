@@ -1126,7 +1126,7 @@ void TfrmRavelstow::RunLongCommand(
   FWatcher.setFuture(QtConcurrent::run([this, UrlRoot, ACommand] {
     try {
       ACommand(FProject, UrlRoot, FCallbacks);
-    } catch (const EZipCancelled& E) {
+    } catch (const ECancelled& E) {
       FRunCancelled = true;
       FRunError = E.Message();
     } catch (const std::exception& E) {
@@ -1401,10 +1401,18 @@ void TfrmRavelstow::CreateArchiveClick() {
     FDialogs.Inform(mkError, CheckSummary(Items));
     return;
   }
-  RunLongCommand(QStringLiteral("Creating the archive"),
-                 [](TArchiveProject& AProject, const QString& AUrlRoot, const TCommandCallbacks& ACallbacks) {
-                   CreateArchiveCommand(AProject, AUrlRoot, ACallbacks);
-                 });
+  // Written by the worker, read once it has ended.
+  const auto Made = std::make_shared<bool>(false);
+  RunLongCommand(
+      QStringLiteral("Creating the archive"),
+      [Made](TArchiveProject& AProject, const QString& AUrlRoot, const TCommandCallbacks& ACallbacks) {
+        *Made = CreateArchiveCommand(AProject, AUrlRoot, ACallbacks);
+      },
+      [this, Made](bool) {
+        if (*Made) {
+          FProject.SetShouldSaveFile(true);
+        }
+      });
 }
 
 void TfrmRavelstow::MoveFilesClick() {

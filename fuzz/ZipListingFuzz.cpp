@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
   TArchiveComparison Comparison(FuzzScratchFolder().path() + QStringLiteral("/archive"));
   try {
     Comparison.Build({});
-  } catch (const EZipError&) {
-  } catch (const EArchiveException&) {
+  } catch (const EUserError&) {  // the zip's error or the update's
   }
   (void)Comparison.Leaves();
   return 0;

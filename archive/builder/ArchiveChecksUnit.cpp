@@ -2,7 +2,8 @@
 #include "builder/UnfinishedMarkUnit.h"
 
 #include "PathHelpersUnit.h"
-#include "builder/ArchiveSaveUnit.h"
+#include "builder/ArchivePlacesUnit.h"
+#include "layout/ArchiveNameCheckUnit.h"
 #include "layout/ArchiveLayoutUnit.h"
 #include "layout/SkeletonNamesUnit.h"
 #include "MetaDataValidationUnit.h"
@@ -22,6 +23,45 @@ bool FirstChildNamed(const TArchiveObject* ANode, const QString& AName) {
   const QString Path = InternalPath(ANode->Child(0)->Text());
   const QString FileName = Path.mid(Path.lastIndexOf(QLatin1Char('/')) + 1);
   return FileName.compare(AName, Qt::CaseInsensitive) == 0;
+}
+
+// MoveProblems for the files below ANode; APlaces holds the places taken so far.
+void CollectMoveProblems(IArchiveNodeInterface* ANode, const QString& ARoot, QSet<QString>& APlaces,
+                         QList<TMoveProblem>& AProblems) {
+  if (!ANode || ANode->GetNodeType() == ntSkip) {
+    return;
+  }
+  if (ANode->GetNodeType() != ntFile) {
+    for (std::int32_t I = 0; I < ANode->GetChildCount(); ++I) {
+      CollectMoveProblems(ANode->GetChild(I), ARoot, APlaces, AProblems);
+    }
+    return;
+  }
+  const QString Source = SourceFileName(ANode);
+  const QFileInfo Info(Source);
+  if (!Info.isFile()) {
+    AProblems.append({true, MissingSourceMessage(ANode), ANode});
+    return;
+  }
+  if (!Info.isReadable()) {
+    // Opened only then, for the system's reason (and in case the quick test was wrong).
+    QFile File(Source);
+    if (!File.open(QIODevice::ReadOnly)) {
+      AProblems.append(
+          {false, QStringLiteral("The file %1 cannot be read: %2").arg(ShownPath(Source), File.errorString()), ANode});
+    }
+  }
+  const QString Relative = FileArchivePath(ANode);
+  const QString Unsafe = UnsafePlaceMessage(Source, Relative);
+  if (!Unsafe.isEmpty()) {
+    AProblems.append({false, Unsafe, ANode});
+    return;
+  }
+  if (APlaces.contains(PathKey(Relative))) {
+    AProblems.append({false, PlaceTakenMessage(Source, ARoot + Relative), ANode});
+    return;
+  }
+  APlaces.insert(PathKey(Relative));
 }
 
 }  // namespace
@@ -83,8 +123,31 @@ QString LayoutProblemsQuestion(const QStringList& AProblems) {
   return Lines.join(QLatin1Char('\n'));
 }
 
-QString ArchiveDirectoryProblem(const QString& AArchiveDirectory) {
-  return TArchiveSaver::ArchiveDirectoryProblem(AArchiveDirectory);
+QString ArchiveDirectoryProblem(const QString& ADirectoryName) {
+  if (ADirectoryName.isEmpty() || !QFileInfo(ADirectoryName).isDir()) {
+    return QStringLiteral("The archive directory does not exist");
+  }
+  const QString Unfinished = UnfinishedArchiveProblem(ADirectoryName);
+  if (!Unfinished.isEmpty()) {
+    return Unfinished;
+  }
+  // Anything at all, an empty sub-folder too: the archive would hold it, and undoing a failed
+  // run removes the folders it finds empty.
+  if (!QDir(ADirectoryName).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty()) {
+    return QStringLiteral("The archive directory must be empty");
+  }
+  return QString();
+}
+
+QList<TMoveProblem> MoveProblems(const QList<IArchiveNodeInterface*>& ARoots, const QString& ADirectoryName) {
+  const QString Root =
+      ADirectoryName.isEmpty() ? QString() : IncludeTrailingDelimiter(QFileInfo(ADirectoryName).absoluteFilePath());
+  QSet<QString> Places;
+  QList<TMoveProblem> Problems;
+  for (IArchiveNodeInterface* Node : ARoots) {
+    CollectMoveProblems(Node, Root, Places, Problems);
+  }
+  return Problems;
 }
 
 QString LinkInArchiveProblem(const QString& ARoot, const QString& APath) {
@@ -138,7 +201,7 @@ QSet<QString> ArchiveTopLevelNames(const TArchiveLayout& ALayout) {
       return;
     }
     if (ANode->GetNodeType() == ntFile) {
-      const QString Place = TArchiveSaver::FileArchivePath(ANode);
+      const QString Place = FileArchivePath(ANode);
       const qsizetype Slash = Place.indexOf(QLatin1Char('/'));
       if (Slash < 0) {
         Names.insert(PathKey(Place));
@@ -223,7 +286,7 @@ QList<TCheckItem> MissingLayoutFileItems(const TArchiveLayout& ALayout) {
       return;
     }
     if (ANode->GetNodeType() == ntFile) {
-      const QString Message = TArchiveSaver::MissingSourceMessage(ANode);
+      const QString Message = MissingSourceMessage(ANode);
       if (!Message.isEmpty()) {
         Missing.append({Message, ANode, cpNode, true});
       }
@@ -249,7 +312,7 @@ QList<TCheckItem> FilesWithoutDescriptionItems(const TArchiveLayout& ALayout) {
       ANode->GetDescription(Description);
       if (Description.trimmed().isEmpty()) {
         Files.append({QStringLiteral("The file %1 %2 has no description")
-                          .arg(ShownPath(TArchiveSaver::SourceFileName(ANode)), TArchiveSaver::NodePlaceText(ANode)),
+                          .arg(ShownPath(SourceFileName(ANode)), NodePlaceText(ANode)),
                       ANode});
       }
     }
@@ -282,7 +345,7 @@ QList<TCheckItem> FoldersWithoutFileItems(const TArchiveLayout& ALayout) {
       // The outermost empty folder only, before what was found below it.
       Folders.resize(Place);
       Folders.append({QStringLiteral("The folder %1 %2 holds no file, so the archive leaves it out")
-                          .arg(ShownName(ANode->Text()), TArchiveSaver::NodePlaceText(ANode)),
+                          .arg(ShownName(ANode->Text()), NodePlaceText(ANode)),
                       ANode});
     }
     return HoldsFile;
@@ -306,13 +369,11 @@ QStringList FoldersWithoutFiles(const TArchiveLayout& ALayout) { return CheckMes
 QList<TCheckItem> LayoutCheckItems(const TArchiveLayout& ALayout, const QString& AArchiveDirectory) {
   QList<TCheckItem> Problems = LayoutProblemItems(ALayout);
   Problems.append(MissingLayoutFileItems(ALayout));
-  TArchiveSaver Saver;
   QList<IArchiveNodeInterface*> Roots;
   for (int I = 0; I < ALayout.TopLevelCount(); ++I) {
     Roots.append(ALayout.TopLevel(I));
   }
-  Saver.SetRootNodes(Roots);
-  for (const TMoveProblem& Problem : Saver.MoveProblems(AArchiveDirectory)) {
+  for (const TMoveProblem& Problem : MoveProblems(Roots, AArchiveDirectory)) {
     if (!Problem.MissingSource) {  // named by MissingLayoutFiles
       Problems.append({Problem.Message, dynamic_cast<const TArchiveObject*>(Problem.Node), cpNode, true});
     }
@@ -365,7 +426,7 @@ QList<TCheckItem> FilesFromElsewhereItems(const TArchiveLayout& ALayout, const Q
       return;
     }
     if (ANode->GetNodeType() == ntFile) {
-      const QString Source = TArchiveSaver::SourceFileName(ANode);
+      const QString Source = SourceFileName(ANode);
       const QString Real = QFileInfo(Source).canonicalFilePath();
       if (Real.isEmpty()) {
         return;  // missing: named by MissingLayoutFiles

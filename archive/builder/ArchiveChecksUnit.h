@@ -3,6 +3,8 @@
 // dialog and "Update Paths" are in project/.)
 #pragma once
 
+#include "layout/ArchiveNodeInterface.h"
+
 #include <QList>
 #include <QLocale>
 #include <QSet>
@@ -37,11 +39,23 @@ QStringList LayoutProblems(const TArchiveLayout& ALayout);
 // The warning that asks whether to go on despite AProblems (not empty): "There are problems
 // with this archive.", the problems, an empty line and "Do you want to continue anyway?".
 QString LayoutProblemsQuestion(const QStringList& AProblems);
-// The archive directory checks of create and move, the builder's own rule
-// (TArchiveSaver::ArchiveDirectoryProblem): "The archive directory does not exist", "The
-// archive directory must be empty" (it holds anything, an empty sub-folder too), or empty when
-// it passes.
+// Why a directory cannot receive a new archive: "The archive directory does not exist", an
+// unfinished archive's refusal (UnfinishedArchiveProblem), "The archive directory must be
+// empty" (it holds anything, an empty sub-folder too); empty when it can. The one rule of the
+// move, create and the checks before them.
 QString ArchiveDirectoryProblem(const QString& AArchiveDirectory);
+
+// A reason the copy refuses a file of the layout before it begins.
+struct TMoveProblem {
+  bool MissingSource = false;  // the source is missing (else unreadable, or its place is refused)
+  QString Message;
+  const IArchiveNodeInterface* Node = nullptr;  // the file's node
+};
+// Every reason the copy refuses the layout below the top-level nodes ARoots before its first
+// copy, in walk order: a source that is missing or cannot be read, a place holding a name that
+// is not safe, a second file for one place (named under ADirectoryName, relative when it is
+// empty).
+QList<TMoveProblem> MoveProblems(const QList<IArchiveNodeInterface*>& ARoots, const QString& ADirectoryName);
 // A metadata record that the standard's schema refuses: "The metadata file <file> does not
 // validate against the standard: N errors. 'quenmark validate <file>' lists them." Empty
 // when it validates, when there is no such file or when it does not read (the reader's check
@@ -89,7 +103,7 @@ QStringList FilesWithoutDescription(const TArchiveLayout& ALayout);
 QStringList FoldersWithoutFiles(const TArchiveLayout& ALayout);
 
 // What "check" reports of the layout, in this order: LayoutProblems, MissingLayoutFiles, the
-// other reasons the copy refuses the layout before it begins (TArchiveSaver::MoveProblems:
+// other reasons the copy refuses the layout before it begins (MoveProblems:
 // unreadable sources, unsafe places, two files for one place, named under AArchiveDirectory),
 // FoldersWithoutFiles, then FilesWithoutDescription.
 QStringList LayoutCheckProblems(const TArchiveLayout& ALayout, const QString& AArchiveDirectory);

@@ -1,6 +1,7 @@
 #include "commands/ArchiveCommandsUnit.h"
 
 #include "builder/ArchiveChecksUnit.h"
+#include "builder/ArchivePlacesUnit.h"
 #include "builder/UnfinishedMarkUnit.h"
 #include "PathHelpersUnit.h"
 #include "xml/ProgramXmlUnit.h"
@@ -38,12 +39,12 @@ void RemoveFolderContents(const QString& AFolder) {
     const bool Removed = Entry.isDir() && !Entry.isSymLink() ? QDir(Entry.filePath()).removeRecursively()
                                                              : QFile::remove(Entry.filePath());
     if (!Removed) {
-      throw EArchiveException(QStringLiteral("Cannot delete %1").arg(ShownPath(Entry.filePath())));
+      throw EArchiveError(QStringLiteral("Cannot delete %1").arg(ShownPath(Entry.filePath())));
     }
   }
   QString Error;
   if (!ClearUnfinishedMark(AFolder, Error)) {
-    throw EArchiveException(Error);
+    throw EArchiveError(Error);
   }
 }
 
@@ -88,11 +89,11 @@ std::unique_ptr<TFolderLock> LockArchiveDirectory(const QString& ADirectory) {
   }
   const QString Shown = ShownPath(QDir::cleanPath(QFileInfo(ADirectory).absoluteFilePath()));
   if (Lock->InUse()) {
-    throw EArchiveException(QStringLiteral("The archive directory %1 is in use by another Ravelstow command; try "
+    throw EArchiveError(QStringLiteral("The archive directory %1 is in use by another Ravelstow command; try "
                                            "again when it has finished")
                                 .arg(Shown));
   }
-  throw EArchiveException(QStringLiteral("Cannot lock the archive directory %1: %2").arg(Shown, Lock->Error()));
+  throw EArchiveError(QStringLiteral("Cannot lock the archive directory %1: %2").arg(Shown, Lock->Error()));
 }
 
 void SetUpSaver(TArchiveSaver& ASaver, const QList<IArchiveNodeInterface*>& ARoots, const QString& AUrlRoot,
@@ -166,7 +167,7 @@ bool CreateArchiveCommand(TArchiveProject& AProject, const QString& AUrlRoot, co
     File.Lines = SkippedFilesListing(Saver.SkippedFileDetails());
     QString Error;
     if (!WriteTextFile(FileName, File, Error)) {
-      throw EArchiveException(Error);
+      throw EArchiveError(Error);
     }
     Show(ACallbacks, mkWarning, true,
          QStringLiteral("This program did not save some files to a zip file. A list of such files and where they "
@@ -174,7 +175,6 @@ bool CreateArchiveCommand(TArchiveProject& AProject, const QString& AUrlRoot, co
              ShownPath(FileName) + QStringLiteral(". Use another program to add those files to the archive."));
   }
   Show(ACallbacks, mkInformation, true, QStringLiteral("Done"));
-  AProject.SetShouldSaveFile(true);
   return true;
 }
 

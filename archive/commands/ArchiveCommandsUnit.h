@@ -1,7 +1,7 @@
 // The archive builder's commands of the main window as core functions, so that the window
 // and the subcommands run the same steps: "Create Archive", "Move Files to Archive
 // Directory", "Update Readme.txt" and the two description exports. Questions and messages go
-// through the callbacks' dialog service; builder failures are thrown (EArchiveException, EArchiveError, ...).
+// through the callbacks' dialog service; builder failures are thrown (EArchiveError; a cancel ECancelled).
 #pragma once
 
 #include "project/ArchiveProjectUnit.h"
@@ -22,7 +22,7 @@ struct TCommandCallbacks {
   std::function<void(double AFraction)> OnProgress;  // the builder's progress
   // Free bytes on the volume of a directory; QStorageInfo when unset.
   std::function<std::int64_t(const QString& ADirectory)> FreeSpace;
-  // Asked between files and while packing; true stops the command with EZipCancelled
+  // Asked between files and while packing; true stops the command with ECancelled
   // (no zip is left half written).
   std::function<bool()> ShouldCancel;
   // Set up the builder further before it runs (zip options, hooks).
@@ -34,7 +34,7 @@ struct TCommandCallbacks {
 // The lock a command that writes the archive directory holds for its whole run (none when the
 // directory does not exist: the command's own checks name that). A directory another command
 // is writing (another process, or another command of this one's window) is refused at once:
-// EArchiveException naming the folder.
+// EArchiveError naming the folder.
 std::unique_ptr<TFolderLock> LockArchiveDirectory(const QString& ADirectory);
 
 // The root of the download addresses: AOverride when given, else the setting "FileUrlRoot".
@@ -51,6 +51,9 @@ void SetUpSaver(TArchiveSaver& ASaver, const QList<IArchiveNodeInterface*>& ARoo
 // "Create Archive" into the project's archive directory. Returns true when the archive was
 // made ("Done" shown); false when a check stopped it (its message shown) or the problems
 // question, or the question about a metadata record the standard refuses, was not answered Yes.
+// A made archive counts as a change of the project: the caller marks it changed
+// (SetShouldSaveFile) on its own thread once the command has ended; the command, which may run
+// on a worker thread, leaves the layout as it was.
 bool CreateArchiveCommand(TArchiveProject& AProject, const QString& AUrlRoot, const TCommandCallbacks& ACallbacks);
 // "Move Files to Archive Directory": the same checks without size and free space, then the
 // copy and the readme listings.

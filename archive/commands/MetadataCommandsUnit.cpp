@@ -3,6 +3,7 @@
 #include "FileWriteUnit.h"
 #include "PathHelpersUnit.h"
 #include "builder/ArchiveChecksUnit.h"
+#include "builder/ArchiveRecordUnit.h"
 #include "builder/ArchiveSaveUnit.h"
 #include "layout/SkeletonNamesUnit.h"
 
@@ -19,7 +20,7 @@ void CheckMetadataUpdate(TArchiveProject& AProject, const QString& AUrlRoot, con
   Saver.SetBaseURL(AUrlRoot);
   Saver.PlaceholderRootMessage = APlaceholderMessage;
   Saver.CheckDownloadRoot();
-  TArchiveSaver::CheckMetadataRecord(MetadataFile);
+  CheckMetadataRecord(MetadataFile);
 }
 
 QString MetadataRecordProblem(const TArchiveProject& AProject) {
@@ -28,8 +29,8 @@ QString MetadataRecordProblem(const TArchiveProject& AProject) {
     return QString();  // a missing file is named with the other missing files
   }
   try {
-    TArchiveSaver::CheckMetadataRecord(MetadataFile);
-  } catch (const EArchiveException& E) {
+    CheckMetadataRecord(MetadataFile);
+  } catch (const EArchiveError& E) {
     return E.Message();
   }
   return QString();
@@ -75,7 +76,7 @@ bool UpdateMetadataCommand(TArchiveProject& AProject, const QString& AUrlRoot, c
       IncludeTrailingDelimiter(QFileInfo(Directory).absoluteFilePath()) + Skeleton::WebRelease;
   QString FolderError;
   if (!MakeFolder(WebRelease, FolderError)) {
-    throw EArchiveException(FolderError);
+    throw EArchiveError(FolderError);
   }
   TArchiveSaver Saver;
   SetUpSaver(Saver, TopLevelNodes(AProject.Layout()), AUrlRoot, ACallbacks);

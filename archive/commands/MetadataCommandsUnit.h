@@ -6,7 +6,7 @@
 #include <QString>
 
 // Before an update changes anything: when the download entries are to be written (the
-// layout's "Add file URLs to metadata" and metadata file), refuses (EArchiveException) the
+// layout's "Add file URLs to metadata" and metadata file), refuses (EArchiveError) the
 // placeholder root and a record that does not read, with the reader's message and line.
 // APlaceholderMessage: the refusal of the placeholder (empty: the command line's).
 void CheckMetadataUpdate(TArchiveProject& AProject, const QString& AUrlRoot,

@@ -2,6 +2,7 @@
 
 #include "FaultPointUnit.h"
 #include "builder/ArchiveChecksUnit.h"
+#include "builder/ArchivePlacesUnit.h"
 #include "builder/UnfinishedMarkUnit.h"
 #include "commands/MetadataCommandsUnit.h"
 #include "layout/SkeletonNamesUnit.h"
@@ -11,7 +12,7 @@
 void RequireArchiveOfLayout(const TArchiveProject& AProject) {
   const QString Problem = NotAnArchiveProblem(AProject.Layout(), AProject.ArchiveDirectory());
   if (!Problem.isEmpty()) {
-    throw EArchiveException(Problem);
+    throw EArchiveError(Problem);
   }
 }
 
@@ -44,7 +45,7 @@ TArchiveUpdateResult UpdateAndCloseCommand(TArchiveProject& AProject, const TArc
                                     ? MetadataLinkProblem(AProject.ArchiveDirectory(), AProject.MetadataFileName())
                                     : QString()}) {
     if (!Linked.isEmpty()) {
-      throw EArchiveException(Linked);
+      throw EArchiveError(Linked);
     }
   }
   // Marked unfinished from the first write to the last: an update that is killed is named by
@@ -53,7 +54,7 @@ TArchiveUpdateResult UpdateAndCloseCommand(TArchiveProject& AProject, const TArc
   FaultPoint(QStringLiteral("update: mark"));
   QString MarkError;
   if (!MarkUnfinished(Directory, QStringLiteral("update"), MarkError)) {
-    throw EArchiveException(MarkError);
+    throw EArchiveError(MarkError);
   }
   TZipWriteOptions Options;
   Options.OnProgress = ACallbacks.OnProgress;
@@ -76,7 +77,7 @@ TArchiveUpdateResult UpdateAndCloseCommand(TArchiveProject& AProject, const TArc
   Result.MetadataUpdated = UpdateMetadataCommand(AProject, AUrlRoot, ACallbacks);
   FaultPoint(QStringLiteral("update: finish"));
   if (!ClearUnfinishedMark(Directory, MarkError)) {
-    throw EArchiveException(MarkError);
+    throw EArchiveError(MarkError);
   }
   return Result;
 }

@@ -8,15 +8,15 @@
 #include <functional>
 #include <memory>
 
-// Refuses (EArchiveException, NotAnArchiveProblem) a project whose archive directory is not an
+// Refuses (EArchiveError, NotAnArchiveProblem) a project whose archive directory is not an
 // archive of its layout, before anything is read or changed.
 void RequireArchiveOfLayout(const TArchiveProject& AProject);
 
 // The "Update Archive" command without its dialog: RequireArchiveOfLayout, the saver's pairs
 // for the project's archive directory (every top-level node), then the comparison tree the
 // dialog shows, with the default checks: what is absent or changed, and the files of the
-// categories no longer in the layout (CheckRemovedFilesOfCategories). A missing source file throws EArchiveError, a missing archive directory or
-// one that is no archive of the layout EArchiveException.
+// categories no longer in the layout (CheckRemovedFilesOfCategories). A missing source file, a missing archive directory or
+// one that is no archive of the layout throws EArchiveError.
 std::unique_ptr<TArchiveComparison> UpdateArchiveCommand(TArchiveProject& AProject, const QString& AUrlRoot,
                                                          const TCommandCallbacks& ACallbacks);
 // "Update and Close": RequireArchiveOfLayout again, ApplyArchiveUpdate over the checked leaves (AOnFilesUpdated hears its

@@ -12,19 +12,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 // A foreseeable error while reading or writing a project (a missing attribute in an archive
-// list, an unsafe name, an unreadable file, ...). The message is shown to the user as it is.
-class EArchiveLayoutError : public std::runtime_error {
+// list, an unsafe name, an unreadable file, ...). The message is shown to the user as it is; the
+// windows that open and save projects catch these apart from the other failures.
+class EArchiveLayoutError : public EUserError {
  public:
-  explicit EArchiveLayoutError(const QString& AMessage)
-      : std::runtime_error(AMessage.toStdString()), FMessage(AMessage) {}
-  const QString& Message() const { return FMessage; }
-
- private:
-  QString FMessage;
+  using EUserError::EUserError;
 };
 
 // The states of the layout that a window shows besides the tree.

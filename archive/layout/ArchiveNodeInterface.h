@@ -5,7 +5,7 @@
 #include <QString>
 
 #include <cstdint>
-#include <stdexcept>
+#include "UserErrorUnit.h"
 
 // Kind of a node; the order is used for comparisons.
 enum TNodeType : std::uint8_t {
@@ -77,13 +77,6 @@ class IArchiveNodeInterface {
   ~IArchiveNodeInterface() = default;
 };
 
-// Raised by the archive builder; carries the message shown to the user.
-class EArchiveError : public std::runtime_error {
- public:
-  explicit EArchiveError(const QString& AMessage)
-      : std::runtime_error(AMessage.toStdString()), FMessage(AMessage) {}
-  const QString& Message() const { return FMessage; }
-
- private:
-  QString FMessage;
-};
+// The failures of the archive builder, the update and the commands that drive them (the
+// message shown to the user); a cancel is ECancelled.
+using EArchiveError = EUserError;

@@ -387,7 +387,7 @@ void TArchiveComparison::AddLayoutFile(const TFileUpdateInfo& AInfo, const QDate
   TExistingArchiveItem* Item = FileItem(Parent, Parts.last(), Parent ? NoHint : QString(), Made);
   if (!Item->FOriginalFileFullFileName.isEmpty()) {
     // Two files of the layout for one place: refused, as creating the archive refuses them.
-    throw EArchiveException(PlaceTakenMessage(AInfo.FullFileName, FArchiveDirectory + AInfo.ArchiveFileName));
+    throw EArchiveError(PlaceTakenMessage(AInfo.FullFileName, FArchiveDirectory + AInfo.ArchiveFileName));
   }
   // A place that is not a plain relative path is shown and never acted on.
   Item->FUnsafe = Item->FUnsafe || IsUnsafeZipEntryName(AInfo.ArchiveFileName) ||
@@ -423,7 +423,7 @@ void TArchiveComparison::CheckWithAncestors(TExistingArchiveItem* ALeaf) {
 void TArchiveComparison::Build(const QList<TFileUpdateInfo>& AUpdateItems) {
   const QString Directory = ExcludeTrailingDelimiter(FArchiveDirectory);
   if (!QFileInfo(Directory).isDir()) {
-    throw EArchiveException(QStringLiteral("The archive directory does not exist"));
+    throw EArchiveError(QStringLiteral("The archive directory does not exist"));
   }
   // A zip the layout itself places (a file of the user's) is a file like any other.
   QSet<QString> LayoutPlaces;
@@ -540,7 +540,7 @@ QString NotInLineMessage(const TArchiveUpdateResult& AResult) {
 
 namespace {
 
-[[noreturn]] void Fail(const QString& AMessage) { throw EArchiveException(AMessage); }
+[[noreturn]] void Fail(const QString& AMessage) { throw EArchiveError(AMessage); }
 
 
 // A path that lies inside the archive directory ARoot (which ends with "/"), by its text and,
@@ -902,7 +902,7 @@ TArchiveUpdateResult ApplyArchiveUpdate(const TArchiveComparison& AComparison, c
   }
   for (const TDiskCopy& Copy : DiskCopies) {
     if (AZipOptions.ShouldCancel && AZipOptions.ShouldCancel()) {
-      throw EZipCancelled();
+      throw ECancelled();
     }
     CopyIntoArchive(Root, Copy.Source, Copy.Target, Copy.Replaces);
     Result.Actions.append({Copy.Replaces ? uaReplaced : uaAdded, Copy.Display, QString()});

@@ -169,7 +169,7 @@ class TArchiveComparison {
   static bool IsArchiveZip(const QString& ARelativePath);
 
   // Builds the whole tree: lists every file below the directory (ListArchiveFiles), reads the zips, then enters AUpdateItems with the
-  // modification times of their source files. A missing directory throws EArchiveException;
+  // modification times of their source files. A missing directory throws EArchiveError;
   // an unreadable zip throws EZipError.
   void Build(const QList<TFileUpdateInfo>& AUpdateItems);
 
@@ -257,9 +257,9 @@ QString NotInLineMessage(const TArchiveUpdateResult& AResult);
 // models' zips or its files total more than APackingLimit bytes.
 // A folder is deleted after packing only as far as its files were stored; files the zip
 // writer did not store stay where they are and are reported. Unsafe entries are left alone.
-// Errors of the file system and of the zip writer throw EArchiveException or EZipError;
+// Errors of the file system and of the zip writer throw EArchiveError (EZipError is the same type);
 // steps already done stay done.
-// What ApplyArchiveUpdate refuses before its first write (EArchiveException): an archive
+// What ApplyArchiveUpdate refuses before its first write (EArchiveError): an archive
 // directory that holds the layout's own files where the update would pack them away.
 void CheckArchiveUpdate(const TArchiveComparison& AComparison);
 // AWrittenLater are the places (relative to the archive directory) that a later step writes

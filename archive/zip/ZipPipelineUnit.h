@@ -205,7 +205,7 @@ class TCompressionPipeline {
   size_t WorkerCount() const { return FWorkers.size(); }
 
   // The pieces of task AIndex (one per file of a batch, one for a block), compressing it
-  // on this thread when no worker has begun it. Throws EZipCancelled when ShouldCancel
+  // on this thread when no worker has begun it. Throws ECancelled when ShouldCancel
   // says so while waiting, and what a worker threw.
   const std::vector<TPiece>& Wait(size_t AIndex) {
     std::unique_lock<std::mutex> Lock(FMutex);
@@ -237,7 +237,7 @@ class TCompressionPipeline {
         const bool Cancel = FOptions.ShouldCancel();
         Lock.lock();
         if (Cancel) {
-          throw EZipCancelled();
+          throw ECancelled();
         }
       }
     }

@@ -7,27 +7,15 @@
 #include <QString>
 #include <QStringList>
 
+#include "UserErrorUnit.h"
+
 #include <cstdint>
 #include <functional>
-#include <stdexcept>
 #include <thread>
 
-// A failure of the zip library or of the file system while writing or reading a zip.
-class EZipError : public std::runtime_error {
- public:
-  explicit EZipError(const QString& AMessage)
-      : std::runtime_error(AMessage.toStdString()), FMessage(AMessage) {}
-  const QString& Message() const { return FMessage; }
-
- private:
-  QString FMessage;
-};
-
-// Raised when ShouldCancel asked to stop; no zip is left under the final name.
-class EZipCancelled : public EZipError {
- public:
-  EZipCancelled() : EZipError(QStringLiteral("The operation was cancelled")) {}
-};
+// A failure of the zip library or of the file system while writing or reading a zip; a
+// cancel is ECancelled (no zip is left under the final name).
+using EZipError = EUserError;
 
 // One entry of a zip as read back.
 struct TZipEntryInfo {
@@ -55,7 +43,7 @@ struct TZipSkippedFile {
 struct TZipWriteOptions {
   // Fraction (0 to 1) of the zip written; called on the calling thread.
   std::function<void(double)> OnProgress;
-  // Asked now and then on the calling thread; true stops the write (EZipCancelled).
+  // Asked now and then on the calling thread; true stops the write (ECancelled).
   std::function<bool()> ShouldCancel;
   // Worker threads compressing entries; 0 means one per core, fewer for a zip of little
   // data (one for every 4 MiB of its files).

@@ -173,7 +173,7 @@ class TZipWriter {
     Progress();
     for (const TOutputEntry& E : AEntries) {
       if (FOptions.ShouldCancel && FOptions.ShouldCancel()) {
-        throw EZipCancelled();
+        throw ECancelled();
       }
       if (E.Job >= 0) {
         const size_t J = static_cast<size_t>(E.Job);
@@ -245,7 +245,7 @@ class TZipWriter {
       FDone += static_cast<double>(APipeline.Tasks()[T].Length);
       Progress();
       if (!Failed && FOptions.ShouldCancel && FOptions.ShouldCancel()) {
-        throw EZipCancelled();
+        throw ECancelled();
       }
     }
     if (!Failed) {
@@ -355,7 +355,7 @@ TZipWriteResult ComposeZipUnchecked(const QString& AZipFile, bool AExisting, con
                                     const QList<TZipFileItem>& AAdds, const TZipWriteOptions& AOptions) {
   TZipWriteResult Result;
   if (AOptions.ShouldCancel && AOptions.ShouldCancel()) {
-    throw EZipCancelled();
+    throw ECancelled();
   }
   std::vector<TAddJob> Candidates;
   Candidates.reserve(static_cast<size_t>(AAdds.size()));
@@ -451,7 +451,7 @@ TZipWriteResult ComposeZip(const QString& AZipFile, bool AExisting, const QStrin
                            const QList<TZipFileItem>& AAdds, const TZipWriteOptions& AOptions) {
   try {
     return ComposeZipUnchecked(AZipFile, AExisting, ADeletes, AAdds, AOptions);
-  } catch (const EZipCancelled&) {
+  } catch (const ECancelled&) {
     throw;
   } catch (const EZipError& E) {
     if (E.Message().startsWith(QLatin1String("Cannot "))) {

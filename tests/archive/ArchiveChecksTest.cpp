@@ -1,5 +1,6 @@
 // Layout checks, archive directory checks, the size report, SortModels and Update Paths.
 #include "builder/ArchiveChecksUnit.h"
+#include "builder/ArchivePlacesUnit.h"
 #include "builder/ArchiveSaveUnit.h"
 #include "project/PathUpdateUnit.h"
 #include "project/ModelOrderUnit.h"
@@ -102,7 +103,7 @@ TEST(ArchiveChecks, TheCheckAndCreateAgreeOnEveryDirectory) {
     QString Refusal;
     try {
       Saver.CreateArchive(Directory);
-    } catch (const EArchiveException& E) {
+    } catch (const EArchiveError& E) {
       Refusal = E.Message();
     }
     EXPECT_EQ(Refusal, QLatin1String(Case.Problem));
@@ -207,9 +208,9 @@ TEST(ArchiveChecks, MessagesNameThePlaceAlsoAtTheTopOfTheArchive) {
   Layout.AddNode(nullptr, QStringLiteral("notes"), ntFolder, fsManual);
   Layout.AddNode(Layout.FSourceNode, QStringLiteral("tools"), ntFolder, fsManual);
 
-  EXPECT_EQ(TArchiveSaver::MissingSourceMessage(TopFile),
+  EXPECT_EQ(MissingSourceMessage(TopFile),
             QStringLiteral("The file %1 at the top of the archive does not exist").arg(NativePath(Missing)));
-  EXPECT_EQ(TArchiveSaver::MissingSourceMessage(BinFile),
+  EXPECT_EQ(MissingSourceMessage(BinFile),
             QStringLiteral("The file %1 under %2 does not exist").arg(NativePath(Missing), NativePath(QStringLiteral("bin/"))));
   EXPECT_EQ(FilesWithoutDescription(Layout),
             (QStringList{QStringLiteral("The file %1 under %2 has no description").arg(NativePath(Missing), NativePath(QStringLiteral("bin/"))),

@@ -85,9 +85,9 @@ TFaultHook InterruptAt(const QString& AStep, TFaultKind AKind) {
       ::_exit(KilledExit);
     }
     if (AKind == fkCancel) {
-      throw EZipCancelled();
+      throw ECancelled();
     }
-    throw EArchiveException(QStringLiteral("Cannot write: No space left on device"));
+    throw EArchiveError(QStringLiteral("Cannot write: No space left on device"));
   };
 }
 
@@ -329,6 +329,17 @@ TEST_F(ArchiveInterruptionTest, FreeSpaceAndOverlongNamesAreToldPlainly) {
   EXPECT_TRUE(std::any_of(Problems.begin(), Problems.end(), [](const QString& P) {
     return P.contains(QStringLiteral("holds a name of 306 bytes, longer than the 255 a file system takes"));
   })) << S(Problems.join(QStringLiteral(" | ")));
-  EXPECT_THROW(CreateArchiveCommand(Project, Url, Callbacks), EArchiveException);
+  EXPECT_THROW(CreateArchiveCommand(Project, Url, Callbacks), EArchiveError);
   EXPECT_EQ(Entries(), QStringList());
+}
+
+// The command may run on a worker thread: it leaves the project's changed flag to its caller
+// (the window marks the project changed once the command has ended), so that no observer of
+// the layout hears of a change from another thread.
+TEST_F(ArchiveInterruptionTest, CreateLeavesTheChangedFlagToItsCaller) {
+  FreshDirectory();
+  Project.SetShouldSaveFile(false);
+  Create();
+  EXPECT_TRUE(QFileInfo::exists(Archive + QStringLiteral("/readme.txt")));
+  EXPECT_FALSE(Project.ShouldSaveFile());
 }

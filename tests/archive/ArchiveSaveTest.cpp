@@ -1,7 +1,10 @@
 // The archive builder: folder tree, zips, file records, download addresses, listings, the
 // readme and the builder's errors, on layouts built in memory.
 #include "layout/ArchiveLayoutUnit.h"
+#include "builder/ArchiveFileDescriptionUnit.h"
+#include "builder/ArchivePlacesUnit.h"
 #include "builder/ArchiveSaveUnit.h"
+#include "builder/DownloadAddressUnit.h"
 #include "rules/RavelstowSettingsUnit.h"
 #include "TextFileUnit.h"
 #include "zip/ZipUnit.h"
@@ -309,7 +312,7 @@ TEST_F(TSaverFixture, AFailureInsideThePackingThreadsLeavesTheDirectoryEmpty) {
   try {
     Saver.CreateArchive(FArchive);
     ADD_FAILURE() << "no error";
-  } catch (const EArchiveException& E) {
+  } catch (const EArchiveError& E) {
     EXPECT_TRUE(E.Message().contains(QStringLiteral("bad_alloc"))) << S(E.Message());
   }
   EXPECT_EQ(S(Tree(FArchive)), "");
@@ -341,7 +344,7 @@ TEST_F(TSaverFixture, CancellingWhileCopyingOrPackingLeavesTheDirectoryEmpty) {
     Configure(Saver);
     int Calls = 0;
     Saver.ZipOptions.ShouldCancel = [&] { return ++Calls >= StopAt; };
-    EXPECT_THROW(Saver.CreateArchive(FArchive), EZipCancelled);
+    EXPECT_THROW(Saver.CreateArchive(FArchive), ECancelled);
     EXPECT_EQ(Calls, StopAt);  // stopped at once
     for (const QString& Entry : Tree(FArchive)) {
       EXPECT_FALSE(Entry.endsWith(QLatin1String(".zip"))) << S(Entry);
@@ -371,7 +374,7 @@ TEST_F(TSaverFixture, ArchivePathsFollowTheNamesAndModelDirectories) {
       {File(FLayout.FInputNode, FSources + QStringLiteral("loose.dat")), "model/loose.dat"},
   };
   for (const auto& C : Cases) {
-    EXPECT_EQ(S(TArchiveSaver::FileArchivePath(C.Node)), C.Expected);
+    EXPECT_EQ(S(FileArchivePath(C.Node)), C.Expected);
   }
 }
 
@@ -385,7 +388,7 @@ TEST_F(TSaverFixture, CreateChecksTheSpaceOfItsZipsBeforeTheFirstCopy) {
     Saver.FreeSpaceQuery = [AFree](const QString&) { return AFree; };
     try {
       ACreate ? Saver.CreateArchive(FArchive) : Saver.MoveFilesToArchive(FArchive);
-    } catch (const EArchiveException& E) {
+    } catch (const EArchiveError& E) {
       EXPECT_TRUE(E.Message().startsWith(QStringLiteral("Not enough free disk space. Required disk space = ")))
           << S(E.Message());
       EXPECT_EQ(S(Tree(FArchive)), "");
@@ -413,7 +416,7 @@ TEST_F(TSaverFixture, BuilderErrorsCarryTheirMessages) {
   try {
     Saver.MoveFilesToArchive(FArchive);
     ADD_FAILURE();
-  } catch (const EArchiveException& E) {
+  } catch (const EArchiveError& E) {
     EXPECT_EQ(S(E.Message()), "The archive directory must be empty");
   }
   QDir(FArchive + QStringLiteral("/old")).removeRecursively();
@@ -423,7 +426,7 @@ TEST_F(TSaverFixture, BuilderErrorsCarryTheirMessages) {
   try {
     Saver.MoveFilesToArchive(FArchive);
     ADD_FAILURE();
-  } catch (const EArchiveException& E) {
+  } catch (const EArchiveError& E) {
     EXPECT_EQ(S(E.Message()), "Not enough free disk space. Required disk space = 7 bytes");
   }
   Saver.FreeSpaceQuery = [](const QString&) { return std::int64_t(100); };
@@ -434,7 +437,7 @@ TEST_F(TSaverFixture, BuilderErrorsCarryTheirMessages) {
   try {
     Saver.MoveFilesToArchive(FArchive);
     ADD_FAILURE();
-  } catch (const EArchiveException& E) {
+  } catch (const EArchiveError& E) {
     EXPECT_EQ(S(E.Message()), S(QStringLiteral("Cannot move %1 to %2 because a file by that name already exists in "
                                                "that location")
                                     .arg(QDir::toNativeSeparators(FSources + QStringLiteral("two/solver.exe")),
@@ -579,7 +582,7 @@ TEST(ArchiveSaver, WrapLinesBreaksAtBlanksWithinTheWidth) {
       {QString(), QStringLiteral("tab\tstays together"), {QStringLiteral("tab\tstays together")}},
   };
   for (const auto& C : Cases) {
-    EXPECT_EQ(S(TArchiveSaver::WrapLines(C.Prefix, C.Text)), S(C.Expected)) << S(C.Text);
+    EXPECT_EQ(S(TDescriptionListing::WrapLines(C.Prefix, C.Text)), S(C.Expected)) << S(C.Text);
   }
 }
 
@@ -589,14 +592,16 @@ TEST_F(TSaverFixture, FindDescriptionAndDownloadAddresses) {
   File(FLayout.FWebReleaseNode, Source(QStringLiteral("w/meta data.xml")), QStringLiteral("Meta"));
   TArchiveSaver Saver;
   Configure(Saver);
-  EXPECT_EQ(S(Saver.FindDescription(QStringLiteral("model"), QStringLiteral("model.Regional"))), "Regional model");
-  EXPECT_EQ(S(Saver.FindDescription(QStringLiteral("webrelease"), QStringLiteral("meta data.xml"))), "Meta");
-  EXPECT_EQ(S(Saver.FindDescription(QStringLiteral("Webrelease"), QStringLiteral("meta data.xml"))), "");
-  EXPECT_EQ(S(Saver.FindDescription(QStringLiteral("bin"), QStringLiteral("bin"))),
+  EXPECT_EQ(S(FindDescription(Saver.RootNodes(), QStringLiteral("model"), QStringLiteral("model.Regional"))), "Regional model");
+  EXPECT_EQ(S(FindDescription(Saver.RootNodes(), QStringLiteral("webrelease"), QStringLiteral("meta data.xml"))), "Meta");
+  EXPECT_EQ(S(FindDescription(Saver.RootNodes(), QStringLiteral("Webrelease"), QStringLiteral("meta data.xml"))), "");
+  EXPECT_EQ(S(FindDescription(Saver.RootNodes(), QStringLiteral("bin"), QStringLiteral("bin"))),
             "This directory contains the executables used to do the analysis.");
   (void)Regional;
 
-  Saver.MoveFilesToArchive(FArchive);  // sets the archive directory; no files to copy
+  // The address is made from the root, the archive directory's name and the file's place.
+  const QString Name = ArchiveNameOf(FArchive);
+  EXPECT_EQ(S(Name), "Lake_Model");
   const struct {
     QString Base;
     const char* Expected;
@@ -605,21 +610,18 @@ TEST_F(TSaverFixture, FindDescriptionAndDownloadAddresses) {
       {QStringLiteral("https://x.example.org/a/"), "https://x.example.org/a/Lake_Model/webrelease/meta%20data.xml"},
   };
   for (const auto& C : Cases) {
-    Saver.SetBaseURL(C.Base);
-    EXPECT_EQ(S(Saver.DownloadURL(QStringLiteral("webrelease/"), QStringLiteral("meta data.xml"))), C.Expected);
+    EXPECT_EQ(S(DownloadAddress(C.Base, Name, QStringLiteral("webrelease/"), QStringLiteral("meta data.xml"))),
+              C.Expected);
   }
-  Saver.SetBaseURL(QString());
-  EXPECT_TRUE(Saver.DownloadURL(QString(), QStringLiteral("bin.zip")).endsWith(QStringLiteral("/Lake_Model/bin.zip")));
-  EXPECT_TRUE(Saver.DownloadURL(QString(), QStringLiteral("bin.zip")).startsWith(QStringLiteral("https://")));
+  EXPECT_TRUE(DownloadAddress(QString(), Name, QString(), QStringLiteral("bin.zip")).endsWith(QStringLiteral("/Lake_Model/bin.zip")));
+  EXPECT_TRUE(DownloadAddress(QString(), Name, QString(), QStringLiteral("bin.zip")).startsWith(QStringLiteral("https://")));
 }
 
 TEST_F(TSaverFixture, DownloadAddressesEscapeEachNameButNotTheRoot) {
   // An archive directory whose name has a blank and an accent.
   const QString Archive = FDir.path() + QStringLiteral("/arch dir \u00e9");
   QDir().mkpath(Archive);
-  TArchiveSaver Saver;
-  Configure(Saver);
-  Saver.MoveFilesToArchive(Archive);  // sets the archive directory; no files to copy
+  const QString Name = ArchiveNameOf(Archive);
   const struct {
     QString Root, Folder, Name;
     const char* Expected;
@@ -635,8 +637,7 @@ TEST_F(TSaverFixture, DownloadAddressesEscapeEachNameButNotTheRoot) {
        "https://x.example.org/my%20releases/arch%20dir%20%C3%A9/bin.zip"},
   };
   for (const auto& C : Cases) {
-    Saver.SetBaseURL(C.Root);
-    EXPECT_EQ(S(Saver.DownloadURL(C.Folder, C.Name)), C.Expected);
+    EXPECT_EQ(S(DownloadAddress(C.Root, Name, C.Folder, C.Name)), C.Expected);
   }
 }
 
@@ -764,7 +765,7 @@ TEST_F(TSaverFixture, ThePlaceholderRootIsRefusedBeforeAnythingIsWritten) {
     try {
       Saver.CreateArchive(FArchive);
       ADD_FAILURE();
-    } catch (const EArchiveException& E) {
+    } catch (const EArchiveError& E) {
       EXPECT_EQ(S(E.Message()), S(Message));
     }
     EXPECT_EQ(S(Tree(FArchive)), "");  // refused before the first copy
@@ -784,7 +785,7 @@ TEST_F(TSaverFixture, ThePlaceholderRootIsRefusedBeforeAnythingIsWritten) {
   try {
     Saver.UpdateMetaData(FArchive, QString());
     ADD_FAILURE();
-  } catch (const EArchiveException& E) {
+  } catch (const EArchiveError& E) {
     EXPECT_EQ(S(E.Message()), S(Message));
   }
   EXPECT_EQ(ReadTestFile(Copy), Record);
@@ -802,7 +803,7 @@ TEST_F(TSaverFixture, AMalformedRecordStopsCreateBeforeTheFirstCopy) {
     try {
       Saver.CreateArchive(FArchive);
       ADD_FAILURE();
-    } catch (const EArchiveException& E) {
+    } catch (const EArchiveError& E) {
       EXPECT_TRUE(E.Message().startsWith(QDir::toNativeSeparators(Source) + QStringLiteral(": line 4: ")))
           << S(E.Message());
     }
@@ -822,7 +823,7 @@ TEST_F(TSaverFixture, AMalformedRecordStopsCreateBeforeTheFirstCopy) {
         WriteTestFile(Source, "<metadata>");
       }
     };
-    EXPECT_THROW(Saver.CreateArchive(FArchive), EArchiveException);
+    EXPECT_THROW(Saver.CreateArchive(FArchive), EArchiveError);
     EXPECT_EQ(S(Tree(FArchive)), "");
   }
   WriteTestFile(Source, Good);

@@ -2,7 +2,7 @@
 #include "io/ArchiveListUnit.h"
 #include "project/ArchiveListEditUnit.h"
 #include "io/ArchiveStructureFileUnit.h"
-#include "builder/ArchiveSaveUnit.h"
+#include "builder/ArchivePlacesUnit.h"
 #include "LayoutTestHelpers.h"
 #include "TestHelpers.h"
 
@@ -312,7 +312,7 @@ TEST(ArchiveStructureFile, ADeepStructureFileIsRefusedWithItsLine) {
     Expected.append(QStringLiteral("f"));
   }
   Expected.append(QStringLiteral("deep.txt"));
-  EXPECT_EQ(S(TArchiveSaver::FileArchivePath(Node)), S(Expected.join(QLatin1Char('/'))));
+  EXPECT_EQ(S(FileArchivePath(Node)), S(Expected.join(QLatin1Char('/'))));
 }
 
 // A model or folder named like the models' folders is prefixed by its parent of that name

@@ -303,7 +303,7 @@ TEST_F(ArchiveUpdateTest, AReplacedFileOnDiskKeepsItsOldCopyUntilTheNewOneIsComp
 
   // A copy that fails on the way (here: a file size limit, as a full disk would) leaves the
   // old copy as it was and no part file.
-  WithFileSizeLimit(4096, [&] { EXPECT_THROW(Update(), EArchiveException); });
+  WithFileSizeLimit(4096, [&] { EXPECT_THROW(Update(), EArchiveError); });
   EXPECT_EQ(ReadTestFile(Copy), QByteArray("old readme"));
   EXPECT_EQ(QDir(Archive).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{"readme.txt"});
@@ -322,7 +322,7 @@ TEST_F(ArchiveUpdateTest, ALinkedFolderInTheArchiveLeadsNoWriteOrDeleteOutside) 
   ASSERT_TRUE(QFile::link(Outside, Archive + QStringLiteral("/bin")));
   Source(QStringLiteral("bin/run.bat"), "run");
 
-  EXPECT_THROW(Update(), EArchiveException);
+  EXPECT_THROW(Update(), EArchiveError);
   EXPECT_EQ(QDir(Outside).entryList(QDir::Files | QDir::Hidden), QStringList{"precious.txt"});
   EXPECT_EQ(ReadTestFile(Outside + QStringLiteral("/precious.txt")), QByteArray("precious"));
   EXPECT_FALSE(QFileInfo::exists(Archive + QStringLiteral("/bin.zip")));
@@ -349,7 +349,7 @@ TEST_F(ArchiveUpdateTest, TwoFilesOfTheLayoutForOnePlaceAreRefused) {
   try {
     Tree.Build(Layout);
     FAIL() << "the second file was taken";
-  } catch (const EArchiveException& E) {
+  } catch (const EArchiveError& E) {
     EXPECT_TRUE(E.Message().contains(QStringLiteral("already exists in that location"))) << E.Message().toStdString();
     EXPECT_TRUE(E.Message().contains(QDir::toNativeSeparators(Two))) << E.Message().toStdString();
   }
@@ -375,7 +375,7 @@ TEST_F(ArchiveUpdateTest, AnArchiveDirectoryHoldingTheLayoutsSourcesIsRefusedBef
   Source(QStringLiteral("readme.txt"), "readme");
   TArchiveComparison Tree(Archive);
   Tree.Build(Layout);
-  EXPECT_THROW(ApplyArchiveUpdate(Tree), EArchiveException);
+  EXPECT_THROW(ApplyArchiveUpdate(Tree), EArchiveError);
   EXPECT_EQ(ReadTestFile(Src + QStringLiteral("/georef/outline.shp")), QByteArray("shp"));
   EXPECT_FALSE(QFileInfo::exists(Src + QStringLiteral("/georef.zip")));
 }
@@ -429,7 +429,7 @@ TEST_F(ArchiveUpdateTest, ALinkedFolderPointingInsideTheArchiveIsRefusedToo) {
   try {
     Update();
     ADD_FAILURE() << "written through the link";
-  } catch (const EArchiveException& E) {
+  } catch (const EArchiveError& E) {
     EXPECT_TRUE(E.Message().contains(QStringLiteral("%1 is a symbolic link")
                                          .arg(QDir::toNativeSeparators(Archive + QStringLiteral("/bin")))))
         << S(E.Message());

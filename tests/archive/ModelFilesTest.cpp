@@ -1,7 +1,7 @@
 // Taking a model directory into the archive: the listing, the tree of folders and files with
 // its shortened top, the three extension lists checked from the rules, the propagation of
 // checks, and "OK" with models, folder nodes, program suffixes and the _Trackwell sibling.
-#include "builder/ArchiveSaveUnit.h"
+#include "builder/ArchivePlacesUnit.h"
 #include "project/ModelFilesUnit.h"
 #include "LayoutTestHelpers.h"
 #include "PathHelpersUnit.h"
@@ -228,9 +228,9 @@ TEST_F(ModelFilesTest, FilesGoIntoModelsAndFolders) {
   EXPECT_EQ(M2->ModelDirectory(), P("m2/"));
   EXPECT_EQ(M2->Child(0)->Description(), QStringLiteral("name file"));
   // Where the files land in the archive: every file of the sub-folder directly inside it.
-  EXPECT_EQ(TArchiveSaver::FileArchivePath(Sub->Child(0)), QStringLiteral("model/model.m1/sub/b.dis"));
-  EXPECT_EQ(TArchiveSaver::FileArchivePath(Sub->Child(1)), QStringLiteral("model/model.m1/sub/c.dis"));
-  EXPECT_EQ(TArchiveSaver::FileArchivePath(M2->Child(0)), QStringLiteral("model/model.m2/d.nam"));
+  EXPECT_EQ(FileArchivePath(Sub->Child(0)), QStringLiteral("model/model.m1/sub/b.dis"));
+  EXPECT_EQ(FileArchivePath(Sub->Child(1)), QStringLiteral("model/model.m1/sub/c.dis"));
+  EXPECT_EQ(FileArchivePath(M2->Child(0)), QStringLiteral("model/model.m2/d.nam"));
 
   // A second OK adds nothing twice.
   const QStringList Before = DumpTree(Layout, Dir.path());
@@ -278,7 +278,7 @@ TEST_F(ModelFilesTest, ProgramSuffixesAndTheTrackwellSibling) {
   EXPECT_EQ(Sibling->ModelDirectory(), P("m1/"));
   EXPECT_EQ(Sibling->Child(0)->ModelDirectory(), P("m1/"));
   EXPECT_EQ(Sibling->Child(0)->Description(), QStringLiteral("starting locations"));
-  EXPECT_EQ(TArchiveSaver::FileArchivePath(Sibling->Child(0)), QStringLiteral("model/model.m1_Trackwell/a.sloc1"));
+  EXPECT_EQ(FileArchivePath(Sibling->Child(0)), QStringLiteral("model/model.m1_Trackwell/a.sloc1"));
 
   // Into an existing m1 the sibling is made with m1's folder as its directory, and a second
   // OK puts no file twice into it.

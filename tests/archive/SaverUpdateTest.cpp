@@ -144,7 +144,7 @@ TEST_F(SaverUpdateTest, TheLastMetadataFileOfWebreleaseIsEditedAndOneIsRequired)
   try {
     Saver.UpdateMetaData(Other.path(), QString());
     FAIL() << "no error";
-  } catch (const EArchiveException& E) {
+  } catch (const EArchiveError& E) {
     EXPECT_EQ(E.Message(), QStringLiteral("No metadata file present in webrelease directory."));
   }
   EXPECT_EQ(ReadTestFile(Other.filePath(QStringLiteral("meta.xml"))), QByteArray(MetadataXml));

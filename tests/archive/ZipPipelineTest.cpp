@@ -428,7 +428,7 @@ TEST(ZipPipeline, CancelStopsInsideALargeFile) {
   };
   Options.ShouldCancel = [&] { return Cancel.load(); };
   const QString Zip = Dir.path() + QStringLiteral("/f.zip");
-  EXPECT_THROW(ZipFolderToFile(Folder, Zip, Options), EZipCancelled);
+  EXPECT_THROW(ZipFolderToFile(Folder, Zip, Options), ECancelled);
   // The blocks begun before the workers saw the stop: at most what the budget of work ahead
   // allows (8 MiB) and one more each, far from the 40 of the file.
   EXPECT_LE(BlocksRead.load(), 4 + 8 + 4);

@@ -189,7 +189,7 @@ TEST(ZipUnit, CancelLeavesNoZipAndNoTemporaryFile) {
   TZipWriteOptions Options;
   Options.ShouldCancel = [&] { return ++Calls > 3; };
   const QString Zip = Dir.path() + QStringLiteral("/f.zip");
-  EXPECT_THROW(ZipFolderToFile(Dir.path() + QStringLiteral("/f"), Zip, Options), EZipCancelled);
+  EXPECT_THROW(ZipFolderToFile(Dir.path() + QStringLiteral("/f"), Zip, Options), ECancelled);
   EXPECT_EQ(QDir(Dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{QStringLiteral("f")});
 }

@@ -1,0 +1,37 @@
+// Where the files of a layout go in the archive: a file node's source, the folder of a node
+// inside the archive, a file's place (its path relative to the archive directory), and the
+// messages that name a node's place. Functions of the nodes; only the messages about a
+// missing source look at the file system.
+#pragma once
+
+#include "layout/ArchiveNodeInterface.h"
+
+#include <QString>
+
+// The longest name of a file or folder the common file systems take, in bytes.
+constexpr qsizetype MaxFileNameBytes = 255;
+
+// The source path of a file node (its text).
+QString SourceFileName(const IArchiveNodeInterface* ANode);
+// The folder of a node inside the archive, "/" separators, empty at the top.
+QString NodeFolderPath(const IArchiveNodeInterface* ANode);
+// Where a node lies, for messages: "under model/model.Regional/" (native separators), or
+// "at the top of the archive" for a node with no folder above it.
+QString NodePlaceText(const IArchiveNodeInterface* ANode);
+// Where a file node's file goes, relative to the archive directory, "/" separators.
+QString FileArchivePath(const IArchiveNodeInterface* ANode);
+// "The file ... under ... does not exist" (NodePlaceText) when a file node's source is
+// missing, "... cannot be reached: ..." when a folder on its way may not be entered, else empty.
+QString MissingSourceMessage(const IArchiveNodeInterface* ANode);
+// The refusal of a place (ARelative, the file's place) holding a name that is not safe or
+// that no file system takes; empty when it is sound. ASource names the file.
+QString UnsafePlaceMessage(const QString& ASource, const QString& ARelative);
+// Whether a file (not deleted) lies below ANode.
+bool NodeHoldsFile(const IArchiveNodeInterface* ANode);
+// ANode and every node below it, deleted ones too: the steps of a walk that counts nodes.
+double CountNodes(const IArchiveNodeInterface* ANode);
+
+// readme.txt directly in the archive directory. The layout takes a readme of any letter case
+// (README.TXT is copied under that name), so where no file has the exact name, one whose name
+// differs only in case is taken; without either, the path of readme.txt.
+QString ArchiveReadmeFileName(const QString& ADirectoryName);
