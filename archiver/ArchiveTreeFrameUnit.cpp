@@ -156,31 +156,12 @@ QWidget* TframeArchiveTree::MakeLegend() {
   auto* Grid = new QGridLayout(Legend);
   Grid->setContentsMargins(0, 2, 0, 2);
   Grid->setHorizontalSpacing(4);
-  // The fills are the tree's own (ProblemFills), so the legend shows every colour it paints;
-  // where several problems meet, their fills mix.
-  struct TEntry {
-    TNodeProblems Problems;
-    const char* Text;
-  };
-  TNodeProblems Missing;
-  Missing.MissingFileOrSlot = true;
-  TNodeProblems NoDescription;
-  NoDescription.MissingDescription = true;
-  TNodeProblems MissingUndescribed = Missing;
-  MissingUndescribed.MissingDescription = true;
-  TNodeProblems Duplicate;
-  Duplicate.Duplicate = true;
-  TNodeProblems Deleted;
-  Deleted.Deleted = true;
-  const TEntry Entries[] = {{Missing, "missing file (here or below)"},
-                            {NoDescription, "no description (here or below)"},
-                            {MissingUndescribed, "missing and undescribed"},
-                            {Duplicate, "duplicate file name (here or below)"},
-                            {Deleted, "excluded archive-list item"}};
+  // The rows and their fills are the tree's own (ProblemLegend, ProblemFills), so the legend
+  // shows every colour it paints; where several problems meet, their fills mix.
   const int Side = fontMetrics().height();
   constexpr int PerRow = 3;
   int Index = 0;
-  for (const TEntry& Entry : Entries) {
+  for (const TProblemLegendRow& Entry : ProblemLegend()) {
     QPixmap Swatch(Side, Side);
     Swatch.fill(palette().color(QPalette::Base));
     {

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QFontMetrics>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -270,9 +271,12 @@ TfrmArchiveUpdate::TfrmArchiveUpdate(QWidget* AParent) : QDialog(AParent), FMode
   auto* Bar = new QHBoxLayout(pnlBottom);
   Bar->setContentsMargins(8, 2, 8, 2);
   Bar->addStretch(1);
-  Bar->addWidget(btnUpdate);
-  Bar->addWidget(btnCancel);
-  Bar->addWidget(btnHelp);
+  // The platform orders the buttons.
+  auto* Box = new QDialogButtonBox(pnlBottom);
+  Box->addButton(btnUpdate, QDialogButtonBox::AcceptRole);
+  Box->addButton(btnCancel, QDialogButtonBox::RejectRole);
+  Box->addButton(btnHelp, QDialogButtonBox::HelpRole);
+  Bar->addWidget(Box);
 
   auto* Layout = new QVBoxLayout(this);
   Layout->setContentsMargins(0, 0, 0, 0);
@@ -285,6 +289,12 @@ TfrmArchiveUpdate::TfrmArchiveUpdate(QWidget* AParent) : QDialog(AParent), FMode
   connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpPage(this, HelpPages::ArchiveUpdateDialog); });
   AddHelpKey(this, HelpPages::ArchiveUpdateDialog);
   ResizeWithinScreen(this, DesignedWidth, std::max(DesignedHeight, MemoFitHeight()));
+}
+
+void TfrmArchiveUpdate::showEvent(QShowEvent* AEvent) {
+  // The button box made its accept button the default as it was shown.
+  QDialog::showEvent(AEvent);
+  btnUpdate->setDefault(false);
 }
 
 int TfrmArchiveUpdate::MemoFitHeight() const {

@@ -103,6 +103,10 @@ class TfrmArchiveUpdate : public QDialog {
   // Closing the dialog, however it closes, clears the tree.
   void done(int AResult) override;
 
+ protected:
+  // Enter or Space in the tree is no "Update and Close": it is no default button.
+  void showEvent(QShowEvent* AEvent) override;
+
  private:
   // The dialog's height at which the memo shows its four paragraphs whole, at its designed
   // width and in its font.

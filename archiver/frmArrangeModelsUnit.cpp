@@ -6,6 +6,7 @@
 #include "frmHelpUnit.h"
 #include "project/ModelOrderUnit.h"
 
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -150,9 +151,12 @@ TfrmArrangeModels::TfrmArrangeModels(TArchiveProject& AProject, QWidget* AParent
   auto* Buttons = new QHBoxLayout;
   Buttons->addWidget(btnAlphabetize);
   Buttons->addStretch(1);
-  Buttons->addWidget(btnOK);
-  Buttons->addWidget(btnCancel);
-  Buttons->addWidget(btnHelp);
+  // The platform orders the buttons.
+  auto* Box = new QDialogButtonBox(this);
+  Box->addButton(btnOK, QDialogButtonBox::AcceptRole);
+  Box->addButton(btnCancel, QDialogButtonBox::RejectRole);
+  Box->addButton(btnHelp, QDialogButtonBox::HelpRole);
+  Buttons->addWidget(Box);
   Layout->addLayout(Buttons);
 
   connect(btnOK, &QPushButton::clicked, this, &TfrmArrangeModels::accept);

@@ -5,6 +5,7 @@
 #include "frmHelpUnit.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QAbstractItemView>
@@ -317,9 +318,12 @@ TfrmExtensions::TfrmExtensions(TArchiveProject& AProject, IDialogService& ADialo
   Buttons->addWidget(sbExtensionCount);
   Buttons->addWidget(lblExtensionCount);
   Buttons->addStretch(1);
-  Buttons->addWidget(btnOK);
-  Buttons->addWidget(btnCancel);
-  Buttons->addWidget(btnHelp);
+  // The platform orders the buttons.
+  auto* Box = new QDialogButtonBox(Bottom);
+  Box->addButton(btnOK, QDialogButtonBox::AcceptRole);
+  Box->addButton(btnCancel, QDialogButtonBox::RejectRole);
+  Box->addButton(btnHelp, QDialogButtonBox::HelpRole);
+  Buttons->addWidget(Box);
   Layout->addWidget(Bottom);
   setTabOrder(sgExtensions, sbExtensionCount);
   setTabOrder(sbExtensionCount, btnOK);

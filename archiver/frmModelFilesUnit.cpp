@@ -7,7 +7,7 @@
 
 #include <QEventLoop>
 #include <QFutureWatcher>
-#include <QHBoxLayout>
+#include <QDialogButtonBox>
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
@@ -225,15 +225,15 @@ TfrmModelFiles::TfrmModelFiles(TArchiveProject& AProject, IDialogService& ADialo
   btnCancel->setObjectName(QStringLiteral("btnCancel"));
   btnHelp = new QPushButton(QStringLiteral("Help"), this);
   btnHelp->setObjectName(QStringLiteral("btnHelp"));
-  auto* Buttons = new QHBoxLayout;
-  Buttons->addStretch(1);
-  Buttons->addWidget(btnOK);
-  Buttons->addWidget(btnCancel);
-  Buttons->addWidget(btnHelp);
+  // The platform orders the buttons.
+  auto* Buttons = new QDialogButtonBox(this);
+  Buttons->addButton(btnOK, QDialogButtonBox::AcceptRole);
+  Buttons->addButton(btnCancel, QDialogButtonBox::RejectRole);
+  Buttons->addButton(btnHelp, QDialogButtonBox::HelpRole);
 
   auto* Layout = new QVBoxLayout(this);
   Layout->addWidget(Split, 1);
-  Layout->addLayout(Buttons);
+  Layout->addWidget(Buttons);
 
   setTabOrder(tvFiles, lstInputExtensions);
   setTabOrder(lstInputExtensions, lstOutputExtensions);

@@ -4,6 +4,7 @@
 #include "PathHelpersUnit.h"
 
 #include <QGridLayout>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,11 +42,11 @@ TfrmModelOrClass::TfrmModelOrClass(IDialogService& ADialogs, QWidget* AParent)
   DirectoryRow->addWidget(btnSelectDirectory);
   Layout->addLayout(DirectoryRow);
   Layout->addStretch(1);
-  auto* Buttons = new QHBoxLayout;
-  Buttons->addStretch(1);
-  Buttons->addWidget(btnOK);
-  Buttons->addWidget(btnCancel);
-  Layout->addLayout(Buttons);
+  // The platform orders the buttons.
+  auto* Buttons = new QDialogButtonBox(this);
+  Buttons->addButton(btnOK, QDialogButtonBox::AcceptRole);
+  Buttons->addButton(btnCancel, QDialogButtonBox::RejectRole);
+  Layout->addWidget(Buttons);
 
   connect(btnSelectDirectory, &QPushButton::clicked, this, &TfrmModelOrClass::SelectDirectory);
   connect(btnOK, &QPushButton::clicked, this, &TfrmModelOrClass::accept);

@@ -31,6 +31,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QFrame>
@@ -57,6 +58,9 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+// The pages' texts are resources of a static library: registered before the first is read.
+static void InitPageResources() { Q_INIT_RESOURCE(RavelstowPages); }
+
 namespace {
 
 // The progress bar counts in thousandths, so that large archives still move it.
@@ -67,117 +71,27 @@ constexpr const char* PageTitles[rpPageCount] = {
     "Metadata",        "File extensions", "Archive lists",       "Files",       "Archive structure",
     "Create archive"};
 
-// The read-only texts of the pages.
+// The read-only texts of the pages, HTML files among the program's resources
+// (archiver/pages/, RavelstowPages.qrc).
 QString PageText(int APage) {
-  switch (APage) {
-    case rpGettingStarted:
-      return QStringLiteral(
-          "<p>Ravelstow assembles the archive of a groundwater model for a data release: a folder with a "
-          "fixed set of sub-folders and files, its folders packed into zip files, every file described in "
-          "readme.txt and listed in the metadata record.</p>"
-          "<p>Walk through the pages in the list on the left, or with <b>Back</b> and <b>Next</b>:</p>"
-          "<ul><li>name the archive's readme.txt, modelgeoref.txt, georeference shapefile, browse graphic "
-          "and metadata file;</li>"
-          "<li>add the model input and output files, from the archive lists that Gridwright writes for "
-          "each model run or the models' name files, or from a model folder whose files are picked by "
-          "their name files and extensions;</li>"
-          "<li>check the archive structure and save it with <b>File, Save</b>;</li>"
-          "<li>on the last page, choose an <b>empty</b> archive directory and create the archive.</li></ul>"
-          "<p>The archive has the sub-folders bin, georef, model, output, source, webrelease, ancillary "
-          "and nonpublic, and the files readme.txt and modelgeoref.txt at its top. The archiving web "
-          "site (button above) explains what each of them must hold.</p>");
-    case rpReadme:
-      return QStringLiteral(
-          "<p>Every archive has a file named <b>readme.txt</b> at its top. It says what the archive is, "
-          "who made it, which reports and data release it belongs to (with their DOIs), how the models "
-          "were run and which software versions they need.</p>"
-          "<p>Name your readme.txt above, or press <b>Edit Readme file</b> to write it. When the check "
-          "box is checked, Ravelstow appends a description of every file of the archive to the copy of "
-          "readme.txt in the archive.</p>"
-          "<p>Reserve the DOI of the data release with the DOI creation tool; its address is kept in "
-          "your settings.</p>");
-    case rpModelGeoref:
-      return QStringLiteral(
-          "<p><b>modelgeoref.txt</b> gives the references of the model documentation report and of the "
-          "data release, the datum, and the coordinates of the four corners of the model grid:</p>"
-          "<pre># Reference 1\n# Include the reference to the model documentation report and doi.\n\n"
-          "# Reference 2\n# Include the reference to the model data release and doi.\n# Datum\n\n"
-          "upper_left  -120.25 39.50\nupper_right -120.00 39.50\nlower_right -120.00 39.25\n"
-          "lower_left  -120.25 39.25</pre>"
-          "<p><b>Edit modelgeoref.txt file</b> makes a new file from this outline when the named file "
-          "does not exist yet.</p>");
-    case rpGeoref:
-      return QStringLiteral(
-          "<p>The <b>georef</b> folder holds a polygon shapefile of the model's outline. Choose its .shp "
-          "file: Ravelstow adds it together with the files of the same name beside it (.shx, .dbf, .prj "
-          "and the other parts of a shapefile).</p>"
-          "<p>The georef folder must hold at least three files.</p>");
-    case rpBrowseGraphic:
-      return QStringLiteral(
-          "<p>The <b>browse graphic</b> is a small picture of the model domain (a map of the model grid "
-          "or of the study area) shown beside the data release. It goes into the webrelease folder; "
-          "JPEG and PNG are the preferred formats.</p>");
-    case rpMetadata:
-      return QStringLiteral(
-          "<p>The metadata record describes the archive in the FGDC Content Standard for Digital "
-          "Geospatial Metadata (CSDGM). It goes into the webrelease folder.</p>"
-          "<p>When <b>Add file URLs to metadata</b> is checked, creating the archive adds a download "
-          "entry for every file of the archive to the record; each entry's address begins with the "
-          "file URL root, the address under which the archive will be published.</p>"
-          "<p>Check the record with the validation service before the release.</p>");
-    case rpFileExtensions:
-      return QStringLiteral(
-          "<p>Every file gets its description and its place in the archive from its extension. The "
-          "extension rules name, for each extension, whether the files are model input, model output "
-          "or ancillary, and the description they get.</p>"
-          "<p>Edit the rules to add your own extensions; <b>Use default file extensions</b> puts the "
-          "built-in rules back. Your rules are saved when the project is saved.</p>");
-    case rpArchiveLists:
-      return QStringLiteral(
-          "<p>Gridwright writes an <b>archive list</b> (.axml) for each model run: the files of the "
-          "model's input and output. Each list adds a model under model or output, with one file for "
-          "every file of the list, described by the extension rules.</p>"
-          "<p>Select the lists one by one, or a folder whose lists (in all its sub-folders) are all "
-          "taken. The lists are read again whenever the layout is opened, so files added to a model run "
-          "later come in by themselves.</p>"
-          "<p>A model without an archive list comes in from its <b>name file</b> (<b>Add name file…</b>): "
-          "one model per name file, with the files its run reads under model and those it writes under "
-          "output.</p>");
-    case rpFiles:
-      return QStringLiteral(
-          "<p>Without archive lists, choose a model folder: its files are shown with their extensions, "
-          "and the extensions you check decide which files go into the model input, the model output "
-          "and the ancillary folder. In a folder that holds a name file, exactly the files its runs "
-          "read and write are checked, and go where the name file says.</p>");
-    case rpArchiveStructure:
-      return QStringLiteral(
-          "<p>The <b>archive structure</b> shows every folder and file of the archive as it will be "
-          "made. Select an item to see its description.</p>"
-          "<p>Colours mark what needs attention, on the node and on every node above it: <b>red</b> a "
-          "missing file, <b>yellow</b> a missing description (a folder's too), <b>orange</b> both, "
-          "<b>blue</b> a file name used twice in one folder, <b>dark gray</b> an archive-list item that "
-          "is left out.</p>");
-    case rpCreateArchive:
-      return QStringLiteral(
-          "<p>Choose an <b>empty</b> archive directory, then:</p>"
-          "<ul><li><b>Check</b> lists every problem at once beside the pages; choose one to go to "
-          "it;</li>"
-          "<li><b>Create Archive</b> copies every file into its folder, packs the folders into zip "
-          "files, appends the descriptions to readme.txt and adds the download entries to the metadata "
-          "record;</li>"
-          "<li><b>Update Archive</b> compares an existing archive with the source files and refreshes "
-          "it;</li>"
-          "<li><b>Move Files to Archive Directory</b> copies the files without packing them;</li>"
-          "<li><b>Update Metadata</b> writes the download entries into the metadata record of an "
-          "existing archive;</li>"
-          "<li><b>Update Readme.txt</b> replaces readme.txt in an existing archive and appends the "
-          "descriptions again.</li></ul>"
-          "<p>Create checks the layout first, as <b>Check</b> does: what would stop it is all listed "
-          "before anything is written.</p>");
-    default:
-      break;
+  static const char* const Files[rpPageCount] = {
+      "getting-started", "readme",          "modelgeoref",   "georef", "browse-graphic", "metadata",
+      "file-extensions", "archive-lists",   "files",         "archive-structure",        "create-archive"};
+  if (APage < 0 || APage >= rpPageCount) {
+    return QString();
   }
-  return QString();
+  static const bool Registered = (InitPageResources(), true);
+  Q_UNUSED(Registered);
+  QFile File(QStringLiteral(":/pages/%1.html").arg(QLatin1String(Files[APage])));
+  if (!File.open(QIODevice::ReadOnly)) {
+    return QString();
+  }
+  QString Text = QString::fromUtf8(File.readAll());
+  // The files end their last line; the page's text does not.
+  if (Text.endsWith(QLatin1Char('\n'))) {
+    Text.chop(1);
+  }
+  return Text;
 }
 
 }  // namespace

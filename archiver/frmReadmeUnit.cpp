@@ -7,7 +7,7 @@
 
 #include <QDir>
 #include <QFontDatabase>
-#include <QHBoxLayout>
+#include <QDialogButtonBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -64,14 +64,14 @@ TfrmReadme::TfrmReadme(IDialogService& ADialogs, QWidget* AParent) : QDialog(APa
   FHelp->setObjectName(QStringLiteral("btnHelp"));
   FHelp->setAutoDefault(false);
 
-  auto* Buttons = new QHBoxLayout;
-  Buttons->addStretch(1);
-  Buttons->addWidget(FSave);
-  Buttons->addWidget(FCancel);
-  Buttons->addWidget(FHelp);
+  // The platform orders the buttons.
+  auto* Buttons = new QDialogButtonBox(this);
+  Buttons->addButton(FSave, QDialogButtonBox::AcceptRole);
+  Buttons->addButton(FCancel, QDialogButtonBox::RejectRole);
+  Buttons->addButton(FHelp, QDialogButtonBox::HelpRole);
   auto* Layout = new QVBoxLayout(this);
   Layout->addWidget(FMemo, 1);
-  Layout->addLayout(Buttons);
+  Layout->addWidget(Buttons);
 
   connect(FSave, &QPushButton::clicked, this, &TfrmReadme::SaveAndClose);
   connect(FCancel, &QPushButton::clicked, this, &TfrmReadme::reject);
@@ -79,6 +79,12 @@ TfrmReadme::TfrmReadme(IDialogService& ADialogs, QWidget* AParent) : QDialog(APa
   AddHelpKey(this, HelpPages::ReadmeEditor);
 
   ResizeWithinScreen(this, 820, 600);
+}
+
+void TfrmReadme::showEvent(QShowEvent* AEvent) {
+  // The button box made its accept button the default as it was shown.
+  QDialog::showEvent(AEvent);
+  FSave->setDefault(false);
 }
 
 bool TfrmReadme::GetFile(const QString& AFileName) {

@@ -36,6 +36,10 @@ class TfrmReadme : public QDialog {
   // whether to save them first.
   void reject() override;
 
+ protected:
+  // Enter belongs to the text: "Save and Close" is no default button.
+  void showEvent(QShowEvent* AEvent) override;
+
  private:
   // True when the editor may close without saving (no changes, or the user said No, or
   // said Yes and the save went through).

@@ -4,6 +4,7 @@
 #include "PathHelpersUnit.h"
 #include "project/PathUpdateUnit.h"
 
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,16 +34,16 @@ TfrmUpdatePaths::TfrmUpdatePaths(IDialogService& ADialogs, QWidget* AParent) : Q
   Row(QStringLiteral("New model directory"), QStringLiteral("edNewDirectory"), edNewDirectory, btnSelectNew);
   btnSelectNew->setObjectName(QStringLiteral("btnSelectNew"));
   Layout->addStretch(1);
-  auto* Buttons = new QHBoxLayout;
-  Buttons->addStretch(1);
   btnOK = new QPushButton(QStringLiteral("OK"), this);
   btnOK->setObjectName(QStringLiteral("btnOK"));
   btnOK->setDefault(true);
   btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
   btnCancel->setObjectName(QStringLiteral("btnCancel"));
-  Buttons->addWidget(btnOK);
-  Buttons->addWidget(btnCancel);
-  Layout->addLayout(Buttons);
+  // The platform orders the buttons.
+  auto* Buttons = new QDialogButtonBox(this);
+  Buttons->addButton(btnOK, QDialogButtonBox::AcceptRole);
+  Buttons->addButton(btnCancel, QDialogButtonBox::RejectRole);
+  Layout->addWidget(Buttons);
   connect(btnSelectPrevious, &QPushButton::clicked, this, &TfrmUpdatePaths::SelectPreviousDirectory);
   connect(btnSelectNew, &QPushButton::clicked, this, &TfrmUpdatePaths::SelectNewDirectory);
   connect(btnOK, &QPushButton::clicked, this, &TfrmUpdatePaths::accept);

@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -124,8 +125,11 @@ TfrmFillFromDataSet::TfrmFillFromDataSet(QWidget* AParent) : QDialog(AParent) {
   Buttons->addWidget(btnCheckAll);
   Buttons->addWidget(btnCheckNone);
   Buttons->addStretch(1);
-  Buttons->addWidget(btnOK);
-  Buttons->addWidget(btnCancel);
+  // The platform orders the buttons.
+  auto* Box = new QDialogButtonBox(this);
+  Box->addButton(btnOK, QDialogButtonBox::AcceptRole);
+  Box->addButton(btnCancel, QDialogButtonBox::RejectRole);
+  Buttons->addWidget(Box);
   Layout->addLayout(Buttons);
 
   auto* CheckAll = new QAction(this);

@@ -125,6 +125,27 @@ QList<TProblemFill> ProblemFills(const TNodeProblems& AProblems) {
   return Fills;
 }
 
+const QList<TProblemLegendRow>& ProblemLegend() {
+  static const QList<TProblemLegendRow> Rows = [] {
+    TNodeProblems Missing;
+    Missing.MissingFileOrSlot = true;
+    TNodeProblems NoDescription;
+    NoDescription.MissingDescription = true;
+    TNodeProblems MissingUndescribed = Missing;
+    MissingUndescribed.MissingDescription = true;
+    TNodeProblems Duplicate;
+    Duplicate.Duplicate = true;
+    TNodeProblems Deleted;
+    Deleted.Deleted = true;
+    return QList<TProblemLegendRow>{{Missing, "missing file (here or below)"},
+                                    {NoDescription, "no description (here or below)"},
+                                    {MissingUndescribed, "missing and undescribed"},
+                                    {Duplicate, "duplicate file name (here or below)"},
+                                    {Deleted, "excluded archive-list item"}};
+  }();
+  return Rows;
+}
+
 // ---- The cache ----
 
 TNodeProblemCache::TNodeProblemCache(TArchiveLayout& ALayout, TFileExists AFileExists)

@@ -33,6 +33,13 @@ struct TProblemFill {
   double Opacity;
 };
 QList<TProblemFill> ProblemFills(const TNodeProblems& AProblems);
+// The legend of those colours, in the order it is shown: each row's swatch is the fills of its
+// problems (mixed where it names two) and its text says what they mean.
+struct TProblemLegendRow {
+  TNodeProblems Problems;
+  const char* Text;
+};
+const QList<TProblemLegendRow>& ProblemLegend();
 // Whether a file node is a duplicate among its siblings.
 bool IsDuplicateFile(const TArchiveObject* ANode);
 

@@ -361,4 +361,30 @@ TEST_F(ArchiveProblemCacheTest, LooksForFilesOnlyWhenTheyComeInOrMoveOrOnRefresh
   EXPECT_EQ(Disagreements(Cache).join(QStringLiteral("\n")).toStdString(), "");
 }
 
+// The legend shows every colour a problem paints by itself: each problem's fills are those of a
+// legend row, and every row says something and shows a colour.
+TEST(ProblemLegendTest, EveryProblemColourHasALegendRow) {
+  bool TNodeProblems::*const Flags[] = {&TNodeProblems::Deleted,           &TNodeProblems::MissingDescription,
+                                        &TNodeProblems::MissingFileOrSlot, &TNodeProblems::MissingFileBelow,
+                                        &TNodeProblems::EmptyRequiredCategory, &TNodeProblems::Duplicate};
+  const auto Key = [](const QList<TProblemFill>& AFills) {
+    QStringList Parts;
+    for (const TProblemFill& Fill : AFills) {
+      Parts.append(QStringLiteral("%1@%2").arg(Fill.Argb, 8, 16).arg(Fill.Opacity));
+    }
+    return Parts.join(QLatin1Char(' '));
+  };
+  QStringList Shown;
+  for (const TProblemLegendRow& Row : ProblemLegend()) {
+    EXPECT_FALSE(QString::fromLatin1(Row.Text).isEmpty());
+    EXPECT_FALSE(ProblemFills(Row.Problems).isEmpty()) << Row.Text;
+    Shown.append(Key(ProblemFills(Row.Problems)));
+  }
+  for (bool TNodeProblems::*Flag : Flags) {
+    TNodeProblems Problems;
+    Problems.*Flag = true;
+    EXPECT_TRUE(Shown.contains(Key(ProblemFills(Problems)))) << Describe(Problems);
+  }
+}
+
 }  // namespace

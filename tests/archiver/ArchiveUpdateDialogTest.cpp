@@ -251,6 +251,10 @@ TEST(ArchiveUpdateDialog, LayoutKeysHelpAndClose) {
   QTest::keyClick(View, Qt::Key_Space);
   EXPECT_TRUE(Tree.FindItem(QStringLiteral("bin/old.exe"))->Checked());  // checking a folder checks all below
   EXPECT_TRUE(IsChecked(Readme));
+  // Enter in the tree is no "Update and Close": the dialog has no default button.
+  EXPECT_FALSE(Dialog->btnUpdate->isDefault());
+  QTest::keyClick(View, Qt::Key_Return);
+  EXPECT_TRUE(Dialog->isVisible());
 
   // Help and F1.
   QTest::mouseClick(Dialog->btnHelp, Qt::LeftButton);

@@ -166,6 +166,8 @@ TEST(TextEditor, ClosingWithChangesAsksAndEachAnswerDoesWhatItSays) {
   TfrmReadme Editor(Dialogs);
   ASSERT_TRUE(Editor.GetFile(Path));
   Editor.show();
+  // Enter is the text's; "Save and Close" is no default button.
+  EXPECT_FALSE(Editor.SaveButton()->isDefault());
   QTest::mouseClick(Editor.CancelButton(), Qt::LeftButton);
   EXPECT_FALSE(Editor.isVisible());
   EXPECT_EQ(Editor.result(), QDialog::Rejected);
