@@ -1537,7 +1537,7 @@ void TfrmRavelstow::AddModelClick() {
 
 void TfrmRavelstow::ChangeModelOrderClick() {
   HideHelpWindow(this);
-  FArrangeModels->GetModelData(FProject.Layout().FInputNode);
+  FArrangeModels->GetModelData(FProject.Layout().InputNode());
   FArrangeModels->exec();
 }
 
