@@ -38,16 +38,6 @@ class TArchiveListEntriesModel final : public QAbstractListModel, private IArchi
   QVariant data(const QModelIndex& AIndex, int ARole = Qt::DisplayRole) const override;
 
  private:
-  void NodesAboutToBeInserted(TArchiveObject*, int, int) override {}
-  void NodesInserted(TArchiveObject*, int, int) override {}
-  void NodesAboutToBeRemoved(TArchiveObject*, int, int) override {}
-  void NodesRemoved(TArchiveObject*, int, int) override {}
-  void NodesAboutToBeMoved(TArchiveObject*, int, int, TArchiveObject*, int) override {}
-  void NodesMoved(TArchiveObject*, int, int, TArchiveObject*, int) override {}
-  void LayoutAboutToBeReordered(TArchiveObject*) override {}
-  void LayoutReordered(TArchiveObject*) override {}
-  void NodeChanged(TArchiveObject*) override {}
-  void LayoutAboutToBeReset() override {}
   void LayoutReset() override;
   void LayoutStateChanged(TLayoutState AState) override;
 

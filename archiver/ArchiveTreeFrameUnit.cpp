@@ -242,8 +242,8 @@ void TframeArchiveTree::FillDescriptionBox() {
   FSelectingItem = true;
   if (const TArchiveObject* Node = CurrentItem()) {
     memoDescription->setEnabled(true);
-    if (memoDescription->toPlainText() != Node->FDescription) {
-      memoDescription->setPlainText(Node->FDescription);
+    if (memoDescription->toPlainText() != Node->Description()) {
+      memoDescription->setPlainText(Node->Description());
     }
   } else {
     memoDescription->clear();

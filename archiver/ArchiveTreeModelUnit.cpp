@@ -96,11 +96,11 @@ QVariant TArchiveTreeModel::data(const QModelIndex& AIndex, int ARole) const {
   switch (ARole) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-      return N->FNodeType == ntFile ? NativePath(N->Text()) : N->Text();
+      return N->StoredNodeType() == ntFile ? NativePath(N->Text()) : N->Text();
     case Qt::ToolTipRole:
-      return (N->FNodeType == ntFile ? NativePath(N->Text()) : N->Text()) + QLatin1Char('\n') + N->FDescription;
+      return (N->StoredNodeType() == ntFile ? NativePath(N->Text()) : N->Text()) + QLatin1Char('\n') + N->Description();
     case Qt::DecorationRole:
-      return N->FNodeType == ntFile ? FFileIcon : FFolderIcon;
+      return N->StoredNodeType() == ntFile ? FFileIcon : FFolderIcon;
     case ProblemFillsRole: {
       QVariantList Colours;
       for (const TProblemFill& Fill : FProblems.Fills(N)) {
@@ -109,13 +109,13 @@ QVariant TArchiveTreeModel::data(const QModelIndex& AIndex, int ARole) const {
       return Colours;
     }
     case NodeTypeRole:
-      return static_cast<int>(N->FNodeType);
+      return static_cast<int>(N->StoredNodeType());
     case ReportedNodeTypeRole:
       return static_cast<int>(N->GetNodeType());
     case FileSourceRole:
-      return static_cast<int>(N->FFileSource);
+      return static_cast<int>(N->FileSource());
     case DescriptionRole:
-      return N->FDescription;
+      return N->Description();
     default:
       return QVariant();
   }

@@ -196,5 +196,5 @@ void TfrmArrangeModels::accept() {
 
 void TfrmArrangeModels::ShowDescription(const QModelIndex& AIndex) {
   const TArchiveObject* N = FEntries.Node(AIndex);
-  memoDescription->setPlainText(N ? N->FDescription : QString());
+  memoDescription->setPlainText(N ? N->Description() : QString());
 }

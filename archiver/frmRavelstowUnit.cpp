@@ -1459,7 +1459,7 @@ void TfrmRavelstow::AddModelClick() {
 
 void TfrmRavelstow::ChangeModelOrderClick() {
   HideHelpWindow(this);
-  FArrangeModels->GetModelData(FProject.Layout().FInputNode);
+  FArrangeModels->GetModelData(FProject.Layout().InputNode());
   FArrangeModels->exec();
 }
 

@@ -119,17 +119,12 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
  private:
   // IArchiveLayoutObserver. States may be reported from the worker thread (a create marks
   // the project changed when it is done); they are handed to the window's thread.
-  void NodesAboutToBeInserted(TArchiveObject*, int, int) override {}
   void NodesInserted(TArchiveObject* AParent, int AFirst, int ALast) override;
-  void NodesAboutToBeRemoved(TArchiveObject*, int, int) override {}
   void NodesRemoved(TArchiveObject* AParent, int AFirst, int ALast) override;
-  void NodesAboutToBeMoved(TArchiveObject*, int, int, TArchiveObject*, int) override {}
   void NodesMoved(TArchiveObject* ASource, int AFirst, int ALast, TArchiveObject* ADestination,
                   int ADestinationRow) override;
-  void LayoutAboutToBeReordered(TArchiveObject*) override {}
   void LayoutReordered(TArchiveObject* AParent) override;
   void NodeChanged(TArchiveObject* ANode) override;
-  void LayoutAboutToBeReset() override {}
   void LayoutReset() override;
   void LayoutStateChanged(TLayoutState AState) override;
 

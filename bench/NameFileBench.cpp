@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
   ReadArchiveLists(Project.Layout(), Project.ExtensionRules());
   const qint64 ImportMs = Timer.restart();
   int Nodes = 0;
-  for (TArchiveObject* Category : {Project.Layout().FInputNode, Project.Layout().FOutputNode}) {
+  for (TArchiveObject* Category : {Project.Layout().InputNode(), Project.Layout().OutputNode()}) {
     for (int I = 0; I < Category->ChildCount(); ++I) {
       Nodes += Category->Child(I)->ChildCount();
     }

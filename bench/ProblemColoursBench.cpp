@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   for (int M = 0; M < Models; ++M) {
     const QString Folder = QStringLiteral("%1/run%2").arg(Root).arg(M, 3, 10, QLatin1Char('0'));
     QDir().mkpath(Folder);
-    TArchiveObject* Model = Layout.AddNode(Layout.FInputNode, QStringLiteral("run%1").arg(M), ntModel, fsManual);
+    TArchiveObject* Model = Layout.AddNode(Layout.InputNode(), QStringLiteral("run%1").arg(M), ntModel, fsManual);
     Model->SetDescription(QStringLiteral("a model"));
     for (int F = 0; F < FilesPerModel; ++F) {
       const QString Name = QStringLiteral("%1/file%2.dat").arg(Folder).arg(F);
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
   }
   Report("cache read for every row", Timer, static_cast<int>(All.size()));
 
-  TArchiveObject* First = Layout.FInputNode->Child(0);
+  TArchiveObject* First = Layout.InputNode()->Child(0);
   Timer.start();
   SetDescriptionFromBox(First->Child(1), QString());
   for (int I = 0; I < Layout.TopLevelCount(); ++I) {

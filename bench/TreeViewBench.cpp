@@ -50,14 +50,14 @@ int main(int argc, char** argv) {
   {
     TLayoutUpdate Update(Layout);
     for (int M = 0; M < Models; ++M) {
-      TArchiveObject* Model = Layout.AddNode(Layout.FInputNode, QStringLiteral("run%1").arg(M, 3, 10, QLatin1Char('0')),
+      TArchiveObject* Model = Layout.AddNode(Layout.InputNode(), QStringLiteral("run%1").arg(M, 3, 10, QLatin1Char('0')),
                                              ntModel, fsManual);
-      Model->FDescription = QStringLiteral("a model");
+      Model->SetDescription(QStringLiteral("a model"), cmKeepMark);
       for (int F = 0; F < FilesPerModel; ++F) {
         TArchiveObject* File = Layout.AddNode(
             Model, QStringLiteral("/data/models/run%1/file%2.dat").arg(M, 3, 10, QLatin1Char('0')).arg(F, 5, 10, QLatin1Char('0')),
             ntFile, fsManual);
-        File->FDescription = F % 100 == 0 ? QString() : QStringLiteral("a file");
+        File->SetDescription(F % 100 == 0 ? QString() : QStringLiteral("a file"), cmKeepMark);
       }
     }
   }
@@ -109,11 +109,11 @@ int main(int argc, char** argv) {
   Tree->viewport()->repaint();
   Report("select all (and a repaint)", Ms(Timer));
 
-  TArchiveObject* Moving = Layout.FInputNode->Child(0);
+  TArchiveObject* Moving = Layout.InputNode()->Child(0);
   Tree->clearSelection();
   Timer.start();
   CutNodes(Project, Moving, {Moving}, Frame.TreeDialogs());
-  PasteNodes(Project, Layout.FOutputNode, Frame.TreeDialogs());
+  PasteNodes(Project, Layout.OutputNode(), Frame.TreeDialogs());
   QApplication::processEvents();
   Tree->viewport()->repaint();
   Report("cut and paste of a model of 10 000 files (and a repaint)", Ms(Timer));
@@ -125,5 +125,5 @@ int main(int argc, char** argv) {
   Report("a repaint after the move", Ms(Paint));
   std::printf("files looked for while painting and editing: %d (%d when the model was made)\n", Asked - AskedAtStart,
               AskedAtStart);
-  return Moving->Parent() == Layout.FOutputNode ? 0 : 1;
+  return Moving->Parent() == Layout.OutputNode() ? 0 : 1;
 }

@@ -71,7 +71,7 @@ QList<TCheckItem> LayoutProblemItems(const TArchiveLayout& ALayout) {
   const auto Add = [&Problems](const TArchiveObject* ANode, const QString& AMessage) {
     Problems.append({AMessage, ANode});
   };
-  const TArchiveObject* ReadMe = ALayout.FReadMeNode;
+  const TArchiveObject* ReadMe = ALayout.ReadMeNode();
   const int ReadMeCount = ChildCountOf(ReadMe);
   if (ReadMeCount == 0) {
     Add(ReadMe, QStringLiteral("The file \"readme.txt\" is required but has not been specified."));
@@ -80,7 +80,7 @@ QList<TCheckItem> LayoutProblemItems(const TArchiveLayout& ALayout) {
   } else if (ReadMeCount > 1) {
     Add(ReadMe, QStringLiteral("Only one \"readme.txt\" file for the entire archive may be specified."));
   }
-  const TArchiveObject* GeoRef = ALayout.FGeoRefNode;
+  const TArchiveObject* GeoRef = ALayout.GeoRefNode();
   const int GeoRefCount = ChildCountOf(GeoRef);
   if (GeoRefCount == 0) {
     Add(GeoRef, QStringLiteral("The file \"modelgeoref.txt\" is required but has not been specified."));
@@ -90,14 +90,14 @@ QList<TCheckItem> LayoutProblemItems(const TArchiveLayout& ALayout) {
   } else if (GeoRefCount > 1) {
     Add(GeoRef, QStringLiteral("Only one \"modelgeoref.txt\" file may be specified."));
   }
-  if (ChildCountOf(ALayout.FBinNode) == 0) {
-    Add(ALayout.FBinNode, QStringLiteral("No binary files have been specified in the bin directory."));
+  if (ChildCountOf(ALayout.BinNode()) == 0) {
+    Add(ALayout.BinNode(), QStringLiteral("No binary files have been specified in the bin directory."));
   }
-  if (ChildCountOf(ALayout.FGeoRefDirNode) < 3) {
-    Add(ALayout.FGeoRefDirNode, QStringLiteral("The georef directory must contain the model outline."));
+  if (ChildCountOf(ALayout.GeoRefDirNode()) < 3) {
+    Add(ALayout.GeoRefDirNode(), QStringLiteral("The georef directory must contain the model outline."));
   }
-  if (ChildCountOf(ALayout.FWebReleaseNode) < 2) {
-    Add(ALayout.FWebReleaseNode,
+  if (ChildCountOf(ALayout.WebReleaseNode()) < 2) {
+    Add(ALayout.WebReleaseNode(),
         QStringLiteral(
             "The webrelease directory must contain a thumbnail image of the model domain and FGDC XML metadata."));
   }

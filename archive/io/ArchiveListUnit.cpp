@@ -132,8 +132,8 @@ class TArchiveListPass {
   }
 
   static bool IsListNode(const TArchiveObject* ANode) {
-    return ANode->FFileSource == fsArchiveList || ANode->FFileSource == fsArchiveListEdited ||
-           ANode->FFileSource == fsArchiveListDeleted;
+    return ANode->FileSource() == fsArchiveList || ANode->FileSource() == fsArchiveListEdited ||
+           ANode->FileSource() == fsArchiveListDeleted;
   }
 
   // A node a list names again: kept where it is (the order the user gave stays), and it
@@ -145,7 +145,7 @@ class TArchiveListPass {
     }
     FSeen.insert(ANode);
     if (IsListNode(ANode)) {
-      ANode->FArchiveList = AListName;
+      ANode->SetArchiveList(AListName);
     }
     return true;
   }
@@ -232,9 +232,9 @@ class TArchiveListPass {
     TArchiveObject* Model = FindChildByName(ACategory, ANodeName);
     if (!Model) {
       Model = AddChild(ACategory, ANodeName, ntModel);
-      Model->FOriginalModelName = ANodeName;
-      Model->FArchiveList = AListName;
-      Model->FModelDirectory = AListFolder;
+      Model->SetModelName(ANodeName, cmKeepMark);
+      Model->SetArchiveList(AListName);
+      Model->SetModelDirectory(AListFolder, cmKeepMark);
     } else {
       Claim(Model, AListName);
     }
@@ -246,15 +246,15 @@ class TArchiveListPass {
   void FileNode(TArchiveObject* ATarget, const QString& APath, const QString& AText, const QString& AModelName,
                 const QString& AListName, const QString& AListFolder) {
     if (TArchiveObject* Known = FindChildByPath(ATarget, APath)) {
-      if (Claim(Known, AListName) && Known->FFileSource == fsArchiveList) {
+      if (Claim(Known, AListName) && Known->FileSource() == fsArchiveList) {
         Refresh(Known, AText, AModelName, AListFolder);
       }
       return;
     }
     TArchiveObject* File = AddChild(ATarget, AText, ntFile);
-    File->FOriginalModelName = AModelName;
-    File->FArchiveList = AListName;
-    File->FModelDirectory = AListFolder;
+    File->SetModelName(AModelName, cmKeepMark);
+    File->SetArchiveList(AListName);
+    File->SetModelDirectory(AListFolder, cmKeepMark);
     TExtensionObject* Rule = nullptr;
     FRules.AssignDescription(File, Rule);
   }
@@ -289,11 +289,11 @@ class TArchiveListPass {
     if (AFile->Text() != AText) {
       AFile->SetText(AText);
     }
-    AFile->FOriginalModelName = AModelName;
-    AFile->FModelDirectory = AListFolder;
+    AFile->SetModelName(AModelName, cmKeepMark);
+    AFile->SetModelDirectory(AListFolder, cmKeepMark);
     const TExtensionObject* Rule = FRules.FindRule(AText);
     const QString Description = Rule ? Rule->Description : QString();
-    if (AFile->FDescription != Description) {
+    if (AFile->Description() != Description) {
       AFile->SetDescription(Description);
     }
   }
@@ -314,12 +314,12 @@ void SweepStaleNodes(TArchiveLayout& ALayout, const QSet<QString>& AListed, cons
     const std::function<void(TArchiveObject*)> Visit = [&](TArchiveObject* AParent) {
       for (int I = 0; I < AParent->ChildCount(); ++I) {
         TArchiveObject* Child = AParent->Child(I);
-        if (Child->FNodeType != Kind) {
+        if (Child->StoredNodeType() != Kind) {
           Visit(Child);
         } else if (Child->ChildCount() == 0 &&
-                   ((Child->FFileSource == fsArchiveList && !ASeen.contains(Child)) ||
-                    (Child->FFileSource == fsArchiveListDeleted && !Child->FArchiveList.isEmpty() &&
-                     !AListed.contains(PathKey(Child->FArchiveList))))) {
+                   ((Child->FileSource() == fsArchiveList && !ASeen.contains(Child)) ||
+                    (Child->FileSource() == fsArchiveListDeleted && !Child->ArchiveList().isEmpty() &&
+                     !AListed.contains(PathKey(Child->ArchiveList()))))) {
           Candidates.emplace_back(AParent, I);
         }
       }
@@ -372,7 +372,7 @@ void ReadArchiveLists(TArchiveLayout& ALayout, TExtensionRules& ARules) {
   SweepStaleNodes(Layout, Listed, Pass.Seen());
   for (int I = 0; I < Layout.TopLevelCount(); ++I) {
     TArchiveObject* Node = Layout.TopLevel(I);
-    if (Node != Layout.FInputNode && Node != Layout.FOutputNode) {
+    if (Node != Layout.InputNode() && Node != Layout.OutputNode()) {
       SortNewNodes(Node, Pass.Made());
     }
   }

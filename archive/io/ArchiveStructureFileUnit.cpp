@@ -85,22 +85,22 @@ const char* FileSourceValue(TFileSource ASource) {
 }
 
 void AddNodeElement(pugi::xml_node& AParent, const TArchiveObject* ANode, const QString& ABase) {
-  pugi::xml_node Element = AParent.append_child(ElementNameOf(ANode->FNodeType));
+  pugi::xml_node Element = AParent.append_child(ElementNameOf(ANode->StoredNodeType()));
   const QString Text =
-      ANode->FNodeType == ntFile ? ExtractRelativePath(ABase, ANode->Text()) : ANode->Text();
-  Element.append_attribute("File_Source") = FileSourceValue(ANode->FFileSource);
-  if (!ANode->FOriginalModelName.isEmpty()) {
-    Element.append_attribute("Model_Name") = XmlBytes(ANode->FOriginalModelName).constData();
+      ANode->StoredNodeType() == ntFile ? ExtractRelativePath(ABase, ANode->Text()) : ANode->Text();
+  Element.append_attribute("File_Source") = FileSourceValue(ANode->FileSource());
+  if (!ANode->ModelName().isEmpty()) {
+    Element.append_attribute("Model_Name") = XmlBytes(ANode->ModelName()).constData();
   }
-  Element.append_attribute("Description") = XmlBytes(ANode->FDescription).constData();
+  Element.append_attribute("Description") = XmlBytes(ANode->Description()).constData();
   Element.append_attribute("ModelDirectory") =
-      XmlBytes(ExtractRelativePath(ABase, ANode->FModelDirectory)).constData();
+      XmlBytes(ExtractRelativePath(ABase, ANode->ModelDirectory())).constData();
   // The list a node of an archive list came from, so that a deleted one goes with its list
   // even when the list can no longer be read. Files written before it was kept read as ever.
-  if (!ANode->FArchiveList.isEmpty() &&
-      (ANode->FFileSource == fsArchiveList || ANode->FFileSource == fsArchiveListEdited ||
-       ANode->FFileSource == fsArchiveListDeleted)) {
-    Element.append_attribute("ArchiveList") = XmlBytes(ExtractRelativePath(ABase, ANode->FArchiveList)).constData();
+  if (!ANode->ArchiveList().isEmpty() &&
+      (ANode->FileSource() == fsArchiveList || ANode->FileSource() == fsArchiveListEdited ||
+       ANode->FileSource() == fsArchiveListDeleted)) {
+    Element.append_attribute("ArchiveList") = XmlBytes(ExtractRelativePath(ABase, ANode->ArchiveList())).constData();
   }
   if (!Text.isEmpty()) {
     Element.append_child(pugi::node_pcdata).set_value(XmlBytes(Text).constData());
@@ -386,7 +386,7 @@ class TStructureReader {
       // A skeleton node an older version let the user move (bin into model): it goes back to
       // its place at the top, with what it holds, instead of becoming a second one.
       TArchiveObject* Base = FindTopLevel(Text);
-      if (Base && FLayout.IsBaseNode(Base) && Base->FNodeType == Kind) {
+      if (Base && FLayout.IsBaseNode(Base) && Base->StoredNodeType() == Kind) {
         Node = Base;
       }
     }
@@ -399,7 +399,7 @@ class TStructureReader {
     }
     // The list it came from when the file names one; else the next reading of the lists
     // gives it the first list that names it.
-    Node->FArchiveList = ExpandStoredPath(FBase, XmlText(AElement.attribute("ArchiveList").value()));
+    Node->SetArchiveList(ExpandStoredPath(FBase, XmlText(AElement.attribute("ArchiveList").value())));
     Node->SetModelName(XmlText(AElement.attribute("Model_Name").value()));
     if (const pugi::xml_attribute Description = AElement.attribute("Description")) {
       Node->SetDescription(XmlText(Description.value()));

@@ -10,6 +10,7 @@
 TArchiveLayout::TArchiveLayout() : FRoot(new TArchiveObject(this, TArchiveObject::TRootTag())) {}
 
 TArchiveLayout::~TArchiveLayout() {
+  FRecording = nullptr;
   OnNodeDestroyed = nullptr;
   FObservers.clear();
   FBaseNodes.clear();
@@ -33,10 +34,123 @@ TArchiveObject* TArchiveLayout::InsertNode(TArchiveObject* AParent, std::unique_
 }
 
 std::unique_ptr<TArchiveObject> TArchiveLayout::TakeNode(TArchiveObject* ANode) {
-  return ANode->Parent()->TakeChild(ANode->Row());
+  TArchiveObject* Parent = ANode->Parent();
+  const int Row = ANode->Row();
+  const bool Recorded = FRecording && InTree(Parent);
+  std::unique_ptr<TArchiveObject> Taken = Parent->TakeChild(Row);
+  if (Recorded) {
+    FRecording->NodeRemoved(Parent, Row, ANode, nullptr);
+  }
+  return Taken;
 }
 
-void TArchiveLayout::DeleteNode(TArchiveObject* ANode) { TakeNode(ANode).reset(); }
+void TArchiveLayout::DeleteNode(TArchiveObject* ANode) { ANode->Parent()->DeleteChild(ANode->Row()); }
+
+bool TArchiveLayout::InTree(const TArchiveObject* ANode) const {
+  while (ANode && !ANode->FIsRoot) {
+    ANode = ANode->FParent;
+  }
+  return ANode == FRoot.get();
+}
+
+void TArchiveLayout::BeginEdit(ILayoutEditRecorder* AEdit) { FRecording = AEdit; }
+
+void TArchiveLayout::EndEdit() { FRecording = nullptr; }
+
+void TArchiveLayout::RecordAction(std::function<void()> AUndo, std::function<void()> ARedo) {
+  if (FRecording) {
+    FRecording->AddAction(std::move(AUndo), std::move(ARedo));
+  }
+}
+
+void TArchiveLayout::PropertyChanging(TArchiveObject* ANode, TNodeProperty AProperty, const QVariant& AOld) {
+  if (FRecording && InTree(ANode)) {
+    FRecording->PropertyChanged(ANode, AProperty, AOld);
+  }
+}
+
+void TArchiveLayout::ChildInserted(TArchiveObject* AParent, int ARow) {
+  if (FRecording && InTree(AParent)) {
+    FRecording->NodeInserted(AParent, ARow, AParent->Child(ARow));
+  }
+}
+
+void TArchiveLayout::ChildRemoved(TArchiveObject* AParent, int ARow, std::unique_ptr<TArchiveObject> AChild) {
+  if (FRecording && InTree(AParent)) {
+    TArchiveObject* Node = AChild.get();
+    NodeLeft(Node);
+    FRecording->NodeRemoved(AParent, ARow, Node, std::move(AChild));
+  }
+  // else it is freed here
+}
+
+void TArchiveLayout::OrderChanging(TArchiveObject* AParent, std::vector<TArchiveObject*> AOld) {
+  if (FRecording && InTree(AParent)) {
+    FRecording->OrderChanged(AParent, std::move(AOld));
+  }
+}
+
+void TArchiveLayout::NodeLeft(const TArchiveObject* ANode) {
+  if (!OnNodeDestroyed) {
+    return;
+  }
+  const std::function<void(const TArchiveObject*)> Visit = [&](const TArchiveObject* ANext) {
+    OnNodeDestroyed(ANext);
+    for (int I = 0; I < ANext->ChildCount(); ++I) {
+      Visit(ANext->Child(I));
+    }
+  };
+  Visit(ANode);
+}
+
+void TArchiveLayout::FreeDetached(std::unique_ptr<TArchiveObject> ANode) {
+  ++FKeepMark;
+  ANode.reset();
+  --FKeepMark;
+}
+
+QVariant TArchiveLayout::StateValue(TLayoutState AState) const {
+  switch (AState) {
+    case lsArchiveLists:
+      return FArchiveLists;
+    case lsArchiveDirectory:
+      return FArchiveDirectory;
+    case lsAppendDescriptions:
+      return FAppendDescriptions;
+    case lsAppendMetadataDescriptions:
+      return FAppendMetadataDescriptions;
+    case lsShouldSaveFile:
+    case lsLastOpenDialogFileName:
+      break;  // not the document's: never recorded
+  }
+  return QVariant();
+}
+
+void TArchiveLayout::AssignState(TLayoutState AState, const QVariant& AValue) {
+  switch (AState) {
+    case lsArchiveLists:
+      SetArchiveLists(AValue.toStringList());
+      break;
+    case lsArchiveDirectory:
+      SetArchiveDirectory(AValue.toString());
+      break;
+    case lsAppendDescriptions:
+      SetAppendDescriptions(AValue.toBool());
+      break;
+    case lsAppendMetadataDescriptions:
+      SetAppendMetadataDescriptions(AValue.toBool());
+      break;
+    case lsShouldSaveFile:
+    case lsLastOpenDialogFileName:
+      break;
+  }
+}
+
+void TArchiveLayout::StateChanging(TLayoutState AState) {
+  if (FRecording) {
+    FRecording->StateChanged(AState, StateValue(AState));
+  }
+}
 
 TArchiveObject* TArchiveLayout::AddNode(TArchiveObject* AParent, const QString& AText,
                                         TNodeType AKind, TFileSource ASource) {
@@ -73,6 +187,9 @@ bool TArchiveLayout::MoveNode(TArchiveObject* ANode, TArchiveObject* ANewParent,
   Source->Renumber(Source == Destination ? std::min(From, AIndex) : From);
   if (Destination != Source) {
     Destination->Renumber(AIndex);
+  }
+  if (FRecording && InTree(Destination) && InTree(Source)) {
+    FRecording->NodeMoved(ANode, Source, From, Destination, AIndex);
   }
   if (FResetDepth == 0) {
     for (IArchiveLayoutObserver* O : FObservers) O->NodesMoved(Source, From, From, Destination, DestinationRow);
@@ -152,6 +269,8 @@ void TArchiveLayout::NodeDestroyed(const TArchiveObject* ANode) {
 }
 
 void TArchiveLayout::Clear() {
+  ILayoutEditRecorder* const Recording = FRecording;
+  FRecording = nullptr;
   TLayoutReset Reset(*this);
   FBaseNodes.clear();
   for (TArchiveObject** Field : BaseNodeFields) {
@@ -161,10 +280,12 @@ void TArchiveLayout::Clear() {
     FRoot->DeleteChild(FRoot->ChildCount() - 1);
   }
   SetArchiveLists(QStringList());
+  FRecording = Recording;
 }
 
 void TArchiveLayout::SetArchiveLists(const QStringList& ALists) {
   if (FArchiveLists != ALists) {
+    StateChanging(lsArchiveLists);
     FArchiveLists = ALists;
     NotifyState(lsArchiveLists);
   }
@@ -172,6 +293,7 @@ void TArchiveLayout::SetArchiveLists(const QStringList& ALists) {
 
 void TArchiveLayout::SetArchiveDirectory(const QString& ADirectory) {
   if (FArchiveDirectory != ADirectory) {
+    StateChanging(lsArchiveDirectory);
     FArchiveDirectory = ADirectory;
     NotifyState(lsArchiveDirectory);
   }
@@ -179,6 +301,7 @@ void TArchiveLayout::SetArchiveDirectory(const QString& ADirectory) {
 
 void TArchiveLayout::SetAppendDescriptions(bool AValue) {
   if (FAppendDescriptions != AValue) {
+    StateChanging(lsAppendDescriptions);
     FAppendDescriptions = AValue;
     NotifyState(lsAppendDescriptions);
   }
@@ -186,6 +309,7 @@ void TArchiveLayout::SetAppendDescriptions(bool AValue) {
 
 void TArchiveLayout::SetAppendMetadataDescriptions(bool AValue) {
   if (FAppendMetadataDescriptions != AValue) {
+    StateChanging(lsAppendMetadataDescriptions);
     FAppendMetadataDescriptions = AValue;
     NotifyState(lsAppendMetadataDescriptions);
   }

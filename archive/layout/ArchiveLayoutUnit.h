@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+class TLayoutEdit;
+
 // A foreseeable error while reading or writing a project (a missing attribute in an archive
 // list, an unsafe name, an unreadable file, ...). The message is shown to the user as it is; the
 // windows that open and save projects catch these apart from the other failures.
@@ -41,38 +43,60 @@ enum TLayoutState : std::uint8_t {
 // beginMoveRows/endMoveRows (the destination row as given), a reorder to layoutAboutToBeChanged
 // and, after moving its persistent indexes to their nodes' new rows, layoutChanged (both with
 // the parent and the vertical sort hint), NodeChanged to dataChanged, the reset to
-// beginResetModel/endResetModel.
+// beginResetModel/endResetModel. Every call does nothing unless overridden.
 class IArchiveLayoutObserver {
  public:
-  virtual void NodesAboutToBeInserted(TArchiveObject* AParent, int AFirst, int ALast) = 0;
-  virtual void NodesInserted(TArchiveObject* AParent, int AFirst, int ALast) = 0;
-  virtual void NodesAboutToBeRemoved(TArchiveObject* AParent, int AFirst, int ALast) = 0;
-  virtual void NodesRemoved(TArchiveObject* AParent, int AFirst, int ALast) = 0;
+  virtual void NodesAboutToBeInserted(TArchiveObject* /*AParent*/, int /*AFirst*/, int /*ALast*/) {}
+  virtual void NodesInserted(TArchiveObject* /*AParent*/, int /*AFirst*/, int /*ALast*/) {}
+  virtual void NodesAboutToBeRemoved(TArchiveObject* /*AParent*/, int /*AFirst*/, int /*ALast*/) {}
+  virtual void NodesRemoved(TArchiveObject* /*AParent*/, int /*AFirst*/, int /*ALast*/) {}
   // The nodes AFirst..ALast of ASource move, keeping their subtrees, to ADestination, before
   // the child that was at ADestinationRow there before the move (numbered as before the move,
   // also when ASource is ADestination).
-  virtual void NodesAboutToBeMoved(TArchiveObject* ASource, int AFirst, int ALast, TArchiveObject* ADestination,
-                                   int ADestinationRow) = 0;
-  virtual void NodesMoved(TArchiveObject* ASource, int AFirst, int ALast, TArchiveObject* ADestination,
-                          int ADestinationRow) = 0;
+  virtual void NodesAboutToBeMoved(TArchiveObject* /*ASource*/, int /*AFirst*/, int /*ALast*/, TArchiveObject* /*ADestination*/,
+                                   int /*ADestinationRow*/) {}
+  virtual void NodesMoved(TArchiveObject* /*ASource*/, int /*AFirst*/, int /*ALast*/, TArchiveObject* /*ADestination*/,
+                          int /*ADestinationRow*/) {}
   // The children of AParent change their order; none comes or goes.
-  virtual void LayoutAboutToBeReordered(TArchiveObject* AParent) = 0;
-  virtual void LayoutReordered(TArchiveObject* AParent) = 0;
+  virtual void LayoutAboutToBeReordered(TArchiveObject* /*AParent*/) {}
+  virtual void LayoutReordered(TArchiveObject* /*AParent*/) {}
   // What a row shows of ANode changed (text, kind, origin or description).
-  virtual void NodeChanged(TArchiveObject* ANode) = 0;
+  virtual void NodeChanged(TArchiveObject* /*ANode*/) {}
   // Between these two, anything may change and no structural call is made: opening a
   // structure file and clearing the layout.
-  virtual void LayoutAboutToBeReset() = 0;
-  virtual void LayoutReset() = 0;
+  virtual void LayoutAboutToBeReset() {}
+  virtual void LayoutReset() {}
   // A batch of edits (BeginUpdate/EndUpdate) begins and ends; every change between is still
   // reported, so an observer may only defer its own work to the end.
   virtual void UpdateBegun() {}
   virtual void UpdateEnded() {}
   // One state of the layout took a new value.
-  virtual void LayoutStateChanged(TLayoutState AState) = 0;
+  virtual void LayoutStateChanged(TLayoutState /*AState*/) {}
 
  protected:
   ~IArchiveLayoutObserver() = default;
+};
+
+// Hears of every change of the tree (of nodes hanging from the root) and of the recorded states
+// while an edit is recorded; layout/LayoutEditUnit keeps them for undo and redo. AOld is the
+// value before the change. A removed node comes with its ownership (AHeld), except from
+// TakeNode, whose caller keeps it.
+class ILayoutEditRecorder {
+ public:
+  virtual void PropertyChanged(TArchiveObject* ANode, TNodeProperty AProperty, const QVariant& AOld) = 0;
+  virtual void NodeInserted(TArchiveObject* AParent, int ARow, TArchiveObject* ANode) = 0;
+  virtual void NodeRemoved(TArchiveObject* AParent, int ARow, TArchiveObject* ANode,
+                           std::unique_ptr<TArchiveObject> AHeld) = 0;
+  virtual void NodeMoved(TArchiveObject* ANode, TArchiveObject* AFrom, int AFromRow, TArchiveObject* ATo,
+                         int AToRow) = 0;
+  virtual void OrderChanged(TArchiveObject* AParent, std::vector<TArchiveObject*> AOld) = 0;
+  virtual void StateChanged(TLayoutState AState, const QVariant& AOld) = 0;
+  // A change of something beside the layout that belongs to the edit (the extension rules):
+  // AUndo and ARedo are called in their turn.
+  virtual void AddAction(std::function<void()> AUndo, std::function<void()> ARedo) = 0;
+
+ protected:
+  ~ILayoutEditRecorder() = default;
 };
 
 class TArchiveLayout final : private IArchiveNodeOwner {
@@ -85,7 +109,11 @@ class TArchiveLayout final : private IArchiveNodeOwner {
   // The project changed since it was last opened or saved.
   bool ShouldSaveFile() const { return FShouldSaveFile; }
   void SetShouldSaveFile(bool AValue);
-  void MarkChanged() override { SetShouldSaveFile(true); }
+  void MarkChanged() override {
+    if (FKeepMark == 0) {
+      SetShouldSaveFile(true);
+    }
+  }
 
   // The invisible root above the top-level nodes. It is never saved, listed, counted or
   // handed to the builder; a top-level node's Parent() is the root, its GetParentNode nil.
@@ -98,8 +126,12 @@ class TArchiveLayout final : private IArchiveNodeOwner {
   // Structure. A nil parent means the root.
   TArchiveObject* InsertNode(TArchiveObject* AParent, std::unique_ptr<TArchiveObject> ANode,
                              int AIndex = -1);
+  // Takes ANode out of the tree to the caller; inside a recorded edit it must go back into the
+  // tree in the same edit (use DeleteNode to remove a node).
   std::unique_ptr<TArchiveObject> TakeNode(TArchiveObject* ANode);
-  void DeleteNode(TArchiveObject* ANode);  // frees the node and its subtree
+  // Takes the node and its subtree out of the tree. A recorded edit keeps them alive for its
+  // undo (whoever points at them finds them again after it); else they are freed.
+  void DeleteNode(TArchiveObject* ANode);
   // A new node with the given text, kind and origin as the last child of AParent.
   TArchiveObject* AddNode(TArchiveObject* AParent, const QString& AText, TNodeType AKind,
                           TFileSource ASource);
@@ -116,20 +148,31 @@ class TArchiveLayout final : private IArchiveNodeOwner {
   // Whether a skeleton node lies below ANode (it was moved there), so that freeing ANode
   // would free it too.
   bool HoldsBaseNode(const TArchiveObject* ANode) const;
-  // Empties the tree, FBaseNodes and the archive lists (the start of "Open"); views reset.
+  // Empties the tree, the base nodes and the archive lists (the start of "Open"); views
+  // reset. Not recorded: whoever holds an undo history of the layout clears it.
   void Clear();
 
-  QList<IArchiveNodeInterface*> FBaseNodes;
-  TArchiveObject* FReadMeNode = nullptr;
-  TArchiveObject* FGeoRefNode = nullptr;
-  TArchiveObject* FBinNode = nullptr;
-  TArchiveObject* FGeoRefDirNode = nullptr;
-  TArchiveObject* FInputNode = nullptr;
-  TArchiveObject* FOutputNode = nullptr;
-  TArchiveObject* FSourceNode = nullptr;
-  TArchiveObject* FWebReleaseNode = nullptr;
-  TArchiveObject* FAncillaryNode = nullptr;
-  TArchiveObject* FNonPublicNode = nullptr;
+  // The ten skeleton nodes in their order, and each by its name.
+  const QList<IArchiveNodeInterface*>& BaseNodes() const { return FBaseNodes; }
+  TArchiveObject* ReadMeNode() const { return FReadMeNode; }
+  TArchiveObject* GeoRefNode() const { return FGeoRefNode; }
+  TArchiveObject* BinNode() const { return FBinNode; }
+  TArchiveObject* GeoRefDirNode() const { return FGeoRefDirNode; }
+  TArchiveObject* InputNode() const { return FInputNode; }
+  TArchiveObject* OutputNode() const { return FOutputNode; }
+  TArchiveObject* SourceNode() const { return FSourceNode; }
+  TArchiveObject* WebReleaseNode() const { return FWebReleaseNode; }
+  TArchiveObject* AncillaryNode() const { return FAncillaryNode; }
+  TArchiveObject* NonPublicNode() const { return FNonPublicNode; }
+
+  // Recording an edit: from BeginEdit to EndEdit every change of the tree and of the states
+  // (archive lists, archive directory, the two options) goes into AEdit (not owned), which
+  // can then undo and redo it (layout/LayoutEditUnit). Not nested.
+  void BeginEdit(ILayoutEditRecorder* AEdit);
+  void EndEdit();
+  bool IsRecording() const { return FRecording != nullptr; }
+  // Adds a change beside the layout to the edit being recorded (none: nothing happens).
+  void RecordAction(std::function<void()> AUndo, std::function<void()> ARedo);
 
   // The archive lists in use (full paths), the archive directory and the two options. The
   // setters tell the observers when the value changes; they do not mark the project changed.
@@ -149,8 +192,9 @@ class TArchiveLayout final : private IArchiveNodeOwner {
   void SetLastOpenDialogFileName(const QString& AFileName);
   QString LastDialogFolder() const;
 
-  // Called for every node as it is destroyed, also inside a batch of updates, so that lists
-  // keeping node pointers (the cut nodes) can drop it.
+  // Called for every node as it leaves the tree for good or for an edit's undo (and again
+  // as it is freed), also inside a batch of updates, so that lists keeping node pointers (the
+  // cut nodes) can drop it.
   std::function<void(const TArchiveObject*)> OnNodeDestroyed;
 
   // Observers are not owned.
@@ -166,6 +210,7 @@ class TArchiveLayout final : private IArchiveNodeOwner {
 
  private:
   friend class TArchiveObject;
+  friend class TLayoutEdit;
   void NotifyAboutToInsert(TArchiveObject* AParent, int AFirst, int ALast) override;
   void NotifyInserted(TArchiveObject* AParent, int AFirst, int ALast) override;
   void NotifyAboutToRemove(TArchiveObject* AParent, int AFirst, int ALast) override;
@@ -177,12 +222,40 @@ class TArchiveLayout final : private IArchiveNodeOwner {
   // A skeleton node being freed leaves FBaseNodes and its field, so nothing points at it;
   // then OnNodeDestroyed hears of it.
   void NodeDestroyed(const TArchiveObject* ANode) override;
+  void PropertyChanging(TArchiveObject* ANode, TNodeProperty AProperty, const QVariant& AOld) override;
+  void ChildInserted(TArchiveObject* AParent, int ARow) override;
+  void ChildRemoved(TArchiveObject* AParent, int ARow, std::unique_ptr<TArchiveObject> AChild) override;
+  void OrderChanging(TArchiveObject* AParent, std::vector<TArchiveObject*> AOld) override;
+  // Whether ANode hangs from the root (an edit records only what the tree shows).
+  bool InTree(const TArchiveObject* ANode) const;
+  // OnNodeDestroyed for ANode and its subtree, as they leave the tree.
+  void NodeLeft(const TArchiveObject* ANode);
+  // Frees what an edit kept out of the tree, without marking the project changed.
+  void FreeDetached(std::unique_ptr<TArchiveObject> ANode);
+  // A state recorded by an edit: its value, and setting it (telling the observers).
+  QVariant StateValue(TLayoutState AState) const;
+  void AssignState(TLayoutState AState, const QVariant& AValue);
+  void StateChanging(TLayoutState AState);
   TArchiveObject* ParentOrRoot(TArchiveObject* AParent) const { return AParent ? AParent : FRoot.get(); }
   TArchiveObject** BaseNodeFields[10] = {&FReadMeNode,  &FGeoRefNode,     &FBinNode,       &FGeoRefDirNode,
                                          &FInputNode,   &FOutputNode,     &FSourceNode,    &FWebReleaseNode,
                                          &FAncillaryNode, &FNonPublicNode};
 
+  QList<IArchiveNodeInterface*> FBaseNodes;
+  TArchiveObject* FReadMeNode = nullptr;
+  TArchiveObject* FGeoRefNode = nullptr;
+  TArchiveObject* FBinNode = nullptr;
+  TArchiveObject* FGeoRefDirNode = nullptr;
+  TArchiveObject* FInputNode = nullptr;
+  TArchiveObject* FOutputNode = nullptr;
+  TArchiveObject* FSourceNode = nullptr;
+  TArchiveObject* FWebReleaseNode = nullptr;
+  TArchiveObject* FAncillaryNode = nullptr;
+  TArchiveObject* FNonPublicNode = nullptr;
+
   bool FShouldSaveFile = false;
+  int FKeepMark = 0;  // while above 0, nothing marks the project changed
+  ILayoutEditRecorder* FRecording = nullptr;
   QStringList FArchiveLists;
   QString FArchiveDirectory;
   bool FAppendDescriptions = true;          // "Automatically add file descriptions to readme.txt"

@@ -63,37 +63,135 @@ void TArchiveObject::NotifyChanged() const {
   }
 }
 
+void TArchiveObject::Changing(TNodeProperty AProperty) const {
+  // A node out of the tree (being built) is no edit's concern.
+  if (FOwner && FParent) {
+    FOwner->PropertyChanging(const_cast<TArchiveObject*>(this), AProperty, PropertyValue(AProperty));
+  }
+}
+
 void TArchiveObject::SetText(const QString& AText) {
+  Changing(npText);
   FText = AText;
   NotifyChanged();
 }
 
 void TArchiveObject::SetNodeType(TNodeType AValue) {
+  Changing(npNodeType);
   FNodeType = AValue;
   MarkChanged();
   NotifyChanged();
 }
 
-void TArchiveObject::SetFileSource(TFileSource AValue) {
+void TArchiveObject::SetFileSource(TFileSource AValue, TChangeMark AMark) {
+  Changing(npFileSource);
   FFileSource = AValue;
-  MarkChanged();
+  if (AMark == cmMarkChanged) {
+    MarkChanged();
+  }
   NotifyChanged();
 }
 
-void TArchiveObject::SetModelName(const QString& AValue) {
+void TArchiveObject::SetModelName(const QString& AValue, TChangeMark AMark) {
+  Changing(npModelName);
   FOriginalModelName = AValue;
-  MarkChanged();
+  if (AMark == cmMarkChanged) {
+    MarkChanged();
+  }
 }
 
-void TArchiveObject::SetModelDirectory(const QString& AValue) {
+void TArchiveObject::SetModelDirectory(const QString& AValue, TChangeMark AMark) {
+  Changing(npModelDirectory);
   FModelDirectory = AValue;
-  MarkChanged();
+  if (AMark == cmMarkChanged) {
+    MarkChanged();
+  }
 }
 
-void TArchiveObject::SetDescription(const QString& AValue) {
+void TArchiveObject::SetDescription(const QString& AValue, TChangeMark AMark) {
+  Changing(npDescription);
   FDescription = AValue;
-  MarkChanged();
+  if (AMark == cmMarkChanged) {
+    MarkChanged();
+  }
   NotifyChanged();
+}
+
+void TArchiveObject::SetArchiveList(const QString& AValue) {
+  Changing(npArchiveList);
+  FArchiveList = AValue;
+}
+
+QVariant TArchiveObject::PropertyValue(TNodeProperty AProperty) const {
+  switch (AProperty) {
+    case npText:
+      return FText;
+    case npNodeType:
+      return static_cast<int>(FNodeType);
+    case npFileSource:
+      return static_cast<int>(FFileSource);
+    case npModelName:
+      return FOriginalModelName;
+    case npModelDirectory:
+      return FModelDirectory;
+    case npDescription:
+      return FDescription;
+    case npArchiveList:
+      return FArchiveList;
+  }
+  return QVariant();
+}
+
+void TArchiveObject::AssignProperty(TNodeProperty AProperty, const QVariant& AValue) {
+  switch (AProperty) {
+    case npText:
+      FText = AValue.toString();
+      break;
+    case npNodeType:
+      FNodeType = static_cast<TNodeType>(AValue.toInt());
+      break;
+    case npFileSource:
+      FFileSource = static_cast<TFileSource>(AValue.toInt());
+      break;
+    case npModelName:
+      FOriginalModelName = AValue.toString();
+      return;  // not shown
+    case npModelDirectory:
+      FModelDirectory = AValue.toString();
+      return;
+    case npDescription:
+      FDescription = AValue.toString();
+      break;
+    case npArchiveList:
+      FArchiveList = AValue.toString();
+      return;
+  }
+  NotifyChanged();
+}
+
+std::vector<TArchiveObject*> TArchiveObject::ChildOrder() const {
+  std::vector<TArchiveObject*> Order;
+  Order.reserve(FChildren.size());
+  for (const auto& Child : FChildren) {
+    Order.push_back(Child.get());
+  }
+  return Order;
+}
+
+void TArchiveObject::ApplyChildOrder(const std::vector<TArchiveObject*>& AOrder) {
+  if (FOwner) {
+    FOwner->NotifyAboutToReorder(this);
+  }
+  for (auto& Child : FChildren) {
+    Child.release();  // each is taken again below, in its new place
+  }
+  for (size_t I = 0; I < AOrder.size(); ++I) {
+    FChildren[I].reset(AOrder[I]);
+  }
+  Renumber(0);
+  if (FOwner) {
+    FOwner->NotifyReordered(this);
+  }
 }
 
 void TArchiveObject::Renumber(int AFirst) {
@@ -115,6 +213,7 @@ TArchiveObject* TArchiveObject::InsertChild(std::unique_ptr<TArchiveObject> AChi
   Renumber(AIndex);
   if (FOwner) {
     FOwner->NotifyInserted(this, AIndex, AIndex);
+    FOwner->ChildInserted(this, AIndex);
   }
   return Child;
 }
@@ -134,7 +233,12 @@ std::unique_ptr<TArchiveObject> TArchiveObject::TakeChild(int AIndex) {
   return Child;
 }
 
-void TArchiveObject::DeleteChild(int AIndex) { TakeChild(AIndex).reset(); }
+void TArchiveObject::DeleteChild(int AIndex) {
+  std::unique_ptr<TArchiveObject> Child = TakeChild(AIndex);
+  if (FOwner) {
+    FOwner->ChildRemoved(this, AIndex, std::move(Child));
+  }
+}
 
 bool TArchiveObject::IsAncestorOf(const TArchiveObject* ANode) const {
   for (const TArchiveObject* P = ANode ? ANode->FParent : nullptr; P; P = P->FParent) {
@@ -152,6 +256,7 @@ void TArchiveObject::SortChildren(
     return;  // a stable sort would keep this order
   }
   if (FOwner) {
+    FOwner->OrderChanging(this, ChildOrder());
     FOwner->NotifyAboutToReorder(this);
   }
   std::stable_sort(FChildren.begin(), FChildren.end(), Less);

@@ -5,12 +5,30 @@
 
 #include "layout/ArchiveNodeInterface.h"
 
+#include <QVariant>
+
 #include <functional>
 #include <memory>
 #include <vector>
 
 class TArchiveLayout;
 class TArchiveObject;
+class TLayoutEdit;
+
+// The properties of a node, as an edit records their changes.
+enum TNodeProperty : std::uint8_t {
+  npText,
+  npNodeType,
+  npFileSource,
+  npModelName,
+  npModelDirectory,
+  npDescription,
+  npArchiveList
+};
+
+// Whether a property's setter marks the project changed: reading the archive lists again
+// keeps the mark of what the lists still say.
+enum TChangeMark : std::uint8_t { cmMarkChanged, cmKeepMark };
 
 // What a node reports upwards to the layout that holds it: the layout implements this, so a
 // node never reaches into the layout's unit. Rows are as in IArchiveLayoutObserver.
@@ -26,6 +44,14 @@ class IArchiveNodeOwner {
   virtual void NotifyAboutToReorder(TArchiveObject* AParent) = 0;
   virtual void NotifyReordered(TArchiveObject* AParent) = 0;
   virtual void NotifyChanged(TArchiveObject* ANode) = 0;
+  // The edit being recorded hears of each change of a node in the tree: a property about to
+  // take a new value (AOld the value before), a child inserted at ARow, a child taken out at
+  // ARow (kept by the edit for its undo, or freed when no edit records), the order of the
+  // children about to change (AOld the order before).
+  virtual void PropertyChanging(TArchiveObject* ANode, TNodeProperty AProperty, const QVariant& AOld) = 0;
+  virtual void ChildInserted(TArchiveObject* AParent, int ARow) = 0;
+  virtual void ChildRemoved(TArchiveObject* AParent, int ARow, std::unique_ptr<TArchiveObject> AChild) = 0;
+  virtual void OrderChanging(TArchiveObject* AParent, std::vector<TArchiveObject*> AOld) = 0;
 
  protected:
   ~IArchiveNodeOwner() = default;
@@ -45,27 +71,22 @@ class TArchiveObject final : public IArchiveNodeInterface {
   void SetText(const QString& AText);  // tells the observers; does not mark the project changed
 
   // Properties. Every setter marks the project changed (even with an unchanged value),
-  // except SetArchiveList.
-  TNodeType NodeType() const { return GetNodeType(); }
+  // except SetArchiveList, and except with cmKeepMark. Each change of a node in the tree goes
+  // into the edit the layout records.
+  TNodeType NodeType() const { return GetNodeType(); }  // ntSkip for a deleted list node
+  TNodeType StoredNodeType() const { return FNodeType; }  // the kind it keeps, never ntSkip
   void SetNodeType(TNodeType AValue);
   TFileSource FileSource() const { return FFileSource; }
-  void SetFileSource(TFileSource AValue);
+  void SetFileSource(TFileSource AValue, TChangeMark AMark = cmMarkChanged);
   const QString& ModelName() const { return FOriginalModelName; }
-  void SetModelName(const QString& AValue);
+  void SetModelName(const QString& AValue, TChangeMark AMark = cmMarkChanged);
+  // With a trailing "/" for models and folders.
   const QString& ModelDirectory() const { return FModelDirectory; }
-  void SetModelDirectory(const QString& AValue);
+  void SetModelDirectory(const QString& AValue, TChangeMark AMark = cmMarkChanged);
   const QString& Description() const { return FDescription; }
-  void SetDescription(const QString& AValue);  // also the row's tooltip
+  void SetDescription(const QString& AValue, TChangeMark AMark = cmMarkChanged);  // also the row's tooltip
   const QString& ArchiveList() const { return FArchiveList; }
-  void SetArchiveList(const QString& AValue) { FArchiveList = AValue; }
-
-  // The stored fields, for code that must set them without marking the project changed.
-  TNodeType FNodeType = ntCategory;  // never ntSkip
-  TFileSource FFileSource = fsUnknown;
-  QString FOriginalModelName;
-  QString FModelDirectory;  // with a trailing "/" for models and folders
-  QString FDescription;
-  QString FArchiveList;
+  void SetArchiveList(const QString& AValue);
 
   // Tree structure. A top-level node's parent is the layout's root; only the root (and a
   // node taken out of the tree) has none.
@@ -80,7 +101,8 @@ class TArchiveObject final : public IArchiveNodeInterface {
   }
   // Inserts AChild at AIndex (at the end when AIndex is -1 or past the end); returns it.
   TArchiveObject* InsertChild(std::unique_ptr<TArchiveObject> AChild, int AIndex = -1);
-  std::unique_ptr<TArchiveObject> TakeChild(int AIndex);
+  // Takes the child out of the tree: the edit being recorded keeps it for its undo, else it
+  // is freed.
   void DeleteChild(int AIndex);
   bool IsAncestorOf(const TArchiveObject* ANode) const;
   // Reorders the children by ALess, keeping the order of equal ones; views are told of a
@@ -109,17 +131,34 @@ class TArchiveObject final : public IArchiveNodeInterface {
   // that name prefixes it), found without going up more than the run of such names.
   bool NameIsModelsFolder() const;
   friend class TArchiveLayout;
+  friend class TLayoutEdit;
   struct TRootTag {};
   TArchiveObject(IArchiveNodeOwner* AOwner, TRootTag);  // the layout's root: marks nothing
   void MarkChanged() const;
   // Gives the children from AFirst on their rows again.
   void Renumber(int AFirst);
   void NotifyChanged() const;
+  // The child AIndex out of the tree, owned by the caller; not recorded.
+  std::unique_ptr<TArchiveObject> TakeChild(int AIndex);
+  // Tells the edit being recorded of a property about to change.
+  void Changing(TNodeProperty AProperty) const;
+  // For an edit's undo and redo: a property's value, set without marking the project changed
+  // or recording; the children in their order, put into an order (of the same children).
+  QVariant PropertyValue(TNodeProperty AProperty) const;
+  void AssignProperty(TNodeProperty AProperty, const QVariant& AValue);
+  std::vector<TArchiveObject*> ChildOrder() const;
+  void ApplyChildOrder(const std::vector<TArchiveObject*>& AOrder);
 
   IArchiveNodeOwner* FOwner;
   TArchiveObject* FParent = nullptr;
   int FRow = -1;  // kept by every change of the parent's children, so that Row() is quick
   bool FIsRoot = false;
   QString FText;
+  TNodeType FNodeType = ntCategory;  // never ntSkip
+  TFileSource FFileSource = fsUnknown;
+  QString FOriginalModelName;
+  QString FModelDirectory;
+  QString FDescription;
+  QString FArchiveList;
   std::vector<std::unique_ptr<TArchiveObject>> FChildren;
 };

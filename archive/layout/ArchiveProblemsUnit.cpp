@@ -21,7 +21,7 @@ QString FileNamePart(const QString& AText) {
 bool AnyEmptyDescription(const TArchiveObject* ANode) {
   for (int I = 0; I < ANode->ChildCount(); ++I) {
     const TArchiveObject* Child = ANode->Child(I);
-    if (Child->FFileSource != fsArchiveListDeleted && Child->FDescription.isEmpty()) {
+    if (Child->FileSource() != fsArchiveListDeleted && Child->Description().isEmpty()) {
       return true;
     }
     if (AnyEmptyDescription(Child)) {
@@ -53,14 +53,14 @@ QSet<const TArchiveObject*> DuplicateChildren(const TArchiveObject* AParent) {
   QHash<QString, int> Count;
   for (int I = 0; I < AParent->ChildCount(); ++I) {
     const TArchiveObject* Child = AParent->Child(I);
-    if (Child->FFileSource != fsArchiveListDeleted) {
+    if (Child->FileSource() != fsArchiveListDeleted) {
       ++Count[FileNamePart(Child->Text()).toCaseFolded()];
     }
   }
   const QString Suffix = QStringLiteral(".archive");
   for (int I = 0; I < AParent->ChildCount(); ++I) {
     const TArchiveObject* Child = AParent->Child(I);
-    if (Child->FNodeType != ntFile || Child->FFileSource == fsArchiveListDeleted) {
+    if (Child->StoredNodeType() != ntFile || Child->FileSource() == fsArchiveListDeleted) {
       continue;
     }
     const QString Name = FileNamePart(Child->Text());
@@ -92,18 +92,18 @@ bool IsDuplicateFile(const TArchiveObject* ANode) {
 
 TNodeProblems NodeProblems(const TArchiveLayout& ALayout, const TArchiveObject* ANode) {
   TNodeProblems Problems;
-  if (ANode->FFileSource == fsArchiveListDeleted) {
+  if (ANode->FileSource() == fsArchiveListDeleted) {
     Problems.Deleted = true;
     return Problems;
   }
-  Problems.MissingDescription = ANode->FDescription.isEmpty() || AnyEmptyDescription(ANode);
+  Problems.MissingDescription = ANode->Description().isEmpty() || AnyEmptyDescription(ANode);
   const TNodeType Kind = ANode->GetNodeType();
   Problems.MissingFileOrSlot = (Kind == ntFile && !QFileInfo::exists(ANode->Text())) ||
                                (Kind == ntArchiveRoot && ANode->ChildCount() != 1);
   Problems.MissingFileBelow = ANode->ChildCount() > 0 && AnyMissingFile(ANode);
   Problems.EmptyRequiredCategory = ANode->ChildCount() == 0 &&
-                                   (ANode == ALayout.FGeoRefDirNode || ANode == ALayout.FWebReleaseNode ||
-                                    ANode == ALayout.FSourceNode || ANode == ALayout.FBinNode);
+                                   (ANode == ALayout.GeoRefDirNode() || ANode == ALayout.WebReleaseNode() ||
+                                    ANode == ALayout.SourceNode() || ANode == ALayout.BinNode());
   Problems.Duplicate = IsDuplicateFile(ANode) || HoldsDuplicate(ANode);
   return Problems;
 }
@@ -172,7 +172,7 @@ TNodeProblems TNodeProblemCache::Problems(const TArchiveObject* ANode) const {
   }
   const TEntry& Entry = *Found;
   TNodeProblems Problems;
-  if (ANode->FFileSource == fsArchiveListDeleted) {
+  if (ANode->FileSource() == fsArchiveListDeleted) {
     Problems.Deleted = true;
     return Problems;
   }
@@ -181,14 +181,14 @@ TNodeProblems TNodeProblemCache::Problems(const TArchiveObject* ANode) const {
       Entry.Own.Missing > 0 || (ANode->GetNodeType() == ntArchiveRoot && ANode->ChildCount() != 1);
   Problems.MissingFileBelow = ANode->ChildCount() > 0 && Entry.Below.Missing > 0;
   Problems.EmptyRequiredCategory = ANode->ChildCount() == 0 &&
-                                   (ANode == FLayout.FGeoRefDirNode || ANode == FLayout.FWebReleaseNode ||
-                                    ANode == FLayout.FSourceNode || ANode == FLayout.FBinNode);
+                                   (ANode == FLayout.GeoRefDirNode() || ANode == FLayout.WebReleaseNode() ||
+                                    ANode == FLayout.SourceNode() || ANode == FLayout.BinNode());
   Problems.Duplicate = Entry.Duplicate || Entry.Below.Duplicate > 0;
   return Problems;
 }
 
 void TNodeProblemCache::ReadExistence(const TArchiveObject* ANode, TEntry& AEntry) {
-  if (ANode->FNodeType == ntFile && (!AEntry.Checked || AEntry.Text != ANode->Text())) {
+  if (ANode->StoredNodeType() == ntFile && (!AEntry.Checked || AEntry.Text != ANode->Text())) {
     // Looked for already by BuildLookingUp, whose walk Build follows node by node.
     AEntry.Exists = FLookedUp && FNextLookedUp < FLookedUp->size() ? (*FLookedUp)[FNextLookedUp++] != 0
                                                                     : FFileExists(ANode->Text());
@@ -204,7 +204,7 @@ TNodeProblemCache::TCounts TNodeProblemCache::BuildLookingUp(const TArchiveObjec
   // The file nodes in the order Build visits them: a node before its children.
   std::vector<const TArchiveObject*> Files;
   const std::function<void(const TArchiveObject*)> Collect = [&](const TArchiveObject* ANext) {
-    if (ANext->FNodeType == ntFile) {
+    if (ANext->StoredNodeType() == ntFile) {
       Files.push_back(ANext);
     }
     for (int I = 0; I < ANext->ChildCount(); ++I) {
@@ -250,7 +250,7 @@ TNodeProblemCache::TCounts TNodeProblemCache::BuildLookingUp(const TArchiveObjec
 
 TNodeProblemCache::TCounts TNodeProblemCache::OwnCounts(const TArchiveObject* ANode, const TEntry& AEntry) const {
   TCounts Own;
-  Own.Empty = ANode->FFileSource != fsArchiveListDeleted && ANode->FDescription.isEmpty() ? 1 : 0;
+  Own.Empty = ANode->FileSource() != fsArchiveListDeleted && ANode->Description().isEmpty() ? 1 : 0;
   Own.Missing = ANode->GetNodeType() == ntFile && !AEntry.Exists ? 1 : 0;
   Own.Duplicate = AEntry.Duplicate ? 1 : 0;
   return Own;
@@ -267,8 +267,8 @@ TNodeProblemCache::TCounts TNodeProblemCache::Build(const TArchiveObject* ANode,
     }
   }
   ReadExistence(ANode, Entry);
-  Entry.Kind = ANode->FNodeType;
-  Entry.Deleted = ANode->FFileSource == fsArchiveListDeleted;
+  Entry.Kind = ANode->StoredNodeType();
+  Entry.Deleted = ANode->FileSource() == fsArchiveListDeleted;
   const QSet<const TArchiveObject*> Duplicates =
       ANode->IsRoot() ? QSet<const TArchiveObject*>() : DuplicateChildren(ANode);
   for (int I = 0; I < ANode->ChildCount(); ++I) {
@@ -431,11 +431,11 @@ void TNodeProblemCache::NodeChanged(TArchiveObject* ANode) {
   if (!Entry) {
     return;
   }
-  const bool SiblingKeyChanged = Entry->Text != ANode->Text() || Entry->Kind != ANode->FNodeType ||
-                                 Entry->Deleted != (ANode->FFileSource == fsArchiveListDeleted);
+  const bool SiblingKeyChanged = Entry->Text != ANode->Text() || Entry->Kind != ANode->StoredNodeType() ||
+                                 Entry->Deleted != (ANode->FileSource() == fsArchiveListDeleted);
   ReadExistence(ANode, *Entry);
-  Entry->Kind = ANode->FNodeType;
-  Entry->Deleted = ANode->FFileSource == fsArchiveListDeleted;
+  Entry->Kind = ANode->StoredNodeType();
+  Entry->Deleted = ANode->FileSource() == fsArchiveListDeleted;
   const TCounts Old = Entry->Own;
   Entry->Own = OwnCounts(ANode, *Entry);
   AddToAncestors(ANode, TCounts{Entry->Own.Empty - Old.Empty, Entry->Own.Missing - Old.Missing, 0});

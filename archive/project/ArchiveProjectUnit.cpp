@@ -122,9 +122,9 @@ bool TArchiveProject::ReplaceRules(const std::function<bool()>& AReplace) {
   const std::unique_ptr<TExtensionRules> Old = LookupOf(FExtensionRules.Extensions());
   std::vector<TArchiveObject*> RuleDescribed;
   const std::function<void(TArchiveObject*)> Gather = [&](TArchiveObject* ANode) {
-    if (ANode->FNodeType == ntFile) {
+    if (ANode->StoredNodeType() == ntFile) {
       const TExtensionObject* Rule = Old->FindRule(ANode->Text());
-      if (ANode->FDescription.isEmpty() || (Rule && ANode->FDescription == Rule->Description)) {
+      if (ANode->Description().isEmpty() || (Rule && ANode->Description() == Rule->Description)) {
         RuleDescribed.push_back(ANode);
       }
     }
@@ -138,12 +138,21 @@ bool TArchiveProject::ReplaceRules(const std::function<bool()>& AReplace) {
   if (!AReplace()) {
     return false;
   }
+  if (FLayout.IsRecording()) {
+    // The rules come back with an undo of the edit (the descriptions with the layout).
+    auto Before = std::make_shared<TExtensionList>();
+    Before->Assign(Old->Extensions());
+    auto After = std::make_shared<TExtensionList>();
+    After->Assign(FExtensionRules.Extensions());
+    FLayout.RecordAction([this, Before] { FExtensionRules.ReplaceExtensions(*Before); },
+                         [this, After] { FExtensionRules.ReplaceExtensions(*After); });
+  }
   const std::unique_ptr<TExtensionRules> New = LookupOf(FExtensionRules.Extensions());
   {
     TLayoutUpdate Update(FLayout);
     for (TArchiveObject* Node : RuleDescribed) {
       const TExtensionObject* Rule = New->FindRule(Node->Text());
-      if (Rule && Rule->Description != Node->FDescription) {
+      if (Rule && Rule->Description != Node->Description()) {
         Node->SetDescription(Rule->Description);
       }
     }
@@ -205,27 +214,27 @@ void TArchiveProject::SetSlotFile(TArchiveObject* ASlot, TArchiveObject* AChild,
 }
 
 QString TArchiveProject::ReadmeFileName() const {
-  return FLayout.FReadMeNode && FLayout.FReadMeNode->ChildCount() > 0 ? FLayout.FReadMeNode->Child(0)->Text()
+  return FLayout.ReadMeNode() && FLayout.ReadMeNode()->ChildCount() > 0 ? FLayout.ReadMeNode()->Child(0)->Text()
                                                                       : QString();
 }
 
 void TArchiveProject::SetReadmeFileName(const QString& AFileName) {
-  TArchiveObject* Slot = FLayout.FReadMeNode;
+  TArchiveObject* Slot = FLayout.ReadMeNode();
   SetSlotFile(Slot, Slot && Slot->ChildCount() > 0 ? Slot->Child(0) : nullptr, AFileName);
 }
 
 QString TArchiveProject::ModelGeorefFileName() const {
-  return FLayout.FGeoRefNode && FLayout.FGeoRefNode->ChildCount() > 0 ? FLayout.FGeoRefNode->Child(0)->Text()
+  return FLayout.GeoRefNode() && FLayout.GeoRefNode()->ChildCount() > 0 ? FLayout.GeoRefNode()->Child(0)->Text()
                                                                       : QString();
 }
 
 void TArchiveProject::SetModelGeorefFileName(const QString& AFileName) {
-  TArchiveObject* Slot = FLayout.FGeoRefNode;
+  TArchiveObject* Slot = FLayout.GeoRefNode();
   SetSlotFile(Slot, Slot && Slot->ChildCount() > 0 ? Slot->Child(0) : nullptr, AFileName);
 }
 
 QString TArchiveProject::GeorefShapefileName() const {
-  return TextOf(FirstChildWithExtension(FLayout.FGeoRefDirNode, ShapefileExtensions()));
+  return TextOf(FirstChildWithExtension(FLayout.GeoRefDirNode(), ShapefileExtensions()));
 }
 
 QStringList TArchiveProject::ShapefileSet(const QString& AFileName) {
@@ -260,7 +269,7 @@ QStringList TArchiveProject::ShapefileSet(const QString& AFileName) {
 }
 
 void TArchiveProject::SetGeorefShapefileName(const QString& AFileName) {
-  TArchiveObject* GeoRef = FLayout.FGeoRefDirNode;
+  TArchiveObject* GeoRef = FLayout.GeoRefDirNode();
   if (AFileName.isEmpty() || !GeoRef) {
     return;
   }
@@ -282,19 +291,19 @@ void TArchiveProject::SetGeorefShapefileName(const QString& AFileName) {
 }
 
 QString TArchiveProject::BrowseGraphicFileName() const {
-  return TextOf(FirstChildWithExtension(FLayout.FWebReleaseNode, GraphicExtensions()));
+  return TextOf(FirstChildWithExtension(FLayout.WebReleaseNode(), GraphicExtensions()));
 }
 
 void TArchiveProject::SetBrowseGraphicFileName(const QString& AFileName) {
-  SetSlotFile(FLayout.FWebReleaseNode, FirstChildWithExtension(FLayout.FWebReleaseNode, GraphicExtensions()),
+  SetSlotFile(FLayout.WebReleaseNode(), FirstChildWithExtension(FLayout.WebReleaseNode(), GraphicExtensions()),
               AFileName);
 }
 
 QString TArchiveProject::MetadataFileName() const {
-  return TextOf(FirstChildWithExtension(FLayout.FWebReleaseNode, MetadataExtensions()));
+  return TextOf(FirstChildWithExtension(FLayout.WebReleaseNode(), MetadataExtensions()));
 }
 
 void TArchiveProject::SetMetadataFileName(const QString& AFileName) {
-  SetSlotFile(FLayout.FWebReleaseNode, FirstChildWithExtension(FLayout.FWebReleaseNode, MetadataExtensions()),
+  SetSlotFile(FLayout.WebReleaseNode(), FirstChildWithExtension(FLayout.WebReleaseNode(), MetadataExtensions()),
               AFileName);
 }

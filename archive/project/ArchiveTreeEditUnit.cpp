@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -32,7 +33,7 @@ bool AskName(const TTreeDialogs& ADialogs, const TNameDialogRequest& ARequest, T
 }
 
 bool IsModelOutputOrAncillary(const TArchiveLayout& ALayout, const TArchiveObject* ANode) {
-  return ANode && (ANode == ALayout.FInputNode || ANode == ALayout.FOutputNode || ANode == ALayout.FAncillaryNode);
+  return ANode && (ANode == ALayout.InputNode() || ANode == ALayout.OutputNode() || ANode == ALayout.AncillaryNode());
 }
 
 // The parent of ANode, nil for a top-level node.
@@ -48,7 +49,7 @@ TArchiveObject* NonFileAtOrAbove(TArchiveObject* ANode) {
 }  // namespace
 
 void ApplyOriginRule(TArchiveObject* ANode) {
-  if (ANode->FFileSource == fsArchiveList || ANode->FFileSource == fsArchiveListEdited) {
+  if (ANode->FileSource() == fsArchiveList || ANode->FileSource() == fsArchiveListEdited) {
     ANode->SetFileSource(fsArchiveListEdited);
   } else {
     ANode->SetFileSource(fsManual);
@@ -73,7 +74,7 @@ TArchiveObject* AddModel(TArchiveProject& AProject, const QString& AName, const 
                          TArchiveObject* AAddingTo) {
   TArchiveLayout& Layout = AProject.Layout();
   TArchiveObject* ModelNode = nullptr;
-  for (TArchiveObject* Category : {Layout.FInputNode, Layout.FOutputNode, Layout.FAncillaryNode}) {
+  for (TArchiveObject* Category : {Layout.InputNode(), Layout.OutputNode(), Layout.AncillaryNode()}) {
     if (!Category) {
       continue;
     }
@@ -99,8 +100,8 @@ TArchiveObject* AddFolder(TArchiveProject& AProject, TArchiveObject* ASelected, 
   TArchiveLayout& Layout = AProject.Layout();
   TArchiveObject* Parent = NonFileAtOrAbove(ASelected);
   const QString Refusal = QStringLiteral("Subfolders in this item are not allowed.");
-  if (Parent && (Parent == Layout.FReadMeNode || Parent == Layout.FGeoRefNode ||
-                 Parent == Layout.FWebReleaseNode || Parent == Layout.FGeoRefDirNode)) {
+  if (Parent && (Parent == Layout.ReadMeNode() || Parent == Layout.GeoRefNode() ||
+                 Parent == Layout.WebReleaseNode() || Parent == Layout.GeoRefDirNode())) {
     Show(ADialogs, mkError, true, Refusal);
     return nullptr;
   }
@@ -199,22 +200,55 @@ bool AddFile(TArchiveProject& AProject, TArchiveObject* ASelected, const QString
   return true;
 }
 
-TArchiveObject* AddFilesToNode(TArchiveProject& AProject, TArchiveObject* ATarget, const QStringList& ANames,
-                               bool ASuppressQuestion, const TTreeDialogs& ADialogs, TArchiveObject* ASelected) {
+TFilesPlacement AskFilesPlacement(TArchiveProject& AProject, TArchiveObject* ATarget, int AFileCount,
+                                  bool ASuppressQuestion, const TTreeDialogs& ADialogs, TArchiveObject* ASelected) {
+  TFilesPlacement Placement;
+  if (AFileCount <= 1 || ASuppressQuestion) {
+    return Placement;
+  }
+  const TArchiveLayout& Layout = AProject.Layout();
+  Placement.ForModel = IsModelOutputOrAncillary(Layout, ATarget);
+  const QString Question = Placement.ForModel ? QStringLiteral("Should these files be part of a new model?")
+                                              : QStringLiteral("Should these files be part of a new folder?");
+  if (!Ask(ADialogs, Question)) {
+    return Placement;
+  }
+  const QString Proposed = AProject.LastDialogFolder();
+  if (Placement.ForModel) {
+    Placement.NewNode = AskName(ADialogs, {ndModel, QStringLiteral("Add Model"), QString(), Proposed}, Placement.Answer);
+    return Placement;
+  }
+  // As "Add Folder   " asks and refuses.
+  TArchiveObject* Parent = NonFileAtOrAbove(ASelected ? ASelected : ATarget);
+  const QString Refusal = QStringLiteral("Subfolders in this item are not allowed.");
+  if (Parent && (Parent == Layout.ReadMeNode() || Parent == Layout.GeoRefNode() ||
+                 Parent == Layout.WebReleaseNode() || Parent == Layout.GeoRefDirNode())) {
+    Show(ADialogs, mkError, true, Refusal);
+    return Placement;
+  }
+  if (!AskName(ADialogs, {ndFolder, QStringLiteral("Add Folder"), QString(), Proposed}, Placement.Answer)) {
+    return Placement;
+  }
+  if (!Parent) {
+    Show(ADialogs, mkError, true, Refusal);
+    return Placement;
+  }
+  Placement.NewNode = true;
+  Placement.FolderParent = Parent;
+  return Placement;
+}
+
+TArchiveObject* PlaceFiles(TArchiveProject& AProject, TArchiveObject* ATarget, const QStringList& ANames,
+                           const TFilesPlacement& APlacement) {
   TArchiveLayout& Layout = AProject.Layout();
   TArchiveObject* Target = ATarget;
-  if (ANames.size() > 1 && !ASuppressQuestion) {
-    const bool ForModel = IsModelOutputOrAncillary(Layout, ATarget);
-    const QString Question = ForModel ? QStringLiteral("Should these files be part of a new model?")
-                                      : QStringLiteral("Should these files be part of a new folder?");
-    if (Ask(ADialogs, Question)) {
-      const QString Proposed = AProject.LastDialogFolder();
-      TArchiveObject* Made = ForModel ? AddModel(AProject, ADialogs, Proposed, ATarget)
-                                      : AddFolder(AProject, ASelected ? ASelected : ATarget, ADialogs, Proposed);
-      if (Made) {
-        Target = Made;
-      }
+  if (APlacement.NewNode && APlacement.ForModel) {
+    if (TArchiveObject* Made = AddModel(AProject, APlacement.Answer.Name, APlacement.Answer.Directory, ATarget)) {
+      Target = Made;
     }
+  } else if (APlacement.NewNode) {
+    Target = GetOrMakeModelNode(Layout, APlacement.FolderParent, APlacement.Answer.Name, APlacement.Answer.Directory);
+    Target->SetNodeType(ntFolder);
   }
   if (!Target) {
     return nullptr;
@@ -223,9 +257,16 @@ TArchiveObject* AddFilesToNode(TArchiveProject& AProject, TArchiveObject* ATarge
   return Target;
 }
 
+TArchiveObject* AddFilesToNode(TArchiveProject& AProject, TArchiveObject* ATarget, const QStringList& ANames,
+                               bool ASuppressQuestion, const TTreeDialogs& ADialogs, TArchiveObject* ASelected) {
+  const TFilesPlacement Placement =
+      AskFilesPlacement(AProject, ATarget, static_cast<int>(ANames.size()), ASuppressQuestion, ADialogs, ASelected);
+  return PlaceFiles(AProject, ATarget, ANames, Placement);
+}
+
 QString DeleteNodeQuestion(const TArchiveObject* ANode) {
   // Said plainly, since "delete" could be read as removing the files themselves.
-  const QString OnDisk = ANode->FNodeType == ntFile
+  const QString OnDisk = ANode->StoredNodeType() == ntFile
                              ? QStringLiteral("The file stays on disk; only its place in the archive is removed.")
                              : QStringLiteral("The files below it stay on disk; only their places in the archive "
                                               "are removed.");
@@ -237,7 +278,7 @@ bool DeleteNode(TArchiveProject& AProject, TArchiveObject* ANode, const TTreeDia
     return false;
   }
   TArchiveLayout& Layout = AProject.Layout();
-  const TFileSource Source = ANode->FFileSource;
+  const TFileSource Source = ANode->FileSource();
   const bool MarkOnly = Source == fsArchiveList || Source == fsArchiveListEdited || Source == fsArchiveListDeleted;
   // Freeing a node that holds a skeleton node (moved there) would free the skeleton node too.
   if (Layout.IsBaseNode(ANode) || (!MarkOnly && Layout.HoldsBaseNode(ANode))) {
@@ -260,7 +301,7 @@ void UndeleteNode(TArchiveProject& AProject, TArchiveObject* ANode) {
   if (!ANode) {
     return;
   }
-  if (ANode->FFileSource == fsArchiveListDeleted) {
+  if (ANode->FileSource() == fsArchiveListDeleted) {
     ANode->SetFileSource(fsArchiveListEdited);
   }
   AProject.Layout().MarkChanged();
@@ -271,7 +312,7 @@ void RenameModel(TArchiveProject& AProject, const QString& AOldName, const QStri
   const QString OldName = AOldName;
   const QString NewName = ANewName;
   TArchiveLayout& Layout = AProject.Layout();
-  for (TArchiveObject* Category : {Layout.FInputNode, Layout.FOutputNode, Layout.FAncillaryNode}) {
+  for (TArchiveObject* Category : {Layout.InputNode(), Layout.OutputNode(), Layout.AncillaryNode()}) {
     if (!Category) {
       continue;
     }
@@ -295,12 +336,12 @@ bool EditName(TArchiveProject& AProject, TArchiveObject* ANode, const TTreeDialo
   TNameDialogAnswer Answer;
   switch (ANode->GetNodeType()) {
     case ntModel: {
-      if (!AskName(ADialogs, {ndModel, QStringLiteral("Rename Model"), ANode->Text(), ANode->FModelDirectory},
+      if (!AskName(ADialogs, {ndModel, QStringLiteral("Rename Model"), ANode->Text(), ANode->ModelDirectory()},
                    Answer)) {
         return false;
       }
       const TArchiveObject* Category = ANode->Parent();
-      if (Category == Layout.FInputNode || Category == Layout.FOutputNode || Category == Layout.FAncillaryNode) {
+      if (Category == Layout.InputNode() || Category == Layout.OutputNode() || Category == Layout.AncillaryNode()) {
         RenameModel(AProject, ANode->Text(), Answer.Name);  // its namesakes there take the name too
         return true;
       }
@@ -308,7 +349,7 @@ bool EditName(TArchiveProject& AProject, TArchiveObject* ANode, const TTreeDialo
       break;
     }
     case ntFolder:
-      if (!AskName(ADialogs, {ndFolder, QStringLiteral("Rename Folder"), ANode->Text(), ANode->FModelDirectory},
+      if (!AskName(ADialogs, {ndFolder, QStringLiteral("Rename Folder"), ANode->Text(), ANode->ModelDirectory()},
                    Answer)) {
         return false;
       }
@@ -325,8 +366,8 @@ bool EditName(TArchiveProject& AProject, TArchiveObject* ANode, const TTreeDialo
       const QString Chosen = *Answer;
       AProject.SetLastOpenDialogFileName(Chosen);
       ANode->SetText(InternalPath(Chosen));
-      if (ANode->Parent() && !ANode->Parent()->FModelDirectory.isEmpty()) {
-        ANode->SetModelDirectory(ANode->Parent()->FModelDirectory);
+      if (ANode->Parent() && !ANode->Parent()->ModelDirectory().isEmpty()) {
+        ANode->SetModelDirectory(ANode->Parent()->ModelDirectory());
       }
       break;
     }
@@ -441,11 +482,11 @@ void MoveNodes(TArchiveProject& AProject, TArchiveObject* ATarget, const QList<T
         continue;  // a node cannot go under itself
       }
       Layout.MoveNode(Node, ATarget);
-      if (TargetKind == ntModel && Node->FNodeType == ntModel) {
+      if (TargetKind == ntModel && Node->StoredNodeType() == ntModel) {
         Node->SetNodeType(ntFolder);  // a model inside a model is one of its folders
       }
-      if (!ATarget->FModelDirectory.isEmpty()) {
-        Node->SetModelDirectory(ATarget->FModelDirectory);
+      if (!ATarget->ModelDirectory().isEmpty()) {
+        Node->SetModelDirectory(ATarget->ModelDirectory());
       }
     }
   }
@@ -494,33 +535,48 @@ void DropOnNode(TArchiveProject& AProject, TArchiveObject* ANode, const QStringL
     }
     Target = Target->Parent();
   }
+  // Every question first, in the order of the dropped folders, then the tree changes in one go.
+  struct TDroppedFolder {
+    QString Folder;
+    QStringList Inside;
+    TFilesPlacement Placement;
+  };
+  std::vector<TDroppedFolder> Folders;
   QStringList Files;
   for (const QString& Dropped : APaths) {
     const QString Path = InternalPath(Dropped);
     const QFileInfo Info(Path);
     if (Info.isDir()) {
-      const QString Folder = ExcludeTrailingDelimiter(Info.absoluteFilePath());
-      // A folder of another place with the same name is another folder.
-      const TModelPlace Place = PlaceModelForFolder(Target, ModelNameCandidates(Folder), Folder);
-      TArchiveObject* FolderNode = Place.Existing ? Place.Existing : GetOrMakeModelNode(Layout, Target, Place.Name, Folder);
-      FolderNode->SetNodeType(ntFolder);
-      QStringList Inside;
+      TDroppedFolder Folder;
+      Folder.Folder = ExcludeTrailingDelimiter(Info.absoluteFilePath());
       const QFileInfoList Entries =
-          QDir(Folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+          QDir(Folder.Folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
       for (const QFileInfo& Entry : Entries) {
-        Inside.append(Entry.absoluteFilePath());
+        Folder.Inside.append(Entry.absoluteFilePath());
       }
-      AddFilesToNode(AProject, FolderNode, Inside, false, ADialogs, ANode);
+      // The files go into a folder node (never "model", "output" or "ancillary" itself).
+      Folder.Placement = AskFilesPlacement(AProject, nullptr, static_cast<int>(Folder.Inside.size()), false, ADialogs, ANode);
+      Folders.push_back(std::move(Folder));
     } else {
       Files.append(Path);
     }
   }
-  AddFilesToNode(AProject, Target, Files, false, ADialogs, ANode);
+  const TFilesPlacement FilesPlacement =
+      AskFilesPlacement(AProject, Target, static_cast<int>(Files.size()), false, ADialogs, ANode);
+  for (const TDroppedFolder& Folder : Folders) {
+    // A folder of another place with the same name is another folder.
+    const TModelPlace Place = PlaceModelForFolder(Target, ModelNameCandidates(Folder.Folder), Folder.Folder);
+    TArchiveObject* FolderNode =
+        Place.Existing ? Place.Existing : GetOrMakeModelNode(Layout, Target, Place.Name, Folder.Folder);
+    FolderNode->SetNodeType(ntFolder);
+    PlaceFiles(AProject, FolderNode, Folder.Inside, Folder.Placement);
+  }
+  PlaceFiles(AProject, Target, Files, FilesPlacement);
 }
 
 bool SetDescriptionFromBox(TArchiveObject* ANode, const QString& AText) {
   const QString Trimmed = AText.trimmed();
-  if (!ANode || Trimmed == ANode->FDescription) {
+  if (!ANode || Trimmed == ANode->Description()) {
     return false;
   }
   ANode->SetDescription(Trimmed);
@@ -533,11 +589,11 @@ TTreePopupEnabling PopupEnablingAtStart() { return TTreePopupEnabling(); }
 TTreePopupEnabling PopupEnablingFor(const TArchiveLayout& ALayout, const TArchiveObject* ASelected) {
   TTreePopupEnabling Enabling;
   const bool Selected = ASelected != nullptr;
-  const bool RootSlot = ASelected == ALayout.FReadMeNode || ASelected == ALayout.FGeoRefNode;
+  const bool RootSlot = ASelected == ALayout.ReadMeNode() || ASelected == ALayout.GeoRefNode();
   Enabling.AddFile = Selected && (!RootSlot || ASelected->ChildCount() < 2);
   const TArchiveObject* Parent = NonFileAtOrAbove(const_cast<TArchiveObject*>(ASelected));
-  Enabling.AddFolder = Selected && Parent != ALayout.FReadMeNode && Parent != ALayout.FGeoRefNode &&
-                       Parent != ALayout.FWebReleaseNode && Parent != ALayout.FGeoRefDirNode;
+  Enabling.AddFolder = Selected && Parent != ALayout.ReadMeNode() && Parent != ALayout.GeoRefNode() &&
+                       Parent != ALayout.WebReleaseNode() && Parent != ALayout.GeoRefDirNode();
   Enabling.Delete = Selected;
   Enabling.EditName = Selected;
   return Enabling;

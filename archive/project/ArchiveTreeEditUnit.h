@@ -77,6 +77,24 @@ TArchiveObject* AddCategory(TArchiveProject& AProject, const TTreeDialogs& ADial
 // "Add File" after the open dialog chose AChosen (not empty). Returns false when refused.
 bool AddFile(TArchiveProject& AProject, TArchiveObject* ASelected, const QStringList& AChosen,
              const TTreeDialogs& ADialogs);
+// What adding files asks before it changes anything: with more than one file, unless
+// ASuppressQuestion, whether they form a new model (ATarget is "model", "output" or
+// "ancillary") or a new folder, and its name (and directory) from the dialog. A new folder goes
+// under the nearest non-file node at or above ASelected (ATarget when nullptr); a root slot,
+// "webrelease" or "georef" refuses it with a message.
+struct TFilesPlacement {
+  bool ForModel = false;
+  bool NewNode = false;  // the answers ask for a new model or folder
+  TNameDialogAnswer Answer;
+  TArchiveObject* FolderParent = nullptr;  // where a new folder goes
+};
+TFilesPlacement AskFilesPlacement(TArchiveProject& AProject, TArchiveObject* ATarget, int AFileCount,
+                                  bool ASuppressQuestion, const TTreeDialogs& ADialogs,
+                                  TArchiveObject* ASelected = nullptr);
+// Then the files ANames go under ATarget, or under the model or folder APlacement asks for.
+// Returns the node they went under.
+TArchiveObject* PlaceFiles(TArchiveProject& AProject, TArchiveObject* ATarget, const QStringList& ANames,
+                           const TFilesPlacement& APlacement);
 // Adds the files ANames under ATarget; with more than one, unless ASuppressQuestion, asks
 // whether they form a new model or folder and makes it with the dialog. ASelected is the
 // tree's selected node, where a new folder goes (ATarget when nullptr). Returns the node the

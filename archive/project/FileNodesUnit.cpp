@@ -20,9 +20,9 @@ void AddFileNodes(TArchiveLayout& ALayout, TExtensionRules& ARules, TArchiveObje
     }
     Present.insert(FileName);
     TArchiveObject* File = ALayout.AddNode(ATarget, FileName, ntFile, fsManual);
-    File->SetModelDirectory(ATarget->FModelDirectory.isEmpty()
+    File->SetModelDirectory(ATarget->ModelDirectory().isEmpty()
                                 ? IncludeTrailingDelimiter(QFileInfo(FileName).path())
-                                : ATarget->FModelDirectory);
+                                : ATarget->ModelDirectory());
     TExtensionObject* Rule = nullptr;
     ARules.AssignDescription(File, Rule);
   }
@@ -31,7 +31,7 @@ void AddFileNodes(TArchiveLayout& ALayout, TExtensionRules& ARules, TArchiveObje
 namespace {
 
 bool IsModelOfFolder(const TArchiveObject* ANode, const QString& AFolder) {
-  const QString Directory = ExcludeTrailingDelimiter(ANode->FModelDirectory);
+  const QString Directory = ExcludeTrailingDelimiter(ANode->ModelDirectory());
   return Directory.isEmpty() || SamePath(Directory, ExcludeTrailingDelimiter(InternalPath(AFolder)));
 }
 

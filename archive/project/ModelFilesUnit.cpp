@@ -637,7 +637,7 @@ void TModelFiles::AddFilesToCategory(const QString& ACategory, std::vector<const
     }
     TArchiveObject* File = Made(Layout.AddNode(Parent, Path, ntFile, fsManual));
     Rules.AssignDescription(File, Rule);
-    File->SetModelDirectory(Container->FModelDirectory);
+    File->SetModelDirectory(Container->ModelDirectory());
     ChildTexts[Parent].insert(Path);
     ++AResult.FilesAdded;
   }

@@ -9,7 +9,7 @@ void SortModels(TArchiveProject& AProject, const QStringList& AModelNamesInDesir
     Position.insert(AModelNamesInDesiredOrder[I].toCaseFolded(), I);  // the first of equal names
   }
   TLayoutUpdate Update(Layout);
-  for (TArchiveObject* Category : {Layout.FInputNode, Layout.FOutputNode}) {
+  for (TArchiveObject* Category : {Layout.InputNode(), Layout.OutputNode()}) {
     if (Category) {
       Category->SortChildren([&Position](const TArchiveObject* A, const TArchiveObject* B) {
         return Position.value(A->Text().toCaseFolded(), -1) < Position.value(B->Text().toCaseFolded(), -1);

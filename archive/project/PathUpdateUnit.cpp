@@ -26,8 +26,8 @@ QString UpdatePaths(TArchiveProject& AProject, const QString& APrevious, const Q
     }
     Layout.SetArchiveLists(Lists);
     const std::function<void(TArchiveObject*)> Visit = [&](TArchiveObject* ANode) {
-      if (PathStartsWith(ANode->FModelDirectory, Previous)) {
-        ANode->SetModelDirectory(New + ANode->FModelDirectory.mid(Previous.size()));
+      if (PathStartsWith(ANode->ModelDirectory(), Previous)) {
+        ANode->SetModelDirectory(New + ANode->ModelDirectory().mid(Previous.size()));
       }
       if (PathStartsWith(ANode->Text(), Previous)) {
         ANode->SetText(New + ANode->Text().mid(Previous.size()));

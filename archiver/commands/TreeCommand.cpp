@@ -18,11 +18,11 @@ QString OneLine(QString AText) {
 
 void PrintNode(const TArchiveObject* ANode, int ADepth, bool ANames) {
   const QString Text = ANames ? ANode->GetName() : ANode->Text();
-  const QString Shown = ANode->FNodeType == ntFile ? NativePath(Text) : Text;
+  const QString Shown = ANode->StoredNodeType() == ntFile ? NativePath(Text) : Text;
   PrintLine(QString(ADepth * 2, QLatin1Char(' ')) + OneLine(Shown) + QLatin1Char('\t') +
-            NodeTypeName(ANode->GetNodeType()) + QLatin1Char('\t') + FileSourceName(ANode->FFileSource) +
-            QLatin1Char('\t') + OneLine(ANode->FDescription) + QLatin1Char('\t') +
-            NodeTypeWords(ANode->GetNodeType()) + QStringLiteral(", ") + FileSourceWords(ANode->FFileSource));
+            NodeTypeName(ANode->GetNodeType()) + QLatin1Char('\t') + FileSourceName(ANode->FileSource()) +
+            QLatin1Char('\t') + OneLine(ANode->Description()) + QLatin1Char('\t') +
+            NodeTypeWords(ANode->GetNodeType()) + QStringLiteral(", ") + FileSourceWords(ANode->FileSource()));
   for (int I = 0; I < ANode->ChildCount(); ++I) {
     PrintNode(ANode->Child(I), ADepth + 1, ANames);
   }

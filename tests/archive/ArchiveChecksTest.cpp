@@ -56,13 +56,13 @@ TEST(ArchiveChecks, LayoutProblemsInOrder) {
   for (const TCase& Case : Cases) {
     TArchiveProject Project;
     TArchiveLayout& Layout = Project.Layout();
-    AddChildren(Layout, Layout.FReadMeNode, Case.Readme);
-    AddChildren(Layout, Layout.FGeoRefNode, Case.GeoRef);
-    AddChildren(Layout, Layout.FBinNode, {QStringLiteral("/d/a.exe")});
+    AddChildren(Layout, Layout.ReadMeNode(), Case.Readme);
+    AddChildren(Layout, Layout.GeoRefNode(), Case.GeoRef);
+    AddChildren(Layout, Layout.BinNode(), {QStringLiteral("/d/a.exe")});
     // Three children of any kind pass "georef", two pass "webrelease".
-    Layout.AddNode(Layout.FGeoRefDirNode, QStringLiteral("f"), ntFolder, fsManual);
-    AddChildren(Layout, Layout.FGeoRefDirNode, {QStringLiteral("/d/o.shp"), QStringLiteral("/d/o.dbf")});
-    AddChildren(Layout, Layout.FWebReleaseNode, {QStringLiteral("/d/t.png"), QStringLiteral("/d/m.xml")});
+    Layout.AddNode(Layout.GeoRefDirNode(), QStringLiteral("f"), ntFolder, fsManual);
+    AddChildren(Layout, Layout.GeoRefDirNode(), {QStringLiteral("/d/o.shp"), QStringLiteral("/d/o.dbf")});
+    AddChildren(Layout, Layout.WebReleaseNode(), {QStringLiteral("/d/t.png"), QStringLiteral("/d/m.xml")});
     const QStringList Problems = LayoutProblems(Layout);
     EXPECT_EQ(Problems, Case.Problem.isEmpty() ? QStringList() : QStringList{Case.Problem});
   }
@@ -117,7 +117,7 @@ TEST(ArchiveChecks, TheCheckAndCreateAgreeOnEveryDirectory) {
 TEST(ArchiveChecks, AnArchiveHoldsAtItsTopOnlyWhatTheLayoutPlaces) {
   TArchiveProject Project;
   TArchiveLayout& Layout = Project.Layout();
-  AddChildren(Layout, Layout.FReadMeNode, {QStringLiteral("/d/readme.txt")});
+  AddChildren(Layout, Layout.ReadMeNode(), {QStringLiteral("/d/readme.txt")});
   TArchiveObject* Extra = Layout.CreateCategoryNode(QStringLiteral("extra data"));
   AddChildren(Layout, Extra, {QStringLiteral("/d/wells.csv")});
   Layout.CreateCategoryNode(QStringLiteral("empty one"));
@@ -167,11 +167,11 @@ TEST(ArchiveChecks, SizeCountsExistingFilesAlsoBelowDeletedNodes) {
   WriteTestFile(Dir.filePath(QStringLiteral("c")), QByteArray(3, 'c'));
   TArchiveProject Project;
   TArchiveLayout& Layout = Project.Layout();
-  TArchiveObject* Deleted = Layout.AddNode(Layout.FOutputNode, QStringLiteral("m"), ntModel, fsArchiveListDeleted);
+  TArchiveObject* Deleted = Layout.AddNode(Layout.OutputNode(), QStringLiteral("m"), ntModel, fsArchiveListDeleted);
   Layout.AddNode(Deleted, Dir.filePath(QStringLiteral("a")), ntFile, fsArchiveList);
-  Layout.AddNode(Layout.FInputNode, Dir.filePath(QStringLiteral("b")), ntFile, fsManual);  // directly under "model"
-  Layout.AddNode(Layout.FBinNode, Dir.filePath(QStringLiteral("c")), ntFile, fsArchiveListDeleted);
-  Layout.AddNode(Layout.FBinNode, Dir.filePath(QStringLiteral("missing")), ntFile, fsManual);
+  Layout.AddNode(Layout.InputNode(), Dir.filePath(QStringLiteral("b")), ntFile, fsManual);  // directly under "model"
+  Layout.AddNode(Layout.BinNode(), Dir.filePath(QStringLiteral("c")), ntFile, fsArchiveListDeleted);
+  Layout.AddNode(Layout.BinNode(), Dir.filePath(QStringLiteral("missing")), ntFile, fsManual);
   EXPECT_EQ(UncompressedArchiveSize(Layout), 1020);
 
   // The locale's text for data sizes, in units of 1024 named as such (KiB, not "Kb").
@@ -204,9 +204,9 @@ TEST(ArchiveChecks, MessagesNameThePlaceAlsoAtTheTopOfTheArchive) {
   TArchiveLayout& Layout = Project.Layout();
   const QString Missing = Dir.filePath(QStringLiteral("missing.dat"));
   TArchiveObject* TopFile = Layout.AddNode(nullptr, Missing, ntFile, fsManual);
-  TArchiveObject* BinFile = Layout.AddNode(Layout.FBinNode, Missing, ntFile, fsManual);
+  TArchiveObject* BinFile = Layout.AddNode(Layout.BinNode(), Missing, ntFile, fsManual);
   Layout.AddNode(nullptr, QStringLiteral("notes"), ntFolder, fsManual);
-  Layout.AddNode(Layout.FSourceNode, QStringLiteral("tools"), ntFolder, fsManual);
+  Layout.AddNode(Layout.SourceNode(), QStringLiteral("tools"), ntFolder, fsManual);
 
   EXPECT_EQ(MissingSourceMessage(TopFile),
             QStringLiteral("The file %1 at the top of the archive does not exist").arg(NativePath(Missing)));
@@ -228,11 +228,11 @@ TEST(ArchiveChecks, SortModelsByTheGivenOrder) {
   TArchiveProject Project;
   TArchiveLayout& Layout = Project.Layout();
   for (const char* Name : {"b", "a", "c"}) {
-    Layout.AddNode(Layout.FInputNode, QString::fromLatin1(Name), ntModel, fsManual);
-    Layout.AddNode(Layout.FAncillaryNode, QString::fromLatin1(Name), ntModel, fsManual);
+    Layout.AddNode(Layout.InputNode(), QString::fromLatin1(Name), ntModel, fsManual);
+    Layout.AddNode(Layout.AncillaryNode(), QString::fromLatin1(Name), ntModel, fsManual);
   }
-  Layout.AddNode(Layout.FOutputNode, QStringLiteral("A"), ntModel, fsManual);
-  Layout.AddNode(Layout.FOutputNode, QStringLiteral("only-output"), ntModel, fsManual);
+  Layout.AddNode(Layout.OutputNode(), QStringLiteral("A"), ntModel, fsManual);
+  Layout.AddNode(Layout.OutputNode(), QStringLiteral("only-output"), ntModel, fsManual);
   Layout.SetShouldSaveFile(false);
   SortModels(Project, {QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b")});
   EXPECT_EQ(DumpCategory(Layout, QStringLiteral("model"), QString()),
@@ -240,7 +240,7 @@ TEST(ArchiveChecks, SortModelsByTheGivenOrder) {
                          QStringLiteral("b\tntModel\tfsManual")}));
   EXPECT_EQ(DumpCategory(Layout, QStringLiteral("output"), QString()),
             (QStringList{QStringLiteral("only-output\tntModel\tfsManual"), QStringLiteral("A\tntModel\tfsManual")}));
-  EXPECT_EQ(Layout.FAncillaryNode->Child(0)->Text(), QStringLiteral("b"));  // not sorted here
+  EXPECT_EQ(Layout.AncillaryNode()->Child(0)->Text(), QStringLiteral("b"));  // not sorted here
   EXPECT_TRUE(Layout.ShouldSaveFile());
 }
 
@@ -256,9 +256,9 @@ TEST(ArchiveChecks, UpdatePathsRewritesListsDirectoriesAndFiles) {
   TArchiveProject Project;
   TArchiveLayout& Layout = Project.Layout();
   AddArchiveLists(Project, {Old + QStringLiteral("/run/run.axml")});
-  TArchiveObject* Manual = Layout.AddNode(Layout.FBinNode, Old + QStringLiteral("/tools/x.exe"), ntFile, fsManual);
+  TArchiveObject* Manual = Layout.AddNode(Layout.BinNode(), Old + QStringLiteral("/tools/x.exe"), ntFile, fsManual);
   Manual->SetModelDirectory(Old + QStringLiteral("/tools/"));
-  TArchiveObject* Other = Layout.AddNode(Layout.FBinNode, Dir.filePath(QStringLiteral("older/y.exe")), ntFile, fsManual);
+  TArchiveObject* Other = Layout.AddNode(Layout.BinNode(), Dir.filePath(QStringLiteral("older/y.exe")), ntFile, fsManual);
 
   EXPECT_EQ(UpdatePaths(Project, Old, Dir.filePath(QStringLiteral("none"))), QStringLiteral("The new directory does not exist."));
   EXPECT_EQ(UpdatePaths(Project, QString(), New), QStringLiteral("The previous directory has not been specified correctly."));
@@ -271,7 +271,7 @@ TEST(ArchiveChecks, UpdatePathsRewritesListsDirectoriesAndFiles) {
   EXPECT_EQ(Other->Text(), Dir.filePath(QStringLiteral("older/y.exe")));  // "old" is a folder, not a prefix
   EXPECT_EQ(DumpCategory(Layout, QStringLiteral("model"), Dir.path()),
             (QStringList{QStringLiteral("m\tntModel\tfsArchiveList"), QStringLiteral("  $/new/run/a.nam\tntFile\tfsArchiveList")}));
-  EXPECT_EQ(Layout.FInputNode->Child(0)->ModelDirectory(), New + QStringLiteral("/run/"));
+  EXPECT_EQ(Layout.InputNode()->Child(0)->ModelDirectory(), New + QStringLiteral("/run/"));
 }
 
 TEST(ArchiveChecks, FileBoxesAreViewsOnTheTree) {
@@ -282,13 +282,13 @@ TEST(ArchiveChecks, FileBoxesAreViewsOnTheTree) {
   Project.SetReadmeFileName(Dir.filePath(QStringLiteral("readme.txt")));
   Project.SetReadmeFileName(QString());  // an emptied box changes nothing
   Project.SetReadmeFileName(Dir.filePath(QStringLiteral("other/readme.txt")));
-  ASSERT_EQ(Layout.FReadMeNode->ChildCount(), 1);
+  ASSERT_EQ(Layout.ReadMeNode()->ChildCount(), 1);
   EXPECT_EQ(Project.ReadmeFileName(), Dir.filePath(QStringLiteral("other/readme.txt")));
 
   Project.SetBrowseGraphicFileName(QStringLiteral("/w/thumb.PNG"));
   Project.SetMetadataFileName(QStringLiteral("/w/meta.xml"));
   Project.SetBrowseGraphicFileName(QStringLiteral("/w/thumb2.jpg"));
-  EXPECT_EQ(Layout.FWebReleaseNode->ChildCount(), 2);
+  EXPECT_EQ(Layout.WebReleaseNode()->ChildCount(), 2);
   EXPECT_EQ(Project.BrowseGraphicFileName(), QStringLiteral("/w/thumb2.jpg"));
   EXPECT_EQ(Project.MetadataFileName(), QStringLiteral("/w/meta.xml"));
 
@@ -296,7 +296,7 @@ TEST(ArchiveChecks, FileBoxesAreViewsOnTheTree) {
   for (const char* Extension : {".shp", ".shx", ".dbf", ".prj", ".shp.xml"}) {
     WriteTestFile(Dir.filePath(QStringLiteral("outline") + QLatin1String(Extension)), "x");
   }
-  Layout.AddNode(Layout.FGeoRefDirNode, QStringLiteral("/old/thing.txt"), ntFile, fsManual);
+  Layout.AddNode(Layout.GeoRefDirNode(), QStringLiteral("/old/thing.txt"), ntFile, fsManual);
   Project.SetGeorefShapefileName(Dir.filePath(QStringLiteral("outline.shp")));
   EXPECT_EQ(DumpCategory(Layout, QStringLiteral("georef"), Dir.path()),
             (QStringList{QStringLiteral("$/outline.shp\tntFile\tfsManual"), QStringLiteral("$/outline.shx\tntFile\tfsManual"),
@@ -305,10 +305,10 @@ TEST(ArchiveChecks, FileBoxesAreViewsOnTheTree) {
   EXPECT_EQ(Project.GeorefShapefileName(), Dir.filePath(QStringLiteral("outline.shp")));
   // A name that is no existing file leaves a shown shapefile alone.
   Project.SetGeorefShapefileName(Dir.filePath(QStringLiteral("none.shp")));
-  EXPECT_EQ(Layout.FGeoRefDirNode->ChildCount(), 5);
+  EXPECT_EQ(Layout.GeoRefDirNode()->ChildCount(), 5);
   // And georef's files when it holds no shapefile: nothing goes unless something replaces it.
-  while (Layout.FGeoRefDirNode->ChildCount() > 1) {
-    Layout.FGeoRefDirNode->DeleteChild(0);
+  while (Layout.GeoRefDirNode()->ChildCount() > 1) {
+    Layout.GeoRefDirNode()->DeleteChild(0);
   }
   ASSERT_EQ(Project.GeorefShapefileName(), QString());
   Project.SetGeorefShapefileName(Dir.filePath(QStringLiteral("none.shp")));

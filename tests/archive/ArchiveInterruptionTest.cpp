@@ -133,16 +133,16 @@ class ArchiveInterruptionTest : public TLayoutSourcesTest {
   void SetUp() override {
     Dialogs.AnswerYes = true;
     Callbacks.Dialogs = &Dialogs;
-    File(Layout.FReadMeNode, Source(QStringLiteral("docs/readme.txt"), "Lake\r\n"), QStringLiteral("Readme"));
-    File(Layout.FGeoRefNode, Source(QStringLiteral("docs/modelgeoref.txt"), "upper_left 0 0\r\n"), QStringLiteral("Corners"));
-    File(Layout.FBinNode, Source(QStringLiteral("bin/solver.exe"), QByteArray(100000, 'x')), QStringLiteral("Solver"));
-    Regional = Layout.AddNode(Layout.FInputNode, QStringLiteral("Regional"), ntModel, fsManual);
+    File(Layout.ReadMeNode(), Source(QStringLiteral("docs/readme.txt"), "Lake\r\n"), QStringLiteral("Readme"));
+    File(Layout.GeoRefNode(), Source(QStringLiteral("docs/modelgeoref.txt"), "upper_left 0 0\r\n"), QStringLiteral("Corners"));
+    File(Layout.BinNode(), Source(QStringLiteral("bin/solver.exe"), QByteArray(100000, 'x')), QStringLiteral("Solver"));
+    Regional = Layout.AddNode(Layout.InputNode(), QStringLiteral("Regional"), ntModel, fsManual);
     Regional->SetModelDirectory(Sources + QStringLiteral("regional/"));
     Regional->SetDescription(QStringLiteral("The regional flow model."));
     File(Regional, Source(QStringLiteral("regional/run.nam")), QStringLiteral("Name file"));
     File(Regional, Source(QStringLiteral("regional/arrays/top.ref")), QStringLiteral("Top"));
-    File(Layout.FWebReleaseNode, Source(QStringLiteral("web/thumbnail.png"), "png"), QStringLiteral("Thumbnail"));
-    File(Layout.FWebReleaseNode, Source(QStringLiteral("web/metadata.xml"), MetadataXml), QStringLiteral("Metadata"));
+    File(Layout.WebReleaseNode(), Source(QStringLiteral("web/thumbnail.png"), "png"), QStringLiteral("Thumbnail"));
+    File(Layout.WebReleaseNode(), Source(QStringLiteral("web/metadata.xml"), MetadataXml), QStringLiteral("Metadata"));
     Project.SetArchiveDirectory(Archive);
     Project.SetAppendDescriptions(true);
     Project.SetAppendMetadataDescriptions(true);

@@ -298,7 +298,6 @@ class TLayoutModel final : public QAbstractItemModel, public IArchiveLayoutObser
   }
   void LayoutAboutToBeReset() override { beginResetModel(); }
   void LayoutReset() override { endResetModel(); }
-  void LayoutStateChanged(TLayoutState) override {}
 
  private:
   TArchiveLayout& FLayout;
@@ -332,15 +331,15 @@ class ArchiveLayoutObserverTest : public ::testing::Test {
   // A layout with models, folders and files under several categories.
   void Fill() {
     for (const char* Name : {"b", "c", "a"}) {
-      TArchiveObject* Model = AddModel(Project, QString::fromLatin1(Name), Dir.path(), Layout.FInputNode);
+      TArchiveObject* Model = AddModel(Project, QString::fromLatin1(Name), Dir.path(), Layout.InputNode());
       for (const char* FileName : {"x.nam", "x.dis"}) {
         AddFilesToNode(Project, Model,
                        {File(QStringLiteral("%1/%2").arg(QString::fromLatin1(Name), QString::fromLatin1(FileName)))},
                        true, Script.Dialogs());
       }
     }
-    AddFolder(Project, Layout.FBinNode, QStringLiteral("tools"), Dir.path());
-    AddFilesToNode(Project, Layout.FBinNode->Child(0), {File(QStringLiteral("t/one.exe")), File(QStringLiteral("t/two.exe"))},
+    AddFolder(Project, Layout.BinNode(), QStringLiteral("tools"), Dir.path());
+    AddFilesToNode(Project, Layout.BinNode()->Child(0), {File(QStringLiteral("t/one.exe")), File(QStringLiteral("t/two.exe"))},
                    true, Script.Dialogs());
   }
   std::vector<TArchiveObject*> AllNodes() const {
@@ -385,7 +384,7 @@ TEST_F(ArchiveLayoutObserverTest, AViewFollowingTheNotificationsStaysEqualAndKee
        [](T& F) {
          F.Script.AnswerYes = true;
          F.Script.Name = {QStringLiteral("new"), F.Dir.path()};
-         AddFilesToNode(F.Project, F.Layout.FSourceNode, {F.File(QStringLiteral("s/p.f")), F.File(QStringLiteral("s/q.f"))},
+         AddFilesToNode(F.Project, F.Layout.SourceNode(), {F.File(QStringLiteral("s/p.f")), F.File(QStringLiteral("s/q.f"))},
                         false, F.Script.Dialogs());
        },
        false},
@@ -395,14 +394,14 @@ TEST_F(ArchiveLayoutObserverTest, AViewFollowingTheNotificationsStaysEqualAndKee
        [](T& F) {
          F.File(QStringLiteral("dropped/one.txt"));
          F.File(QStringLiteral("dropped/two.txt"));
-         DropOnNode(F.Project, F.Layout.FAncillaryNode->Child(0), {F.Dir.filePath(QStringLiteral("dropped"))},
+         DropOnNode(F.Project, F.Layout.AncillaryNode()->Child(0), {F.Dir.filePath(QStringLiteral("dropped"))},
                     F.Script.Dialogs());
        },
        false},
       {"delete a model with its files",
        [](T& F) {
          F.Script.AnswerYes = true;
-         DeleteNode(F.Project, F.Layout.FInputNode->GetChildByName(QStringLiteral("c")), F.Script.Dialogs());
+         DeleteNode(F.Project, F.Layout.InputNode()->GetChildByName(QStringLiteral("c")), F.Script.Dialogs());
        },
        false},
       {"replace the georef files",
@@ -417,22 +416,22 @@ TEST_F(ArchiveLayoutObserverTest, AViewFollowingTheNotificationsStaysEqualAndKee
        false},
       {"cut and paste models",
        [](T& F) {
-         TArchiveObject* A = F.Layout.FInputNode->GetChildByName(QStringLiteral("a"));
-         TArchiveObject* B = F.Layout.FInputNode->GetChildByName(QStringLiteral("b"));
+         TArchiveObject* A = F.Layout.InputNode()->GetChildByName(QStringLiteral("a"));
+         TArchiveObject* B = F.Layout.InputNode()->GetChildByName(QStringLiteral("b"));
          CutNodes(F.Project, A, {A, B}, F.Script.Dialogs());
-         PasteNodes(F.Project, F.Layout.FOutputNode, F.Script.Dialogs());
+         PasteNodes(F.Project, F.Layout.OutputNode(), F.Script.Dialogs());
        },
        false},
       {"move a model into a model", [](T& F) {
-         MoveNodes(F.Project, F.Layout.FInputNode->GetChildByName(QStringLiteral("a")),
-                   {F.Layout.FInputNode->GetChildByName(QStringLiteral("b"))});
+         MoveNodes(F.Project, F.Layout.InputNode()->GetChildByName(QStringLiteral("a")),
+                   {F.Layout.InputNode()->GetChildByName(QStringLiteral("b"))});
        },
        false},
       {"reorder siblings down and up",
        [](T& F) {
-         TArchiveObject* First = F.Layout.FInputNode->Child(0);
-         ReleaseMouse(F.Project, First, F.Layout.FInputNode->Child(2), {First});
-         ReleaseMouse(F.Project, F.Layout.FInputNode->Child(2), F.Layout.FInputNode->Child(0), {});
+         TArchiveObject* First = F.Layout.InputNode()->Child(0);
+         ReleaseMouse(F.Project, First, F.Layout.InputNode()->Child(2), {First});
+         ReleaseMouse(F.Project, F.Layout.InputNode()->Child(2), F.Layout.InputNode()->Child(0), {});
          ReleaseMouse(F.Project, F.Layout.TopLevel(9), F.Layout.TopLevel(0), {});
        },
        false},
@@ -514,9 +513,9 @@ TEST_F(ArchiveLayoutObserverTest, AViewFollowingTheNotificationsStaysEqualAndKee
 TEST_F(ArchiveLayoutObserverTest, TheKindsOfEditAreReportedAsWhatTheyAre) {
   Fill();
   TShadowObserver Shadow(Layout);
-  TArchiveObject* A = Layout.FInputNode->GetChildByName(QStringLiteral("a"));
+  TArchiveObject* A = Layout.InputNode()->GetChildByName(QStringLiteral("a"));
   CutNodes(Project, A, {A}, Script.Dialogs());
-  PasteNodes(Project, Layout.FOutputNode, Script.Dialogs());
+  PasteNodes(Project, Layout.OutputNode(), Script.Dialogs());
   EXPECT_EQ(Shadow.Moves, 1);
   EXPECT_EQ(Shadow.Removes + Shadow.Inserts, 0);
   SortModels(Project, {QStringLiteral("c"), QStringLiteral("b")});
@@ -532,17 +531,6 @@ TEST_F(ArchiveLayoutObserverTest, TheKindsOfEditAreReportedAsWhatTheyAre) {
 TEST(ArchiveLayoutState, EachStateReportsItsChanges) {
   struct TRecorder final : IArchiveLayoutObserver {
     QList<TLayoutState> States;
-    void NodesAboutToBeInserted(TArchiveObject*, int, int) override {}
-    void NodesInserted(TArchiveObject*, int, int) override {}
-    void NodesAboutToBeRemoved(TArchiveObject*, int, int) override {}
-    void NodesRemoved(TArchiveObject*, int, int) override {}
-    void NodesAboutToBeMoved(TArchiveObject*, int, int, TArchiveObject*, int) override {}
-    void NodesMoved(TArchiveObject*, int, int, TArchiveObject*, int) override {}
-    void LayoutAboutToBeReordered(TArchiveObject*) override {}
-    void LayoutReordered(TArchiveObject*) override {}
-    void NodeChanged(TArchiveObject*) override {}
-    void LayoutAboutToBeReset() override {}
-    void LayoutReset() override {}
     void LayoutStateChanged(TLayoutState AState) override { States << AState; }
   };
   struct TCase {
@@ -605,20 +593,20 @@ TEST(ArchiveLayoutRoot, TopLevelNodesHangBelowAnInvisibleRoot) {
   EXPECT_EQ(Root->Parent(), nullptr);
   EXPECT_EQ(Layout.TopLevelCount(), 10);
   EXPECT_EQ(Root->ChildCount(), 10);
-  EXPECT_EQ(Layout.FBinNode->Parent(), Root);
-  EXPECT_TRUE(Layout.FBinNode->IsTopLevel());
-  IArchiveNodeInterface* Parent = Layout.FInputNode;
-  Layout.FBinNode->GetParentNode(Parent);
+  EXPECT_EQ(Layout.BinNode()->Parent(), Root);
+  EXPECT_TRUE(Layout.BinNode()->IsTopLevel());
+  IArchiveNodeInterface* Parent = Layout.InputNode();
+  Layout.BinNode()->GetParentNode(Parent);
   EXPECT_EQ(Parent, nullptr);
-  EXPECT_EQ(Layout.FInputNode->GetName(), QStringLiteral("model"));
-  TArchiveObject* Model = Layout.AddNode(Layout.FInputNode, QStringLiteral("m"), ntModel, fsManual);
+  EXPECT_EQ(Layout.InputNode()->GetName(), QStringLiteral("model"));
+  TArchiveObject* Model = Layout.AddNode(Layout.InputNode(), QStringLiteral("m"), ntModel, fsManual);
   Model->GetParentNode(Parent);
-  EXPECT_EQ(Parent, Layout.FInputNode);
+  EXPECT_EQ(Parent, Layout.InputNode());
   EXPECT_EQ(Model->GetName(), QStringLiteral("model.m"));
   EXPECT_FALSE(Layout.IsBaseNode(Root));
-  EXPECT_FALSE(Layout.MoveNode(Layout.FInputNode, Model));  // not below itself
-  EXPECT_TRUE(Layout.MoveNode(Layout.FInputNode, nullptr, 0));
-  EXPECT_EQ(Layout.TopLevel(0), Layout.FInputNode);
+  EXPECT_FALSE(Layout.MoveNode(Layout.InputNode(), Model));  // not below itself
+  EXPECT_TRUE(Layout.MoveNode(Layout.InputNode(), nullptr, 0));
+  EXPECT_EQ(Layout.TopLevel(0), Layout.InputNode());
 }
 
 }  // namespace

@@ -79,12 +79,12 @@ TEST_F(ArchiveListTest, ModelsSuffixesCategoriesMissingFilesAndSorting) {
             (QStringList{QStringLiteral("$/run/Alpha.txt\tntFile\tfsArchiveList"),
                          QStringLiteral("$/run/zeta.txt\tntFile\tfsArchiveList")}));
 
-  const TArchiveObject* Model = Project.Layout().FInputNode->Child(0);
+  const TArchiveObject* Model = Project.Layout().InputNode()->Child(0);
   EXPECT_EQ(Model->ModelName(), QStringLiteral("My_model"));
   EXPECT_EQ(Model->ArchiveList(), L);
   EXPECT_EQ(Model->ModelDirectory(), Root() + QStringLiteral("/run/"));
   EXPECT_EQ(Model->Child(0)->ModelName(), QStringLiteral("My_model"));
-  EXPECT_EQ(Project.Layout().FInputNode->Child(1)->ModelName(), QStringLiteral("My_model_Trackwell"));
+  EXPECT_EQ(Project.Layout().InputNode()->Child(1)->ModelName(), QStringLiteral("My_model_Trackwell"));
   // Descriptions come from the extension rules.
   const TExtensionObject* Rule = Project.ExtensionRules().FindRule(QStringLiteral("a.nam"));
   ASSERT_NE(Rule, nullptr);
@@ -112,7 +112,7 @@ TEST_F(ArchiveListTest, MissingAttributesAndCategoriesStopThePassKeepingWhatWasR
     TArchiveProject Project;
     Project.Layout().SetArchiveLists({First, Bad, First});
     EXPECT_TRUE(ReadError(Project).contains(Case.Message)) << ReadError(Project).toStdString();
-    EXPECT_NE(Project.Layout().FInputNode->GetChildByName(QStringLiteral("kept")), nullptr);
+    EXPECT_NE(Project.Layout().InputNode()->GetChildByName(QStringLiteral("kept")), nullptr);
   }
 }
 
@@ -127,7 +127,7 @@ TEST_F(ArchiveListTest, NamesThatWouldLeaveTheArchiveDirectoryAreRefused) {
     EXPECT_TRUE(Error.contains(QStringLiteral("bad.axml")) && Error.contains(QStringLiteral("FileName")) &&
                 Error.contains(QStringLiteral("refused")))
         << Name << ": " << Error.toStdString();
-    EXPECT_EQ(Project.Layout().FInputNode->ChildCount(), 0) << Name;
+    EXPECT_EQ(Project.Layout().InputNode()->ChildCount(), 0) << Name;
   }
   // The suffix taken from a file type counts too.
   const QString L = List(QStringLiteral("suffix.axml"),
@@ -140,7 +140,7 @@ TEST_F(ArchiveListTest, NamesThatWouldLeaveTheArchiveDirectoryAreRefused) {
                               "<G FileType=\"Model input\" Model_Name=\" . \"><FileName>a.nam</FileName></G>");
   Project.Layout().SetArchiveLists({Blanks});
   EXPECT_EQ(ReadError(Project), QString());
-  EXPECT_NE(Project.Layout().FInputNode->GetChildByName(QStringLiteral("_._")), nullptr);
+  EXPECT_NE(Project.Layout().InputNode()->GetChildByName(QStringLiteral("_._")), nullptr);
 }
 
 // The order of the models the user gave (and the structure file holds) survives a reading of
@@ -151,8 +151,8 @@ TEST_F(ArchiveListTest, TheModelOrderSurvivesReadingAndReopening) {
                                                      "<G FileType=\"Model output\" Model_Name=\"beta\"><FileName>b.hds</FileName></G>");
   const auto Models = [](const TArchiveProject& AProject) {
     QStringList Names;
-    for (int I = 0; I < AProject.Layout().FInputNode->ChildCount(); ++I) {
-      Names << AProject.Layout().FInputNode->Child(I)->Text();
+    for (int I = 0; I < AProject.Layout().InputNode()->ChildCount(); ++I) {
+      Names << AProject.Layout().InputNode()->Child(I)->Text();
     }
     return Names;
   };
@@ -186,7 +186,7 @@ TEST_F(ArchiveListTest, ADeletedNodeReadBackKeepsItsList) {
   {
     TArchiveProject Project;
     AddArchiveLists(Project, {L});
-    Project.Layout().FInputNode->Child(0)->Child(0)->SetFileSource(fsArchiveListDeleted);
+    Project.Layout().InputNode()->Child(0)->Child(0)->SetFileSource(fsArchiveListDeleted);
     Project.Save(Saved);
   }
   const QByteArray Bytes = ReadTestFile(Saved);
@@ -205,13 +205,13 @@ TEST_F(ArchiveListTest, ADeletedNodeReadBackKeepsItsList) {
       WriteTestFile(Saved, OldFile ? Old : Bytes);
       TArchiveProject Project;
       Project.Open(Saved);
-      TArchiveObject* Model = Project.Layout().FInputNode->Child(0);
+      TArchiveObject* Model = Project.Layout().InputNode()->Child(0);
       ASSERT_EQ(Model->ChildCount(), ListGone ? 1 : 2);
       EXPECT_EQ(Model->Child(0)->FileSource(), fsArchiveListDeleted);
       EXPECT_EQ(Model->Child(0)->ArchiveList(), L);
       Project.Layout().SetArchiveLists({});
       ReadArchiveLists(Project);
-      EXPECT_EQ(Project.Layout().FInputNode->ChildCount(), 0) << DumpTree(Project.Layout(), Root()).join('\n').toStdString();
+      EXPECT_EQ(Project.Layout().InputNode()->ChildCount(), 0) << DumpTree(Project.Layout(), Root()).join('\n').toStdString();
     }
   }
 }
@@ -227,7 +227,7 @@ TEST_F(ArchiveListTest, ReReadingKeepsEditsAndDeletionsAndFollowsTheList) {
   const QString Second = List(QStringLiteral("m/two.axml"), Groups);
   TArchiveProject Project;
   AddArchiveLists(Project, {First, Second});
-  TArchiveObject* Model = Project.Layout().FInputNode->Child(0);
+  TArchiveObject* Model = Project.Layout().InputNode()->Child(0);
   ASSERT_EQ(Model->ChildCount(), 3);  // named by both lists, made once
   EXPECT_EQ(Model->ArchiveList(), First);
   EXPECT_EQ(Model->Child(0)->ArchiveList(), First);
@@ -236,7 +236,7 @@ TEST_F(ArchiveListTest, ReReadingKeepsEditsAndDeletionsAndFollowsTheList) {
   Model->Child(0)->SetFileSource(fsArchiveListEdited);
   Model->Child(1)->SetFileSource(fsArchiveListDeleted);
   ReadArchiveLists(Project);
-  Model = Project.Layout().FInputNode->Child(0);
+  Model = Project.Layout().InputNode()->Child(0);
   EXPECT_EQ(DumpTree(Project.Layout(), Root()).filter(QStringLiteral("$/m/")),
             (QStringList{QStringLiteral("    $/m/a.nam\tntFile\tfsArchiveListEdited"),
                          QStringLiteral("    $/m/b.dis\tntSkip\tfsArchiveListDeleted"),
@@ -285,11 +285,11 @@ TEST_F(ArchiveListTest, ListOperations) {
   ASSERT_EQ(Script.Shown().size(), 1);
   EXPECT_EQ(Script.Shown()[0].Text, QStringLiteral("Nothing to delete."));
   // "No" keeps the entries but still reads the lists again.
-  TArchiveObject* Model = Project.Layout().FInputNode->Child(0);
+  TArchiveObject* Model = Project.Layout().InputNode()->Child(0);
   ASSERT_EQ(Model->ChildCount(), 3);  // each list names the a.nam of its own folder
   Model->DeleteChild(0);
   EXPECT_FALSE(DeleteArchiveLists(Project, {0}, &Script));
-  EXPECT_EQ(Project.Layout().FInputNode->Child(0)->ChildCount(), 3);
+  EXPECT_EQ(Project.Layout().InputNode()->Child(0)->ChildCount(), 3);
   Script.AnswerYes = true;
   EXPECT_TRUE(DeleteArchiveLists(Project, {2, 0}, &Script));
   EXPECT_EQ(Project.Layout().ArchiveLists(), (QStringList{C}));
@@ -345,9 +345,9 @@ TEST_F(ArchiveListTest, TheSameMissingFileNamedTwiceGivesOneNode) {
   const QStringList Expected{QStringLiteral("m\tntModel\tfsArchiveList"),
                              QStringLiteral("  $/data/sub/../gone.dis\tntFile\tfsArchiveList")};
   EXPECT_EQ(DumpCategory(Project.Layout(), QStringLiteral("model"), Root()), Expected);
-  Project.Layout().FInputNode->Child(0)->Child(0)->SetFileSource(fsArchiveListEdited);
+  Project.Layout().InputNode()->Child(0)->Child(0)->SetFileSource(fsArchiveListEdited);
   ReadArchiveLists(Project);
-  EXPECT_EQ(Project.Layout().FInputNode->Child(0)->ChildCount(), 1);
+  EXPECT_EQ(Project.Layout().InputNode()->Child(0)->ChildCount(), 1);
 }
 
 TEST_F(ArchiveListTest, ListsInSingleByteAndUnicodeEncodingsFindTheirFiles) {
@@ -425,7 +425,7 @@ TEST_F(ArchiveListTest, NameFilesBesideArchiveListsGiveOneModelEach) {
   };
   EXPECT_EQ(DumpCategory(Project.Layout(), QStringLiteral("model"), Root()), Model);
   EXPECT_EQ(DumpCategory(Project.Layout(), QStringLiteral("output"), Root()), Output);
-  const TArchiveObject* A = Project.Layout().FInputNode->Child(0);
+  const TArchiveObject* A = Project.Layout().InputNode()->Child(0);
   EXPECT_EQ(A->ArchiveList(), NameFile);
   EXPECT_EQ(A->ModelDirectory(), Root() + QStringLiteral("/flow/"));
   EXPECT_EQ(A->Child(0)->ModelName(), QStringLiteral("a"));
@@ -440,7 +440,7 @@ TEST_F(ArchiveListTest, NameFilesBesideArchiveListsGiveOneModelEach) {
   WriteTestFile(Path(QStringLiteral("pt/p.mpn")), "DIS 1 ../flow/a.dis\nHEAD 1 ../flow/a.hds\n");
   const QString Error = ReadError(Project);
   EXPECT_TRUE(Error.contains(QStringLiteral("line 2 uses the unit 1, which line 1 uses already"))) << S(Error);
-  EXPECT_NE(Project.Layout().FInputNode->GetChildByName(QStringLiteral("b")), nullptr);
+  EXPECT_NE(Project.Layout().InputNode()->GetChildByName(QStringLiteral("b")), nullptr);
 
   // Taken out of the list, the name file's nodes go at the next reading.
   Project.Layout().SetArchiveLists({L});

@@ -42,7 +42,7 @@ TEST(ArchiveNode, DeletedArchiveListNodeReportsSkipAndKeepsStoredKind) {
   File->SetFileSource(fsArchiveListDeleted);
   EXPECT_EQ(File->GetNodeType(), ntSkip);
   EXPECT_EQ(File->NodeType(), ntSkip);
-  EXPECT_EQ(File->FNodeType, ntFile);
+  EXPECT_EQ(File->StoredNodeType(), ntFile);
   File->SetFileSource(fsArchiveListEdited);
   EXPECT_EQ(File->NodeType(), ntFile);
 }
@@ -67,11 +67,11 @@ TEST(ArchiveNode, EverySetterButArchiveListMarksTheProjectChanged) {
   TArchiveObject* Node = Layout.CreateCategoryNode(QStringLiteral("c"));
   EXPECT_TRUE(Layout.ShouldSaveFile());  // creation marks
   const std::function<void(TArchiveObject*)> Setters[] = {
-      [](TArchiveObject* N) { N->SetNodeType(N->FNodeType); },
-      [](TArchiveObject* N) { N->SetFileSource(N->FFileSource); },
-      [](TArchiveObject* N) { N->SetModelName(N->FOriginalModelName); },
-      [](TArchiveObject* N) { N->SetModelDirectory(N->FModelDirectory); },
-      [](TArchiveObject* N) { N->SetDescription(N->FDescription); },
+      [](TArchiveObject* N) { N->SetNodeType(N->StoredNodeType()); },
+      [](TArchiveObject* N) { N->SetFileSource(N->FileSource()); },
+      [](TArchiveObject* N) { N->SetModelName(N->ModelName()); },
+      [](TArchiveObject* N) { N->SetModelDirectory(N->ModelDirectory()); },
+      [](TArchiveObject* N) { N->SetDescription(N->Description()); },
   };
   for (const auto& Set : Setters) {
     Layout.SetShouldSaveFile(false);
@@ -96,17 +96,17 @@ TEST(ArchiveNode, SkeletonHasTenBaseNodesInOrderAndRebuildsCleanly) {
                              ntCategoryCompressed, ntCategory,    ntCategory,
                              ntCategoryCompressed, ntCategoryUncompressed,
                              ntCategoryCompressed, ntCategoryCompressed};
-  ASSERT_EQ(Layout.FBaseNodes.size(), 10);
+  ASSERT_EQ(Layout.BaseNodes().size(), 10);
   ASSERT_EQ(Layout.TopLevelCount(), 10);
   for (int I = 0; I < 10; ++I) {
     TArchiveObject* Node = Layout.TopLevel(I);
-    EXPECT_EQ(Layout.FBaseNodes[I], Node);
+    EXPECT_EQ(Layout.BaseNodes()[I], Node);
     EXPECT_EQ(Node->Text(), Names[I]);
     EXPECT_EQ(Node->NodeType(), Kinds[I]);
     EXPECT_EQ(Node->FileSource(), fsManual);
     EXPECT_FALSE(Node->Description().isEmpty());
   }
-  EXPECT_EQ(Layout.FInputNode->Text(), QStringLiteral("model"));
-  EXPECT_EQ(Layout.FWebReleaseNode->Description(),
+  EXPECT_EQ(Layout.InputNode()->Text(), QStringLiteral("model"));
+  EXPECT_EQ(Layout.WebReleaseNode()->Description(),
             QStringLiteral("FGDC metadata and thumbnail image of maximum model domain"));
 }

@@ -70,7 +70,7 @@ class ArchiveProblemCacheTest : public ::testing::Test {
   int FileNodes() const {
     int Count = 0;
     const std::function<void(const TArchiveObject*)> Visit = [&](const TArchiveObject* ANode) {
-      Count += ANode->FNodeType == ntFile ? 1 : 0;
+      Count += ANode->StoredNodeType() == ntFile ? 1 : 0;
       for (int I = 0; I < ANode->ChildCount(); ++I) {
         Visit(ANode->Child(I));
       }
@@ -111,17 +111,17 @@ TEST_F(ArchiveProblemCacheTest, AnswersWhatNodeProblemsAnswersForATableOfLayouts
       {"the bare skeleton", [](T&) {}},
       {"files present, missing and without description",
        [](T& F) {
-         TArchiveObject* Model = F.AddModel(F.Layout.FInputNode, QStringLiteral("m"));
+         TArchiveObject* Model = F.AddModel(F.Layout.InputNode(), QStringLiteral("m"));
          F.AddFile(Model, F.File(QStringLiteral("m/a.nam")));
          F.AddFile(Model, F.Gone(QStringLiteral("m/gone.dis")));
          F.AddFile(Model, F.File(QStringLiteral("m/b.wel")), QString());
-         F.AddFile(F.Layout.FBinNode, F.File(QStringLiteral("bin/run.exe")));
+         F.AddFile(F.Layout.BinNode(), F.File(QStringLiteral("bin/run.exe")));
        }},
       {"a model without description holding described files",
-       [](T& F) { F.AddFile(F.AddModel(F.Layout.FOutputNode, QStringLiteral("m"), QString()), F.File(QStringLiteral("o/a.hds"))); }},
+       [](T& F) { F.AddFile(F.AddModel(F.Layout.OutputNode(), QStringLiteral("m"), QString()), F.File(QStringLiteral("o/a.hds"))); }},
       {"duplicates by name, by case and by .archive",
        [](T& F) {
-         TArchiveObject* Model = F.AddModel(F.Layout.FInputNode, QStringLiteral("m"));
+         TArchiveObject* Model = F.AddModel(F.Layout.InputNode(), QStringLiteral("m"));
          F.AddFile(Model, F.File(QStringLiteral("one/x.dat")));
          F.AddFile(Model, F.File(QStringLiteral("two/X.DAT")));
          F.AddFile(Model, F.File(QStringLiteral("one/y.bat")));
@@ -133,15 +133,15 @@ TEST_F(ArchiveProblemCacheTest, AnswersWhatNodeProblemsAnswersForATableOfLayouts
        }},
       {"deleted archive-list nodes: a deleted twin is no duplicate, a deleted model's files still count",
        [](T& F) {
-         TArchiveObject* Model = F.AddModel(F.Layout.FInputNode, QStringLiteral("m"), QStringLiteral("d"), fsArchiveList);
+         TArchiveObject* Model = F.AddModel(F.Layout.InputNode(), QStringLiteral("m"), QStringLiteral("d"), fsArchiveList);
          F.AddFile(Model, F.File(QStringLiteral("m/x.dat")));
          F.AddFile(Model, F.File(QStringLiteral("n/x.dat")), QString(), fsArchiveListDeleted);
-         TArchiveObject* Gone = F.AddModel(F.Layout.FOutputNode, QStringLiteral("g"), QString(), fsArchiveListDeleted);
+         TArchiveObject* Gone = F.AddModel(F.Layout.OutputNode(), QStringLiteral("g"), QString(), fsArchiveListDeleted);
          F.AddFile(Gone, F.Gone(QStringLiteral("g/missing.hds")), QString(), fsArchiveList);
        }},
       {"deep folders with a missing file at the bottom",
        [](T& F) {
-         TArchiveObject* Node = F.AddModel(F.Layout.FAncillaryNode, QStringLiteral("m"));
+         TArchiveObject* Node = F.AddModel(F.Layout.AncillaryNode(), QStringLiteral("m"));
          for (int I = 0; I < 4; ++I) {
            Node = F.Layout.AddNode(Node, QStringLiteral("f%1").arg(I), ntFolder, fsManual);
            Node->SetDescription(QStringLiteral("d"));
@@ -150,10 +150,10 @@ TEST_F(ArchiveProblemCacheTest, AnswersWhatNodeProblemsAnswersForATableOfLayouts
        }},
       {"root slots with one and with two files, required categories filled",
        [](T& F) {
-         F.AddFile(F.Layout.FReadMeNode, F.File(QStringLiteral("readme.txt")));
-         F.AddFile(F.Layout.FGeoRefNode, F.File(QStringLiteral("a/modelgeoref.txt")));
-         F.AddFile(F.Layout.FGeoRefNode, F.File(QStringLiteral("b/modelgeoref.txt")));
-         for (TArchiveObject* Category : {F.Layout.FGeoRefDirNode, F.Layout.FWebReleaseNode, F.Layout.FSourceNode}) {
+         F.AddFile(F.Layout.ReadMeNode(), F.File(QStringLiteral("readme.txt")));
+         F.AddFile(F.Layout.GeoRefNode(), F.File(QStringLiteral("a/modelgeoref.txt")));
+         F.AddFile(F.Layout.GeoRefNode(), F.File(QStringLiteral("b/modelgeoref.txt")));
+         for (TArchiveObject* Category : {F.Layout.GeoRefDirNode(), F.Layout.WebReleaseNode(), F.Layout.SourceNode()}) {
            F.AddFile(Category, F.File(Category->Text() + QStringLiteral("/f.txt")));
          }
        }},
@@ -168,7 +168,7 @@ TEST_F(ArchiveProblemCacheTest, AnswersWhatNodeProblemsAnswersForATableOfLayouts
   }
   // The duplicates case paints what the tree's rules say.
   TNodeProblemCache Cache(Layout);
-  EXPECT_FALSE(Cache.Problems(Layout.FBinNode).MissingFileOrSlot);
+  EXPECT_FALSE(Cache.Problems(Layout.BinNode()).MissingFileOrSlot);
 }
 
 struct TEditCase {
@@ -196,7 +196,7 @@ TEST_F(ArchiveProblemCacheTest, FollowsEveryKindOfEdit) {
   const TEditCase Cases[] = {
       {"a model and a file added one by one",
        [&](T& F) {
-         Model = F.AddModel(F.Layout.FInputNode, QStringLiteral("m"));
+         Model = F.AddModel(F.Layout.InputNode(), QStringLiteral("m"));
          F.AddFile(Model, F.File(QStringLiteral("m/a.nam")));
        }},
       {"files added in a batch, one missing, one without description",
@@ -228,21 +228,21 @@ TEST_F(ArchiveProblemCacheTest, FollowsEveryKindOfEdit) {
        }},
       {"a second model with a file of the same name",
        [&](T& F) {
-         F.AddFile(F.AddModel(F.Layout.FInputNode, QStringLiteral("second"), QString()), F.File(QStringLiteral("n/b.dis")));
+         F.AddFile(F.AddModel(F.Layout.InputNode(), QStringLiteral("second"), QString()), F.File(QStringLiteral("n/b.dis")));
        }},
       {"the model moved by cut and paste",
        [&](T& F) {
          CutNodes(F.Project, Model, {Model}, F.Script.Dialogs());
-         PasteNodes(F.Project, F.Layout.FOutputNode, F.Script.Dialogs());
+         PasteNodes(F.Project, F.Layout.OutputNode(), F.Script.Dialogs());
        }},
       {"a file moved beside its namesake",
        [&](T& F) {
-         MoveNodes(F.Project, F.Layout.FInputNode->GetChildByName(QStringLiteral("second")),
+         MoveNodes(F.Project, F.Layout.InputNode()->GetChildByName(QStringLiteral("second")),
                    {Model->GetChildByName(F.Dir.filePath(QStringLiteral("m/b.dis")))});
        }},
       {"one of the two moved away again",
        [&](T& F) {
-         TArchiveObject* Second = F.Layout.FInputNode->GetChildByName(QStringLiteral("second"));
+         TArchiveObject* Second = F.Layout.InputNode()->GetChildByName(QStringLiteral("second"));
          MoveNodes(F.Project, Model, {Second->Child(0)});
        }},
       {"a namesake added beside it and deleted again",
@@ -252,7 +252,7 @@ TEST_F(ArchiveProblemCacheTest, FollowsEveryKindOfEdit) {
          EXPECT_TRUE(DeleteNode(F.Project, Namesake, F.Script.Dialogs()));
        }},
       {"the model moved into the other model",
-       [&](T& F) { MoveNodes(F.Project, F.Layout.FInputNode->GetChildByName(QStringLiteral("second")), {Model}); }},
+       [&](T& F) { MoveNodes(F.Project, F.Layout.InputNode()->GetChildByName(QStringLiteral("second")), {Model}); }},
       {"a category added and moved to the top",
        [&](T& F) {
          AddCategory(F.Project, QStringLiteral("extra"));
@@ -263,15 +263,15 @@ TEST_F(ArchiveProblemCacheTest, FollowsEveryKindOfEdit) {
       {"an archive-list file deleted",
        [&](T& F) {
          F.Script.AnswerYes = true;
-         DeleteNode(F.Project, F.Layout.FInputNode->GetChildByName(QStringLiteral("run"))->Child(0), F.Script.Dialogs());
+         DeleteNode(F.Project, F.Layout.InputNode()->GetChildByName(QStringLiteral("run"))->Child(0), F.Script.Dialogs());
        }},
       {"the lists read again", [&](T& F) { F.Project.ReadArchiveLists(); }},
       {"an archive-list model deleted",
        [&](T& F) {
          F.Script.AnswerYes = true;
-         DeleteNode(F.Project, F.Layout.FInputNode->GetChildByName(QStringLiteral("run")), F.Script.Dialogs());
+         DeleteNode(F.Project, F.Layout.InputNode()->GetChildByName(QStringLiteral("run")), F.Script.Dialogs());
        }},
-      {"and undeleted", [&](T& F) { UndeleteNode(F.Project, F.Layout.FInputNode->GetChildByName(QStringLiteral("run"))); }},
+      {"and undeleted", [&](T& F) { UndeleteNode(F.Project, F.Layout.InputNode()->GetChildByName(QStringLiteral("run"))); }},
       {"the georef files replaced", [&](T& F) {
          F.File(QStringLiteral("g/one.shp"));
          F.File(QStringLiteral("g/one.dbf"));
@@ -296,7 +296,7 @@ TEST_F(ArchiveProblemCacheTest, FollowsEveryKindOfEdit) {
 // counts still follow; the files looked for on several threads give the answers of one.
 TEST_F(ArchiveProblemCacheTest, ALargeSubtreeLeavesAndComesBackAtOnce) {
   TNodeProblemCache Cache(Layout);
-  TArchiveObject* Model = AddModel(Layout.FInputNode, QStringLiteral("big"));
+  TArchiveObject* Model = AddModel(Layout.InputNode(), QStringLiteral("big"));
   // Every third file exists; the others are missing. So many files are looked for on
   // several threads.
   for (int I = 0; I < 600; ++I) {
@@ -308,15 +308,15 @@ TEST_F(ArchiveProblemCacheTest, ALargeSubtreeLeavesAndComesBackAtOnce) {
   EXPECT_TRUE(Disagreements(Cache).isEmpty()) << Disagreements(Cache).join(QLatin1Char('\n')).toStdString();
   std::unique_ptr<TArchiveObject> Taken = Layout.TakeNode(Model);
   EXPECT_TRUE(Disagreements(Cache).isEmpty()) << Disagreements(Cache).join(QLatin1Char('\n')).toStdString();
-  EXPECT_FALSE(Cache.Problems(Layout.FInputNode).MissingFileBelow);
-  Layout.InsertNode(Layout.FOutputNode, std::move(Taken));
+  EXPECT_FALSE(Cache.Problems(Layout.InputNode()).MissingFileBelow);
+  Layout.InsertNode(Layout.OutputNode(), std::move(Taken));
   EXPECT_TRUE(Disagreements(Cache).isEmpty()) << Disagreements(Cache).join(QLatin1Char('\n')).toStdString();
-  EXPECT_TRUE(Cache.Problems(Layout.FOutputNode).MissingFileBelow);
-  EXPECT_TRUE(Cache.Problems(Layout.FOutputNode).MissingDescription);
+  EXPECT_TRUE(Cache.Problems(Layout.OutputNode()).MissingFileBelow);
+  EXPECT_TRUE(Cache.Problems(Layout.OutputNode()).MissingDescription);
 }
 
 TEST_F(ArchiveProblemCacheTest, LooksForFilesOnlyWhenTheyComeInOrMoveOrOnRefresh) {
-  TArchiveObject* Model = AddModel(Layout.FInputNode, QStringLiteral("m"));
+  TArchiveObject* Model = AddModel(Layout.InputNode(), QStringLiteral("m"));
   TArchiveObject* First = AddFile(Model, File(QStringLiteral("m/a.nam")));
   AddFile(Model, File(QStringLiteral("m/b.dis")));
   TNodeProblemCache Cache(Layout, CountingExists());
@@ -340,7 +340,7 @@ TEST_F(ArchiveProblemCacheTest, LooksForFilesOnlyWhenTheyComeInOrMoveOrOnRefresh
   TArchiveObject* Added = AddFile(Model, File(QStringLiteral("m/c.wel")));
   EXPECT_EQ(Lookups, 1);
   SetDescriptionFromBox(Added, QStringLiteral("wells"));
-  MoveNodes(Project, Layout.FOutputNode, {Model});
+  MoveNodes(Project, Layout.OutputNode(), {Model});
   SortModels(Project, {QStringLiteral("m")});
   ReleaseMouse(Project, First, Model->Child(2), {First});
   EXPECT_EQ(Lookups, 1);
@@ -357,7 +357,7 @@ TEST_F(ArchiveProblemCacheTest, LooksForFilesOnlyWhenTheyComeInOrMoveOrOnRefresh
   EXPECT_EQ(Lookups, FileNodes());
   EXPECT_TRUE(Cache.Problems(First).MissingFileOrSlot);
   EXPECT_TRUE(Cache.Problems(Model).MissingFileBelow);
-  EXPECT_TRUE(Cache.Problems(Layout.FOutputNode).MissingFileBelow);
+  EXPECT_TRUE(Cache.Problems(Layout.OutputNode()).MissingFileBelow);
   EXPECT_EQ(Disagreements(Cache).join(QStringLiteral("\n")).toStdString(), "");
 }
 

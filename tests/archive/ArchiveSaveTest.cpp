@@ -97,13 +97,13 @@ class TSaverFixture : public ::testing::Test {
 
   // The usual content: root files, bin, georef, two models, webrelease.
   void FillLayout() {
-    File(FLayout.FReadMeNode, Source(QStringLiteral("docs/readme.txt"), "Lake model archive\r\n"));
-    File(FLayout.FGeoRefNode, Source(QStringLiteral("docs/modelgeoref.txt"), "upper_left 0 0\r\n"));
-    File(FLayout.FBinNode, Source(QStringLiteral("bin/solver.exe"), QByteArray(5000, 'x')), QStringLiteral("Solver"));
+    File(FLayout.ReadMeNode(), Source(QStringLiteral("docs/readme.txt"), "Lake model archive\r\n"));
+    File(FLayout.GeoRefNode(), Source(QStringLiteral("docs/modelgeoref.txt"), "upper_left 0 0\r\n"));
+    File(FLayout.BinNode(), Source(QStringLiteral("bin/solver.exe"), QByteArray(5000, 'x')), QStringLiteral("Solver"));
     for (const char* Ext : {".shp", ".shx", ".dbf"}) {
-      File(FLayout.FGeoRefDirNode, Source(QStringLiteral("gis/outline") + QLatin1String(Ext)));
+      File(FLayout.GeoRefDirNode(), Source(QStringLiteral("gis/outline") + QLatin1String(Ext)));
     }
-    TArchiveObject* Regional = Model(FLayout.FInputNode, QStringLiteral("Regional"), QStringLiteral("regional/"),
+    TArchiveObject* Regional = Model(FLayout.InputNode(), QStringLiteral("Regional"), QStringLiteral("regional/"),
                                      QStringLiteral("The regional flow model."));
     File(Regional, Source(QStringLiteral("regional/run.nam"), "BAS6 1 run.bas\r\n"), QStringLiteral("Name file"));
     File(Regional, Source(QStringLiteral("regional/arrays/top.ref"), "1.0 2.0\r\n"), QStringLiteral("Top"));
@@ -111,10 +111,10 @@ class TSaverFixture : public ::testing::Test {
     File(Regional, Source(QStringLiteral("elsewhere/wells.wel"), "w"), QStringLiteral("Wells"));
     TArchiveObject* Deleted = File(Regional, Source(QStringLiteral("regional/deleted.dat"), "d"));
     Deleted->SetFileSource(fsArchiveListDeleted);
-    TArchiveObject* Big = Model(FLayout.FOutputNode, QStringLiteral("Big Model"), QStringLiteral("big/"));
+    TArchiveObject* Big = Model(FLayout.OutputNode(), QStringLiteral("Big Model"), QStringLiteral("big/"));
     File(Big, Source(QStringLiteral("big/heads.hds"), QByteArray(3000, 'h')), QStringLiteral("Heads"));
-    File(FLayout.FWebReleaseNode, Source(QStringLiteral("web/thumbnail.png"), "png"), QStringLiteral("Thumbnail"));
-    File(FLayout.FWebReleaseNode,
+    File(FLayout.WebReleaseNode(), Source(QStringLiteral("web/thumbnail.png"), "png"), QStringLiteral("Thumbnail"));
+    File(FLayout.WebReleaseNode(),
          Source(QStringLiteral("web/metadata.xml"),
                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<metadata><distinfo><stdorder><fees>none</fees>"
                 "</stdorder></distinfo></metadata>\r\n"),
@@ -218,7 +218,7 @@ TEST_F(TSaverFixture, CreateArchiveBuildsTheLayoutZipsAndRecords) {
 TEST_F(TSaverFixture, TheDownloadEntriesGoIntoTheMetadataFileAmongSeveralXmlFiles) {
   FillLayout();
   // A second XML file that sorts after the record, and a read-only source record.
-  File(FLayout.FWebReleaseNode, Source(QStringLiteral("web/symbology.xml"), "<styles><style name=\"a\"/></styles>\r\n"));
+  File(FLayout.WebReleaseNode(), Source(QStringLiteral("web/symbology.xml"), "<styles><style name=\"a\"/></styles>\r\n"));
   QFile(FSources + QStringLiteral("web/metadata.xml")).setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadOther);
   TArchiveSaver Saver;
   Configure(Saver);
@@ -245,9 +245,9 @@ TEST_F(TSaverFixture, TheDownloadEntriesGoIntoTheMetadataFileAmongSeveralXmlFile
 }
 
 TEST_F(TSaverFixture, ModelsGetTheirOwnZipsAboveThePackingLimit) {
-  TArchiveObject* A = Model(FLayout.FInputNode, QStringLiteral("A"), QStringLiteral("a/"), QStringLiteral("Model A"));
+  TArchiveObject* A = Model(FLayout.InputNode(), QStringLiteral("A"), QStringLiteral("a/"), QStringLiteral("Model A"));
   File(A, Source(QStringLiteral("a/a.nam"), QByteArray(600, 'a')));
-  TArchiveObject* B = Model(FLayout.FInputNode, QStringLiteral("B"), QStringLiteral("b/"));
+  TArchiveObject* B = Model(FLayout.InputNode(), QStringLiteral("B"), QStringLiteral("b/"));
   File(B, Source(QStringLiteral("b/b.nam"), QByteArray(400, 'b')));
   for (const auto& [Limit, Expected] :
        {std::pair{1000ull, QStringList{QStringLiteral("model.zip")}},
@@ -271,8 +271,8 @@ TEST_F(TSaverFixture, ModelsGetTheirOwnZipsAboveThePackingLimit) {
 }
 
 TEST_F(TSaverFixture, UnreadableFilesStayUnpackedAndAreListed) {
-  File(FLayout.FBinNode, Source(QStringLiteral("bin/solver.exe")));
-  File(FLayout.FBinNode, Source(QStringLiteral("bin/locked.dll")));
+  File(FLayout.BinNode(), Source(QStringLiteral("bin/solver.exe")));
+  File(FLayout.BinNode(), Source(QStringLiteral("bin/locked.dll")));
   TArchiveSaver Saver;
   Configure(Saver);
   // The file cannot be read when it is packed (the zip writer's fault injection: packing
@@ -357,8 +357,8 @@ TEST_F(TSaverFixture, CancellingWhileCopyingOrPackingLeavesTheDirectoryEmpty) {
 }
 
 TEST_F(TSaverFixture, ArchivePathsFollowTheNamesAndModelDirectories) {
-  TArchiveObject* Ext = FLayout.AddNode(FLayout.FInputNode, QStringLiteral("externalfiles"), ntFolder, fsManual);
-  TArchiveObject* Regional = Model(FLayout.FInputNode, QStringLiteral("Regional"), QStringLiteral("m/"));
+  TArchiveObject* Ext = FLayout.AddNode(FLayout.InputNode(), QStringLiteral("externalfiles"), ntFolder, fsManual);
+  TArchiveObject* Regional = Model(FLayout.InputNode(), QStringLiteral("Regional"), QStringLiteral("m/"));
   TArchiveObject* Sub = FLayout.AddNode(Regional, QStringLiteral("two words"), ntFolder, fsManual);
   TArchiveObject* Category = FLayout.CreateCategoryNode(QStringLiteral("Model"));
   const struct {
@@ -370,8 +370,8 @@ TEST_F(TSaverFixture, ArchivePathsFollowTheNamesAndModelDirectories) {
       {File(Regional, FSources + QStringLiteral("other/c.dat")), "model/model.Regional/c.dat"},
       {File(Sub, FSources + QStringLiteral("m/d.txt.archive")), "model/model.Regional/two_words/d.txt"},
       {File(Category, FSources + QStringLiteral("q/UP.ARCHIVE")), "Model/UP.ARCHIVE"},
-      {File(FLayout.FReadMeNode, FSources + QStringLiteral("r/readme.txt")), "readme.txt"},
-      {File(FLayout.FInputNode, FSources + QStringLiteral("loose.dat")), "model/loose.dat"},
+      {File(FLayout.ReadMeNode(), FSources + QStringLiteral("r/readme.txt")), "readme.txt"},
+      {File(FLayout.InputNode(), FSources + QStringLiteral("loose.dat")), "model/loose.dat"},
   };
   for (const auto& C : Cases) {
     EXPECT_EQ(S(FileArchivePath(C.Node)), C.Expected);
@@ -421,7 +421,7 @@ TEST_F(TSaverFixture, BuilderErrorsCarryTheirMessages) {
   }
   QDir(FArchive + QStringLiteral("/old")).removeRecursively();
 
-  File(FLayout.FBinNode, Source(QStringLiteral("one/solver.exe"), "1234567"));
+  File(FLayout.BinNode(), Source(QStringLiteral("one/solver.exe"), "1234567"));
   Saver.FreeSpaceQuery = [](const QString&) { return std::int64_t(6); };
   try {
     Saver.MoveFilesToArchive(FArchive);
@@ -433,7 +433,7 @@ TEST_F(TSaverFixture, BuilderErrorsCarryTheirMessages) {
 
   // Two files of one name in one folder: refused before anything is copied, so the
   // archive directory stays empty and the move can be run again.
-  File(FLayout.FBinNode, Source(QStringLiteral("two/solver.exe"), "2"));
+  File(FLayout.BinNode(), Source(QStringLiteral("two/solver.exe"), "2"));
   try {
     Saver.MoveFilesToArchive(FArchive);
     ADD_FAILURE();
@@ -447,8 +447,8 @@ TEST_F(TSaverFixture, BuilderErrorsCarryTheirMessages) {
 
   QDir(FArchive).removeRecursively();
   QDir().mkpath(FArchive);
-  FLayout.FBinNode->DeleteChild(1);
-  TArchiveObject* Regional = Model(FLayout.FInputNode, QStringLiteral("Regional"), QStringLiteral("m/"));
+  FLayout.BinNode()->DeleteChild(1);
+  TArchiveObject* Regional = Model(FLayout.InputNode(), QStringLiteral("Regional"), QStringLiteral("m/"));
   File(Regional, FSources + QStringLiteral("m/missing.dat"));
   const QString Expected = QStringLiteral("The file %1 under %2 does not exist")
                                .arg(QDir::toNativeSeparators(FSources + QStringLiteral("m/missing.dat")),
@@ -469,13 +469,13 @@ TEST_F(TSaverFixture, BuilderErrorsCarryTheirMessages) {
 }
 
 TEST_F(TSaverFixture, ListingsOfModelsAndOfEverything) {
-  File(FLayout.FBinNode, Source(QStringLiteral("bin/solver.exe")), QStringLiteral("The solver."));
-  TArchiveObject* Regional = Model(FLayout.FInputNode, QStringLiteral("Regional"), QStringLiteral("m/"),
+  File(FLayout.BinNode(), Source(QStringLiteral("bin/solver.exe")), QStringLiteral("The solver."));
+  TArchiveObject* Regional = Model(FLayout.InputNode(), QStringLiteral("Regional"), QStringLiteral("m/"),
                                    QStringLiteral("First paragraph.\n\nSecond."));
   File(Regional, Source(QStringLiteral("m/run.nam")), QStringLiteral("Name file"));
-  TArchiveObject* Empty = Model(FLayout.FOutputNode, QStringLiteral("Regional"), QStringLiteral("o/"));
+  TArchiveObject* Empty = Model(FLayout.OutputNode(), QStringLiteral("Regional"), QStringLiteral("o/"));
   File(Empty, Source(QStringLiteral("o/run.hds")), QStringLiteral("Heads"));
-  File(FLayout.FWebReleaseNode, Source(QStringLiteral("w/thumb.png")), QStringLiteral("Thumb"));
+  File(FLayout.WebReleaseNode(), Source(QStringLiteral("w/thumb.png")), QStringLiteral("Thumb"));
   TArchiveSaver Saver;
   Configure(Saver);
   EXPECT_EQ(S(Saver.BuildDescriptions(dwModel)),
@@ -512,7 +512,7 @@ TEST_F(TSaverFixture, ListingsOfModelsAndOfEverything) {
   // The export writes the listing with CR LF.
   const QString Out = FDir.path() + QStringLiteral("/models.txt");
   TArchiveSaver Export;
-  Export.SetRootNodes({FLayout.FInputNode});
+  Export.SetRootNodes({FLayout.InputNode()});
   Export.WriteFileDescriptions(Out, dwModel);
   EXPECT_EQ(ReadTestFile(Out), QByteArray("    Files:\r\n    -----\r\n\r\n        model.Regional\r\n"
                                           "            -----------\r\n            First paragraph.\r\n            \r\n"
@@ -522,12 +522,12 @@ TEST_F(TSaverFixture, ListingsOfModelsAndOfEverything) {
 TEST_F(TSaverFixture, AListingWrittenAsItIsMadeKeepsTheOrderOfBlocksWithBlocksBelowThem) {
   // A model inside bin: its block goes out when it ends, before bin's own block, and bin's
   // files after the model go out before bin's block too.
-  File(FLayout.FBinNode, Source(QStringLiteral("bin/a.exe")), QStringLiteral("First"));
-  TArchiveObject* Inner = Model(FLayout.FBinNode, QStringLiteral("Tools"), QStringLiteral("tools/"),
+  File(FLayout.BinNode(), Source(QStringLiteral("bin/a.exe")), QStringLiteral("First"));
+  TArchiveObject* Inner = Model(FLayout.BinNode(), QStringLiteral("Tools"), QStringLiteral("tools/"),
                                 QStringLiteral("Tool set"));
   File(Inner, Source(QStringLiteral("tools/b.exe")), QStringLiteral("Second"));
-  File(FLayout.FBinNode, Source(QStringLiteral("bin/c.exe")), QStringLiteral("Third"));
-  TArchiveObject* Regional = Model(FLayout.FInputNode, QStringLiteral("Regional"), QStringLiteral("m/"),
+  File(FLayout.BinNode(), Source(QStringLiteral("bin/c.exe")), QStringLiteral("Third"));
+  TArchiveObject* Regional = Model(FLayout.InputNode(), QStringLiteral("Regional"), QStringLiteral("m/"),
                                    QStringLiteral("Regional model"));
   File(Regional, Source(QStringLiteral("m/run.nam")), QStringLiteral("Name file"));
   TArchiveSaver Saver;
@@ -587,9 +587,9 @@ TEST(ArchiveSaver, WrapLinesBreaksAtBlanksWithinTheWidth) {
 }
 
 TEST_F(TSaverFixture, FindDescriptionAndDownloadAddresses) {
-  TArchiveObject* Regional = Model(FLayout.FInputNode, QStringLiteral("Regional"), QStringLiteral("m/"),
+  TArchiveObject* Regional = Model(FLayout.InputNode(), QStringLiteral("Regional"), QStringLiteral("m/"),
                                    QStringLiteral("Regional model"));
-  File(FLayout.FWebReleaseNode, Source(QStringLiteral("w/meta data.xml")), QStringLiteral("Meta"));
+  File(FLayout.WebReleaseNode(), Source(QStringLiteral("w/meta data.xml")), QStringLiteral("Meta"));
   TArchiveSaver Saver;
   Configure(Saver);
   EXPECT_EQ(S(FindDescription(Saver.RootNodes(), QStringLiteral("model"), QStringLiteral("model.Regional"))), "Regional model");
@@ -643,11 +643,11 @@ TEST_F(TSaverFixture, DownloadAddressesEscapeEachNameButNotTheRoot) {
 
 TEST_F(TSaverFixture, EveryPublicFileGetsItsDescriptionAndNonpublicFilesNoEntry) {
   FillLayout();
-  File(FLayout.FNonPublicNode, Source(QStringLiteral("np/private.dat"), "secret"), QStringLiteral("Private"));
+  File(FLayout.NonPublicNode(), Source(QStringLiteral("np/private.dat"), "secret"), QStringLiteral("Private"));
   TArchiveObject* Extra = FLayout.CreateCategoryNode(QStringLiteral("extra data"));
   Extra->SetDescription(QStringLiteral("Extra data of the study."));
   File(Extra, Source(QStringLiteral("extra/well log.csv"), "1,2"), QStringLiteral("Well log"));
-  FLayout.FOutputNode->Child(0)->SetDescription(QStringLiteral("The big model's output."));
+  FLayout.OutputNode()->Child(0)->SetDescription(QStringLiteral("The big model's output."));
   TArchiveSaver Saver;
   Configure(Saver);
   Saver.PackingLimit = 10;  // every model of "model" and "output" gets its own zip
@@ -837,7 +837,7 @@ TEST_F(TSaverFixture, AMalformedRecordStopsCreateBeforeTheFirstCopy) {
 }
 
 TEST_F(TSaverFixture, ReadmeKeepsItsEncoding) {
-  File(FLayout.FBinNode, Source(QStringLiteral("bin/solver.exe")), QStringLiteral("Caf\u00e9 solver"));
+  File(FLayout.BinNode(), Source(QStringLiteral("bin/solver.exe")), QStringLiteral("Caf\u00e9 solver"));
   TArchiveSaver Saver;
   Configure(Saver);
   const QString Readme = FArchive + QStringLiteral("/readme.txt");
@@ -862,7 +862,7 @@ TEST_F(TSaverFixture, ReadmeKeepsItsEncoding) {
   }
   // A description that the readme's encoding cannot hold: the readme becomes UTF-8 with a
   // byte-order mark rather than losing it.
-  FLayout.FBinNode->Child(0)->SetDescription(QStringLiteral("\u6c34 solver"));
+  FLayout.BinNode()->Child(0)->SetDescription(QStringLiteral("\u6c34 solver"));
   WriteTestFile(Readme, QByteArray("Caf\xe9\r\n"));
   Saver.AppendFileDescriptionsToReadmeFileInArchive(FArchive);
   TTextEncoding Found = teUtf8;

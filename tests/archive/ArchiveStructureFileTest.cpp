@@ -68,7 +68,7 @@ TEST(ArchiveStructureFile, BytesFollowTheProgramStyle) {
   QTemporaryDir Dir;
   TArchiveProject Project;
   TArchiveLayout& Layout = Project.Layout();
-  TArchiveObject* Model = Layout.AddNode(Layout.FInputNode, QStringLiteral("Regional"), ntModel, fsManual);
+  TArchiveObject* Model = Layout.AddNode(Layout.InputNode(), QStringLiteral("Regional"), ntModel, fsManual);
   Model->SetModelDirectory(Dir.path() + QStringLiteral("/"));
   TArchiveObject* File = Layout.AddNode(Model, Dir.filePath(QStringLiteral("a & b.nam")), ntFile, fsArchiveList);
   File->SetModelName(QStringLiteral("Regional"));
@@ -106,15 +106,15 @@ TEST(ArchiveStructureFile, SaveAndOpenGiveTheSameTree) {
   TArchiveProject Project;
   TArchiveLayout& Layout = Project.Layout();
   AddArchiveLists(Project, {Dir.filePath(QStringLiteral("run/run.axml"))});
-  TArchiveObject* ListModel = Layout.FInputNode->Child(0);
+  TArchiveObject* ListModel = Layout.InputNode()->Child(0);
   ListModel->Child(0)->SetFileSource(fsArchiveListEdited);
   ListModel->Child(0)->SetDescription(QStringLiteral("edited"));
   ListModel->Child(1)->SetFileSource(fsArchiveListDeleted);
-  Layout.AddNode(Layout.FReadMeNode, Dir.filePath(QStringLiteral("doc/readme.txt")), ntFile, fsManual);
+  Layout.AddNode(Layout.ReadMeNode(), Dir.filePath(QStringLiteral("doc/readme.txt")), ntFile, fsManual);
   TArchiveObject* Category = Layout.CreateCategoryNode(QStringLiteral("extra"));
   TArchiveObject* Sub = Layout.AddNode(Category, QStringLiteral("sub"), ntFolder, fsManual);
   Sub->SetModelDirectory(Folder + QStringLiteral("/"));
-  Layout.FBinNode->SetDescription(QStringLiteral("my bin"));
+  Layout.BinNode()->SetDescription(QStringLiteral("my bin"));
   Layout.SetArchiveDirectory(Dir.filePath(QStringLiteral("archive")));
   Layout.SetAppendDescriptions(false);
 
@@ -143,9 +143,9 @@ TEST(ArchiveStructureFile, SaveAndOpenGiveTheSameTree) {
   EXPECT_EQ(Again.ArchiveDirectory(), Layout.ArchiveDirectory());
   EXPECT_FALSE(Again.AppendDescriptions());
   EXPECT_TRUE(Again.AppendMetadataDescriptions());
-  EXPECT_EQ(Again.FBinNode->Description(), QStringLiteral("my bin"));
-  EXPECT_EQ(Again.FBaseNodes.size(), 10);
-  EXPECT_EQ(Again.FInputNode->Child(0)->Child(0)->Description(), QStringLiteral("edited"));
+  EXPECT_EQ(Again.BinNode()->Description(), QStringLiteral("my bin"));
+  EXPECT_EQ(Again.BaseNodes().size(), 10);
+  EXPECT_EQ(Again.InputNode()->Child(0)->Child(0)->Description(), QStringLiteral("edited"));
   const TArchiveObject* ReopenedSub = Again.TopLevel(10)->Child(0);
   EXPECT_EQ(ReopenedSub->ModelDirectory(), Folder + QStringLiteral("/"));
   EXPECT_FALSE(Again.IsBaseNode(Again.TopLevel(10)));
@@ -173,16 +173,16 @@ TEST(ArchiveStructureFile, ReadingRules) {
   Project.Open(FileName);
   const TArchiveLayout& Layout = Project.Layout();
   // Found skeleton nodes keep their kind and origin; only the stored description is taken.
-  EXPECT_EQ(Layout.FInputNode->FFileSource, fsManual);
-  EXPECT_EQ(Layout.FInputNode->Description(),
+  EXPECT_EQ(Layout.InputNode()->FileSource(), fsManual);
+  EXPECT_EQ(Layout.InputNode()->Description(),
             QStringLiteral("This directory contains all the input files for the models and varnholt.model.reference files."));
-  EXPECT_EQ(Layout.FBinNode->Description(), QStringLiteral("user"));
+  EXPECT_EQ(Layout.BinNode()->Description(), QStringLiteral("user"));
   EXPECT_EQ(DumpCategory(Layout, QStringLiteral("model"), Dir.path()),
             (QStringList{QStringLiteral("inner\tntCategory\tfsUnknown"), QStringLiteral("m\tntModel\tfsManual"),
                          // relative entries never match the expanded text of a made node
                          QStringLiteral("  $/a.nam\tntFile\tfsUnknown"), QStringLiteral("  $/a.nam\tntFile\tfsUnknown")}));
   EXPECT_EQ(Layout.TopLevelCount(), 10);  // "category" and "Model" at the top are ignored
-  EXPECT_EQ(Layout.FInputNode->Child(1)->ModelDirectory(), QDir::cleanPath(Dir.path() + QStringLiteral("/../elsewhere")) + QStringLiteral("/"));
+  EXPECT_EQ(Layout.InputNode()->Child(1)->ModelDirectory(), QDir::cleanPath(Dir.path() + QStringLiteral("/../elsewhere")) + QStringLiteral("/"));
   EXPECT_EQ(Layout.ArchiveLists(), QStringList{Dir.filePath(QStringLiteral("lists/one.axml"))});
   EXPECT_EQ(Project.ArchiveDirectory(), QStringLiteral("/kept"));
   EXPECT_TRUE(Project.AppendDescriptions());
@@ -204,9 +204,9 @@ TEST(ArchiveStructureFile, ASkeletonNodeStoredBelowAnotherGoesBackToItsPlace) {
   TArchiveProject Project;
   Project.Open(FileName);
   const TArchiveLayout& Layout = Project.Layout();
-  ASSERT_NE(Layout.FBinNode, nullptr);
-  EXPECT_TRUE(Layout.FBinNode->IsTopLevel());
-  EXPECT_EQ(Layout.FBinNode->Description(), QStringLiteral("Solvers"));
+  ASSERT_NE(Layout.BinNode(), nullptr);
+  EXPECT_TRUE(Layout.BinNode()->IsTopLevel());
+  EXPECT_EQ(Layout.BinNode()->Description(), QStringLiteral("Solvers"));
   EXPECT_EQ(DumpCategory(Layout, QStringLiteral("bin"), Dir.path()),
             QStringList{QStringLiteral("$/solver.exe\tntFile\tfsManual")});
   EXPECT_EQ(DumpCategory(Layout, QStringLiteral("model"), Dir.path()),
@@ -302,7 +302,7 @@ TEST(ArchiveStructureFile, ADeepStructureFileIsRefusedWithItsLine) {
   WriteTestFile(File, NestedStructure(MaxStructureDepth));
   TArchiveProject Project;
   ASSERT_EQ(S(OpenError(Project, File)), "");
-  const TArchiveObject* Node = Project.Layout().FAncillaryNode;
+  const TArchiveObject* Node = Project.Layout().AncillaryNode();
   ASSERT_NE(Node, nullptr);
   while (Node->ChildCount() > 0) {
     Node = Node->Child(Node->ChildCount() - 1);
@@ -320,7 +320,7 @@ TEST(ArchiveStructureFile, ADeepStructureFileIsRefusedWithItsLine) {
 TEST(ArchiveStructureFile, NamesBelowFoldersNamedModelAlternate) {
   TArchiveProject Project;
   TArchiveLayout& Layout = Project.Layout();
-  TArchiveObject* Inner = Layout.AddNode(Layout.FInputNode, QStringLiteral("model"), ntFolder, fsManual);
+  TArchiveObject* Inner = Layout.AddNode(Layout.InputNode(), QStringLiteral("model"), ntFolder, fsManual);
   TArchiveObject* Third = Layout.AddNode(Inner, QStringLiteral("model"), ntFolder, fsManual);
   TArchiveObject* Leaf = Layout.AddNode(Third, QStringLiteral("x"), ntFolder, fsManual);
   EXPECT_EQ(S(Inner->GetName()), "model.model");

@@ -34,14 +34,14 @@ TEST_F(ArchiveTreeEditTest, AddingFilesOnceAndTheQuestionForSeveral) {
   const QString A = File(QStringLiteral("m/a.nam"));
   const QString B = File(QStringLiteral("m/b.dis"));
   TTreeDialogs Dialogs = Script.Dialogs();
-  TArchiveObject* Model = GetOrMakeModelNode(Layout, Layout.FAncillaryNode, QStringLiteral("m"), Dir.path());
+  TArchiveObject* Model = GetOrMakeModelNode(Layout, Layout.AncillaryNode(), QStringLiteral("m"), Dir.path());
   AddFilesToNode(Project, Model, {A}, false, Dialogs);
   AddFilesToNode(Project, Model, {A}, false, Dialogs);
-  AddFilesToNode(Project, Layout.FBinNode, {A}, false, Dialogs);
+  AddFilesToNode(Project, Layout.BinNode(), {A}, false, Dialogs);
   EXPECT_EQ(Model->ChildCount(), 1);
-  EXPECT_EQ(Layout.FBinNode->ChildCount(), 1);
+  EXPECT_EQ(Layout.BinNode()->ChildCount(), 1);
   EXPECT_EQ(Model->Child(0)->ModelDirectory(), Dir.path() + QStringLiteral("/"));
-  EXPECT_EQ(Layout.FBinNode->Child(0)->ModelDirectory(), Dir.filePath(QStringLiteral("m/")));
+  EXPECT_EQ(Layout.BinNode()->Child(0)->ModelDirectory(), Dir.filePath(QStringLiteral("m/")));
   EXPECT_EQ(Model->Child(0)->FileSource(), fsManual);
   EXPECT_TRUE(Script.Questions().isEmpty());  // one file: no question
 
@@ -49,36 +49,36 @@ TEST_F(ArchiveTreeEditTest, AddingFilesOnceAndTheQuestionForSeveral) {
   Project.SetLastOpenDialogFileName(A);
   Script.AnswerYes = true;
   Script.Name = {QStringLiteral("Regional"), Dir.filePath(QStringLiteral("m"))};
-  TArchiveObject* Target = AddFilesToNode(Project, Layout.FInputNode, {A, B}, false, Script.Dialogs());
+  TArchiveObject* Target = AddFilesToNode(Project, Layout.InputNode(), {A, B}, false, Script.Dialogs());
   ASSERT_EQ(Script.Questions(), QStringList{QStringLiteral("Should these files be part of a new model?")});
   ASSERT_EQ(Script.NameRequests.size(), 1);
   EXPECT_EQ(Script.NameRequests[0].Directory, Dir.filePath(QStringLiteral("m/")));  // folder of the dialog's file
-  EXPECT_EQ(Target, Layout.FInputNode->GetChildByName(QStringLiteral("Regional")));
+  EXPECT_EQ(Target, Layout.InputNode()->GetChildByName(QStringLiteral("Regional")));
   EXPECT_EQ(Target->ChildCount(), 2);
-  EXPECT_NE(Layout.FOutputNode->GetChildByName(QStringLiteral("Regional")), nullptr);
-  EXPECT_NE(Layout.FAncillaryNode->GetChildByName(QStringLiteral("Regional")), nullptr);
+  EXPECT_NE(Layout.OutputNode()->GetChildByName(QStringLiteral("Regional")), nullptr);
+  EXPECT_NE(Layout.AncillaryNode()->GetChildByName(QStringLiteral("Regional")), nullptr);
 
   // Elsewhere the question is about a folder; with the question suppressed nothing is asked.
-  AddFilesToNode(Project, Layout.FSourceNode, {A, B}, true, Script.Dialogs());
+  AddFilesToNode(Project, Layout.SourceNode(), {A, B}, true, Script.Dialogs());
   EXPECT_EQ(Script.Questions().size(), 1);
   Script.AnswerYes = false;
-  AddFilesToNode(Project, Layout.FNonPublicNode, {A, B}, false, Script.Dialogs());
+  AddFilesToNode(Project, Layout.NonPublicNode(), {A, B}, false, Script.Dialogs());
   EXPECT_EQ(Script.Questions().last(), QStringLiteral("Should these files be part of a new folder?"));
-  EXPECT_EQ(Layout.FNonPublicNode->ChildCount(), 2);
+  EXPECT_EQ(Layout.NonPublicNode()->ChildCount(), 2);
 }
 
 TEST_F(ArchiveTreeEditTest, AddModelAndFolderReuseExistingChildren) {
-  TArchiveObject* Existing = GetOrMakeModelNode(Layout, Layout.FInputNode, QStringLiteral("m"), QStringLiteral("/old"));
+  TArchiveObject* Existing = GetOrMakeModelNode(Layout, Layout.InputNode(), QStringLiteral("m"), QStringLiteral("/old"));
   Existing->SetDescription(QStringLiteral("kept"));
-  TArchiveObject* Made = AddModel(Project, QStringLiteral("m"), QStringLiteral("/new"), Layout.FOutputNode);
-  EXPECT_EQ(Made, Layout.FOutputNode->GetChildByName(QStringLiteral("m")));
-  EXPECT_EQ(Layout.FInputNode->ChildCount(), 1);
+  TArchiveObject* Made = AddModel(Project, QStringLiteral("m"), QStringLiteral("/new"), Layout.OutputNode());
+  EXPECT_EQ(Made, Layout.OutputNode()->GetChildByName(QStringLiteral("m")));
+  EXPECT_EQ(Layout.InputNode()->ChildCount(), 1);
   EXPECT_EQ(Existing->ModelDirectory(), QStringLiteral("/old/"));
-  EXPECT_EQ(Layout.FAncillaryNode->GetChildByName(QStringLiteral("m"))->ModelDirectory(), QStringLiteral("/new/"));
+  EXPECT_EQ(Layout.AncillaryNode()->GetChildByName(QStringLiteral("m"))->ModelDirectory(), QStringLiteral("/new/"));
 
   // "Add Folder   " with the name of an existing model turns it into a folder.
   Script.Name = {QStringLiteral("m"), QString()};
-  EXPECT_EQ(AddFolder(Project, Layout.FInputNode, Script.Dialogs()), Existing);
+  EXPECT_EQ(AddFolder(Project, Layout.InputNode(), Script.Dialogs()), Existing);
   EXPECT_EQ(Existing->NodeType(), ntFolder);
   TArchiveObject* Named = AddFolder(Project, Existing, QStringLiteral("sub"), QStringLiteral("/d"));
   ASSERT_NE(Named, nullptr);
@@ -86,8 +86,8 @@ TEST_F(ArchiveTreeEditTest, AddModelAndFolderReuseExistingChildren) {
   EXPECT_EQ(Named->ModelDirectory(), QStringLiteral("/d/"));
 
   // Refused under the root slots, "webrelease" and "georef", also below one of their files.
-  TArchiveObject* Readme = Layout.AddNode(Layout.FReadMeNode, QStringLiteral("/r/readme.txt"), ntFile, fsManual);
-  for (TArchiveObject* Node : {Readme, Layout.FGeoRefNode, Layout.FWebReleaseNode, Layout.FGeoRefDirNode}) {
+  TArchiveObject* Readme = Layout.AddNode(Layout.ReadMeNode(), QStringLiteral("/r/readme.txt"), ntFile, fsManual);
+  for (TArchiveObject* Node : {Readme, Layout.GeoRefNode(), Layout.WebReleaseNode(), Layout.GeoRefDirNode()}) {
     Script.Messages.clear();
     EXPECT_EQ(AddFolder(Project, Node, Script.Dialogs()), nullptr);
     ASSERT_EQ(Script.Shown().size(), 1);
@@ -103,9 +103,9 @@ TEST_F(ArchiveTreeEditTest, DroppingFoldersAndFiles) {
   File(QStringLiteral("tools/two.exe"));
   File(QStringLiteral("tools/three.exe"));
   File(QStringLiteral("tools/deeper/four.exe"));
-  DropOnNode(Project, Layout.FBinNode, {Dir.filePath(QStringLiteral("tools"))}, Script.Dialogs());
+  DropOnNode(Project, Layout.BinNode(), {Dir.filePath(QStringLiteral("tools"))}, Script.Dialogs());
   EXPECT_EQ(Script.Questions(), QStringList{QStringLiteral("Should these files be part of a new folder?")});
-  EXPECT_EQ(Dump(Layout.FBinNode),
+  EXPECT_EQ(Dump(Layout.BinNode()),
             (QStringList{QStringLiteral("bin\tntCategoryCompressed\tfsManual"),
                          QStringLiteral("  tools\tntFolder\tfsManual"),
                          QStringLiteral("    $/tools/one.exe\tntFile\tfsManual"),
@@ -113,20 +113,68 @@ TEST_F(ArchiveTreeEditTest, DroppingFoldersAndFiles) {
                          QStringLiteral("    $/tools/two.exe\tntFile\tfsManual")}));
 
   // Files dropped on a file inside a model go to the category holding the model.
-  TArchiveObject* Model = GetOrMakeModelNode(Layout, Layout.FOutputNode, QStringLiteral("m"), QString());
+  TArchiveObject* Model = GetOrMakeModelNode(Layout, Layout.OutputNode(), QStringLiteral("m"), QString());
   TArchiveObject* Inside = Layout.AddNode(Model, File(QStringLiteral("o/a.hds")), ntFile, fsManual);
   DropOnNode(Project, Inside, {File(QStringLiteral("o/b.cbc"))}, Script.Dialogs());
   EXPECT_EQ(Model->ChildCount(), 1);
-  EXPECT_EQ(Layout.FOutputNode->ChildCount(), 2);
+  EXPECT_EQ(Layout.OutputNode()->ChildCount(), 2);
+}
+
+// A drop asks all its questions before the tree changes, so that it is one edit (undone in
+// one step): the name dialog and the questions of both folders and of the loose files come
+// first, and then the nodes.
+TEST_F(ArchiveTreeEditTest, DroppingAsksEverythingBeforeTheTreeChanges) {
+  File(QStringLiteral("a/one.exe"));
+  File(QStringLiteral("a/two.exe"));
+  File(QStringLiteral("b/three.exe"));
+  File(QStringLiteral("b/four.exe"));
+  const QString Loose1 = File(QStringLiteral("five.exe"));
+  const QString Loose2 = File(QStringLiteral("six.exe"));
+  Layout.SetShouldSaveFile(false);
+  int Inserts = 0;
+  struct TCountInserts : IArchiveLayoutObserver {
+    int& Count;
+    explicit TCountInserts(int& ACount) : Count(ACount) {}
+    void NodesInserted(TArchiveObject*, int, int) override { ++Count; }
+  } Counter(Inserts);
+  Layout.AddObserver(&Counter);
+  QList<int> InsertsWhenAsked;
+  TTreeDialogs Dialogs = Script.Dialogs();
+  const auto AskName = Dialogs.AskName;
+  Dialogs.AskName = [&](const TNameDialogRequest& ARequest, TNameDialogAnswer& AAnswer) {
+    InsertsWhenAsked.append(Inserts);
+    return AskName(ARequest, AAnswer);
+  };
+  Script.AnswerYes = true;
+  Script.Name = {QStringLiteral("set"), Dir.path()};
+  DropOnNode(Project, Layout.BinNode(),
+             {Dir.filePath(QStringLiteral("a")), Dir.filePath(QStringLiteral("b")), Loose1, Loose2}, Dialogs);
+  Layout.RemoveObserver(&Counter);
+  EXPECT_EQ(Script.Questions().size(), 3);
+  EXPECT_EQ(InsertsWhenAsked, (QList<int>{0, 0, 0}));
+  EXPECT_GT(Inserts, 0);
+  // The same result as asking along the way: the folders, each holding the new folder
+  // "set", which got the files of both folders and the loose ones.
+  EXPECT_EQ(Dump(Layout.BinNode()),
+            (QStringList{QStringLiteral("bin\tntCategoryCompressed\tfsManual"),
+                         QStringLiteral("  a\tntFolder\tfsManual"),
+                         QStringLiteral("  set\tntFolder\tfsManual"),
+                         QStringLiteral("    $/a/one.exe\tntFile\tfsManual"),
+                         QStringLiteral("    $/a/two.exe\tntFile\tfsManual"),
+                         QStringLiteral("    $/b/four.exe\tntFile\tfsManual"),
+                         QStringLiteral("    $/b/three.exe\tntFile\tfsManual"),
+                         QStringLiteral("    $/five.exe\tntFile\tfsManual"),
+                         QStringLiteral("    $/six.exe\tntFile\tfsManual"),
+                         QStringLiteral("  b\tntFolder\tfsManual")}));
 }
 
 TEST_F(ArchiveTreeEditTest, DeleteUndeleteAndEditName) {
-  TArchiveObject* Manual = GetOrMakeModelNode(Layout, Layout.FInputNode, QStringLiteral("manual"), QString());
+  TArchiveObject* Manual = GetOrMakeModelNode(Layout, Layout.InputNode(), QStringLiteral("manual"), QString());
   Layout.AddNode(Manual, QStringLiteral("/x/a.nam"), ntFile, fsManual);
-  TArchiveObject* Listed = Layout.AddNode(Layout.FInputNode, QStringLiteral("listed"), ntModel, fsArchiveList);
+  TArchiveObject* Listed = Layout.AddNode(Layout.InputNode(), QStringLiteral("listed"), ntModel, fsArchiveList);
   Layout.AddNode(Listed, QStringLiteral("/x/b.nam"), ntFile, fsArchiveList);
 
-  EXPECT_FALSE(DeleteNode(Project, Layout.FBinNode, Script.Dialogs()));
+  EXPECT_FALSE(DeleteNode(Project, Layout.BinNode(), Script.Dialogs()));
   EXPECT_EQ(Script.Shown().last().Text, QStringLiteral("You can not delete this node."));
   EXPECT_FALSE(DeleteNode(Project, Manual, Script.Dialogs()));  // answered No
   EXPECT_EQ(Script.Questions().last(),
@@ -138,7 +186,7 @@ TEST_F(ArchiveTreeEditTest, DeleteUndeleteAndEditName) {
   Script.AnswerYes = true;
   EXPECT_TRUE(DeleteNode(Project, Manual, Script.Dialogs()));
   EXPECT_TRUE(DeleteNode(Project, Listed, Script.Dialogs()));
-  EXPECT_EQ(Dump(Layout.FInputNode),
+  EXPECT_EQ(Dump(Layout.InputNode()),
             (QStringList{QStringLiteral("model\tntCategory\tfsManual"), QStringLiteral("  listed\tntSkip\tfsArchiveListDeleted"),
                          QStringLiteral("    /x/b.nam\tntFile\tfsArchiveList")}));
   Script.Name = {QStringLiteral("renamed"), QString()};
@@ -149,16 +197,16 @@ TEST_F(ArchiveTreeEditTest, DeleteUndeleteAndEditName) {
 
   // A model renamed under "output" renames its namesakes under "model" and "ancillary".
   AddModel(Project, QStringLiteral("listed"), QString());
-  EXPECT_TRUE(EditName(Project, Layout.FOutputNode->GetChildByName(QStringLiteral("listed")), Script.Dialogs()));
+  EXPECT_TRUE(EditName(Project, Layout.OutputNode()->GetChildByName(QStringLiteral("listed")), Script.Dialogs()));
   EXPECT_EQ(Script.NameRequests.last().Caption, QStringLiteral("Rename Model"));
   EXPECT_EQ(Listed->Text(), QStringLiteral("renamed"));
   EXPECT_EQ(Listed->FileSource(), fsArchiveListEdited);
-  EXPECT_NE(Layout.FAncillaryNode->GetChildByName(QStringLiteral("renamed")), nullptr);
-  EXPECT_EQ(Layout.FOutputNode->GetChildByName(QStringLiteral("renamed"))->FileSource(), fsManual);
+  EXPECT_NE(Layout.AncillaryNode()->GetChildByName(QStringLiteral("renamed")), nullptr);
+  EXPECT_EQ(Layout.OutputNode()->GetChildByName(QStringLiteral("renamed"))->FileSource(), fsManual);
 
   // A file takes the chosen path and its parent's model directory; its description stays.
   TArchiveObject* FileNode = Listed->Child(0);
-  FileNode->FDescription = QStringLiteral("d");
+  FileNode->SetDescription(QStringLiteral("d"), cmKeepMark);
   Listed->SetModelDirectory(QStringLiteral("/models/"));
   Script.ChosenFile = QStringLiteral("/y/c.nam");
   EXPECT_TRUE(EditName(Project, FileNode, Script.Dialogs()));
@@ -168,7 +216,7 @@ TEST_F(ArchiveTreeEditTest, DeleteUndeleteAndEditName) {
   EXPECT_EQ(FileNode->FileSource(), fsArchiveListEdited);
   EXPECT_EQ(Project.LastOpenDialogFileName(), QStringLiteral("/y/c.nam"));
 
-  EXPECT_FALSE(EditName(Project, Layout.FInputNode, Script.Dialogs()));
+  EXPECT_FALSE(EditName(Project, Layout.InputNode(), Script.Dialogs()));
   EXPECT_EQ(Script.Shown().last().Text, QStringLiteral("You can not rename this node."));
 
   // A model of the user's own category takes the name itself; its namesake under "model" stays.
@@ -185,22 +233,22 @@ TEST_F(ArchiveTreeEditTest, DeleteUndeleteAndEditName) {
 TEST_F(ArchiveTreeEditTest, ANodeHoldingASkeletonNodeIsNotFreed) {
   // "readme.txt" inside a manual model (as a layout saved by an older version can hold it):
   // deleting the model would free the slot too.
-  TArchiveObject* Model = GetOrMakeModelNode(Layout, Layout.FInputNode, QStringLiteral("m"), QString());
-  Layout.MoveNode(Layout.FReadMeNode, Model);
-  ASSERT_EQ(Layout.FReadMeNode->Parent(), Model);
+  TArchiveObject* Model = GetOrMakeModelNode(Layout, Layout.InputNode(), QStringLiteral("m"), QString());
+  Layout.MoveNode(Layout.ReadMeNode(), Model);
+  ASSERT_EQ(Layout.ReadMeNode()->Parent(), Model);
   Script.AnswerYes = true;
   EXPECT_FALSE(DeleteNode(Project, Model, Script.Dialogs()));
   EXPECT_EQ(Script.Shown().last().Text, QStringLiteral("You can not delete this node."));
   EXPECT_TRUE(Script.Questions().isEmpty());
   // An archive-list node holding it is only marked.
-  Model->FFileSource = fsArchiveList;
+  Model->SetFileSource(fsArchiveList, cmKeepMark);
   EXPECT_TRUE(DeleteNode(Project, Model, Script.Dialogs()));
   EXPECT_EQ(Model->GetNodeType(), ntSkip);
 
   // Freed some other way, the skeleton node leaves FBaseNodes and its field.
   Layout.DeleteNode(Model);
-  EXPECT_EQ(Layout.FReadMeNode, nullptr);
-  EXPECT_EQ(Layout.FBaseNodes.size(), 9);
+  EXPECT_EQ(Layout.ReadMeNode(), nullptr);
+  EXPECT_EQ(Layout.BaseNodes().size(), 9);
   EXPECT_EQ(LayoutProblems(Layout).first(),
             QStringLiteral("The file \"readme.txt\" is required but has not been specified."));
 }
@@ -219,9 +267,9 @@ TEST_F(ArchiveTreeEditTest, MoveNodesByKind) {
   };
   for (const TCase& Case : Cases) {
     TArchiveProject P;
-    TArchiveObject* Target = P.Layout().AddNode(P.Layout().FAncillaryNode, QStringLiteral("t"), Case.Target, fsManual);
+    TArchiveObject* Target = P.Layout().AddNode(P.Layout().AncillaryNode(), QStringLiteral("t"), Case.Target, fsManual);
     Target->SetModelDirectory(QStringLiteral("/target/"));
-    TArchiveObject* Moved = P.Layout().AddNode(P.Layout().FBinNode, QStringLiteral("n"), Case.Moved, fsManual);
+    TArchiveObject* Moved = P.Layout().AddNode(P.Layout().BinNode(), QStringLiteral("n"), Case.Moved, fsManual);
     MoveNodes(P, Target, {Moved});
     EXPECT_EQ(Moved->Parent() == Target, Case.Moves) << NodeTypeName(Case.Target).toStdString() << " "
                                                       << NodeTypeName(Case.Moved).toStdString();
@@ -232,24 +280,24 @@ TEST_F(ArchiveTreeEditTest, MoveNodesByKind) {
     }
   }
   // Never under itself or its own descendant.
-  TArchiveObject* Outer = Layout.AddNode(Layout.FInputNode, QStringLiteral("outer"), ntModel, fsManual);
+  TArchiveObject* Outer = Layout.AddNode(Layout.InputNode(), QStringLiteral("outer"), ntModel, fsManual);
   TArchiveObject* Inner = Layout.AddNode(Outer, QStringLiteral("inner"), ntModel, fsManual);
   MoveNodes(Project, Inner, {Outer});
   MoveNodes(Project, Outer, {Outer});
-  EXPECT_EQ(Outer->Parent(), Layout.FInputNode);
+  EXPECT_EQ(Outer->Parent(), Layout.InputNode());
   EXPECT_EQ(Inner->Parent(), Outer);
 }
 
 TEST_F(ArchiveTreeEditTest, CutPasteReorderAndReleaseMouse) {
-  TArchiveObject* A = Layout.AddNode(Layout.FAncillaryNode, QStringLiteral("a"), ntFolder, fsManual);
-  TArchiveObject* B = Layout.AddNode(Layout.FAncillaryNode, QStringLiteral("b"), ntFolder, fsManual);
-  TArchiveObject* C = Layout.AddNode(Layout.FAncillaryNode, QStringLiteral("c"), ntFolder, fsManual);
+  TArchiveObject* A = Layout.AddNode(Layout.AncillaryNode(), QStringLiteral("a"), ntFolder, fsManual);
+  TArchiveObject* B = Layout.AddNode(Layout.AncillaryNode(), QStringLiteral("b"), ntFolder, fsManual);
+  TArchiveObject* C = Layout.AddNode(Layout.AncillaryNode(), QStringLiteral("c"), ntFolder, fsManual);
   TArchiveObject* Inside = Layout.AddNode(A, QStringLiteral("/f/x.dat"), ntFile, fsManual);
 
   // The focused base node is refused, and so is a selection that holds one.
-  EXPECT_FALSE(CutNodes(Project, Layout.FBinNode, {Layout.FBinNode}, Script.Dialogs()));
+  EXPECT_FALSE(CutNodes(Project, Layout.BinNode(), {Layout.BinNode()}, Script.Dialogs()));
   EXPECT_EQ(Script.Shown().last().Text, QStringLiteral("You can not cut this node."));
-  EXPECT_FALSE(CutNodes(Project, A, {A, Inside, Layout.FBinNode}, Script.Dialogs()));
+  EXPECT_FALSE(CutNodes(Project, A, {A, Inside, Layout.BinNode()}, Script.Dialogs()));
   EXPECT_EQ(Script.Shown().last().Text,
             QStringLiteral("\"bin\" is part of the archive's fixed layout and can not be moved. Leave it out of the "
                            "selection and try again."));
@@ -258,21 +306,21 @@ TEST_F(ArchiveTreeEditTest, CutPasteReorderAndReleaseMouse) {
   EXPECT_EQ(Project.CopiedNodes(), (QList<TArchiveObject*>{A}));  // A's subtree not entered
   EXPECT_FALSE(PasteNodes(Project, nullptr, Script.Dialogs()));
   EXPECT_EQ(Script.Shown().last().Text, QStringLiteral("You need to select a parent node."));
-  ASSERT_TRUE(PasteNodes(Project, Layout.FInputNode, Script.Dialogs()));
-  EXPECT_EQ(Layout.FBinNode->Parent(), Layout.Root());
-  EXPECT_EQ(A->Parent(), Layout.FInputNode);
+  ASSERT_TRUE(PasteNodes(Project, Layout.InputNode(), Script.Dialogs()));
+  EXPECT_EQ(Layout.BinNode()->Parent(), Layout.Root());
+  EXPECT_EQ(A->Parent(), Layout.InputNode());
   EXPECT_TRUE(Project.CopiedNodes().isEmpty());
-  Layout.MoveNode(A, Layout.FAncillaryNode);
+  Layout.MoveNode(A, Layout.AncillaryNode());
 
   // A drag that holds a skeleton node moves nothing, and says why; MoveNodes never moves one.
   const int Shown = Script.Shown().size();
-  EXPECT_FALSE(ReleaseMouse(Project, A, Layout.FInputNode, {A, Layout.FBinNode}, Script.Dialogs()));
+  EXPECT_FALSE(ReleaseMouse(Project, A, Layout.InputNode(), {A, Layout.BinNode()}, Script.Dialogs()));
   EXPECT_EQ(Script.Shown().size(), Shown + 1);
-  EXPECT_EQ(Layout.FBinNode->Parent(), Layout.Root());
-  EXPECT_EQ(A->Parent(), Layout.FAncillaryNode);
-  MoveNodes(Project, Layout.FInputNode, {Layout.FBinNode, Layout.FSourceNode});
-  EXPECT_TRUE(Layout.FBinNode->IsTopLevel());
-  EXPECT_TRUE(Layout.FSourceNode->IsTopLevel());
+  EXPECT_EQ(Layout.BinNode()->Parent(), Layout.Root());
+  EXPECT_EQ(A->Parent(), Layout.AncillaryNode());
+  MoveNodes(Project, Layout.InputNode(), {Layout.BinNode(), Layout.SourceNode()});
+  EXPECT_TRUE(Layout.BinNode()->IsTopLevel());
+  EXPECT_TRUE(Layout.SourceNode()->IsTopLevel());
 
   // A cut node that is freed before the paste is left out.
   CutNodes(Project, B, {B}, Script.Dialogs());
@@ -280,21 +328,21 @@ TEST_F(ArchiveTreeEditTest, CutPasteReorderAndReleaseMouse) {
   EXPECT_TRUE(Project.CopiedNodes().isEmpty());
 
   // Releasing on a sibling reorders; releasing on a file moves the selection under its parent.
-  TArchiveObject* D = Layout.AddNode(Layout.FAncillaryNode, QStringLiteral("d"), ntFolder, fsManual);
+  TArchiveObject* D = Layout.AddNode(Layout.AncillaryNode(), QStringLiteral("d"), ntFolder, fsManual);
   ReleaseMouse(Project, D, C, {D});
-  EXPECT_EQ(Layout.FAncillaryNode->Child(0), D);
+  EXPECT_EQ(Layout.AncillaryNode()->Child(0), D);
   ReleaseMouse(Project, C, D, {C});
-  EXPECT_EQ(Layout.FAncillaryNode->Child(0), C);
-  TArchiveObject* E = Layout.AddNode(Layout.FAncillaryNode, QStringLiteral("/f/e.dat"), ntFile, fsManual);
+  EXPECT_EQ(Layout.AncillaryNode()->Child(0), C);
+  TArchiveObject* E = Layout.AddNode(Layout.AncillaryNode(), QStringLiteral("/f/e.dat"), ntFile, fsManual);
   ReleaseMouse(Project, E, Inside, {E});
   EXPECT_EQ(E->Parent(), A);
   ReleaseMouse(Project, C, Inside, {C});  // a folder does not go into a folder
-  EXPECT_EQ(C->Parent(), Layout.FAncillaryNode);
+  EXPECT_EQ(C->Parent(), Layout.AncillaryNode());
 }
 
 TEST_F(ArchiveTreeEditTest, DescriptionBoxAppliesTheOriginRule) {
-  TArchiveObject* Node = Layout.AddNode(Layout.FBinNode, QStringLiteral("/x/a.exe"), ntFile, fsArchiveList);
-  Node->FDescription = QStringLiteral("same");
+  TArchiveObject* Node = Layout.AddNode(Layout.BinNode(), QStringLiteral("/x/a.exe"), ntFile, fsArchiveList);
+  Node->SetDescription(QStringLiteral("same"), cmKeepMark);
   EXPECT_FALSE(SetDescriptionFromBox(Node, QStringLiteral("  same ")));
   EXPECT_EQ(Node->FileSource(), fsArchiveList);
   EXPECT_TRUE(SetDescriptionFromBox(Node, QStringLiteral(" new ")));
@@ -305,10 +353,11 @@ TEST_F(ArchiveTreeEditTest, DescriptionBoxAppliesTheOriginRule) {
 TEST_F(ArchiveTreeEditTest, ProblemColours) {
   const QString X = File(QStringLiteral("x.dat"));
   const QString Twin = File(QStringLiteral("x.dat.archive"));
-  TArchiveObject* Model = GetOrMakeModelNode(Layout, Layout.FInputNode, QStringLiteral("m"), QString());
+  TArchiveObject* Model = GetOrMakeModelNode(Layout, Layout.InputNode(), QStringLiteral("m"), QString());
   TArchiveObject* First = Layout.AddNode(Model, X, ntFile, fsManual);
   TArchiveObject* Second = Layout.AddNode(Model, Twin, ntFile, fsManual);
-  First->FDescription = Second->FDescription = QStringLiteral("d");
+  First->SetDescription(QStringLiteral("d"), cmKeepMark);
+  Second->SetDescription(QStringLiteral("d"), cmKeepMark);
   EXPECT_TRUE(IsDuplicateFile(First));
   EXPECT_TRUE(IsDuplicateFile(Second));
 
@@ -316,7 +365,7 @@ TEST_F(ArchiveTreeEditTest, ProblemColours) {
   EXPECT_TRUE(Problems.MissingDescription);  // the model itself has none
   EXPECT_TRUE(Problems.Duplicate);
   EXPECT_FALSE(Problems.MissingFileBelow);
-  EXPECT_TRUE(NodeProblems(Layout, Layout.FInputNode).MissingDescription);  // holds the model
+  EXPECT_TRUE(NodeProblems(Layout, Layout.InputNode()).MissingDescription);  // holds the model
   const QList<TProblemFill> Fills = ProblemFills(Problems);
   ASSERT_EQ(Fills.size(), 2);
   EXPECT_EQ(Fills[0].Argb, 0xFFFFFF00u);
@@ -330,13 +379,13 @@ TEST_F(ArchiveTreeEditTest, ProblemColours) {
   EXPECT_DOUBLE_EQ(Gray[0].Opacity, 0.5);
 
   TArchiveObject* Gone = Layout.AddNode(Model, Dir.filePath(QStringLiteral("gone.dat")), ntFile, fsManual);
-  Gone->FDescription = QStringLiteral("d");
+  Gone->SetDescription(QStringLiteral("d"), cmKeepMark);
   EXPECT_TRUE(NodeProblems(Layout, Gone).MissingFileOrSlot);
   EXPECT_TRUE(NodeProblems(Layout, Model).MissingFileBelow);
-  EXPECT_TRUE(NodeProblems(Layout, Layout.FReadMeNode).MissingFileOrSlot);  // a slot without its file
-  EXPECT_TRUE(NodeProblems(Layout, Layout.FBinNode).EmptyRequiredCategory);
-  EXPECT_FALSE(NodeProblems(Layout, Layout.FNonPublicNode).EmptyRequiredCategory);
-  EXPECT_EQ(ProblemFills(NodeProblems(Layout, Layout.FNonPublicNode)).size(), 0);
+  EXPECT_TRUE(NodeProblems(Layout, Layout.ReadMeNode()).MissingFileOrSlot);  // a slot without its file
+  EXPECT_TRUE(NodeProblems(Layout, Layout.BinNode()).EmptyRequiredCategory);
+  EXPECT_FALSE(NodeProblems(Layout, Layout.NonPublicNode()).EmptyRequiredCategory);
+  EXPECT_EQ(ProblemFills(NodeProblems(Layout, Layout.NonPublicNode())).size(), 0);
 }
 
 }  // namespace
@@ -356,8 +405,8 @@ TEST_F(ArchiveTreeEditTest, TheGeorefShapefileBringsEverySideFile) {
   File(QStringLiteral("g/domain2.cpg"));
   Project.SetGeorefShapefileName(Dir.filePath(QStringLiteral("g/domain.shp")));
   QStringList Added;
-  for (int I = 0; I < Layout.FGeoRefDirNode->ChildCount(); ++I) {
-    Added.append(QDir(Dir.path()).relativeFilePath(Layout.FGeoRefDirNode->Child(I)->Text()));
+  for (int I = 0; I < Layout.GeoRefDirNode()->ChildCount(); ++I) {
+    Added.append(QDir(Dir.path()).relativeFilePath(Layout.GeoRefDirNode()->Child(I)->Text()));
   }
   Added.sort();
   QStringList Expected = Side;
@@ -373,9 +422,9 @@ TEST_F(ArchiveTreeEditTest, AddFolderTakesTheFolderWithItsFiles) {
   const QString B = File(QStringLiteral("notes/deep/b.txt"));
   QDir().mkpath(Dir.filePath(QStringLiteral("notes/empty")));
   Script.Name = {QStringLiteral("notes"), Dir.filePath(QStringLiteral("notes"))};
-  TArchiveObject* Folder = AddFolderWithFiles(Project, Layout.FSourceNode, Script.Dialogs());
+  TArchiveObject* Folder = AddFolderWithFiles(Project, Layout.SourceNode(), Script.Dialogs());
   ASSERT_NE(Folder, nullptr);
-  EXPECT_EQ(Dump(Layout.FSourceNode),
+  EXPECT_EQ(Dump(Layout.SourceNode()),
             (QStringList{"source\tntCategoryCompressed\tfsManual", "  notes\tntFolder\tfsManual",
                          "    $/notes/a.txt\tntFile\tfsManual", "    deep\tntFolder\tfsManual",
                          "      $/notes/deep/b.txt\tntFile\tfsManual", "    empty\tntFolder\tfsManual"}));
@@ -388,7 +437,7 @@ TEST_F(ArchiveTreeEditTest, AddFolderTakesTheFolderWithItsFiles) {
   // A folder made without a directory to fill it from, or emptied, is named by the check
   // (the outermost of a nest only).
   Layout.DeleteNode(Folder->GetChildByName(QStringLiteral("empty")));
-  TArchiveObject* Outer = AddFolder(Project, Layout.FSourceNode, QStringLiteral("outer"), QString());
+  TArchiveObject* Outer = AddFolder(Project, Layout.SourceNode(), QStringLiteral("outer"), QString());
   AddFolder(Project, Outer, QStringLiteral("inner"), QString());
   EXPECT_EQ(FoldersWithoutFiles(Layout),
             QStringList{QStringLiteral("The folder outer under source%1 holds no file, so the archive leaves it out")
@@ -405,7 +454,7 @@ TEST_F(ArchiveTreeEditTest, NewRulesDescribeTheFilesAlreadyInTheLayout) {
   TScriptedDialogs Quiet;
   const QStringList Names = {File(QStringLiteral("m/a.zzq")), File(QStringLiteral("m/b.yyq")),
                              File(QStringLiteral("m/c.dis")), File(QStringLiteral("m/d.nam"))};
-  TArchiveObject* Model = GetOrMakeModelNode(Layout, Layout.FInputNode, QStringLiteral("m"), Dir.filePath("m"));
+  TArchiveObject* Model = GetOrMakeModelNode(Layout, Layout.InputNode(), QStringLiteral("m"), Dir.filePath("m"));
   AddFilesToNode(Project, Model, Names, true, Quiet.Dialogs());
   ASSERT_EQ(Model->ChildCount(), 4);
   EXPECT_TRUE(SetDescriptionFromBox(Model->Child(2), QStringLiteral("Typed by the modeller")));

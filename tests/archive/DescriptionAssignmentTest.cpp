@@ -34,7 +34,7 @@ QString Describe(const TExtensionRules& ARules, const QString& AText, TExtension
   TArchiveLayout Layout;
   TArchiveObject* Model = Layout.CreateCategoryNode(QStringLiteral("model"));
   TArchiveObject* File = Layout.AddNode(Model, AText, ntFile, fsManual);
-  File->FDescription = AOldDescription;
+  File->SetDescription(AOldDescription, cmKeepMark);
   Layout.SetShouldSaveFile(false);
   ARules.AssignDescription(File, ARule);
   if (ARule) {

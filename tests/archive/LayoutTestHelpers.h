@@ -46,7 +46,7 @@ inline void DumpNode(const TArchiveObject* ANode, int ADepth, const QString& AFo
     Text.replace(AFolder, QStringLiteral("$"));
   }
   ALines.append(QString(ADepth * 2, QLatin1Char(' ')) + Text + QLatin1Char('\t') + NodeTypeName(ANode->GetNodeType()) +
-                QLatin1Char('\t') + FileSourceName(ANode->FFileSource));
+                QLatin1Char('\t') + FileSourceName(ANode->FileSource()));
   for (int I = 0; I < ANode->ChildCount(); ++I) {
     DumpNode(ANode->Child(I), ADepth + 1, AFolder, ALines);
   }

@@ -202,18 +202,18 @@ TEST_F(ModelFilesTest, ChecksPropagate) {
 // directly in it in the archive), a folder without a model becomes one; everything goes in
 // one batch, the project is changed and the nodes made are reported.
 TEST_F(ModelFilesTest, FilesGoIntoModelsAndFolders) {
-  TArchiveObject* M1 = GetOrMakeModelNode(Layout, Layout.FInputNode, QStringLiteral("m1"), P("m1"));
+  TArchiveObject* M1 = GetOrMakeModelNode(Layout, Layout.InputNode(), QStringLiteral("m1"), P("m1"));
   Layout.SetShouldSaveFile(false);
   Fill({QStringLiteral("m1/a.dis"), QStringLiteral("m1/sub/b.dis"), QStringLiteral("m1/sub/c.dis"),
         QStringLiteral("m2/d.nam.archive"), QStringLiteral("m2/e.lst"), QStringLiteral("m2/f.zzq")});
   const TModelFilesAddResult Result = Files.AddCheckedFiles();
-  EXPECT_EQ(Category(Layout.FInputNode),
+  EXPECT_EQ(Category(Layout.InputNode()),
             (QStringList{"m1\tntModel\tfsManual", "  $/m1/a.dis\tntFile\tfsManual", "  sub\tntFolder\tfsManual",
                          "    $/m1/sub/b.dis\tntFile\tfsManual", "    $/m1/sub/c.dis\tntFile\tfsManual",
                          "m2\tntModel\tfsManual", "  $/m2/d.nam.archive\tntFile\tfsManual"}));
-  EXPECT_EQ(Category(Layout.FOutputNode),
+  EXPECT_EQ(Category(Layout.OutputNode()),
             (QStringList{"m2\tntModel\tfsManual", "  $/m2/e.lst\tntFile\tfsManual"}));
-  EXPECT_EQ(Layout.FAncillaryNode->ChildCount(), 0);
+  EXPECT_EQ(Layout.AncillaryNode()->ChildCount(), 0);
   EXPECT_EQ(Result.FilesAdded, 5);
   EXPECT_EQ(Result.MadeNodes.size(), 8u);  // sub, m2 twice, five files
   EXPECT_TRUE(Project.ShouldSaveFile());
@@ -224,7 +224,7 @@ TEST_F(ModelFilesTest, FilesGoIntoModelsAndFolders) {
   EXPECT_EQ(Sub->ModelName(), QStringLiteral("sub"));
   EXPECT_EQ(Sub->Child(0)->ModelDirectory(), P("m1/sub/"));
   EXPECT_EQ(Sub->Child(0)->Description(), QStringLiteral("discretization"));
-  const TArchiveObject* M2 = Layout.FInputNode->GetChildByName(QStringLiteral("m2"));
+  const TArchiveObject* M2 = Layout.InputNode()->GetChildByName(QStringLiteral("m2"));
   EXPECT_EQ(M2->ModelDirectory(), P("m2/"));
   EXPECT_EQ(M2->Child(0)->Description(), QStringLiteral("name file"));
   // Where the files land in the archive: every file of the sub-folder directly inside it.
@@ -264,7 +264,7 @@ TEST_F(ModelFilesTest, ProgramSuffixesAndTheTrackwellSibling) {
   }
 
   Files.AddCheckedFiles();
-  EXPECT_EQ(Category(Layout.FInputNode),
+  EXPECT_EQ(Category(Layout.InputNode()),
             (QStringList{"m1\tntModel\tfsManual", "  $/m1/a.dis\tntFile\tfsManual", "m1_Trackwell\tntModel\tfsManual",
                          "  $/m1/a.sloc1\tntFile\tfsManual", "  $/m1/b.sloc2\tntFile\tfsManual",
                          "  $/m1/run.mpsim\tntFile\tfsManual", "m3_Other\tntModel\tfsManual",
@@ -272,9 +272,9 @@ TEST_F(ModelFilesTest, ProgramSuffixesAndTheTrackwellSibling) {
                          "  $/m3/z.zbr\tntFile\tfsManual", "Other_runs\tntModel\tfsManual",
                          "  $/Other_runs/o.oth\tntFile\tfsManual", "Run_TALLYWICK\tntModel\tfsManual",
                          "  $/Run_TALLYWICK/z.zbr\tntFile\tfsManual"}));
-  EXPECT_EQ(Category(Layout.FOutputNode),
+  EXPECT_EQ(Category(Layout.OutputNode()),
             (QStringList{"m3_SOLUTEX\tntModel\tfsManual", "  $/m3/c.ucn\tntFile\tfsManual"}));
-  const TArchiveObject* Sibling = Layout.FInputNode->GetChildByName(QStringLiteral("m1_Trackwell"));
+  const TArchiveObject* Sibling = Layout.InputNode()->GetChildByName(QStringLiteral("m1_Trackwell"));
   EXPECT_EQ(Sibling->ModelDirectory(), P("m1/"));
   EXPECT_EQ(Sibling->Child(0)->ModelDirectory(), P("m1/"));
   EXPECT_EQ(Sibling->Child(0)->Description(), QStringLiteral("starting locations"));
@@ -285,7 +285,7 @@ TEST_F(ModelFilesTest, ProgramSuffixesAndTheTrackwellSibling) {
   TArchiveLayout& L = Layout;
   L.DeleteNode(const_cast<TArchiveObject*>(Sibling));
   EXPECT_EQ(Files.AddCheckedFiles().FilesAdded, 3);
-  const TArchiveObject* Again = L.FInputNode->GetChildByName(QStringLiteral("m1_Trackwell"));
+  const TArchiveObject* Again = L.InputNode()->GetChildByName(QStringLiteral("m1_Trackwell"));
   ASSERT_NE(Again, nullptr);
   EXPECT_EQ(Again->ModelDirectory(), P("m1/"));
   EXPECT_EQ(Again->ChildCount(), 3);
@@ -328,12 +328,12 @@ TEST_F(ModelFilesTest, NothingCheckedChangesNothing) {
 TEST_F(ModelFilesTest, CategoriesAreTopLevelNodes) {
   Fill({QStringLiteral("m1/a.dis"), QStringLiteral("m1/output/b.dis"), QStringLiteral("m1/output/c.lst"),
         QStringLiteral("m1/d.shp")});
-  Layout.DeleteNode(Layout.FAncillaryNode);
+  Layout.DeleteNode(Layout.AncillaryNode());
   Files.AddCheckedFiles();
-  const TArchiveObject* Folder = Layout.FInputNode->GetChildByName(QStringLiteral("m1"))->GetChildByName(QStringLiteral("output"));
+  const TArchiveObject* Folder = Layout.InputNode()->GetChildByName(QStringLiteral("m1"))->GetChildByName(QStringLiteral("output"));
   ASSERT_NE(Folder, nullptr);
   EXPECT_EQ(Folder->ChildCount(), 1);
-  EXPECT_EQ(Category(Layout.FOutputNode), (QStringList{"output\tntModel\tfsManual", "  $/m1/output/c.lst\tntFile\tfsManual"}));
+  EXPECT_EQ(Category(Layout.OutputNode()), (QStringList{"output\tntModel\tfsManual", "  $/m1/output/c.lst\tntFile\tfsManual"}));
   const TArchiveObject* Ancillary = Layout.TopLevel(Layout.TopLevelCount() - 1);
   EXPECT_EQ(Ancillary->Text(), QStringLiteral("ancillary"));
   EXPECT_EQ(Ancillary->ModelName(), QStringLiteral("ancillary"));
@@ -344,20 +344,9 @@ TEST_F(ModelFilesTest, CategoriesAreTopLevelNodes) {
 TEST_F(ModelFilesTest, OneBatchOfUpdates) {
   struct TCounter : IArchiveLayoutObserver {
     int Batches = 0, Depth = 0, InsertsOutside = 0;
-    void NodesAboutToBeInserted(TArchiveObject*, int, int) override {}
     void NodesInserted(TArchiveObject*, int, int) override { InsertsOutside += Depth == 0 ? 1 : 0; }
-    void NodesAboutToBeRemoved(TArchiveObject*, int, int) override {}
-    void NodesRemoved(TArchiveObject*, int, int) override {}
-    void NodesAboutToBeMoved(TArchiveObject*, int, int, TArchiveObject*, int) override {}
-    void NodesMoved(TArchiveObject*, int, int, TArchiveObject*, int) override {}
-    void LayoutAboutToBeReordered(TArchiveObject*) override {}
-    void LayoutReordered(TArchiveObject*) override {}
-    void NodeChanged(TArchiveObject*) override {}
-    void LayoutAboutToBeReset() override {}
-    void LayoutReset() override {}
     void UpdateBegun() override { Batches += Depth++ == 0 ? 1 : 0; }
     void UpdateEnded() override { --Depth; }
-    void LayoutStateChanged(TLayoutState) override {}
   } Counter;
   Fill({QStringLiteral("m1/a.dis"), QStringLiteral("m1/a.lst"), QStringLiteral("m1/a.shp")});
   Layout.AddObserver(&Counter);
@@ -453,10 +442,10 @@ TEST_F(ModelFilesTest, NameFilesDecideForTheirFolders) {
   EXPECT_EQ(Files.NameFileReach().Missing, QStringList{P("run/gone.wel")});
 
   Files.AddCheckedFiles();
-  EXPECT_EQ(Category(Layout.FInputNode),
+  EXPECT_EQ(Category(Layout.InputNode()),
             (QStringList{"other\tntModel\tfsManual", "  $/other/b.dis\tntFile\tfsManual", "run\tntModel\tfsManual",
                          "  $/run/a.dis\tntFile\tfsManual", "  $/run/a.nam\tntFile\tfsManual"}));
-  EXPECT_EQ(Category(Layout.FOutputNode),
+  EXPECT_EQ(Category(Layout.OutputNode()),
             (QStringList{"run\tntModel\tfsManual", "  $/run/a.hds\tntFile\tfsManual", "  $/run/a.lst\tntFile\tfsManual",
                          "  $/run/a.sfrx\tntFile\tfsManual"}));
 }
@@ -480,18 +469,18 @@ TEST_F(ModelFilesTest, SameNamedFoldersInDifferentPlacesStayDifferentModels) {
   Fill({QStringLiteral("runs/A/case1/a.dis"), QStringLiteral("runs/B/case1/b.dis"),
         QStringLiteral("runs/B/case1/sub/c.dis")});
   Files.AddCheckedFiles();
-  EXPECT_EQ(Category(Layout.FInputNode),
+  EXPECT_EQ(Category(Layout.InputNode()),
             (QStringList{"case1\tntModel\tfsManual", "  $/runs/A/case1/a.dis\tntFile\tfsManual",
                          "B_case1\tntModel\tfsManual", "  $/runs/B/case1/b.dis\tntFile\tfsManual",
                          "  sub\tntFolder\tfsManual", "    $/runs/B/case1/sub/c.dis\tntFile\tfsManual"}));
-  EXPECT_EQ(Layout.FInputNode->GetChildByName(QStringLiteral("B_case1"))->ModelDirectory(), P("runs/B/case1/"));
+  EXPECT_EQ(Layout.InputNode()->GetChildByName(QStringLiteral("B_case1"))->ModelDirectory(), P("runs/B/case1/"));
   const QStringList Before = DumpTree(Layout, Dir.path());
   EXPECT_EQ(Files.AddCheckedFiles().FilesAdded, 0);
   EXPECT_EQ(DumpTree(Layout, Dir.path()), Before);
 
   TScriptedDialogs Script;
-  DropOnNode(Project, Layout.FSourceNode, {P("runs/A/case1"), P("runs/B/case1")}, Script.Dialogs());
-  const TArchiveObject* Source = Layout.FSourceNode;
+  DropOnNode(Project, Layout.SourceNode(), {P("runs/A/case1"), P("runs/B/case1")}, Script.Dialogs());
+  const TArchiveObject* Source = Layout.SourceNode();
   ASSERT_EQ(Source->ChildCount(), 2);
   EXPECT_EQ(Source->Child(0)->Text(), QStringLiteral("case1"));
   EXPECT_EQ(Source->Child(1)->Text(), QStringLiteral("B_case1"));

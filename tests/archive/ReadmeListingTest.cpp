@@ -65,10 +65,10 @@ class ReadmeListingTest : public TLayoutSourcesTest {
 // A user category and the output models are listed by every command that lists the layout,
 // as the archive holds their zips.
 TEST_F(ReadmeListingTest, EveryCommandListsTheUserCategoriesAndTheModelsOfEveryCategory) {
-  File(Layout.FReadMeNode, Source(QStringLiteral("docs/readme.txt"), "Lake\r\n"), QStringLiteral("Readme"));
-  TArchiveObject* Regional = Model(Layout.FInputNode, QStringLiteral("Regional"), QStringLiteral("The regional model."));
+  File(Layout.ReadMeNode(), Source(QStringLiteral("docs/readme.txt"), "Lake\r\n"), QStringLiteral("Readme"));
+  TArchiveObject* Regional = Model(Layout.InputNode(), QStringLiteral("Regional"), QStringLiteral("The regional model."));
   File(Regional, Source(QStringLiteral("regional/run.nam")), QStringLiteral("Name file"));
-  TArchiveObject* Heads = Model(Layout.FOutputNode, QStringLiteral("Regional"), QStringLiteral("Its simulated heads."));
+  TArchiveObject* Heads = Model(Layout.OutputNode(), QStringLiteral("Regional"), QStringLiteral("Its simulated heads."));
   File(Heads, Source(QStringLiteral("regional/run.hds")), QStringLiteral("Heads"));
   TArchiveObject* Extra = Layout.CreateCategoryNode(QStringLiteral("fielddata"));
   TArchiveObject* Survey = Model(Extra, QStringLiteral("Survey"), QStringLiteral("The survey of 2024."));
@@ -94,13 +94,13 @@ TEST_F(ReadmeListingTest, EveryCommandListsTheUserCategoriesAndTheModelsOfEveryC
 // A folder with files gets its heading and description in the listing, where its files are
 // listed, and the zip that packs it names it in its record.
 TEST_F(ReadmeListingTest, AFolderWithFilesHasItsHeadingAndDescription) {
-  File(Layout.FReadMeNode, Source(QStringLiteral("docs/readme.txt"), "Lake\r\n"), QStringLiteral("Readme"));
-  Layout.FSourceNode->SetDescription(QStringLiteral("Source code."));
-  TArchiveObject* Tools = Layout.AddNode(Layout.FSourceNode, QStringLiteral("tools"), ntFolder, fsManual);
+  File(Layout.ReadMeNode(), Source(QStringLiteral("docs/readme.txt"), "Lake\r\n"), QStringLiteral("Readme"));
+  Layout.SourceNode()->SetDescription(QStringLiteral("Source code."));
+  TArchiveObject* Tools = Layout.AddNode(Layout.SourceNode(), QStringLiteral("tools"), ntFolder, fsManual);
   Tools->SetModelDirectory(Sources + QStringLiteral("tools/"));
   Tools->SetDescription(QStringLiteral("Scripts that prepare the wells."));
   File(Tools, Source(QStringLiteral("tools/wells.py")), QStringLiteral("Well script"));
-  TArchiveObject* Empty = Layout.AddNode(Layout.FSourceNode, QStringLiteral("empty"), ntFolder, fsManual);
+  TArchiveObject* Empty = Layout.AddNode(Layout.SourceNode(), QStringLiteral("empty"), ntFolder, fsManual);
   Empty->SetDescription(QStringLiteral("Holds nothing."));
 
   const QStringList Readme = UpdatedReadme();
@@ -135,11 +135,11 @@ TEST_F(ReadmeListingTest, AFolderWithFilesHasItsHeadingAndDescription) {
 // running on below the last model's files as if they were its own; the models' listing has no
 // such heading.
 TEST_F(ReadmeListingTest, TheWebreleaseFilesHaveTheirHeading) {
-  File(Layout.FReadMeNode, Source(QStringLiteral("docs/readme.txt"), "Lake\r\n"), QStringLiteral("Readme"));
-  TArchiveObject* Heads = Model(Layout.FOutputNode, QStringLiteral("Regional"), QStringLiteral("Its simulated heads."));
+  File(Layout.ReadMeNode(), Source(QStringLiteral("docs/readme.txt"), "Lake\r\n"), QStringLiteral("Readme"));
+  TArchiveObject* Heads = Model(Layout.OutputNode(), QStringLiteral("Regional"), QStringLiteral("Its simulated heads."));
   File(Heads, Source(QStringLiteral("regional/run.hds")), QStringLiteral("Heads"));
-  File(Layout.FWebReleaseNode, Source(QStringLiteral("web/thumb.png")), QStringLiteral("Thumbnail"));
-  File(Layout.FWebReleaseNode, Source(QStringLiteral("web/lake.xml")), QStringLiteral("Metadata"));
+  File(Layout.WebReleaseNode(), Source(QStringLiteral("web/thumb.png")), QStringLiteral("Thumbnail"));
+  File(Layout.WebReleaseNode(), Source(QStringLiteral("web/lake.xml")), QStringLiteral("Metadata"));
 
   const QStringList Readme = UpdatedReadme();
   const qsizetype Heading = Readme.indexOf(QStringLiteral("    \\webrelease\\"));
@@ -156,8 +156,8 @@ TEST_F(ReadmeListingTest, TheWebreleaseFilesHaveTheirHeading) {
   EXPECT_FALSE(Exported(dwModel).join(QLatin1Char('\n')).contains(QStringLiteral("webrelease")));
 
   // An empty webrelease folder has no heading.
-  Layout.DeleteNode(Layout.FWebReleaseNode->Child(1));
-  Layout.DeleteNode(Layout.FWebReleaseNode->Child(0));
+  Layout.DeleteNode(Layout.WebReleaseNode()->Child(1));
+  Layout.DeleteNode(Layout.WebReleaseNode()->Child(0));
   EXPECT_FALSE(UpdatedReadme().join(QLatin1Char('\n')).contains(QStringLiteral("webrelease")));
 }
 
@@ -165,14 +165,14 @@ TEST_F(ReadmeListingTest, TheWebreleaseFilesHaveTheirHeading) {
 // layout read back (as `ravelstow create` reads it): the georef and webrelease files keep the
 // order they were added in.
 TEST_F(ReadmeListingTest, TheLayoutAsMadeAndAsReadBackWriteTheSameReadme) {
-  File(Layout.FReadMeNode, Source(QStringLiteral("docs/readme.txt"), "Lake\r\n"), QStringLiteral("Readme"));
+  File(Layout.ReadMeNode(), Source(QStringLiteral("docs/readme.txt"), "Lake\r\n"), QStringLiteral("Readme"));
   AddFileNodes(Layout, Project.ExtensionRules(),
-               Layout.FGeoRefDirNode,
+               Layout.GeoRefDirNode(),
                {Source(QStringLiteral("gis/outline.shp")), Source(QStringLiteral("gis/outline.shx")),
                 Source(QStringLiteral("gis/outline.dbf"))});
-  AddFileNodes(Layout, Project.ExtensionRules(), Layout.FWebReleaseNode,
+  AddFileNodes(Layout, Project.ExtensionRules(), Layout.WebReleaseNode(),
                {Source(QStringLiteral("web/thumb.png")), Source(QStringLiteral("web/meta.xml"), "<metadata/>")});
-  TArchiveObject* Regional = Model(Layout.FInputNode, QStringLiteral("Regional"), QStringLiteral("The regional model."));
+  TArchiveObject* Regional = Model(Layout.InputNode(), QStringLiteral("Regional"), QStringLiteral("The regional model."));
   File(Regional, Source(QStringLiteral("regional/run.nam")), QStringLiteral("Name file"));
   const auto CreatedReadme = [&](TArchiveProject& AProject, const QString& AName) {
     TArchiveSaver Saver;

@@ -33,16 +33,16 @@ class SaverUpdateTest : public TLayoutSourcesTest {
   void SetUp() override { QDir().mkpath(Archive); }
 
   void FillLayout() {
-    File(Layout.FReadMeNode, Source(QStringLiteral("docs/readme.txt"), "Lake\r\n"));
-    File(Layout.FGeoRefNode, Source(QStringLiteral("docs/modelgeoref.txt"), "upper_left 0 0\r\n"));
-    File(Layout.FBinNode, Source(QStringLiteral("bin/solver.exe"), QByteArray(1048576, 'x')), QStringLiteral("Solver"));
-    Regional = Layout.AddNode(Layout.FInputNode, QStringLiteral("Regional"), ntModel, fsManual);
+    File(Layout.ReadMeNode(), Source(QStringLiteral("docs/readme.txt"), "Lake\r\n"));
+    File(Layout.GeoRefNode(), Source(QStringLiteral("docs/modelgeoref.txt"), "upper_left 0 0\r\n"));
+    File(Layout.BinNode(), Source(QStringLiteral("bin/solver.exe"), QByteArray(1048576, 'x')), QStringLiteral("Solver"));
+    Regional = Layout.AddNode(Layout.InputNode(), QStringLiteral("Regional"), ntModel, fsManual);
     Regional->SetModelDirectory(Sources + QStringLiteral("regional/"));
     Regional->SetDescription(QStringLiteral("The regional flow model."));
     File(Regional, Source(QStringLiteral("regional/run.nam")), QStringLiteral("Name file"));
     File(Regional, Source(QStringLiteral("regional/arrays/top.ref")), QStringLiteral("Top"));
-    File(Layout.FWebReleaseNode, Source(QStringLiteral("web/thumbnail.png"), "png"), QStringLiteral("Thumbnail"));
-    File(Layout.FWebReleaseNode, Source(QStringLiteral("web/metadata.xml"), MetadataXml), QStringLiteral("Metadata"));
+    File(Layout.WebReleaseNode(), Source(QStringLiteral("web/thumbnail.png"), "png"), QStringLiteral("Thumbnail"));
+    File(Layout.WebReleaseNode(), Source(QStringLiteral("web/metadata.xml"), MetadataXml), QStringLiteral("Metadata"));
   }
 
   void Configure(TArchiveSaver& ASaver) {
@@ -100,7 +100,7 @@ TEST_F(SaverUpdateTest, UpdateMetaDataListsEveryFileInTheOrderOfCreation) {
 
 TEST_F(SaverUpdateTest, PerModelZipsGetTheirModelsDescriptionAndSizesAreInMegabytes) {
   FillLayout();
-  File(Layout.FInputNode, Source(QStringLiteral("loose.ref"), "1"), QStringLiteral("Loose reference file"));
+  File(Layout.InputNode(), Source(QStringLiteral("loose.ref"), "1"), QStringLiteral("Loose reference file"));
   TArchiveSaver Creator;
   Configure(Creator);
   Creator.PackingLimit = 1;

@@ -23,13 +23,13 @@ TEST(TreePopupEnabling, AtStartOnlyAddFolderOfTheSelectionEntriesIsEnabled) {
 TEST(TreePopupEnabling, AfterAClickTheSelectedNodeDecides) {
   TArchiveProject Project;
   TArchiveLayout& L = Project.Layout();
-  TArchiveObject* Model = L.AddNode(L.FInputNode, QStringLiteral("m"), ntModel, fsManual);
+  TArchiveObject* Model = L.AddNode(L.InputNode(), QStringLiteral("m"), ntModel, fsManual);
   TArchiveObject* ModelFile = L.AddNode(Model, QStringLiteral("/d/m.nam"), ntFile, fsManual);
-  TArchiveObject* WebFile = L.AddNode(L.FWebReleaseNode, QStringLiteral("/d/meta.xml"), ntFile, fsManual);
-  TArchiveObject* GeorefFile = L.AddNode(L.FGeoRefDirNode, QStringLiteral("/d/a.shp"), ntFile, fsManual);
-  TArchiveObject* Readme = L.AddNode(L.FReadMeNode, QStringLiteral("/d/readme.txt"), ntFile, fsManual);
-  TArchiveObject* Folder = L.AddNode(L.FBinNode, QStringLiteral("tools"), ntFolder, fsManual);
-  TArchiveObject* Deleted = L.AddNode(L.FOutputNode, QStringLiteral("/d/o.hds"), ntFile, fsArchiveListDeleted);
+  TArchiveObject* WebFile = L.AddNode(L.WebReleaseNode(), QStringLiteral("/d/meta.xml"), ntFile, fsManual);
+  TArchiveObject* GeorefFile = L.AddNode(L.GeoRefDirNode(), QStringLiteral("/d/a.shp"), ntFile, fsManual);
+  TArchiveObject* Readme = L.AddNode(L.ReadMeNode(), QStringLiteral("/d/readme.txt"), ntFile, fsManual);
+  TArchiveObject* Folder = L.AddNode(L.BinNode(), QStringLiteral("tools"), ntFolder, fsManual);
+  TArchiveObject* Deleted = L.AddNode(L.OutputNode(), QStringLiteral("/d/o.hds"), ntFile, fsArchiveListDeleted);
 
   struct TCase {
     const char* Name;
@@ -38,18 +38,18 @@ TEST(TreePopupEnabling, AfterAClickTheSelectedNodeDecides) {
   };
   const TCase Cases[] = {
       {"nothing selected", [] { return nullptr; }, false, false, false},
-      {"a category", [&] { return L.FInputNode; }, true, true, true},
+      {"a category", [&] { return L.InputNode(); }, true, true, true},
       {"a model", [&] { return Model; }, true, true, true},
       {"a file in a model", [&] { return ModelFile; }, true, true, true},
       {"a folder in bin", [&] { return Folder; }, true, true, true},
-      {"readme.txt with one file", [&] { return L.FReadMeNode; }, true, false, true},
+      {"readme.txt with one file", [&] { return L.ReadMeNode(); }, true, false, true},
       {"the file in readme.txt: its slot is above", [&] { return Readme; }, true, false, true},
-      {"modelgeoref.txt, empty", [&] { return L.FGeoRefNode; }, true, false, true},
-      {"webrelease", [&] { return L.FWebReleaseNode; }, true, false, true},
+      {"modelgeoref.txt, empty", [&] { return L.GeoRefNode(); }, true, false, true},
+      {"webrelease", [&] { return L.WebReleaseNode(); }, true, false, true},
       {"a file in webrelease", [&] { return WebFile; }, true, false, true},
-      {"georef", [&] { return L.FGeoRefDirNode; }, true, false, true},
+      {"georef", [&] { return L.GeoRefDirNode(); }, true, false, true},
       {"a file in georef", [&] { return GeorefFile; }, true, false, true},
-      {"source", [&] { return L.FSourceNode; }, true, true, true},
+      {"source", [&] { return L.SourceNode(); }, true, true, true},
       // A deleted file reports ntSkip, so it is its own nearest non-file node.
       {"a deleted file", [&] { return Deleted; }, true, true, true},
   };
@@ -62,9 +62,9 @@ TEST(TreePopupEnabling, AfterAClickTheSelectedNodeDecides) {
     EXPECT_EQ(E.EditName, Case.DeleteAndEditName);
   }
   // A root slot takes files while it holds fewer than two.
-  L.AddNode(L.FReadMeNode, QStringLiteral("/d/second.txt"), ntFile, fsManual);
-  EXPECT_FALSE(PopupEnablingFor(L, L.FReadMeNode).AddFile);
-  EXPECT_TRUE(PopupEnablingFor(L, L.FReadMeNode).Delete);
+  L.AddNode(L.ReadMeNode(), QStringLiteral("/d/second.txt"), ntFile, fsManual);
+  EXPECT_FALSE(PopupEnablingFor(L, L.ReadMeNode()).AddFile);
+  EXPECT_TRUE(PopupEnablingFor(L, L.ReadMeNode()).Delete);
 }
 
 TEST(TreePopupEnabling, PreviewShowsOnlyAnExistingFile) {
@@ -73,12 +73,12 @@ TEST(TreePopupEnabling, PreviewShowsOnlyAnExistingFile) {
   TArchiveLayout& L = Project.Layout();
   const QString Existing = Dir.filePath(QStringLiteral("a.txt"));
   WriteTestFile(Existing, "x");
-  TArchiveObject* File = L.AddNode(L.FBinNode, Existing, ntFile, fsManual);
+  TArchiveObject* File = L.AddNode(L.BinNode(), Existing, ntFile, fsManual);
   EXPECT_EQ(DocumentToPreview(File), Existing);
-  EXPECT_EQ(DocumentToPreview(L.AddNode(L.FBinNode, Dir.filePath(QStringLiteral("gone.txt")), ntFile, fsManual)),
+  EXPECT_EQ(DocumentToPreview(L.AddNode(L.BinNode(), Dir.filePath(QStringLiteral("gone.txt")), ntFile, fsManual)),
             QString());
-  EXPECT_EQ(DocumentToPreview(L.AddNode(L.FBinNode, Dir.path(), ntFolder, fsManual)), QString());
-  EXPECT_EQ(DocumentToPreview(L.AddNode(L.FBinNode, Existing, ntFile, fsArchiveListDeleted)), QString());
+  EXPECT_EQ(DocumentToPreview(L.AddNode(L.BinNode(), Dir.path(), ntFolder, fsManual)), QString());
+  EXPECT_EQ(DocumentToPreview(L.AddNode(L.BinNode(), Existing, ntFile, fsArchiveListDeleted)), QString());
   EXPECT_EQ(DocumentToPreview(nullptr), QString());
 }
 

@@ -72,8 +72,8 @@ class ArchiveListsFrameTest : public ::testing::Test {
   }
   QStringList Models() const {
     QStringList Names;
-    for (int I = 0; I < Layout.FInputNode->ChildCount(); ++I) {
-      Names.append(Layout.FInputNode->Child(I)->Text());
+    for (int I = 0; I < Layout.InputNode()->ChildCount(); ++I) {
+      Names.append(Layout.InputNode()->Child(I)->Text());
     }
     return Names;
   }
@@ -197,8 +197,8 @@ TEST_F(ArchiveListsFrameTest, AddNameFileTakesNameFilesBesideTheLists) {
   EXPECT_EQ(Script.FileDialogs.last().Request.Filter, QStringLiteral("Name files(*.nam *.mfn *.mt_nam *.mpn *.mpsim)"));
   EXPECT_EQ(Layout.ArchiveLists(), (QStringList{A, NameFile}));
   EXPECT_EQ(Models(), (QStringList{QStringLiteral("alpha"), QStringLiteral("flow")}));
-  ASSERT_EQ(Layout.FOutputNode->ChildCount(), 1);
-  EXPECT_EQ(Layout.FOutputNode->Child(0)->Child(0)->Text(), Dir.filePath(QStringLiteral("flow/flow.lst")));
+  ASSERT_EQ(Layout.OutputNode()->ChildCount(), 1);
+  EXPECT_EQ(Layout.OutputNode()->Child(0)->Child(0)->Text(), Dir.filePath(QStringLiteral("flow/flow.lst")));
   EXPECT_EQ(Frame->lstArchives->model()->rowCount(), 2);
 
   Script.ChosenNames.clear();

@@ -44,7 +44,7 @@ class ArchiveTreeFrameTest : public ::testing::Test {
 
   void SetUp() override {
     for (const char* Name : {"a", "b"}) {
-      TArchiveObject* M = GetOrMakeModelNode(Layout, Layout.FInputNode, QString::fromLatin1(Name), Dir.path());
+      TArchiveObject* M = GetOrMakeModelNode(Layout, Layout.InputNode(), QString::fromLatin1(Name), Dir.path());
       M->SetDescription(QStringLiteral("model"));
       for (const char* File : {"x.nam", "x.dis"}) {
         TArchiveObject* F = Layout.AddNode(M, MakeFile(QStringLiteral("%1/%2").arg(QLatin1String(Name), QLatin1String(File))),
@@ -105,7 +105,7 @@ class ArchiveTreeFrameTest : public ::testing::Test {
 
 TEST_F(ArchiveTreeFrameTest, ThePopupsEnablingIsTheCoresAtStartAndAfterEachClick) {
   EXPECT_EQ(Shown(), PopupEnablingAtStart());
-  for (TArchiveObject* Node : {Layout.FWebReleaseNode, ModelA->Child(0), Layout.FReadMeNode, Layout.FInputNode}) {
+  for (TArchiveObject* Node : {Layout.WebReleaseNode(), ModelA->Child(0), Layout.ReadMeNode(), Layout.InputNode()}) {
     SCOPED_TRACE(Node->Text().toStdString());
     Click(Node);
     EXPECT_EQ(Frame->SelectedNode(), Node);
@@ -131,10 +131,10 @@ TEST_F(ArchiveTreeFrameTest, DraggingTwoSelectedModelsOntoACategoryMovesBoth) {
   QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, Centre(ModelA));
   ASSERT_EQ(Frame->SelectedNodes().size(), 2);
   std::unique_ptr<QMimeData> Data(OwnDrag());
-  EXPECT_TRUE(Drop(Layout.FOutputNode, Data.get()));
-  EXPECT_EQ(ModelA->Parent(), Layout.FOutputNode);
-  EXPECT_EQ(ModelB->Parent(), Layout.FOutputNode);
-  EXPECT_EQ(Layout.FInputNode->ChildCount(), 0);
+  EXPECT_TRUE(Drop(Layout.OutputNode(), Data.get()));
+  EXPECT_EQ(ModelA->Parent(), Layout.OutputNode());
+  EXPECT_EQ(ModelB->Parent(), Layout.OutputNode());
+  EXPECT_EQ(Layout.InputNode()->ChildCount(), 0);
   EXPECT_TRUE(Project.ShouldSaveFile());
 }
 
@@ -142,8 +142,8 @@ TEST_F(ArchiveTreeFrameTest, DroppingARowOnASiblingReordersAndOnAFileMovesUnderI
   QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, Centre(ModelB));
   std::unique_ptr<QMimeData> Data(OwnDrag());
   EXPECT_TRUE(Drop(ModelA, Data.get()));
-  EXPECT_EQ(Layout.FInputNode->Child(0), ModelB);  // b took a's place
-  EXPECT_EQ(Layout.FInputNode->Child(1), ModelA);
+  EXPECT_EQ(Layout.InputNode()->Child(0), ModelB);  // b took a's place
+  EXPECT_EQ(Layout.InputNode()->Child(1), ModelA);
 
   // A file of b dropped on a file of a goes into a.
   TArchiveObject* File = ModelB->Child(0);
@@ -163,25 +163,25 @@ TEST_F(ArchiveTreeFrameTest, AFolderDroppedFromTheFileManagerBecomesAFolderNodeW
   auto* Data = new QMimeData;
   Data->setUrls({QUrl::fromLocalFile(Dir.filePath(QStringLiteral("drop")))});
   std::unique_ptr<QMimeData> Owner(Data);
-  EXPECT_TRUE(Drop(Layout.FBinNode, Data));
+  EXPECT_TRUE(Drop(Layout.BinNode(), Data));
   EXPECT_EQ(Script.Questions(), QStringList{QStringLiteral("Should these files be part of a new folder?")});
-  TArchiveObject* Folder = Layout.FBinNode->GetChildByName(QStringLiteral("drop"));
+  TArchiveObject* Folder = Layout.BinNode()->GetChildByName(QStringLiteral("drop"));
   ASSERT_NE(Folder, nullptr);
-  EXPECT_EQ(Folder->FNodeType, ntFolder);
+  EXPECT_EQ(Folder->StoredNodeType(), ntFolder);
   QStringList Files;
   for (int I = 0; I < Folder->ChildCount(); ++I) {
     Files.append(QFileInfo(Folder->Child(I)->Text()).fileName());
   }
   Files.sort();
   EXPECT_EQ(Files, (QStringList{QStringLiteral("one.f"), QStringLiteral("three.f"), QStringLiteral("two.f")}));
-  EXPECT_EQ(Frame->SelectedNode(), Layout.FBinNode);  // the row dropped on is selected
+  EXPECT_EQ(Frame->SelectedNode(), Layout.BinNode());  // the row dropped on is selected
 
   // A file dropped on a file of a model goes to the model's category.
   Data = new QMimeData;
   Owner.reset(Data);
   Data->setUrls({QUrl::fromLocalFile(MakeFile(QStringLiteral("loose.txt")))});
   EXPECT_TRUE(Drop(ModelA->Child(0), Data));
-  EXPECT_NE(Layout.FInputNode->GetChildByName(Dir.filePath(QStringLiteral("loose.txt"))), nullptr);
+  EXPECT_NE(Layout.InputNode()->GetChildByName(Dir.filePath(QStringLiteral("loose.txt"))), nullptr);
 }
 
 TEST_F(ArchiveTreeFrameTest, TheKeysRunDeleteEditNameCutPasteAndReorder) {
@@ -191,7 +191,7 @@ TEST_F(ArchiveTreeFrameTest, TheKeysRunDeleteEditNameCutPasteAndReorder) {
   EXPECT_EQ(Script.Questions(), QStringList{QStringLiteral("Are you sure you want to delete a?\n\nThe files below "
                                                           "it stay on disk; only their places in the archive are "
                                                           "removed.")});
-  EXPECT_EQ(Layout.FInputNode->GetChildByName(QStringLiteral("a")), nullptr);
+  EXPECT_EQ(Layout.InputNode()->GetChildByName(QStringLiteral("a")), nullptr);
 
   Click(ModelB);
   NameAnswer = {QStringLiteral("renamed"), QString()};
@@ -205,16 +205,16 @@ TEST_F(ArchiveTreeFrameTest, TheKeysRunDeleteEditNameCutPasteAndReorder) {
   Click(File);
   QTest::keyClick(Frame->Tree(), Qt::Key_X, Qt::ControlModifier);
   EXPECT_EQ(Frame->PasteItem(), nullptr);
-  Frame->Tree()->setCurrentIndex(Frame->Model()->IndexOf(Layout.FOutputNode));
+  Frame->Tree()->setCurrentIndex(Frame->Model()->IndexOf(Layout.OutputNode()));
   QTest::keyClick(Frame->Tree(), Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(File->Parent(), Layout.FOutputNode);
+  EXPECT_EQ(File->Parent(), Layout.OutputNode());
 
   // Ctrl+Up puts the current node before its sibling.
-  Frame->Tree()->setCurrentIndex(Frame->Model()->IndexOf(Layout.FOutputNode));
+  Frame->Tree()->setCurrentIndex(Frame->Model()->IndexOf(Layout.OutputNode()));
   QTest::keyClick(Frame->Tree(), Qt::Key_Up, Qt::ControlModifier);
-  EXPECT_EQ(Layout.TopLevel(4), Layout.FOutputNode);
-  EXPECT_EQ(Layout.TopLevel(5), Layout.FInputNode);
-  EXPECT_EQ(Frame->Model()->Node(Frame->Tree()->currentIndex()), Layout.FOutputNode);
+  EXPECT_EQ(Layout.TopLevel(4), Layout.OutputNode());
+  EXPECT_EQ(Layout.TopLevel(5), Layout.InputNode());
+  EXPECT_EQ(Frame->Model()->Node(Frame->Tree()->currentIndex()), Layout.OutputNode());
 
   // Paste with nothing pressed since the cut is refused.
   Click(ModelB->Child(0));
@@ -229,7 +229,7 @@ TEST_F(ArchiveTreeFrameTest, TheKeysRunDeleteEditNameCutPasteAndReorder) {
 }
 
 TEST_F(ArchiveTreeFrameTest, F2OpensTheNameDialogAndItsOKRenamesAFolder) {
-  TArchiveObject* Folder = GetOrMakeModelNode(Layout, Layout.FBinNode, QStringLiteral("tools"), Dir.path());
+  TArchiveObject* Folder = GetOrMakeModelNode(Layout, Layout.BinNode(), QStringLiteral("tools"), Dir.path());
   Folder->SetNodeType(ntFolder);
   Frame->SetAskName(Frame->NameDialog().AskNameFunction());
   Click(Folder);
@@ -251,20 +251,20 @@ TEST_F(ArchiveTreeFrameTest, F2OpensTheNameDialogAndItsOKRenamesAFolder) {
 
 TEST_F(ArchiveTreeFrameTest, TheDescriptionBoxShowsThePressedNodeAndEditsIt) {
   TArchiveObject* Listed = Layout.AddNode(ModelA, MakeFile(QStringLiteral("a/l.txt")), ntFile, fsArchiveList);
-  Listed->FDescription = QStringLiteral("from the list");
+  Listed->SetDescription(QStringLiteral("from the list"), cmKeepMark);
   Frame->Tree()->expandAll();
   Project.SetShouldSaveFile(false);
   Click(Listed);
   EXPECT_TRUE(Frame->memoDescription->isEnabled());
   EXPECT_EQ(Frame->memoDescription->toPlainText(), QStringLiteral("from the list"));
-  EXPECT_EQ(Listed->FFileSource, fsArchiveList);  // filling the box is no edit
+  EXPECT_EQ(Listed->FileSource(), fsArchiveList);  // filling the box is no edit
   EXPECT_FALSE(Project.ShouldSaveFile());
 
   Frame->memoDescription->setFocus();
   Frame->memoDescription->moveCursor(QTextCursor::End);
   QTest::keyClicks(Frame->memoDescription, QStringLiteral(" now edited "));
-  EXPECT_EQ(Listed->FDescription, QStringLiteral("from the list now edited"));  // trimmed
-  EXPECT_EQ(Listed->FFileSource, fsArchiveListEdited);
+  EXPECT_EQ(Listed->Description(), QStringLiteral("from the list now edited"));  // trimmed
+  EXPECT_EQ(Listed->FileSource(), fsArchiveListEdited);
 
   // "Cut" and "Paste" with the focus in the box copy its selected text (leaving it) and paste.
   const QString Typed = QStringLiteral("from the list now edited ");  // the box keeps what was typed
@@ -277,24 +277,24 @@ TEST_F(ArchiveTreeFrameTest, TheDescriptionBoxShowsThePressedNodeAndEditsIt) {
   QApplication::clipboard()->setText(QStringLiteral("pasted"));
   Frame->memoDescription->moveCursor(QTextCursor::End);
   Frame->Paste();
-  EXPECT_EQ(Listed->FDescription, QStringLiteral("from the list now edited pasted"));
+  EXPECT_EQ(Listed->Description(), QStringLiteral("from the list now edited pasted"));
   // Tab moves the focus on, as in every form; it types no tab into the description.
   QTest::keyClick(Frame->memoDescription, Qt::Key_Tab);
   QTest::keyClick(Frame->memoDescription, Qt::Key_Backtab);
-  EXPECT_EQ(Listed->FDescription, QStringLiteral("from the list now edited pasted"));
+  EXPECT_EQ(Listed->Description(), QStringLiteral("from the list now edited pasted"));
   EXPECT_FALSE(Frame->memoDescription->toPlainText().contains(QLatin1Char('\t')));
 
   // A press over no row empties and disables the box.
   QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, Viewport()->height() - 5));
   EXPECT_FALSE(Frame->memoDescription->isEnabled());
   EXPECT_EQ(Frame->memoDescription->toPlainText(), QString());
-  EXPECT_EQ(Listed->FDescription, QStringLiteral("from the list now edited pasted"));
+  EXPECT_EQ(Listed->Description(), QStringLiteral("from the list now edited pasted"));
 
   // The node shown goes away: the box is emptied.
   Click(ModelB->Child(0));
   Script.Answers = {maYes};
   Frame->DeleteNode();
-  EXPECT_EQ(Frame->memoDescription->toPlainText(), Frame->CurrentItem() ? Frame->CurrentItem()->FDescription : QString());
+  EXPECT_EQ(Frame->memoDescription->toPlainText(), Frame->CurrentItem() ? Frame->CurrentItem()->Description() : QString());
 }
 
 TEST_F(ArchiveTreeFrameTest, UndeleteOfThePopupBringsADeletedArchiveListNodeBack) {
@@ -303,9 +303,9 @@ TEST_F(ArchiveTreeFrameTest, UndeleteOfThePopupBringsADeletedArchiveListNodeBack
   Click(Listed);
   Script.Answers = {maYes};
   Frame->acDelete->trigger();
-  EXPECT_EQ(Listed->FFileSource, fsArchiveListDeleted);
+  EXPECT_EQ(Listed->FileSource(), fsArchiveListDeleted);
   Frame->acUndelete->trigger();
-  EXPECT_EQ(Listed->FFileSource, fsArchiveListEdited);
+  EXPECT_EQ(Listed->FileSource(), fsArchiveListEdited);
 }
 
 // The row of a node with several problems, painted on white: the fills lie over one another.

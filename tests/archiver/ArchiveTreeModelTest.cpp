@@ -72,12 +72,12 @@ class ArchiveTreeModelTest : public ::testing::Test {
     WriteTestFile(Dir.filePath(ARelative), "x");
     return Dir.filePath(ARelative);
   }
-  TArchiveObject* Model(const char* AName) { return Layout.FInputNode->GetChildByName(QString::fromLatin1(AName)); }
+  TArchiveObject* Model(const char* AName) { return Layout.InputNode()->GetChildByName(QString::fromLatin1(AName)); }
 };
 
 TEST_F(ArchiveTreeModelTest, StaysACorrectModelEqualToTheLayoutThroughASequenceOfEdits) {
   for (const char* Name : {"b", "a"}) {
-    TArchiveObject* M = AddModel(Project, QString::fromLatin1(Name), Dir.path(), Layout.FInputNode);
+    TArchiveObject* M = AddModel(Project, QString::fromLatin1(Name), Dir.path(), Layout.InputNode());
     AddFilesToNode(Project, M, {File(QStringLiteral("%1/x.nam").arg(QLatin1String(Name)))}, true, TreeDialogs);
   }
   const QString ListFile = Dir.filePath(QStringLiteral("run/run.axml"));
@@ -110,7 +110,7 @@ TEST_F(ArchiveTreeModelTest, StaysACorrectModelEqualToTheLayoutThroughASequenceO
        [&] {
          Script.Answers = {maYes};
          NameAnswer = {QStringLiteral("c"), Dir.path()};
-         AddFilesToNode(Project, Layout.FOutputNode, {File(QStringLiteral("c/p.f")), File(QStringLiteral("c/q.f"))},
+         AddFilesToNode(Project, Layout.OutputNode(), {File(QStringLiteral("c/p.f")), File(QStringLiteral("c/q.f"))},
                         false, TreeDialogs);
        },
        false},
@@ -125,9 +125,9 @@ TEST_F(ArchiveTreeModelTest, StaysACorrectModelEqualToTheLayoutThroughASequenceO
       {"delete an archive-list file, then undelete it",
        [&] {
          TArchiveObject* Run = nullptr;
-         for (int I = 0; I < Layout.FAncillaryNode->ChildCount() && !Run; ++I) {
-           if (Layout.FAncillaryNode->Child(I)->FFileSource == fsArchiveList) {
-             Run = Layout.FAncillaryNode->Child(I);
+         for (int I = 0; I < Layout.AncillaryNode()->ChildCount() && !Run; ++I) {
+           if (Layout.AncillaryNode()->Child(I)->FileSource() == fsArchiveList) {
+             Run = Layout.AncillaryNode()->Child(I);
            }
          }
          ASSERT_NE(Run, nullptr);
@@ -139,7 +139,7 @@ TEST_F(ArchiveTreeModelTest, StaysACorrectModelEqualToTheLayoutThroughASequenceO
       {"cut and paste two models",
        [&] {
          CutNodes(Project, Model("a"), {Model("a"), Model("b")}, TreeDialogs);
-         PasteNodes(Project, Layout.FOutputNode->GetChildByName(QStringLiteral("c")), TreeDialogs);
+         PasteNodes(Project, Layout.OutputNode()->GetChildByName(QStringLiteral("c")), TreeDialogs);
        },
        false},
       {"reorder siblings", [&] { ReleaseMouse(Project, Layout.TopLevel(9), Layout.TopLevel(2), {}); }, false},
@@ -201,7 +201,7 @@ TEST_F(ArchiveTreeModelTest, StaysACorrectModelEqualToTheLayoutThroughASequenceO
 
 TEST_F(ArchiveTreeModelTest, AViewKeepsItsExpansionAndSelectionThroughAnAddAndADelete) {
   for (const char* Name : {"a", "b", "c"}) {
-    TArchiveObject* M = AddModel(Project, QString::fromLatin1(Name), Dir.path(), Layout.FInputNode);
+    TArchiveObject* M = AddModel(Project, QString::fromLatin1(Name), Dir.path(), Layout.InputNode());
     AddFilesToNode(Project, M, {File(QStringLiteral("%1/x.nam").arg(QLatin1String(Name)))}, true, TreeDialogs);
   }
   TArchiveTreeModel TreeModel(Layout);
@@ -209,28 +209,28 @@ TEST_F(ArchiveTreeModelTest, AViewKeepsItsExpansionAndSelectionThroughAnAddAndAD
   View.setModel(&TreeModel);
   View.setSelectionMode(QAbstractItemView::ExtendedSelection);
   View.show();
-  View.expand(TreeModel.IndexOf(Layout.FInputNode));
+  View.expand(TreeModel.IndexOf(Layout.InputNode()));
   View.expand(TreeModel.IndexOf(Model("c")));
   View.selectionModel()->select(TreeModel.IndexOf(Model("c")->Child(0)), QItemSelectionModel::Select);
-  View.selectionModel()->select(TreeModel.IndexOf(Layout.FBinNode), QItemSelectionModel::Select);
+  View.selectionModel()->select(TreeModel.IndexOf(Layout.BinNode()), QItemSelectionModel::Select);
   View.selectionModel()->setCurrentIndex(TreeModel.IndexOf(Model("c")), QItemSelectionModel::Select);
 
   const auto Check = [&](const char* AWhen) {
     SCOPED_TRACE(AWhen);
-    EXPECT_TRUE(View.isExpanded(TreeModel.IndexOf(Layout.FInputNode)));
+    EXPECT_TRUE(View.isExpanded(TreeModel.IndexOf(Layout.InputNode())));
     EXPECT_TRUE(View.isExpanded(TreeModel.IndexOf(Model("c"))));
     EXPECT_FALSE(View.isExpanded(TreeModel.IndexOf(Model("b"))));
     std::set<const TArchiveObject*> Selected;
     for (const QModelIndex& Index : View.selectionModel()->selectedIndexes()) {
       Selected.insert(TreeModel.Node(Index));
     }
-    EXPECT_EQ(Selected, (std::set<const TArchiveObject*>{Model("c")->Child(0), Layout.FBinNode, Model("c")}));
+    EXPECT_EQ(Selected, (std::set<const TArchiveObject*>{Model("c")->Child(0), Layout.BinNode(), Model("c")}));
     EXPECT_EQ(TreeModel.Node(View.currentIndex()), Model("c"));
   };
   Check("before");
   // Added before the expanded, selected rows: they move down and keep their state.
-  TArchiveObject* Added = GetOrMakeModelNode(Layout, Layout.FInputNode, QStringLiteral("0"), Dir.path());
-  Layout.MoveNode(Added, Layout.FInputNode, 0);
+  TArchiveObject* Added = GetOrMakeModelNode(Layout, Layout.InputNode(), QStringLiteral("0"), Dir.path());
+  Layout.MoveNode(Added, Layout.InputNode(), 0);
   AddFilesToNode(Project, Model("c"), {File(QStringLiteral("c/a.dis"))}, true, TreeDialogs);
   Check("after the adds");
   Script.Answers = {maYes, maYes};
@@ -262,22 +262,22 @@ TEST_F(ArchiveTreeModelTest, TheFillRoleAnswersEachProblemAndTheirMixing) {
     return Node;
   };
   // Everything is described and present except where a case says otherwise.
-  for (TArchiveObject* Required : {Layout.FBinNode, Layout.FGeoRefDirNode, Layout.FSourceNode}) {
+  for (TArchiveObject* Required : {Layout.BinNode(), Layout.GeoRefDirNode(), Layout.SourceNode()}) {
     AddFile(Required, "tool.exe", "described");
   }
-  AddFile(Layout.FReadMeNode, "readme.txt", "described");
-  TArchiveObject* Good = AddFile(Layout.FBinNode, "good.exe", "described");
-  TArchiveObject* Undescribed = AddFile(Layout.FBinNode, "plain.exe", "");
-  TArchiveObject* Missing = AddFile(Layout.FSourceNode, "missing.f", "described");
-  TArchiveObject* MissingUndescribed = AddFile(Layout.FSourceNode, "missing2.f", "");
-  TArchiveObject* Mixed = AddModelNode(Layout.FInputNode, "mixed", "");
+  AddFile(Layout.ReadMeNode(), "readme.txt", "described");
+  TArchiveObject* Good = AddFile(Layout.BinNode(), "good.exe", "described");
+  TArchiveObject* Undescribed = AddFile(Layout.BinNode(), "plain.exe", "");
+  TArchiveObject* Missing = AddFile(Layout.SourceNode(), "missing.f", "described");
+  TArchiveObject* MissingUndescribed = AddFile(Layout.SourceNode(), "missing2.f", "");
+  TArchiveObject* Mixed = AddModelNode(Layout.InputNode(), "mixed", "");
   TArchiveObject* Twin = AddFile(Mixed, "x.dat", "described");
   TArchiveObject* TwinArchive = AddFile(Mixed, "x.dat.archive", "described");
   AddFile(Mixed, "missing.nam", "described");
-  TArchiveObject* DeletedModel = AddModelNode(Layout.FOutputNode, "gone", "");
+  TArchiveObject* DeletedModel = AddModelNode(Layout.OutputNode(), "gone", "");
   AddFile(DeletedModel, "gone.hds", "described");
   DeletedModel->SetFileSource(fsArchiveListDeleted);
-  TArchiveObject* OnlyDuplicates = AddModelNode(Layout.FOutputNode, "dups", "described");
+  TArchiveObject* OnlyDuplicates = AddModelNode(Layout.OutputNode(), "dups", "described");
   AddFile(OnlyDuplicates, "y.dat", "described");
   AddFile(OnlyDuplicates, "Y.DAT", "described");
 
@@ -290,19 +290,19 @@ TEST_F(ArchiveTreeModelTest, TheFillRoleAnswersEachProblemAndTheirMixing) {
   const TCase Cases[] = {
       {"present and described", Good, {}},
       {"no description", Undescribed, {Yellow}},
-      {"a file below without a description", Layout.FBinNode, {Yellow}},
+      {"a file below without a description", Layout.BinNode(), {Yellow}},
       {"missing file", Missing, {Red}},
       {"missing and undescribed", MissingUndescribed, {Yellow, Red}},
-      {"a category holding missing files", Layout.FSourceNode, {Yellow, Red}},
-      {"root slot with its one file", Layout.FReadMeNode, {}},
-      {"root slot without a file", Layout.FGeoRefNode, {Red}},
-      {"empty required category", Layout.FWebReleaseNode, {Red}},
+      {"a category holding missing files", Layout.SourceNode(), {Yellow, Red}},
+      {"root slot with its one file", Layout.ReadMeNode(), {}},
+      {"root slot without a file", Layout.GeoRefNode(), {Red}},
+      {"empty required category", Layout.WebReleaseNode(), {Red}},
       {"a duplicate and its .archive twin", Twin, {Blue}},
       {"the twin", TwinArchive, {Blue}},
       {"a model without description, a missing file and duplicates", Mixed, {Yellow, Red, Blue}},
-      {"the category above it", Layout.FInputNode, {Yellow, Red, Blue}},
+      {"the category above it", Layout.InputNode(), {Yellow, Red, Blue}},
       {"deleted: gray only", DeletedModel, {Gray}},
-      {"a deleted model's missing description does not count above", Layout.FOutputNode, {Blue}},
+      {"a deleted model's missing description does not count above", Layout.OutputNode(), {Blue}},
       {"names equal but for case", OnlyDuplicates->Child(1), {Blue}},
   };
   for (const TCase& Case : Cases) {
@@ -318,7 +318,7 @@ TEST_F(ArchiveTreeModelTest, TheFillRoleAnswersEachProblemAndTheirMixing) {
 // A change far down shows on every ancestor and on the siblings it makes duplicates: the
 // model reports those rows changed, and their fills are the new ones.
 TEST_F(ArchiveTreeModelTest, AnEditRepaintsTheAncestorsAndSiblingsWhoseFillsChange) {
-  TArchiveObject* M = Layout.AddNode(Layout.FInputNode, QStringLiteral("m"), ntModel, fsManual);
+  TArchiveObject* M = Layout.AddNode(Layout.InputNode(), QStringLiteral("m"), ntModel, fsManual);
   M->SetDescription(QStringLiteral("described"));
   TArchiveObject* A = Layout.AddNode(M, QStringLiteral("/d/a.dat"), ntFile, fsManual);
   TArchiveObject* B = Layout.AddNode(M, QStringLiteral("/d/b.dat"), ntFile, fsManual);
@@ -335,20 +335,20 @@ TEST_F(ArchiveTreeModelTest, AnEditRepaintsTheAncestorsAndSiblingsWhoseFillsChan
                      }
                    });
   ASSERT_EQ(Fills(M), 1);  // yellow: a has no description
-  ASSERT_EQ(Fills(Layout.FInputNode), 1);
+  ASSERT_EQ(Fills(Layout.InputNode()), 1);
 
   A->SetDescription(QStringLiteral("now described"));
   EXPECT_EQ(Fills(M), 0);
-  EXPECT_EQ(Fills(Layout.FInputNode), 0);
+  EXPECT_EQ(Fills(Layout.InputNode()), 0);
   EXPECT_TRUE(Reported.contains(A));
   EXPECT_TRUE(Reported.contains(M));
-  EXPECT_TRUE(Reported.contains(Layout.FInputNode));
+  EXPECT_TRUE(Reported.contains(Layout.InputNode()));
 
   Reported.clear();
   A->SetText(QStringLiteral("/d/b.dat.archive"));  // now b's twin: both blue
   EXPECT_EQ(Fills(B), 1);
   EXPECT_TRUE(Reported.contains(B));
-  EXPECT_TRUE(Reported.contains(Layout.FInputNode));
+  EXPECT_TRUE(Reported.contains(Layout.InputNode()));
 
   // Inside a batch the rows are reported once, at its end.
   Reported.clear();
@@ -359,9 +359,9 @@ TEST_F(ArchiveTreeModelTest, AnEditRepaintsTheAncestorsAndSiblingsWhoseFillsChan
     }
     EXPECT_TRUE(Reported.isEmpty());
   }
-  EXPECT_EQ(Reported.count(Layout.FInputNode), 1);
+  EXPECT_EQ(Reported.count(Layout.InputNode()), 1);
   EXPECT_EQ(Reported.count(B), 1);
-  EXPECT_EQ(Fills(Layout.FInputNode), 2);  // yellow (the new files) and blue
+  EXPECT_EQ(Fills(Layout.InputNode()), 2);  // yellow (the new files) and blue
 }
 
 // Nodes built apart from the layout and then put in, or taken out and kept, are no rows of
@@ -371,9 +371,9 @@ TEST_F(ArchiveTreeModelTest, ASubtreeOutsideTheLayoutIsNoPartOfTheModel) {
   QAbstractItemModelTester Tester(&TreeModel, QAbstractItemModelTester::FailureReportingMode::Warning);
   ModelWarnings.clear();
   const QtMessageHandler Old = qInstallMessageHandler(CollectWarning);
-  std::unique_ptr<TArchiveObject> Taken = Layout.TakeNode(Layout.FNonPublicNode);
+  std::unique_ptr<TArchiveObject> Taken = Layout.TakeNode(Layout.NonPublicNode());
   Layout.AddNode(Taken.get(), QStringLiteral("/x/a.txt"), ntFile, fsManual)->SetDescription(QStringLiteral("d"));
-  Layout.InsertNode(Layout.FAncillaryNode, std::move(Taken));
+  Layout.InsertNode(Layout.AncillaryNode(), std::move(Taken));
   qInstallMessageHandler(Old);
   EXPECT_TRUE(ModelWarnings.isEmpty()) << ModelWarnings.join(QStringLiteral("; ")).toStdString();
   QStringList Differences;

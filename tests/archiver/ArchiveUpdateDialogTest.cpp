@@ -394,11 +394,11 @@ TEST_F(UpdateArchiveFromWindow, TouchedAddedAndRemovedFilesAreBroughtInLine) {
   SetTime(Touched, QFileInfo(Touched).lastModified().addSecs(10));
   const QString Added = Examples + QStringLiteral("/tools/extra.exe");
   WriteTestFile(Added, "an added tool");
-  AddFilesToNode(Project, Layout.FBinNode, {Added}, true, Window->TreeFrame().TreeDialogs());
+  AddFilesToNode(Project, Layout.BinNode(), {Added}, true, Window->TreeFrame().TreeDialogs());
   TArchiveObject* Removed = nullptr;
-  for (int I = 0; I < Layout.FGeoRefDirNode->ChildCount(); ++I) {
-    if (Layout.FGeoRefDirNode->Child(I)->Text().endsWith(QStringLiteral("VarnholtDomain.prj"))) {
-      Removed = Layout.FGeoRefDirNode->Child(I);
+  for (int I = 0; I < Layout.GeoRefDirNode()->ChildCount(); ++I) {
+    if (Layout.GeoRefDirNode()->Child(I)->Text().endsWith(QStringLiteral("VarnholtDomain.prj"))) {
+      Removed = Layout.GeoRefDirNode()->Child(I);
     }
   }
   ASSERT_NE(Removed, nullptr);

@@ -112,13 +112,13 @@ class ArrangeModelsTest : public ::testing::Test {
 
   void SetUp() override {
     for (const char* Name : {"output", "model", "Zeta", "alpha"}) {
-      Layout.AddNode(Layout.FInputNode, QString::fromLatin1(Name), ntModel, fsManual)
+      Layout.AddNode(Layout.InputNode(), QString::fromLatin1(Name), ntModel, fsManual)
           ->SetDescription(QStringLiteral("about ") + QLatin1String(Name));
     }
     for (const char* Name : {"model", "only-output", "alpha"}) {
-      Layout.AddNode(Layout.FOutputNode, QString::fromLatin1(Name), ntModel, fsManual);
+      Layout.AddNode(Layout.OutputNode(), QString::fromLatin1(Name), ntModel, fsManual);
     }
-    Dialog.GetModelData(Layout.FInputNode);
+    Dialog.GetModelData(Layout.InputNode());
     Dialog.resize(400, 500);
     Dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
@@ -136,13 +136,13 @@ class ArrangeModelsTest : public ::testing::Test {
 };
 
 TEST_F(ArrangeModelsTest, AlphabetizeThenCancelLeavesTheTreeAsItWas) {
-  const QStringList Before = Texts(Layout.FInputNode);
+  const QStringList Before = Texts(Layout.InputNode());
   QTest::mouseClick(Dialog.btnAlphabetize, Qt::LeftButton);
   EXPECT_EQ(Dialog.ModelNames(),
             (QStringList{QStringLiteral("alpha"), QStringLiteral("model"), QStringLiteral("output"),
                          QStringLiteral("Zeta")}));
   QTest::mouseClick(Dialog.btnCancel, Qt::LeftButton);
-  EXPECT_EQ(Texts(Layout.FInputNode), Before);
+  EXPECT_EQ(Texts(Layout.InputNode()), Before);
 }
 
 TEST_F(ArrangeModelsTest, AnEntryDraggedOntoAnotherMovesThereAndOKOrdersModelAndOutput) {
@@ -161,9 +161,9 @@ TEST_F(ArrangeModelsTest, AnEntryDraggedOntoAnotherMovesThereAndOKOrdersModelAnd
             (QStringList{QStringLiteral("alpha"), QStringLiteral("output"), QStringLiteral("Zeta"),
                          QStringLiteral("model")}));
   QTest::mouseClick(Dialog.btnOK, Qt::LeftButton);
-  EXPECT_EQ(Texts(Layout.FInputNode), Dialog.ModelNames());
+  EXPECT_EQ(Texts(Layout.InputNode()), Dialog.ModelNames());
   // A model only "output" has comes first there.
-  EXPECT_EQ(Texts(Layout.FOutputNode),
+  EXPECT_EQ(Texts(Layout.OutputNode()),
             (QStringList{QStringLiteral("only-output"), QStringLiteral("alpha"), QStringLiteral("model")}));
   EXPECT_TRUE(Project.ShouldSaveFile());
 }
@@ -185,7 +185,7 @@ class UpdatePathsTest : public ::testing::Test {
 };
 
 TEST_F(UpdatePathsTest, TheFolderDialogsFillTheBoxesAndOKRewritesThePathsKeepingTheirRest) {
-  TArchiveObject* Model = GetOrMakeModelNode(Layout, Layout.FInputNode, QStringLiteral("m1"), Old + QStringLiteral("/M1"));
+  TArchiveObject* Model = GetOrMakeModelNode(Layout, Layout.InputNode(), QStringLiteral("m1"), Old + QStringLiteral("/M1"));
   TArchiveObject* File = Layout.AddNode(Model, Old + QStringLiteral("/M1/A.nam"), ntFile, fsManual);
   TArchiveObject* Elsewhere = Layout.AddNode(Model, Dir.filePath(QStringLiteral("older/M1/b.nam")), ntFile, fsManual);
   Script.ChosenNames = {Old, New};
@@ -201,7 +201,7 @@ TEST_F(UpdatePathsTest, TheFolderDialogsFillTheBoxesAndOKRewritesThePathsKeeping
   EXPECT_TRUE(RunUpdatePaths(Project, Script, Dialog));
   // The rest of the path, its case included, is kept.
   EXPECT_EQ(File->Text(), New + QStringLiteral("/M1/A.nam"));
-  EXPECT_EQ(Model->FModelDirectory, New + QStringLiteral("/M1/"));
+  EXPECT_EQ(Model->ModelDirectory(), New + QStringLiteral("/M1/"));
   EXPECT_EQ(Elsewhere->Text(), Dir.filePath(QStringLiteral("older/M1/b.nam")));  // "older" is not "old/"
   EXPECT_TRUE(Script.Messages.isEmpty());
   // The boxes keep their texts for the next use.
@@ -218,7 +218,7 @@ TEST_F(UpdatePathsTest, TheFolderDialogsFillTheBoxesAndOKRewritesThePathsKeeping
 // missing file; a box that names an existing folder is replaced, one that names another
 // missing folder is kept.
 TEST_F(UpdatePathsTest, TheMissingFolderIsProposed) {
-  TArchiveObject* Model = GetOrMakeModelNode(Layout, Layout.FInputNode, QStringLiteral("m1"), Old + QStringLiteral("/M1"));
+  TArchiveObject* Model = GetOrMakeModelNode(Layout, Layout.InputNode(), QStringLiteral("m1"), Old + QStringLiteral("/M1"));
   Layout.AddNode(Model, New + QStringLiteral("/M1/A.nam"), ntFile, fsManual);  // there
   Layout.AddNode(Model, Old + QStringLiteral("/M1/deep/b.nam"), ntFile, fsManual);
   EXPECT_EQ(MissingPathsFolder(Project), Old + QLatin1Char('/'));
@@ -241,7 +241,7 @@ TEST_F(UpdatePathsTest, TheMissingFolderIsProposed) {
 }
 
 TEST_F(UpdatePathsTest, RefusalsAreShownWithABeepAndChangeNothing) {
-  TArchiveObject* File = Layout.AddNode(Layout.FBinNode, Old + QStringLiteral("/a.exe"), ntFile, fsManual);
+  TArchiveObject* File = Layout.AddNode(Layout.BinNode(), Old + QStringLiteral("/a.exe"), ntFile, fsManual);
   struct TCase {
     QString Previous, New;
     const char* Error;

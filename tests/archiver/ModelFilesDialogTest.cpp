@@ -183,7 +183,7 @@ TEST_F(ModelFilesDialogTest, SelectModelFilesAndOK) {
   EXPECT_TRUE(Window.Project().ShouldSaveFile());
   EXPECT_EQ(Shown->LastAdd().FilesAdded, 3);
   // The archive tree's view shows the new model.
-  const QModelIndex Model = Window.TreeModel().IndexOf(Layout.FInputNode->Child(0));
+  const QModelIndex Model = Window.TreeModel().IndexOf(Layout.InputNode()->Child(0));
   EXPECT_EQ(Model.data().toString(), QStringLiteral("m1"));
   EXPECT_EQ(Window.TreeModel().rowCount(Model), 2);
 

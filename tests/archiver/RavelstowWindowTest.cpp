@@ -225,7 +225,7 @@ TEST_F(RavelstowWindowTest, CreatesTheExamplesArchiveThroughItsActions) {
   auto* Tree = Find<QTreeView>("tvArchive");
   ASSERT_EQ(Tree->model(), &Window->TreeModel());
   EXPECT_EQ(Tree->model()->rowCount(), Window->Project().Layout().TopLevelCount());
-  const TArchiveObject* Readme = Window->Project().Layout().FReadMeNode->Child(0);
+  const TArchiveObject* Readme = Window->Project().Layout().ReadMeNode()->Child(0);
   const QModelIndex ReadmeIndex = Window->TreeModel().IndexOf(Readme);
   Tree->scrollTo(ReadmeIndex);
   QTest::mouseClick(Tree->viewport(), Qt::LeftButton, {}, Tree->visualRect(ReadmeIndex).center());
@@ -437,7 +437,7 @@ TEST_F(RavelstowWindowTest, CheckListsEveryProblemAndLeadsToEach) {
   // The readme's problem leads to its slot in the tree.
   QTest::mouseClick(List.viewport(), Qt::LeftButton, {}, List.visualItemRect(List.item(0)).center());
   EXPECT_EQ(Window->CurrentPage(), static_cast<int>(rpArchiveStructure));
-  EXPECT_EQ(Window->TreeFrame().SelectedNode(), Window->Project().Layout().FReadMeNode);
+  EXPECT_EQ(Window->TreeFrame().SelectedNode(), Window->Project().Layout().ReadMeNode());
   // The directory's leads to its box, by the keyboard too.
   List.setFocus();
   List.setCurrentRow(List.count() - 1);
@@ -653,7 +653,7 @@ TEST_F(RavelstowWindowTest, NewStartsAnEmptyLayoutAndTheFirstSaveNamesIt) {
   Dialogs.Messages.clear();
   Dialogs.Answers = {maCancel};
   Action("acNew")->trigger();
-  EXPECT_EQ(Window->Project().Layout().FReadMeNode->ChildCount(), 1);  // Cancel keeps it
+  EXPECT_EQ(Window->Project().Layout().ReadMeNode()->ChildCount(), 1);  // Cancel keeps it
   Dialogs.Answers = {maNo};
   Action("acNew")->trigger();
   EXPECT_EQ(Dialogs.Questions(),
@@ -757,7 +757,7 @@ TEST_F(RavelstowWindowTest, TheFileBoxesAreViewsOfTheTree) {
   QTest::mouseClick(Find<QPushButton>("btnSelectGeorefShapefile"), Qt::LeftButton);
   ASSERT_EQ(Dialogs.FileDialogs.size(), 1);
   EXPECT_EQ(Dialogs.FileDialogs[0].Request.Filter, QStringLiteral("Shapefiles (*.shp)"));
-  EXPECT_EQ(Layout.FGeoRefDirNode->ChildCount(), 4);
+  EXPECT_EQ(Layout.GeoRefDirNode()->ChildCount(), 4);
   EXPECT_TRUE(Window->Project().ShouldSaveFile());
   // A name typed into a box goes into the tree when it is given (Enter), not letter by letter.
   Window->ShowPage(rpBrowseGraphic);
@@ -765,15 +765,15 @@ TEST_F(RavelstowWindowTest, TheFileBoxesAreViewsOfTheTree) {
   const QString Thumbnail = Dir.filePath(QStringLiteral("examples/thumbnail.png"));
   Graphic->setFocus();
   QTest::keyClicks(Graphic, Thumbnail);
-  EXPECT_EQ(Layout.FWebReleaseNode->ChildCount(), 0);
+  EXPECT_EQ(Layout.WebReleaseNode()->ChildCount(), 0);
   QTest::keyClick(Graphic, Qt::Key_Return);
-  ASSERT_EQ(Layout.FWebReleaseNode->ChildCount(), 1);
-  EXPECT_EQ(Layout.FWebReleaseNode->Child(0)->Text(), Thumbnail);
+  ASSERT_EQ(Layout.WebReleaseNode()->ChildCount(), 1);
+  EXPECT_EQ(Layout.WebReleaseNode()->Child(0)->Text(), Thumbnail);
   // The metadata box adds its file beside the thumbnail, and shows the tree's file on its page.
   Window->ShowPage(rpMetadata);
   Dialogs.ChosenNames = {Dir.filePath(QStringLiteral("examples/metadata.xml"))};
   QTest::mouseClick(Find<QPushButton>("btnSelectMetadataFile"), Qt::LeftButton);
-  EXPECT_EQ(Layout.FWebReleaseNode->ChildCount(), 2);
+  EXPECT_EQ(Layout.WebReleaseNode()->ChildCount(), 2);
   EXPECT_EQ(Window->Project().MetadataFileName(), Dir.filePath(QStringLiteral("examples/metadata.xml")));
   // An emptied box changes nothing; the page shows the tree's file again.
   auto* Metadata = Find<QLineEdit>("edMetadataFile");
@@ -781,7 +781,7 @@ TEST_F(RavelstowWindowTest, TheFileBoxesAreViewsOfTheTree) {
   Metadata->selectAll();
   QTest::keyClick(Metadata, Qt::Key_Delete);
   QTest::keyClick(Metadata, Qt::Key_Return);
-  EXPECT_EQ(Layout.FWebReleaseNode->ChildCount(), 2);
+  EXPECT_EQ(Layout.WebReleaseNode()->ChildCount(), 2);
   Window->ShowPage(rpBrowseGraphic);
   Window->ShowPage(rpMetadata);
   EXPECT_EQ(Metadata->text(), NativePath(Dir.filePath(QStringLiteral("examples/metadata.xml"))));
@@ -796,7 +796,7 @@ TEST_F(RavelstowWindowTest, TheArchiveListsCommands) {
   QTest::mouseClick(Find<QPushButton>("btnSelectArchiveLists"), Qt::LeftButton);
   ASSERT_EQ(Lists->model()->rowCount(), 1);
   EXPECT_EQ(Lists->model()->index(0, 0).data().toString(), NativePath(Steady));
-  EXPECT_GT(Window->Project().Layout().FInputNode->ChildCount(), 0);
+  EXPECT_GT(Window->Project().Layout().InputNode()->ChildCount(), 0);
   EXPECT_TRUE(Window->Project().ShouldSaveFile());
   // A folder's lists, in all its sub-folders, are appended (the first one a second time).
   Dialogs.ChosenNames = {Dir.filePath(QStringLiteral("examples/models"))};
@@ -860,7 +860,7 @@ TEST_F(RavelstowWindowTest, TheEditorCommands) {
   EXPECT_TRUE(Dialogs.Messages.isEmpty());
   // The tree's marks follow the file the command wrote: the file's row and its slot no longer
   // paint the missing file's red.
-  const TArchiveObject* Slot = Window->Project().Layout().FGeoRefNode;
+  const TArchiveObject* Slot = Window->Project().Layout().GeoRefNode();
   const auto PaintsRed = [&](const TArchiveObject* ANode) {
     for (const QVariant& Fill : Window->TreeModel().IndexOf(ANode).data(TArchiveTreeModel::ProblemFillsRole).toList()) {
       if (Fill.value<QColor>().rgb() == QColor(Qt::red).rgb()) {
@@ -958,7 +958,7 @@ TEST_F(RavelstowWindowTest, AddModelAndChangeModelOrder) {
   Action("acAddModel")->trigger();
   ASSERT_EQ(Asked.size(), 2);
   EXPECT_EQ(Asked[0].Setup, ndModel);
-  for (const TArchiveObject* Category : {Layout.FInputNode, Layout.FOutputNode, Layout.FAncillaryNode}) {
+  for (const TArchiveObject* Category : {Layout.InputNode(), Layout.OutputNode(), Layout.AncillaryNode()}) {
     ASSERT_EQ(Category->ChildCount(), 2);
     EXPECT_EQ(Category->Child(0)->Text(), QStringLiteral("Zeta"));
   }
@@ -976,9 +976,9 @@ TEST_F(RavelstowWindowTest, AddModelAndChangeModelOrder) {
   });
   Action("acChangeModelOrder")->trigger();
   EXPECT_EQ(Listed, (QStringList{QStringLiteral("Zeta"), QStringLiteral("Alpha")}));
-  EXPECT_EQ(Layout.FInputNode->Child(0)->Text(), QStringLiteral("Alpha"));
-  EXPECT_EQ(Layout.FOutputNode->Child(0)->Text(), QStringLiteral("Alpha"));
-  EXPECT_EQ(Layout.FAncillaryNode->Child(0)->Text(), QStringLiteral("Zeta"));  // not sorted here
+  EXPECT_EQ(Layout.InputNode()->Child(0)->Text(), QStringLiteral("Alpha"));
+  EXPECT_EQ(Layout.OutputNode()->Child(0)->Text(), QStringLiteral("Alpha"));
+  EXPECT_EQ(Layout.AncillaryNode()->Child(0)->Text(), QStringLiteral("Zeta"));  // not sorted here
 }
 
 TEST_F(RavelstowWindowTest, TheAboutBoxIsShownModally) {

@@ -42,8 +42,8 @@ QWidget* MainWindow(TShotContext& AContext, int APage) {
   Window->Project().SetArchiveDirectory(QFileInfo(AContext.Layout).absolutePath() + QStringLiteral("/archive"));
   if (auto* Tree = Window->findChild<QTreeView*>(QStringLiteral("tvArchive"))) {
     const TArchiveLayout& Layout = Window->Project().Layout();
-    if (Layout.FInputNode && Layout.FInputNode->ChildCount() > 0) {
-      Tree->setCurrentIndex(Window->TreeModel().IndexOf(Layout.FInputNode->Child(0)));
+    if (Layout.InputNode() && Layout.InputNode()->ChildCount() > 0) {
+      Tree->setCurrentIndex(Window->TreeModel().IndexOf(Layout.InputNode()->Child(0)));
     }
   }
   Window->ShowPage(APage);

@@ -48,11 +48,11 @@ std::unique_ptr<TArchiveProject> ExampleProject(const TShotContext& AContext) {
   }
   TArchiveLayout& Layout = Project->Layout();
   if (TArchiveObject* Listed = FindNode(Layout.Root(), [](const TArchiveObject* N) {
-        return N->FFileSource == fsArchiveList && N->FNodeType == ntFile && N->Text().endsWith(QLatin1String(".bas"));
+        return N->FileSource() == fsArchiveList && N->StoredNodeType() == ntFile && N->Text().endsWith(QLatin1String(".bas"));
       })) {
     Listed->SetFileSource(fsArchiveListDeleted);
   }
-  if (TArchiveObject* Archived = FindNode(Layout.FInputNode, [](const TArchiveObject* N) {
+  if (TArchiveObject* Archived = FindNode(Layout.InputNode(), [](const TArchiveObject* N) {
         return N->Text().endsWith(QLatin1String(".nam.archive"));
       })) {
     const QString Twin = Archived->Text().chopped(8);  // without ".archive"
@@ -62,7 +62,7 @@ std::unique_ptr<TArchiveProject> ExampleProject(const TShotContext& AContext) {
       Layout.MoveNode(Name, Archived->Parent(), Archived->Row() + 1);
     }
   }
-  if (TArchiveObject* Present = FindNode(Layout.FBinNode, [](const TArchiveObject* N) { return N->FNodeType == ntFile; })) {
+  if (TArchiveObject* Present = FindNode(Layout.BinNode(), [](const TArchiveObject* N) { return N->StoredNodeType() == ntFile; })) {
     Present->SetText(QFileInfo(Present->Text()).path() + QStringLiteral("/RunTransient.bat"));
   }
   return Project;
@@ -103,8 +103,8 @@ QWidget* TreePage(TShotContext& AContext, bool AAtEnd) {
   Tree->Tree()->expandAll();
   // A described file of "georef" selected: its description shows in the box below.
   const TArchiveLayout& Layout = Page->Project().Layout();
-  if (TArchiveObject* File = FindNode(Layout.FGeoRefDirNode, [](const TArchiveObject* N) {
-        return N->FNodeType == ntFile && !N->FDescription.isEmpty();
+  if (TArchiveObject* File = FindNode(Layout.GeoRefDirNode(), [](const TArchiveObject* N) {
+        return N->StoredNodeType() == ntFile && !N->Description().isEmpty();
       })) {
     Tree->Tree()->setCurrentIndex(Tree->Model()->IndexOf(File));
   }
@@ -151,11 +151,11 @@ QWidget* ArrangeModels(TShotContext& AContext) {
   Page->layout()->setContentsMargins(0, 0, 0, 0);
   Page->SetContent(Dialog);
   Page->setWindowTitle(Dialog->windowTitle());
-  Dialog->GetModelData(Layout.FInputNode);
+  Dialog->GetModelData(Layout.InputNode());
   // The second model selected, with a description to show.
-  if (Layout.FInputNode->ChildCount() > 1) {
-    TArchiveObject* Model = Layout.FInputNode->Child(1);
-    if (Model->FDescription.isEmpty()) {
+  if (Layout.InputNode()->ChildCount() > 1) {
+    TArchiveObject* Model = Layout.InputNode()->Child(1);
+    if (Model->Description().isEmpty()) {
       Model->SetDescription(QStringLiteral("Transient flow model of the basin, 1990 to 2020, monthly stress periods"));
     }
     Dialog->lbModelNames->setCurrentIndex(Dialog->lbModelNames->model()->index(1, 0));

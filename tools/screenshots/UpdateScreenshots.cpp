@@ -49,10 +49,10 @@ QWidget* UpdateDialog(TShotContext& AContext) {
     QFile::copy(AContext.Examples + QStringLiteral("/models/Steady/RunSteady.bat"), Added);
     TTreeDialogs TreeDialogs;
     TreeDialogs.Dialogs = AContext.Dialogs;
-    AddFilesToNode(Project, Layout.FBinNode, {Added}, true, TreeDialogs);
-    for (int I = 0; I < Layout.FGeoRefDirNode->ChildCount(); ++I) {
-      if (Layout.FGeoRefDirNode->Child(I)->Text().endsWith(QStringLiteral(".prj"))) {
-        Layout.DeleteNode(Layout.FGeoRefDirNode->Child(I));
+    AddFilesToNode(Project, Layout.BinNode(), {Added}, true, TreeDialogs);
+    for (int I = 0; I < Layout.GeoRefDirNode()->ChildCount(); ++I) {
+      if (Layout.GeoRefDirNode()->Child(I)->Text().endsWith(QStringLiteral(".prj"))) {
+        Layout.DeleteNode(Layout.GeoRefDirNode()->Child(I));
         break;
       }
     }
