@@ -18,7 +18,9 @@ void OpenMenuAndSubmenu(QMainWindow* AWindow, QMenu* AFileMenu, QMenu* ASubmenu)
   AFileMenu->popup(Bar->mapToGlobal(Title.bottomLeft()));
   AFileMenu->setActiveAction(ASubmenu->menuAction());
   const QRect Entry = AFileMenu->actionGeometry(ASubmenu->menuAction());
-  ASubmenu->popup(AFileMenu->mapToGlobal(Entry.topRight()));
+  // Right of the menu, not over its edge: where two popups overlap, the picture would depend on
+  // the order they are drawn in.
+  ASubmenu->popup(AFileMenu->mapToGlobal(QPoint(AFileMenu->width(), Entry.top())));
 }
 
 QStringList PictureRecentFiles(const QString& AExtension) {
