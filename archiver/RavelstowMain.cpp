@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
   TQtDialogService Dialogs;
   TfrmRavelstow Window(Dialogs);
   Dialogs.SetParentWindow(&Window);
+  Window.RestoreWindowState();
   Window.show();
   const QString FileName = WindowFileArgument(QApplication::arguments().mid(1));
   if (!FileName.isEmpty()) {

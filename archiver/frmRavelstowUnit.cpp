@@ -4,6 +4,7 @@
 #include "ArchiveListsFrameUnit.h"
 #include "ArchiveTreeFrameUnit.h"
 #include "HelpPagesUnit.h"
+#include "RecentFilesMenuUnit.h"
 #include "ShellOpenUnit.h"
 #include "frmAboutUnit.h"
 #include "frmArchiveUpdateUnit.h"
@@ -115,6 +116,8 @@ TfrmRavelstow::TfrmRavelstow(IDialogService& ADialogs, QWidget* AParent) : QMain
   auto* Central = new QWidget(this);
   auto* MainLayout = new QVBoxLayout(Central);
   auto* Splitter = new QSplitter(Qt::Horizontal, Central);
+  FPagesSplitter = Splitter;
+  FPagesSplitter->setObjectName(QStringLiteral("splPages"));
   FContents = new QListWidget(Splitter);
   FContents->setObjectName(QStringLiteral("lbContents"));
   QFont ContentsFont = FContents->font();
@@ -391,6 +394,8 @@ void TfrmRavelstow::CreateMenus() {
   File->addAction(acNew);
   File->addAction(acOpen);
   File->addAction(acSave);
+  FRecentFiles = new TRecentFilesMenu(File, acSave, WindowSettingsFile(), FDialogs,
+                                      [this](const QString& AFileName) { OpenStructureFile(AFileName); });
   File->addSeparator();
   File->addAction(acAddModel);
   File->addAction(acChangeModelOrder);
@@ -715,6 +720,8 @@ QWidget* TfrmRavelstow::CreateArchiveStructurePage() {
   auto* Page = new QWidget;
   auto* Layout = new QHBoxLayout(Page);
   auto* Splitter = new QSplitter(Qt::Horizontal, Page);
+  FStructureSplitter = Splitter;
+  FStructureSplitter->setObjectName(QStringLiteral("splStructure"));
   FTreeFrame = new TframeArchiveTree(FProject, FDialogs, Splitter);
   FTreeFrame->SetPreviewDocument([this](const QString& AFileName) { ShowPreview(this, FDialogs, AFileName); });
   // One update-paths dialog for both pages.
@@ -1131,6 +1138,8 @@ void TfrmRavelstow::closeEvent(QCloseEvent* AEvent) {
   bool GoOn = false;
   Guarded([&] { GoOn = ConfirmLeaveProject(FProject, FDialogs); });
   if (GoOn) {
+    // Kept for the next run; a settings file that cannot be written costs no message.
+    WriteWindowState(WindowSettingsFile(), CaptureWindowState(this, RememberedSplitters(), CurrentPage()));
     AEvent->accept();
   } else {
     AEvent->ignore();
@@ -1143,7 +1152,32 @@ bool TfrmRavelstow::OpenStructureFile(const QString& AFileName) {
   bool Opened = false;
   Guarded([&] { Opened = OpenProjectFileCommand(FProject, FDialogs, AFileName); });
   ShowProjectAnew();
+  if (Opened) {
+    RememberStructureFile();
+  }
   return Opened;
+}
+
+QString TfrmRavelstow::WindowSettingsFile() {
+  QString Error;
+  return SettingsFileName(Error);
+}
+
+QList<QSplitter*> TfrmRavelstow::RememberedSplitters() const { return {FPagesSplitter, FStructureSplitter}; }
+
+bool TfrmRavelstow::RestoreWindowState() {
+  const TWindowState State = ReadWindowState(WindowSettingsFile());
+  if (!ApplyWindowState(this, RememberedSplitters(), State)) {
+    return false;
+  }
+  ShowPage(State.Page);
+  return true;
+}
+
+void TfrmRavelstow::RememberStructureFile() {
+  if (!FProject.StructureFileName().isEmpty()) {
+    FRecentFiles->Add(FProject.StructureFileName());
+  }
 }
 
 void TfrmRavelstow::GiveFileBoxes() {
@@ -1167,13 +1201,21 @@ void TfrmRavelstow::NewClick() {
 }
 
 void TfrmRavelstow::OpenClick() {
-  Guarded([&] { OpenProjectCommand(FProject, FDialogs); });
+  bool Opened = false;
+  Guarded([&] { Opened = OpenProjectCommand(FProject, FDialogs); });
   ShowProjectAnew();
+  if (Opened) {
+    RememberStructureFile();
+  }
 }
 
 void TfrmRavelstow::SaveClick() {
-  Guarded([&] { SaveProjectCommand(FProject, FDialogs); });
+  bool Saved = false;
+  Guarded([&] { Saved = SaveProjectCommand(FProject, FDialogs); });
   UpdateCaption();
+  if (Saved) {
+    RememberStructureFile();
+  }
 }
 
 void TfrmRavelstow::ExitClick() { close(); }

@@ -37,6 +37,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 class QTextBrowser;
 class QTreeView;
@@ -51,6 +52,7 @@ class TfrmModelFiles;
 class TfrmReadme;
 class TframeArchiveLists;
 class TframeArchiveTree;
+class TRecentFilesMenu;
 
 // The pages, in order.
 enum TRavelstowPage : int {
@@ -93,6 +95,13 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   // False when it was not opened (prompt cancelled, the file does not read: reported).
   bool OpenStructureFile(const QString& AFileName);
 
+  // File > Open Recent: the structure files last opened or saved.
+  TRecentFilesMenu& RecentFiles() const { return *FRecentFiles; }
+  // The size, place, splitters and page the window had when it was last closed (kept in
+  // Ravelstow.ini); the program asks for them before it first shows the window. False when
+  // none are kept: the window keeps its first-start size.
+  bool RestoreWindowState();
+
   // The problems the last check found, as the list beside the pages shows them (the list is
   // emptied when the layout loses nodes, which its entries may name).
   const QList<TCheckItem>& CheckItems() const { return FCheckItems; }
@@ -117,6 +126,11 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   void closeEvent(QCloseEvent* AEvent) override;
 
  private:
+  // Ravelstow.ini, empty when there is no per-user folder.
+  static QString WindowSettingsFile();
+  QList<QSplitter*> RememberedSplitters() const;
+  // The structure file now open goes to the front of the recent files.
+  void RememberStructureFile();
   // IArchiveLayoutObserver. States may be reported from the worker thread (a create marks
   // the project changed when it is done); they are handed to the window's thread.
   void NodesInserted(TArchiveObject* AParent, int AFirst, int ALast) override;
@@ -202,6 +216,9 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   TframeArchiveLists* FListsFrame = nullptr;
   TframeArchiveTree* FTreeFrame = nullptr;
   QList<QWidget*> FLayoutWidgets;  // disabled while a long command runs
+  QSplitter* FPagesSplitter = nullptr;      // the contents beside the pages
+  QSplitter* FStructureSplitter = nullptr;  // the tree beside its text
+  TRecentFilesMenu* FRecentFiles = nullptr;
 
   // Actions.
   QAction* acNew = nullptr;

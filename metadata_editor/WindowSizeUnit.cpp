@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSplitter>
 #include <QWidget>
 
 #include <algorithm>
@@ -56,4 +57,26 @@ void KeepWithinScreen(QWidget* AWindow) {
   Frame.moveLeft(std::max(Frame.left(), Area.left()));
   Frame.moveTop(std::max(Frame.top(), Area.top()));
   AWindow->move(Frame.topLeft());
+}
+
+TWindowState CaptureWindowState(const QWidget* AWindow, const QList<QSplitter*>& ASplitters, int APage) {
+  TWindowState State;
+  State.Geometry = AWindow->saveGeometry();
+  for (const QSplitter* Splitter : ASplitters) {
+    State.Splitters.append(Splitter->saveState());
+  }
+  State.Page = APage;
+  return State;
+}
+
+bool ApplyWindowState(QWidget* AWindow, const QList<QSplitter*>& ASplitters, const TWindowState& AState) {
+  if (AState.IsEmpty() || !AWindow->restoreGeometry(AState.Geometry)) {
+    return false;
+  }
+  for (int I = 0; I < ASplitters.size() && I < AState.Splitters.size(); ++I) {
+    ASplitters[I]->restoreState(AState.Splitters[I]);
+  }
+  // The screen may be smaller than the one the window was closed on.
+  KeepWithinScreen(AWindow);
+  return true;
 }

@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
   const QString FileName = WindowFileArgument(QApplication::arguments().mid(1));
   TfrmMetaData Window(Dialogs, FileName.isEmpty() ? QStringList() : QStringList{FileName});
   Dialogs.SetParentWindow(&Window);
+  Window.RestoreWindowState();
   Window.show();
   return App.exec();
 }

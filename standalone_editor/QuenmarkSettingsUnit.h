@@ -2,7 +2,8 @@
 // otherwise the user's configuration folder + "/Quenmark"), read with QSettings in INI form.
 // Section "URLs", key "MetadataValidation": the address of the geospatial metadata validation
 // service that "Quality Control" opens, so that an organisation sets its own; the default is
-// a neutral placeholder.
+// a neutral placeholder. The main window keeps its recent files and its state there too
+// (common/RecentFilesUnit, WindowStateUnit).
 #pragma once
 
 #include <QString>

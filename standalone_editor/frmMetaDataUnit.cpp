@@ -7,8 +7,10 @@
 #include "MetaDataFileDropUnit.h"
 #include "QuenmarkHelpPagesUnit.h"
 #include "QuenmarkSettingsUnit.h"
+#include "RecentFilesMenuUnit.h"
 #include "ShellOpenUnit.h"
 #include "ValuePanelsUnit.h"
+#include "WindowSizeUnit.h"
 #include "frameCustomMetaDataUnit.h"
 #include "frmFillFromDataSetUnit.h"
 
@@ -90,6 +92,8 @@ void TfrmMetaData::CreateMenus() {
   miSave = miFile->addAction(QStringLiteral("&Save..."), this, [this] { btnSaveXmlClick(); });
   miSave->setObjectName(QStringLiteral("miSave"));
   miSave->setShortcut(QKeySequence::Save);
+  FRecentFiles = new TRecentFilesMenu(miFile, miSave, QuenmarkSettingsFileName(), FDialogs,
+                                      [this](const QString& AFileName) { OpenRecentFile(AFileName); });
   miFillFromDataSet = miFile->addAction(QStringLiteral("&Fill from data set…"), this,
                                         &TfrmMetaData::miFillFromDataSetClick);
   miFillFromDataSet->setObjectName(QStringLiteral("miFillFromDataSet"));
@@ -148,10 +152,7 @@ void TfrmMetaData::FormShow() {
   // Taken, so that a later showing does not open it again.
   const QString FileName = FFileName;
   FFileName.clear();
-  if (OpenInPanel(FileName)) {
-    MetaDataFileOpened(FFileNames, FileName);
-    ShowFileInCaption(FileName);
-  }
+  OpenAndShow(FileName);
   emit StartFileOpened();
 }
 
@@ -183,6 +184,14 @@ bool TfrmMetaData::OpenInPanel(const QString& AFileName) {
   return Ok;
 }
 
+void TfrmMetaData::OpenAndShow(const QString& AFileName) {
+  if (OpenInPanel(AFileName)) {
+    MetaDataFileOpened(FFileNames, AFileName);
+    ShowFileInCaption(AFileName);
+    FRecentFiles->Add(AFileName);
+  }
+}
+
 void TfrmMetaData::FileNotRead() {
   // The panel holds the default tree: no file is behind it, none is named.
   MetaDataFileNotRead(FFileNames);
@@ -207,10 +216,18 @@ void TfrmMetaData::miOpenClick() {
   if (!FileName) {
     return;
   }
-  if (OpenInPanel(*FileName)) {
-    MetaDataFileOpened(FFileNames, *FileName);
-    ShowFileInCaption(*FileName);
+  OpenAndShow(*FileName);
+}
+
+void TfrmMetaData::OpenRecentFile(const QString& AFileName) {
+  if (!ConfirmLeave()) {
+    return;
   }
+  OpenAndShow(AFileName);
+}
+
+bool TfrmMetaData::RestoreWindowState() {
+  return ApplyWindowState(this, {frameMetaDataEditor->spl1}, ReadWindowState(QuenmarkSettingsFileName()));
 }
 
 bool TfrmMetaData::btnSaveXmlClick() {
@@ -231,6 +248,7 @@ bool TfrmMetaData::btnSaveXmlClick() {
   }
   MetaDataFileSaved(FFileNames, *FileName);
   ShowFileInCaption(*FileName);
+  FRecentFiles->Add(*FileName);
   return true;
 }
 
@@ -238,6 +256,8 @@ void TfrmMetaData::miExitClick() { close(); }
 
 void TfrmMetaData::closeEvent(QCloseEvent* AEvent) {
   if (ConfirmLeave()) {
+    // Kept for the next run; a settings file that cannot be written costs no message.
+    WriteWindowState(QuenmarkSettingsFileName(), CaptureWindowState(this, {frameMetaDataEditor->spl1}, -1));
     AEvent->accept();
   } else {
     AEvent->ignore();

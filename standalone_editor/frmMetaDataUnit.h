@@ -27,6 +27,7 @@ class TframeValidation;
 class QAction;
 class QMenu;
 class TMetaDataFileDropGate;
+class TRecentFilesMenu;
 
 class TfrmMetaData : public QMainWindow {
   Q_OBJECT
@@ -50,12 +51,20 @@ class TfrmMetaData : public QMainWindow {
   QString PendingFileName() const { return FFileName; }
   // The validation service's address in use (Quenmark.ini, else the placeholder).
   QString ValidationAddress() const { return FValidationAddress; }
+  // File > Open Recent: the records last opened or saved.
+  TRecentFilesMenu& RecentFiles() const { return *FRecentFiles; }
+  // The size, place and splitter the window had when it was last closed (kept in
+  // Quenmark.ini); the program asks for them before it first shows the window. False when
+  // none are kept: the window keeps its opening size.
+  bool RestoreWindowState();
 
   // Hands a web address to the desktop; tests record it instead.
   std::function<bool(const QString& AAddress)> OpenAddress;
 
   // The commands.
   void miOpenClick();
+  // A file of Open Recent, with the question about unsaved changes first.
+  void OpenRecentFile(const QString& AFileName);
   // "Save": true when the record was written.
   bool btnSaveXmlClick();
   void miExitClick();
@@ -107,6 +116,8 @@ class TfrmMetaData : public QMainWindow {
   bool ConfirmLeave();
   // Opens a file in the panel, showing what fails; true when it was read.
   bool OpenInPanel(const QString& AFileName);
+  // OpenInPanel, and once read: the file in the dialogs' proposals, the caption and the recent files.
+  void OpenAndShow(const QString& AFileName);
   // A file could not be read (opened or dropped): the caption and the dialogs name none.
   void FileNotRead();
   void frameMetaDataEditorDragDrop(const QString& AFileName);
@@ -116,6 +127,7 @@ class TfrmMetaData : public QMainWindow {
   QString FCaptionRoot;
   TMetaDataFileNames FFileNames;
   QString FValidationAddress;
+  TRecentFilesMenu* FRecentFiles = nullptr;
   bool FShown = false;
   TMetaDataFileDropGate* FDropGate = nullptr;
 };

@@ -1,6 +1,7 @@
 // The settings file Ravelstow.ini in the per-user folder: section "URLs" with the DOI creation
 // tool's address ("DOI_Create") and the root of the archive's download addresses
-// ("FileUrlRoot"). Read and written with QSettings in INI form.
+// ("FileUrlRoot"). Read and written with QSettings in INI form. The main window keeps its recent
+// files and its state there too (common/RecentFilesUnit, WindowStateUnit).
 #pragma once
 
 #include <QString>

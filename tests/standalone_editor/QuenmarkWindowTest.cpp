@@ -123,8 +123,8 @@ TEST(QuenmarkWindow, StartsWithTheDefaultRecordAndItsMenus) {
       File << Action->text().remove(QLatin1Char('&'));
     }
   }
-  EXPECT_EQ(File, (QStringList{QStringLiteral("Open..."), QStringLiteral("Save..."), QStringLiteral("Fill from data set…"),
-                               QStringLiteral("Exit")}));
+  EXPECT_EQ(File, (QStringList{QStringLiteral("Open..."), QStringLiteral("Open Recent"), QStringLiteral("Save..."),
+                               QStringLiteral("Fill from data set…"), QStringLiteral("Exit")}));
   EXPECT_EQ(F.Window->miOpen->shortcut(), QKeySequence(QKeySequence::Open));
   EXPECT_EQ(F.Window->miSave->shortcut(), QKeySequence(QKeySequence::Save));
 }

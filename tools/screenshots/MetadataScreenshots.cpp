@@ -9,6 +9,8 @@
 #include "DataSetReaderUnit.h"
 #include "HelpPagesUnit.h"
 #include "QuenmarkHelpPagesUnit.h"
+#include "QuenmarkSettingsUnit.h"
+#include "RecentFilesMenuUnit.h"
 #include "frameValidationUnit.h"
 #include "frmAboutQuenmark.h"
 #include "frmEditMetadataUnit.h"
@@ -134,6 +136,16 @@ QList<TShot> MetadataShots() {
       {QStringLiteral("frmMetaDataValidation"),
        QStringLiteral("Quenmark's main window with the findings of Quality Control > Validate on a sample record"),
        &QuenmarkValidation, true, QString()},
+      {QStringLiteral("frmMetaData_file_menu"), QStringLiteral("Quenmark's File menu with Open Recent open"),
+       [](TShotContext& C) -> QWidget* {
+         WriteRecentFiles(QuenmarkSettingsFileName(), TRecentFiles(PictureRecentFiles(QStringLiteral("xml"))));
+         auto* Window = new TfrmMetaData(*C.Dialogs);
+         Window->OpenAddress = [](const QString&) { return true; };
+         Window->resize(900, 560);
+         OpenMenuAndSubmenu(Window, Window->miFile, Window->RecentFiles().Menu());
+         return Window;
+       },
+       false, QString()},
       {QStringLiteral("frmAboutQuenmark"), QStringLiteral("Quenmark's about box"),
        [](TShotContext& C) -> QWidget* { return new TfrmAboutQuenmark(C.Owner); }, false, QString()},
       {QStringLiteral("frmHelp_quenmark"), QStringLiteral("Quenmark's help window on its contents page"),

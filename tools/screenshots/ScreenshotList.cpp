@@ -12,10 +12,13 @@
 #include "frmPreviewUnit.h"
 #include "frmRavelstowUnit.h"
 #include "frmReadmeUnit.h"
+#include "RecentFilesMenuUnit.h"
+#include "rules/RavelstowSettingsUnit.h"
 
 #include <QAction>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressDialog>
 #include <QTextStream>
 #include <QTreeView>
@@ -171,6 +174,18 @@ const QList<TShot>& Screenshots() {
          return Window;
        },
        true, QString()},
+      {QStringLiteral("main_file_menu"), QStringLiteral("the File menu with Open Recent open"),
+       [](TShotContext& C) -> QWidget* {
+         QString Error;
+         WriteRecentFiles(SettingsFileName(Error), TRecentFiles(PictureRecentFiles(QStringLiteral("asxml"))));
+         auto* Window = new TfrmRavelstow(*C.Dialogs);
+         Window->OpenAddress = [](const QString&) {};
+         Window->resize(900, 560);
+         OpenMenuAndSubmenu(Window, qobject_cast<QMenu*>(Window->RecentFiles().Menu()->parent()),
+                            Window->RecentFiles().Menu());
+         return Window;
+       },
+       false, QString()},
       {QStringLiteral("frmAboutRavelstow"), QStringLiteral("the about box"),
        [](TShotContext& C) -> QWidget* { return new TfrmAboutRavelstow(C.Owner); }, false, QString()},
   };

@@ -11,6 +11,9 @@
 
 #include <functional>
 
+class QMenu;
+class QMainWindow;
+
 // A dialog service that never blocks: every question is answered No (or Cancel), every file
 // dialog cancelled; what would have been shown is printed, so a picture that should show a
 // box does not silently show none.
@@ -35,6 +38,13 @@ struct TShotContext {
   // A stand-in for the main window, for the windows that need an owner.
   QWidget* Owner = nullptr;
 };
+
+// Opens AFileMenu of AWindow's menu bar, and ASubmenu (one of its entries) beside it, as the
+// user's clicks show them; the renderer draws the popups over the window.
+void OpenMenuAndSubmenu(QMainWindow* AWindow, QMenu* AFileMenu, QMenu* ASubmenu);
+// Made-up files for the pictures of Open Recent, the newest first, so that a picture does not
+// depend on where the renderer runs.
+QStringList PictureRecentFiles(const QString& AExtension);
 
 struct TShot {
   QString Name;          // the file name without .png

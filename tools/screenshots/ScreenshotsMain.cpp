@@ -120,6 +120,7 @@ int main(int argc, char** argv) {
   // settings stay untouched.
   QTemporaryDir ConfigDir;
   qputenv("RAVELSTOW_CONFIG_DIR", ConfigDir.path().toUtf8());
+  qputenv("QUENMARK_CONFIG_DIR", ConfigDir.path().toUtf8());
   QApplication App(argc, argv);
   QString Out;
   QString Examples;
