@@ -2,6 +2,8 @@
 
 #include "CatalogDataUnit.h"
 #include "CsdgmValuesUnit.h"
+#include "FieldScanUnit.h"
+#include "ShapefileRecordsUnit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,7 +24,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -279,67 +280,33 @@ TSpatialReferenceFacts ReferenceFacts(const OGRSpatialReference& AReference) {
 
 // --- Fields ---
 
-// What one field's values tell while the features are read.
-struct TFieldScan {
-  QString Name;
-  OGRFieldType Type = OFTString;
-  bool Any = false;
-  bool Integer = false;
-  GIntBig MinInteger = std::numeric_limits<GIntBig>::max();
-  GIntBig MaxInteger = std::numeric_limits<GIntBig>::min();
-  double MinReal = std::numeric_limits<double>::infinity();
-  double MaxReal = -std::numeric_limits<double>::infinity();
-  std::string MinText;
-  std::string MaxText;
-  std::set<std::string> Distinct;
-  bool Many = false;  // more distinct values than an enumerated domain takes
-};
-
-QString DateText(int AYear, int AMonth, int ADay) {
-  return FormatCsdgmDate(AYear, AMonth, ADay, dfYearMonthDay);
-}
-
 void ScanValue(TFieldScan& AScan, OGRFeature& AFeature, int AIndex) {
   if (!AFeature.IsFieldSetAndNotNull(AIndex)) return;
   switch (AScan.Type) {
     case OFTInteger:
-    case OFTInteger64: {
-      const GIntBig Value = AFeature.GetFieldAsInteger64(AIndex);
-      AScan.MinInteger = std::min(AScan.MinInteger, Value);
-      AScan.MaxInteger = std::max(AScan.MaxInteger, Value);
+    case OFTInteger64:
+      AScan.AddInteger(AFeature.GetFieldAsInteger64(AIndex));
       break;
-    }
     case OFTReal: {
       const double Value = AFeature.GetFieldAsDouble(AIndex);
-      if (!std::isfinite(Value)) return;
-      AScan.MinReal = std::min(AScan.MinReal, Value);
-      AScan.MaxReal = std::max(AScan.MaxReal, Value);
+      if (std::isfinite(Value)) AScan.AddReal(Value);
       break;
     }
     case OFTDate:
     case OFTDateTime: {
       int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Zone = 0;
       float Second = 0;
-      if (!AFeature.GetFieldAsDateTime(AIndex, &Year, &Month, &Day, &Hour, &Minute, &Second, &Zone)) return;
-      const std::string Text = DateText(Year, Month, Day).toStdString();
-      if (!AScan.Any || Text < AScan.MinText) AScan.MinText = Text;
-      if (!AScan.Any || Text > AScan.MaxText) AScan.MaxText = Text;
+      if (AFeature.GetFieldAsDateTime(AIndex, &Year, &Month, &Day, &Hour, &Minute, &Second, &Zone))
+        AScan.AddDateText(DateText(Year, Month, Day));
       break;
     }
     default: {
       if (AScan.Many) break;
       const char* Text = AFeature.GetFieldAsString(AIndex);
-      if (Text == nullptr || *Text == '\0') return;
-      if (AScan.Distinct.size() < static_cast<size_t>(KMaxEnumeratedValues) || AScan.Distinct.count(Text) > 0) {
-        AScan.Distinct.insert(Text);
-      } else {
-        AScan.Many = true;
-        AScan.Distinct.clear();
-      }
+      if (Text != nullptr && *Text != '\0') AScan.AddText(Text);
       break;
     }
   }
-  AScan.Any = true;
 }
 
 TFieldFacts FieldFacts(const TFieldScan& AScan) {
@@ -401,13 +368,6 @@ const char* ObjectType(OGRwkbGeometryType AType) {
   }
 }
 
-// What the features of a layer (or a run of them) tell: the fields' values and the objects.
-struct TLayerScan {
-  std::vector<TFieldScan> Fields;
-  std::map<std::string, long long> TypeCounts;
-  std::vector<std::string> TypeOrder;  // as first met
-};
-
 TLayerScan StartScan(OGRFeatureDefn& ADefinition) {
   TLayerScan Scan;
   Scan.Fields.resize(static_cast<size_t>(ADefinition.GetFieldCount()));
@@ -418,40 +378,19 @@ TLayerScan StartScan(OGRFeatureDefn& ADefinition) {
   return Scan;
 }
 
-void MergeField(TFieldScan& AInto, const TFieldScan& AFrom) {
-  if (!AFrom.Any) return;
-  AInto.MinInteger = std::min(AInto.MinInteger, AFrom.MinInteger);
-  AInto.MaxInteger = std::max(AInto.MaxInteger, AFrom.MaxInteger);
-  AInto.MinReal = std::min(AInto.MinReal, AFrom.MinReal);
-  AInto.MaxReal = std::max(AInto.MaxReal, AFrom.MaxReal);
-  if (!AInto.Any || AFrom.MinText < AInto.MinText) AInto.MinText = AFrom.MinText;
-  if (!AInto.Any || AFrom.MaxText > AInto.MaxText) AInto.MaxText = AFrom.MaxText;
-  AInto.Many = AInto.Many || AFrom.Many;
-  if (!AInto.Many) {
-    AInto.Distinct.insert(AFrom.Distinct.begin(), AFrom.Distinct.end());
-    if (AInto.Distinct.size() > static_cast<size_t>(KMaxEnumeratedValues)) AInto.Many = true;
-  }
-  if (AInto.Many) AInto.Distinct.clear();
-  AInto.Any = true;
-}
-
 // Reads the features of ALayer from the one with index AFrom (its FID, in a shapefile) up to
-// ATo (excluded; -1: to the end), or until ACancel is set.
+// ATo (excluded; -1: to the end), or until AStop is set.
 void ScanFeatures(OGRLayer& ALayer, GIntBig AFrom, GIntBig ATo, TLayerScan& AScan, std::atomic<GIntBig>& ARead,
-                  const std::atomic<bool>& ACancel) {
+                  const std::atomic<bool>& AStop) {
   ALayer.ResetReading();
   if (AFrom > 0) ALayer.SetNextByIndex(AFrom);
   GIntBig Local = 0;
-  while (!ACancel.load(std::memory_order_relaxed)) {
+  while (!AStop.load(std::memory_order_relaxed)) {
     std::unique_ptr<OGRFeature> Feature(ALayer.GetNextFeature());
     if (!Feature || (ATo >= 0 && Feature->GetFID() >= ATo)) break;
     const OGRGeometry* Geometry = Feature->GetGeometryRef();
     if (Geometry != nullptr && !Geometry->IsEmpty()) {
-      if (const char* Type = ObjectType(Geometry->getGeometryType())) {
-        auto [It, Inserted] = AScan.TypeCounts.try_emplace(Type, 0);
-        if (Inserted) AScan.TypeOrder.emplace_back(Type);
-        ++It->second;
-      }
+      if (const char* Type = ObjectType(Geometry->getGeometryType())) AScan.AddObject(Type);
     }
     for (size_t F = 0; F < AScan.Fields.size(); ++F) ScanValue(AScan.Fields[F], *Feature, static_cast<int>(F));
     if (++Local == 1024) {
@@ -462,78 +401,169 @@ void ScanFeatures(OGRLayer& ALayer, GIntBig AFrom, GIntBig ATo, TLayerScan& ASca
   ARead += Local;
 }
 
-// Scans layer ALayerIndex of ADataset into AScan. A large shapefile layer is read in runs of
-// features by several threads, each on its own handle of the data set (its records are
-// numbered from 0, so that a run starts by index); anything else is read in one run.
-bool ScanLayer(GDALDataset& ADataset, int ALayerIndex, TLayerScan& AScan, std::atomic<GIntBig>& ARead,
-               GIntBig ATotal, QString& AError, const std::function<bool(double)>& AProgress) {
-  OGRLayer* Layer = ADataset.GetLayer(ALayerIndex);
-  const GIntBig Count = Layer->GetFeatureCount(TRUE);
-  const char* Extension = ADataset.GetDriver() != nullptr ? ADataset.GetDriver()->GetMetadataItem(GDAL_DMD_EXTENSION)
-                                                          : nullptr;
-  const bool Shapefile = Extension != nullptr && EQUAL(Extension, "shp") && Layer->TestCapability(OLCFastSetNextByIndex);
-  constexpr GIntBig KRun = 8192;
-  const int Threads = Shapefile ? static_cast<int>(std::clamp<GIntBig>(Count / KRun, 1,
-                                                                      std::max(1u, std::thread::hardware_concurrency())))
-                                : 1;
-  std::atomic<bool> Cancel{false};
-  std::vector<TLayerScan> Scans(static_cast<size_t>(Threads), AScan);
-  std::vector<std::thread> Workers;
-  const std::string FileName = ADataset.GetDescription();
-  std::atomic<int> Failed{0};
-  std::atomic<int> Running{Threads};
-  for (int T = 1; T < Threads; ++T) {
-    Workers.emplace_back([&, T] {
-      TQuietErrors Quiet;
-      TDatasetPtr Own(static_cast<GDALDataset*>(
-          GDALOpenEx(FileName.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr)));
-      if (!Own || Own->GetLayerCount() <= ALayerIndex) {
-        ++Failed;
-      } else {
-        ScanFeatures(*Own->GetLayer(ALayerIndex), Count * T / Threads,
-                     T + 1 == Threads ? -1 : Count * (T + 1) / Threads, Scans[static_cast<size_t>(T)], ARead, Cancel);
+// Runs ARun(0) to ARun(ARuns - 1), each on a thread of its own (with the library's messages
+// kept quiet). Destroyed before Wait, it stops the runs (AStop set) and waits for them.
+class TRuns {
+ public:
+  TRuns(int ARuns, std::function<void(int ARun)> ARun, std::atomic<bool>& AStop)
+      : FRun(std::move(ARun)), FStop(AStop), FRunning(ARuns) {
+    for (int T = 0; T < ARuns; ++T) {
+      FThreads.emplace_back([this, T] {
+        TQuietErrors Quiet;
+        FRun(T);
+        --FRunning;
+      });
+    }
+  }
+  ~TRuns() {
+    FStop = true;
+    Join();
+  }
+  TRuns(const TRuns&) = delete;
+  TRuns& operator=(const TRuns&) = delete;
+
+  // Waits for the runs, telling AProgress the fraction read meanwhile. False when it answers
+  // to cancel: the runs are then stopped.
+  bool Wait(const std::atomic<GIntBig>& ARead, GIntBig ATotal, const std::function<bool(double)>& AProgress) {
+    // (Asked at least once: the runs may have ended while the caller went on.)
+    bool Cancelled = false;
+    while (AProgress) {
+      if (!AProgress(static_cast<double>(ARead.load()) / static_cast<double>(std::max<GIntBig>(ATotal, 1)))) {
+        FStop = true;
+        Cancelled = true;
+        break;
       }
-      --Running;
-    });
-  }
-  std::thread First([&] {
-    TQuietErrors Quiet;
-    ScanFeatures(*Layer, 0, Threads == 1 ? -1 : Count / Threads, Scans[0], ARead, Cancel);
-    --Running;
-  });
-  // This thread tells the progress and hears a cancel meanwhile.
-  bool Cancelled = false;
-  while (AProgress && Running.load() > 0) {
-    if (!AProgress(static_cast<double>(ARead.load()) / static_cast<double>(std::max<GIntBig>(ATotal, 1)))) {
-      Cancel = true;
-      Cancelled = true;
-      break;
+      if (FRunning.load() == 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Join();
+    return !Cancelled;
   }
-  First.join();
-  for (std::thread& Worker : Workers) Worker.join();
-  if (Cancelled) {
-    AError = QStringLiteral("Cancelled");
-    return false;
+
+ private:
+  void Join() {
+    for (std::thread& Thread : FThreads)
+      if (Thread.joinable()) Thread.join();
   }
-  if (Failed > 0) {
-    AError = QStringLiteral("\"%1\" could not be read again while its features were read.").arg(QString::fromStdString(FileName));
-    return false;
-  }
-  for (const TLayerScan& Scan : Scans) {
-    for (size_t F = 0; F < AScan.Fields.size(); ++F) MergeField(AScan.Fields[F], Scan.Fields[F]);
-    for (const std::string& Type : Scan.TypeOrder) {
-      auto [It, Inserted] = AScan.TypeCounts.try_emplace(Type, 0);
-      if (Inserted) AScan.TypeOrder.push_back(Type);
-      It->second += Scan.TypeCounts.at(Type);
-    }
-  }
-  return true;
+
+  std::function<void(int)> FRun;
+  std::atomic<bool>& FStop;
+  std::atomic<int> FRunning;
+  std::vector<std::thread> FThreads;
+};
+
+// How many runs a layer of ACount features is read in: one per ARun features, at most one
+// per processor.
+int RunCount(GIntBig ACount, GIntBig ARun) {
+  return static_cast<int>(std::clamp<GIntBig>(ACount / ARun, 1, std::max(1u, std::thread::hardware_concurrency())));
 }
 
+// The reading of one layer's features into a scan. A shapefile's records are read straight
+// from its files where they can be (unless AReading says otherwise), starting at once on
+// threads of their own while the caller goes on; else, or when a record holds what only the
+// library reads, the library reads the features: a large shapefile layer in runs by several
+// threads, each on its own handle of the data set (its records are numbered from 0, so that
+// a run starts by index), anything else in one run.
+class TLayerReading {
+ public:
+  TLayerReading(GDALDataset& ADataset, int ALayerIndex, TLayerScan& AScan, std::atomic<GIntBig>& ARead,
+                TRecordReading* AReading)
+      : FDataset(ADataset), FLayerIndex(ALayerIndex), FScan(AScan), FRead(ARead), FReading(AReading) {
+    if (AReading != nullptr && !AReading->Direct) return;
+    FRecords = TShapefileRecords::Open(ADataset, *ADataset.GetLayer(ALayerIndex));
+    if (!FRecords) return;
+    const long long Count = FRecords->Count();
+    const int Runs = RunCount(Count, 4096);
+    FScans.assign(static_cast<size_t>(Runs), AScan);
+    FReadBefore = ARead.load();
+    FRuns = std::make_unique<TRuns>(
+        Runs,
+        [this, Count, Runs](int ARun) {
+          if (!FRecords->Scan(Count * ARun / Runs, Count * (ARun + 1) / Runs, FScans[static_cast<size_t>(ARun)], FRead,
+                              FStop) &&
+              !FStop.exchange(true))
+            FUnusual = true;
+        },
+        FStop);
+  }
+
+  // Waits for the reading to end, telling AProgress the fraction of ATotal features read.
+  bool Finish(GIntBig ATotal, QString& AError, const std::function<bool(double)>& AProgress) {
+    if (FRuns) {
+      const bool Finished = FRuns->Wait(FRead, ATotal, AProgress);
+      FRuns.reset();
+      if (!Finished) {
+        AError = QStringLiteral("Cancelled");
+        return false;
+      }
+      if (!FUnusual) {
+        for (const TLayerScan& Scan : FScans) MergeScan(FScan, Scan);
+        if (FReading != nullptr) ++FReading->LayersReadDirectly;
+        return true;
+      }
+      FRead = FReadBefore;
+      FStop = false;
+    }
+    return ReadThroughTheLibrary(ATotal, AError, AProgress);
+  }
+
+ private:
+  bool ReadThroughTheLibrary(GIntBig ATotal, QString& AError, const std::function<bool(double)>& AProgress) {
+    OGRLayer* Layer = FDataset.GetLayer(FLayerIndex);
+    const GIntBig Count = Layer->GetFeatureCount(TRUE);
+    const char* Extension =
+        FDataset.GetDriver() != nullptr ? FDataset.GetDriver()->GetMetadataItem(GDAL_DMD_EXTENSION) : nullptr;
+    const bool Shapefile =
+        Extension != nullptr && EQUAL(Extension, "shp") && Layer->TestCapability(OLCFastSetNextByIndex);
+    const int Runs = Shapefile ? RunCount(Count, 8192) : 1;
+    std::vector<TLayerScan> Scans(static_cast<size_t>(Runs), FScan);
+    const std::string FileName = FDataset.GetDescription();
+    std::atomic<int> Failed{0};
+    TRuns Reading(
+        Runs,
+        [&](int ARun) {
+          const GIntBig From = Count * ARun / Runs, To = ARun + 1 == Runs ? -1 : Count * (ARun + 1) / Runs;
+          if (ARun == 0) {
+            ScanFeatures(*Layer, From, To, Scans[0], FRead, FStop);
+            return;
+          }
+          TDatasetPtr Own(static_cast<GDALDataset*>(
+              GDALOpenEx(FileName.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr)));
+          if (!Own || Own->GetLayerCount() <= FLayerIndex) {
+            ++Failed;
+            return;
+          }
+          ScanFeatures(*Own->GetLayer(FLayerIndex), From, To, Scans[static_cast<size_t>(ARun)], FRead, FStop);
+        },
+        FStop);
+    if (!Reading.Wait(FRead, ATotal, AProgress)) {
+      AError = QStringLiteral("Cancelled");
+      return false;
+    }
+    if (Failed > 0) {
+      AError = QStringLiteral("\"%1\" could not be read again while its features were read.")
+                   .arg(QString::fromStdString(FileName));
+      return false;
+    }
+    for (const TLayerScan& Scan : Scans) MergeScan(FScan, Scan);
+    return true;
+  }
+
+  GDALDataset& FDataset;
+  const int FLayerIndex;
+  TLayerScan& FScan;
+  std::atomic<GIntBig>& FRead;
+  TRecordReading* FReading;
+  std::unique_ptr<TShapefileRecords> FRecords;
+  std::vector<TLayerScan> FScans;  // the direct reading's runs
+  GIntBig FReadBefore = 0;
+  std::atomic<bool> FStop{false};
+  std::atomic<bool> FUnusual{false};
+  std::unique_ptr<TRuns> FRuns;  // last: stopped and waited for first
+};
+
 bool ReadVector(GDALDataset& ADataset, TDataSetFacts& AFacts, QString& AError,
-                const std::function<bool(double)>& AProgress) {
+                const std::function<bool(double)>& AProgress, TRecordReading* AReading) {
   const int LayerCount = ADataset.GetLayerCount();
   GIntBig Total = 0;
   for (int L = 0; L < LayerCount; ++L) {
@@ -562,6 +592,10 @@ bool ReadVector(GDALDataset& ADataset, TDataSetFacts& AFacts, QString& AError,
     LayerFacts.Name = QString::fromUtf8(Layer->GetName());
     LayerFacts.FeatureCount = Layer->GetFeatureCount(TRUE);
 
+    // The records are read (straight from a shapefile's files, on threads of their own) while
+    // the reference and the extent are found.
+    TLayerScan Scan = StartScan(*Definition);
+    TLayerReading Reading(ADataset, L, Scan, Read, AReading);
     const OGRSpatialReference* Reference = Layer->GetSpatialRef();
     if (Reference != nullptr) {
       AnyReference = true;
@@ -579,8 +613,7 @@ bool ReadVector(GDALDataset& ADataset, TDataSetFacts& AFacts, QString& AError,
       AnyWithout = true;
     }
 
-    TLayerScan Scan = StartScan(*Definition);
-    if (!ScanLayer(ADataset, L, Scan, Read, Total, AError, AProgress)) return false;
+    if (!Reading.Finish(Total, AError, AProgress)) return false;
     for (const std::string& Type : Scan.TypeOrder) {
       if (TypeCounts.count(Type) == 0) TypeOrder.push_back(Type);
       TypeCounts[Type] += Scan.TypeCounts[Type];
@@ -663,7 +696,7 @@ bool ReadRaster(GDALDataset& ADataset, TDataSetFacts& AFacts, QString& AError) {
 }  // namespace
 
 bool ReadDataSetFacts(const QString& AFileName, TDataSetFacts& AFacts, QString& AError,
-                      const std::function<bool(double AFraction)>& AProgress) {
+                      const std::function<bool(double AFraction)>& AProgress, TRecordReading* AReading) {
   RegisterDrivers();
   TQuietErrors Quiet;
   TDataSetFacts Facts;
@@ -683,7 +716,7 @@ bool ReadDataSetFacts(const QString& AFileName, TDataSetFacts& AFacts, QString& 
     return false;
   }
   const bool Ok = Dataset->GetRasterCount() > 0 ? ReadRaster(*Dataset, Facts, AError)
-                                                : ReadVector(*Dataset, Facts, AError, AProgress);
+                                                : ReadVector(*Dataset, Facts, AError, AProgress, AReading);
   if (!Ok) return false;
   AFacts = std::move(Facts);
   return true;

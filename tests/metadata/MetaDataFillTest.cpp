@@ -209,6 +209,100 @@ QString Text(const QByteArray& ARecord, const char* AXPath) {
   return QString::fromUtf8(Document.select_node(AXPath).node().text().get());
 }
 
+// A shapefile's records read straight from its files, against the library's reading.
+
+
+// Both readings of AFile: straight from its files where they can be (the default), and all
+// through the library. They must tell the same; ADirect says whether the first reading is
+// expected to have read the layer straight.
+void ExpectBothReadingsAgree(const QString& AFile, bool ADirect) {
+  SCOPED_TRACE(S(QFileInfo(AFile).fileName()));
+  TDataSetFacts Direct, Library;
+  QString Error;
+  TRecordReading DirectReading, LibraryReading;
+  LibraryReading.Direct = false;
+  ASSERT_TRUE(ReadDataSetFacts(AFile, Direct, Error, {}, &DirectReading)) << S(Error);
+  ASSERT_TRUE(ReadDataSetFacts(AFile, Library, Error, {}, &LibraryReading)) << S(Error);
+  EXPECT_EQ(DirectReading.LayersReadDirectly, ADirect ? 1 : 0);
+  EXPECT_EQ(LibraryReading.LayersReadDirectly, 0);
+  ASSERT_EQ(Direct.Bounding.has_value(), Library.Bounding.has_value());
+  if (Direct.Bounding) {
+    EXPECT_EQ(Direct.Bounding->West, Library.Bounding->West);
+    EXPECT_EQ(Direct.Bounding->North, Library.Bounding->North);
+  }
+  EXPECT_EQ(Direct.DirectReference, Library.DirectReference);
+  ASSERT_EQ(Direct.ObjectTypes.size(), Library.ObjectTypes.size());
+  for (int T = 0; T < Direct.ObjectTypes.size(); ++T) {
+    EXPECT_EQ(Direct.ObjectTypes[T].Type, Library.ObjectTypes[T].Type);
+    EXPECT_EQ(Direct.ObjectTypes[T].Count, Library.ObjectTypes[T].Count);
+  }
+  EXPECT_EQ(Direct.OrganizationNote, Library.OrganizationNote);
+  ASSERT_EQ(Direct.Layers.size(), Library.Layers.size());
+  for (int L = 0; L < Direct.Layers.size(); ++L) {
+    EXPECT_EQ(Direct.Layers[L].FeatureCount, Library.Layers[L].FeatureCount);
+    ASSERT_EQ(Direct.Layers[L].Fields.size(), Library.Layers[L].Fields.size());
+    for (int F = 0; F < Direct.Layers[L].Fields.size(); ++F) {
+      const TFieldFacts& A = Direct.Layers[L].Fields[F];
+      const TFieldFacts& B = Library.Layers[L].Fields[F];
+      SCOPED_TRACE(S(B.Name));
+      EXPECT_EQ(A.Name, B.Name);
+      EXPECT_EQ(A.Domain, B.Domain);
+      EXPECT_EQ(A.Minimum, B.Minimum);
+      EXPECT_EQ(A.Maximum, B.Maximum);
+      EXPECT_EQ(A.Values, B.Values);
+    }
+  }
+}
+
+// The layout of a .dbf: where each field of a record is, and how wide.
+struct TDbfLayout {
+  int HeaderLength = 0;
+  int RecordLength = 0;
+  QHash<QString, std::pair<int, int>> Fields;  // offset in the record, width
+};
+
+TDbfLayout DbfLayout(const QByteArray& ABytes) {
+  TDbfLayout Layout;
+  const auto Byte = [&](int AAt) { return static_cast<unsigned char>(ABytes[AAt]); };
+  Layout.HeaderLength = Byte(8) | Byte(9) << 8;
+  Layout.RecordLength = Byte(10) | Byte(11) << 8;
+  int Offset = 1;
+  for (int At = 32; At < Layout.HeaderLength && Byte(At) != 0x0D; At += 32) {
+    Layout.Fields.insert(QString::fromLatin1(ABytes.mid(At, 11).constData()), {Offset, Byte(At + 16)});
+    Offset += Byte(At + 16);
+  }
+  return Layout;
+}
+
+// Writes AValue into field AField of record ARecord of a .dbf, right-aligned as numbers are
+// or left-aligned as texts are, padded with blanks (or as it stands when it fills the field).
+void PatchField(const QString& ADbf, int ARecord, const QString& AField, const QByteArray& AValue, bool ARight = true) {
+  QByteArray Bytes = ReadTestFile(ADbf);
+  const TDbfLayout Layout = DbfLayout(Bytes);
+  ASSERT_TRUE(Layout.Fields.contains(AField)) << S(AField);
+  const auto [Offset, Width] = Layout.Fields.value(AField);
+  ASSERT_LE(AValue.size(), Width);
+  const QByteArray Padding(Width - AValue.size(), ' ');
+  Bytes.replace(Layout.HeaderLength + ARecord * Layout.RecordLength + Offset, Width,
+                ARight ? Padding + AValue : AValue + Padding);
+  WriteTestFile(ADbf, Bytes);
+}
+
+void MarkDeleted(const QString& ADbf, int ARecord) {
+  QByteArray Bytes = ReadTestFile(ADbf);
+  const TDbfLayout Layout = DbfLayout(Bytes);
+  Bytes[Layout.HeaderLength + ARecord * Layout.RecordLength] = '*';
+  WriteTestFile(ADbf, Bytes);
+}
+
+QString DbfOf(const QString& AShapefile) { return AShapefile.chopped(4) + QStringLiteral(".dbf"); }
+
+QList<QByteArray> Squares(int ACount, const std::function<QByteArray(int)>& AProperties) {
+  QList<QByteArray> Features;
+  for (int I = 0; I < ACount; ++I) Features << Square(-100 + I * 0.5, 35, 0.5, AProperties(I));
+  return Features;
+}
+
 // --- What the data sets tell ---
 
 TEST(DataSetReader, ProjectedExtentsAreDensifiedAsTheLibraryTransformsThem) {
@@ -386,6 +480,152 @@ TEST(DataSetReader, ARunByRunReadingMergesTheRuns) {
   EXPECT_FALSE(ReadDataSetFacts(Dir.filePath("points.shp"), Untouched, Error, [](double) { return false; }));
   EXPECT_EQ(Error, QStringLiteral("Cancelled"));
   EXPECT_TRUE(Untouched.Layers.isEmpty());
+
+  // Read straight from its files in runs, it tells what the library tells; so it does when a
+  // record near the end leaves the reading to the library after all.
+  ExpectBothReadingsAgree(Dir.filePath("points.shp"), true);
+  MarkDeleted(Dir.filePath("points.dbf"), Count - 10);
+  ExpectBothReadingsAgree(Dir.filePath("points.shp"), false);
+}
+
+TEST(DataSetReader, AShapefileReadStraightTellsWhatTheLibraryTells) {
+  SKIP_WITHOUT_GEOSPATIAL_TOOLS();
+  QTemporaryDir Dir;
+  const QString Nad83 = QStringLiteral("EPSG:4269");
+
+  // Nulls as the library writes them (asterisks, blanks), in every kind of field, and a field
+  // with no value at all.
+  const QString Nulls = MakeVector(Dir.path(), QStringLiteral("nulls"), Collection(Squares(20, [](int I) {
+    return QStringLiteral(R"("i":%1,"r":%2,"s":%3,"d":%4,"none":null)")
+        .arg(I % 3 == 0 ? QStringLiteral("null") : QString::number(I - 5))
+        .arg(I % 4 == 1 ? QStringLiteral("null") : QString::number(I * 1.5 - 3))
+        .arg(I % 2 ? QStringLiteral("null") : QStringLiteral("\"v%1\"").arg(I % 3))
+        .arg(I % 5 == 2 ? QStringLiteral("null") : QStringLiteral("\"20%1-%2-17\"").arg(10 + I).arg(I % 12 + 1, 2, 10, QLatin1Char('0')))
+        .toUtf8();
+  })), Nad83);
+  PatchField(DbfOf(Nulls), 1, "i", "");
+  PatchField(DbfOf(Nulls), 2, "i", "***");
+  PatchField(DbfOf(Nulls), 4, "r", "");
+  PatchField(DbfOf(Nulls), 5, "d", "");
+  PatchField(DbfOf(Nulls), 6, "d", "00000000");
+  ExpectBothReadingsAgree(Nulls, true);
+
+  // Numbers as other writers put them: blanks around, leading zeros, zeros with a sign,
+  // digits on one side of the point only, an exponent.
+  const QString Numbers = MakeVector(Dir.path(), QStringLiteral("numbers"), Collection(Squares(16, [](int I) {
+    return QStringLiteral(R"("i":%1,"r":%2,"big":%3)").arg(I).arg(I * 0.25).arg(1e12 + I, 0, 'f', 0).toUtf8();
+  })), Nad83);
+  PatchField(DbfOf(Numbers), 0, "r", "-0.000");
+  PatchField(DbfOf(Numbers), 1, "r", "0.0");
+  PatchField(DbfOf(Numbers), 2, "r", "  7.5   ", false);
+  PatchField(DbfOf(Numbers), 3, "r", ".5");
+  PatchField(DbfOf(Numbers), 4, "r", "-12.");
+  PatchField(DbfOf(Numbers), 5, "i", "007");
+  PatchField(DbfOf(Numbers), 6, "big", "-000000000000009");
+  PatchField(DbfOf(Numbers), 7, "i", "-0");
+  PatchField(DbfOf(Numbers), 8, "r", "0001.5");
+  PatchField(DbfOf(Numbers), 9, "r", "-3.25");
+  PatchField(DbfOf(Numbers), 10, "r", "2.5E1");
+  ExpectBothReadingsAgree(Numbers, true);
+  const TDataSetFacts NumberFacts = Read(Numbers);
+  ASSERT_EQ(NumberFacts.Layers.value(0).Fields.size(), 3);
+  EXPECT_EQ(NumberFacts.Layers[0].Fields[1].Minimum, QStringLiteral("-12"));
+  EXPECT_EQ(NumberFacts.Layers[0].Fields[1].Maximum, QStringLiteral("25"));
+  EXPECT_EQ(NumberFacts.Layers[0].Fields[2].Minimum, QStringLiteral("-9"));
+
+  // Dates, one of the year 0 (which the record writes with its era).
+  const QString Dates = MakeVector(Dir.path(), QStringLiteral("dates"), Collection(Squares(14, [](int I) {
+    return QStringLiteral(R"("d":"%1-%2-%3")").arg(1990 + I).arg(I % 12 + 1, 2, 10, QLatin1Char('0'))
+        .arg(I % 28 + 1, 2, 10, QLatin1Char('0')).toUtf8();
+  })), Nad83);
+  PatchField(DbfOf(Dates), 3, "d", "00001231");
+  ExpectBothReadingsAgree(Dates, true);
+
+  // Texts: ten distinct values (enumerated) and eleven (too many), blanks around, NULs after.
+  const QString Texts = MakeVector(Dir.path(), QStringLiteral("texts"), Collection(Squares(30, [](int I) {
+    return QStringLiteral(R"("ten":"t%1","eleven":"e%2","pad":"p%3")").arg(I % 10).arg(I % 11).arg(I % 2).toUtf8();
+  })), Nad83);
+  PatchField(DbfOf(Texts), 0, "pad", QByteArray("  p1\0\0\0", 7), false);
+  PatchField(DbfOf(Texts), 1, "pad", QByteArray("p2\0zz", 5), false);
+  PatchField(DbfOf(Texts), 2, "ten", "   ", false);
+  ExpectBothReadingsAgree(Texts, true);
+
+  // Encodings: a .cpg of Windows-1252, UTF-8, and the library's default (ISO-8859-1, told
+  // by the table's language driver).
+  const QByteArray Accented = R"("name":"Grès","free":"Größe %1","n":%1)";
+  for (const QStringList& Options : {QStringList{QStringLiteral("-lco"), QStringLiteral("ENCODING=CP1252")},
+                                     QStringList{QStringLiteral("-lco"), QStringLiteral("ENCODING=UTF-8")},
+                                     QStringList{}}) {
+    const QString Name = QStringLiteral("encoded%1").arg(Options.join(QString()).size());
+    const QString File = MakeVector(Dir.path(), Name, Collection(Squares(12, [&](int I) {
+      return (I % 2 ? QString::fromUtf8(Accented).arg(I) : QStringLiteral(R"("name":"Wald","free":"Öl %1","n":%1)").arg(I)).toUtf8();
+    })), Nad83, Options);
+    ExpectBothReadingsAgree(File, true);
+  }
+  EXPECT_TRUE(QFileInfo::exists(Dir.filePath("encoded19.cpg")));
+
+  // Shapes: null geometries among polygons, lines, points, multipolygons.
+  const QString NullShapes = MakeVector(Dir.path(), QStringLiteral("nullshapes"), Collection([] {
+    QList<QByteArray> Features;
+    for (int I = 0; I < 9; ++I)
+      Features << (I % 3 == 0 ? QByteArray(R"({"type":"Feature","properties":{"n":1},"geometry":null})")
+                              : Square(-100 + I, 35, 0.5, R"("n":2)"));
+    return Features;
+  }()), Nad83);
+  ExpectBothReadingsAgree(NullShapes, true);
+  const QString Lines = MakeVector(Dir.path(), QStringLiteral("lines"),
+                                   R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"n":1},)"
+                                   R"("geometry":{"type":"MultiLineString","coordinates":[[[-100,35],[-99,36]],[[-98,35],[-97,36]]]}}]})",
+                                   Nad83);
+  ExpectBothReadingsAgree(Lines, true);
+  const QString Multi = MakeVector(Dir.path(), QStringLiteral("multi"),
+                                   R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"n":1},)"
+                                   R"("geometry":{"type":"MultiPolygon","coordinates":[[[[-100,35],[-99,35],[-99,36],[-100,35]]],)"
+                                   R"([[[-90,35],[-89,35],[-89,36],[-90,35]]]]}}]})",
+                                   Nad83);
+  ExpectBothReadingsAgree(Multi, true);
+}
+
+// What the direct reading leaves to the library: the two readings agree, the library's
+// having read it.
+TEST(DataSetReader, WhatAShapefileHoldsUnusuallyTheLibraryReads) {
+  SKIP_WITHOUT_GEOSPATIAL_TOOLS();
+  QTemporaryDir Dir;
+  const auto Make = [&](const QString& AName) {
+    return MakeVector(Dir.path(), AName, Collection(Squares(10, [](int I) {
+      return QStringLiteral(R"("i":%1,"r":%2,"s":"k%3","d":"2020-01-%4")").arg(I).arg(I * 0.5).arg(I % 4)
+          .arg(I + 10).toUtf8();
+    })), QStringLiteral("EPSG:4269"));
+  };
+  // A deleted record (the library skips it).
+  const QString Deleted = Make(QStringLiteral("deleted"));
+  MarkDeleted(DbfOf(Deleted), 3);
+  ExpectBothReadingsAgree(Deleted, false);
+  EXPECT_EQ(Read(Deleted).Layers.value(0).FeatureCount, 10);
+  // Numbers the library parses its own way: a sign, a blank or a comma within, an exponent
+  // in an integer, hexadecimal, an infinity.
+  for (const auto& [Field, Value] : {std::pair{"i", "+12"}, {"r", "+1.5"}, {"i", "1 2"}, {"r", "12,5"}, {"i", "1e3"},
+                                     {"r", "0x1A"}, {"r", "inf"}, {"r", "-1.#INF"}, {"r", "nan"}}) {
+    const QString File = Make(QStringLiteral("odd%1").arg(QString::fromLatin1(Value).toUtf8().toHex()));
+    PatchField(DbfOf(File), 4, Field, Value);
+    ExpectBothReadingsAgree(File, false);
+  }
+  // A date not written YYYYMMDD.
+  const QString Date = Make(QStringLiteral("date"));
+  PatchField(DbfOf(Date), 2, "d", "2020/1/2", false);
+  ExpectBothReadingsAgree(Date, false);
+  // A polygon whose part starts past its points (the library reads no geometry for it).
+  const QString Corrupt = Make(QStringLiteral("corrupt"));
+  QByteArray Shapes = ReadTestFile(Corrupt);
+  Shapes[100 + 8 + 44] = 7;  // the first record's first part
+  WriteTestFile(Corrupt, Shapes);
+  ExpectBothReadingsAgree(Corrupt, false);
+  // A table whose record count differs from the shapes'.
+  const QString Short = Make(QStringLiteral("short"));
+  QByteArray Bytes = ReadTestFile(DbfOf(Short));
+  Bytes[4] = 9;
+  WriteTestFile(DbfOf(Short), Bytes);
+  ExpectBothReadingsAgree(Short, false);
 }
 
 TEST(DataSetReader, AGridTellsItsRowsColumnsAndCellSize) {

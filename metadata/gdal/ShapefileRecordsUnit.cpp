@@ -1,0 +1,335 @@
+#include "ShapefileRecordsUnit.h"
+
+#include <cpl_conv.h>
+#include <cpl_string.h>
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+#include <QFileInfo>
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <unordered_map>
+
+namespace {
+
+std::uint32_t LittleEndian32(const unsigned char* ABytes) {
+  return static_cast<std::uint32_t>(ABytes[0]) | static_cast<std::uint32_t>(ABytes[1]) << 8 |
+         static_cast<std::uint32_t>(ABytes[2]) << 16 | static_cast<std::uint32_t>(ABytes[3]) << 24;
+}
+
+std::uint32_t BigEndian32(const unsigned char* ABytes) {
+  return static_cast<std::uint32_t>(ABytes[3]) | static_cast<std::uint32_t>(ABytes[2]) << 8 |
+         static_cast<std::uint32_t>(ABytes[1]) << 16 | static_cast<std::uint32_t>(ABytes[0]) << 24;
+}
+
+double LittleEndianDouble(const unsigned char* ABytes) {
+  std::uint64_t Bits = 0;
+  for (int I = 7; I >= 0; --I) Bits = Bits << 8 | ABytes[I];
+  double Value = 0;
+  std::memcpy(&Value, &Bits, sizeof Value);
+  return Value;
+}
+
+bool IsDigit(unsigned char AChar) { return AChar >= '0' && AChar <= '9'; }
+
+// Moves ABegin past the blanks at the start of AText[ABegin, AEnd) and AEnd before those at
+// its end, eight bytes at a time: in each word (read in the order of its bytes' addresses),
+// the bytes that differ from a blank are the set bits of its exclusive or with eight blanks.
+void TrimBlanks(const unsigned char* AText, int& ABegin, int& AEnd) {
+  constexpr std::uint64_t KBlanks = 0x2020202020202020ULL;
+  const auto Word = [AText](int AAt) {
+    std::uint64_t Value = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&Value, AText + AAt, 8);
+    } else {
+      for (int I = 7; I >= 0; --I) Value = Value << 8 | AText[AAt + I];  // byte 0 lowest
+    }
+    return Value ^ KBlanks;
+  };
+  while (AEnd - ABegin >= 8) {
+    const std::uint64_t Other = Word(AEnd - 8);
+    if (Other != 0) {
+      AEnd -= std::countl_zero(Other) / 8;
+      break;
+    }
+    AEnd -= 8;
+  }
+  while (AEnd - ABegin >= 8) {
+    const std::uint64_t Other = Word(ABegin);
+    if (Other != 0) {
+      ABegin += std::countr_zero(Other) / 8;
+      break;
+    }
+    ABegin += 8;
+  }
+  while (AEnd > ABegin && AText[AEnd - 1] == ' ') --AEnd;
+  while (ABegin < AEnd && AText[ABegin] == ' ') ++ABegin;
+}
+
+// Encodings in which every ASCII byte stands for the same character, so that an ASCII text
+// needs no recoding. Any other is recoded text by text, as the library does.
+bool AsciiCompatible(const std::string& AEncoding) {
+  if (AEncoding.empty()) return true;
+  const QString Name = QString::fromStdString(AEncoding).toUpper();
+  static const QStringList Prefixes{"UTF-8", "UTF8", "ISO-8859-", "ISO8859-", "ISO8859_", "CP125", "WINDOWS-125"};
+  for (const QString& Prefix : Prefixes)
+    if (Name.startsWith(Prefix)) return true;
+  static const QStringList Names{"CP437", "CP850", "CP852", "CP866", "ASCII", "US-ASCII"};
+  return Names.contains(Name);
+}
+
+// Maps AFile read-only; null when it cannot be.
+const unsigned char* Map(QFile& AFile, const QString& AName, long long& ASize) {
+  AFile.setFileName(AName);
+  if (!AFile.open(QIODevice::ReadOnly)) return nullptr;
+  ASize = AFile.size();
+  if (ASize <= 0) return nullptr;
+  return AFile.map(0, ASize);
+}
+
+}  // namespace
+
+// What a thread keeps while it reads: the text being recoded and the dates already turned
+// into their texts.
+struct TShapefileRecords::TScanWork {
+  std::string Text;
+  std::unordered_map<int, std::string> Dates;
+};
+
+std::unique_ptr<TShapefileRecords> TShapefileRecords::Open(GDALDataset& ADataset, OGRLayer& ALayer) {
+  GDALDriver* Driver = ADataset.GetDriver();
+  if (Driver == nullptr || !EQUAL(Driver->GetDescription(), "ESRI Shapefile") || ADataset.GetLayerCount() != 1 ||
+      ALayer.GetSpatialFilter() != nullptr)
+    return nullptr;
+  const char* Encoding = ALayer.GetMetadataItem("SOURCE_ENCODING", "SHAPEFILE");
+  if (Encoding == nullptr) return nullptr;
+
+  // The layer's three files, as the library lists them (in a folder of its own, not inside
+  // an archive).
+  QString Files[3];
+  const char* const Extensions[3] = {"shp", "shx", "dbf"};
+  char** List = ADataset.GetFileList();
+  for (char** Item = List; Item != nullptr && *Item != nullptr; ++Item) {
+    const QString Name = QString::fromUtf8(*Item);
+    for (int E = 0; E < 3; ++E) {
+      if (QFileInfo(Name).suffix().compare(QLatin1String(Extensions[E]), Qt::CaseInsensitive) != 0) continue;
+      if (!Files[E].isEmpty()) Files[E] = QStringLiteral("/vsi");  // two of a kind: not this reading's
+      else Files[E] = Name;
+    }
+  }
+  CSLDestroy(List);
+  for (const QString& File : Files)
+    if (File.isEmpty() || File.startsWith(QLatin1String("/vsi"))) return nullptr;
+
+  std::unique_ptr<TShapefileRecords> Records(new TShapefileRecords);
+  TShapefileRecords& R = *Records;
+  long long ShxSize = 0;
+  R.FShpBytes = Map(R.FShp, Files[0], R.FShpSize);
+  R.FShxBytes = Map(R.FShx, Files[1], ShxSize);
+  if (R.FShpBytes == nullptr || R.FShxBytes == nullptr) return nullptr;
+  // The table is read run by run, each run on its own handle.
+  R.FDbfName = Files[2];
+  QFile Dbf(R.FDbfName);
+  if (!Dbf.open(QIODevice::ReadOnly)) return nullptr;
+  const long long DbfSize = Dbf.size();
+  QByteArray HeaderBytes = Dbf.read(32);
+  if (HeaderBytes.size() < 32) return nullptr;
+  const int HeaderLength = static_cast<unsigned char>(HeaderBytes[8]) | static_cast<unsigned char>(HeaderBytes[9]) << 8;
+  if (HeaderLength > 32) HeaderBytes += Dbf.read(HeaderLength - 32);
+  R.FCount = ALayer.GetFeatureCount(TRUE);
+  R.FEncoding = Encoding;
+  R.FAsciiSafe = AsciiCompatible(R.FEncoding);
+
+  // The shapes: one type for the file; points, lines and polygons (with Z or M or not).
+  if (R.FShpSize < 100 || ShxSize < 100 + 8 * R.FCount || R.FCount <= 0) return nullptr;
+  R.FShapeType = static_cast<int>(LittleEndian32(R.FShpBytes + 32));
+  switch (R.FShapeType) {
+    case 1: case 11: case 21: R.FObjectType = "Point"; break;
+    case 3: case 13: case 23: R.FObjectType = "String"; break;
+    case 5: case 15: case 25: R.FObjectType = "G-polygon"; break;
+    default: return nullptr;
+  }
+
+  // The table's header: its records, their length, and the fields, each of the width its
+  // descriptor gives, one after the other from the byte after the deletion flag.
+  const unsigned char* Header = reinterpret_cast<const unsigned char*>(HeaderBytes.constData());
+  if (HeaderBytes.size() < std::max(32, HeaderLength)) return nullptr;
+  const long long Records32 = Header[4] | Header[5] << 8 | Header[6] << 16 | (Header[7] & 0x7f) << 24;
+  R.FHeaderLength = Header[8] | Header[9] << 8;
+  R.FRecordLength = Header[10] | Header[11] << 8;
+  if (Records32 != R.FCount || R.FRecordLength == 0 || R.FHeaderLength < 32 ||
+      DbfSize < R.FHeaderLength + R.FCount * R.FRecordLength)
+    return nullptr;
+  OGRFeatureDefn* Definition = ALayer.GetLayerDefn();
+  const int Descriptors = (R.FHeaderLength - 32) / 32;
+  int Offset = 1;
+  for (int F = 0; F < Descriptors; ++F) {
+    const unsigned char* Descriptor = Header + 32 + 32 * F;
+    if (Descriptor[0] == 0x0D) break;
+    const char Type = static_cast<char>(Descriptor[11]);
+    TField Field;
+    Field.Offset = Offset;
+    Field.Width = Descriptor[16];
+    Offset += Field.Width;
+    if (F >= Definition->GetFieldCount()) return nullptr;
+    const OGRFieldDefn* Defn = Definition->GetFieldDefn(F);
+    const bool Numeric = Type == 'N' || Type == 'F';
+    if (Defn->GetSubType() != OFSTNone) return nullptr;
+    if (Numeric && Defn->GetType() == OFTInteger) Field.Kind = fkInteger;
+    else if (Numeric && Defn->GetType() == OFTInteger64) Field.Kind = fkInteger64;
+    else if (Numeric && Defn->GetType() == OFTReal) Field.Kind = fkReal;
+    else if (Type == 'D' && Defn->GetType() == OFTDate) Field.Kind = fkDate;
+    else if (Type == 'C' && Defn->GetType() == OFTString) Field.Kind = fkText;
+    else return nullptr;
+    R.FFields.push_back(Field);
+  }
+  if (static_cast<int>(R.FFields.size()) != Definition->GetFieldCount() || Offset > R.FRecordLength) return nullptr;
+  return Records;
+}
+
+bool TShapefileRecords::Scan(long long AFrom, long long ATo, TLayerScan& AScan, std::atomic<GIntBig>& ARead,
+                             const std::atomic<bool>& AStop) const {
+  TScanWork Work;
+  QFile Dbf(FDbfName);
+  if (!Dbf.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !Dbf.seek(FHeaderLength + AFrom * FRecordLength))
+    return false;
+  // Records are read a block at a time.
+  const long long Block = std::max(1LL, (256LL << 10) / FRecordLength);
+  std::vector<unsigned char> Bytes(static_cast<size_t>(Block * FRecordLength));
+  for (long long First = AFrom; First < ATo; First += Block) {
+    const long long Count = std::min(Block, ATo - First);
+    const qint64 Wanted = Count * FRecordLength;
+    if (Dbf.read(reinterpret_cast<char*>(Bytes.data()), Wanted) != Wanted) return false;
+    for (long long I = 0; I < Count; ++I) {
+      const unsigned char* Record = Bytes.data() + I * FRecordLength;
+      if (Record[0] != ' ' || !ScanShape(First + I, AScan) || !ScanRecord(Record, AScan, Work)) return false;
+    }
+    ARead += Count;
+    if (AStop.load(std::memory_order_relaxed)) return false;
+  }
+  return !AStop.load();
+}
+
+// The shape of record AIndex, found through the index: counted unless it is a null shape.
+bool TShapefileRecords::ScanShape(long long AIndex, TLayerScan& AScan) const {
+  const unsigned char* Entry = FShxBytes + 100 + 8 * AIndex;
+  const long long Offset = 2LL * BigEndian32(Entry), Length = 2LL * BigEndian32(Entry + 4);
+  if (Offset < 100 || Length < 4 || Offset + 8 + Length > FShpSize) return false;
+  const unsigned char* Shape = FShpBytes + Offset;
+  if (2LL * BigEndian32(Shape + 4) != Length) return false;
+  const unsigned char* Content = Shape + 8;
+  const int Type = static_cast<int>(LittleEndian32(Content));
+  if (Type == 0) return true;
+  if (Type != FShapeType) return false;
+  if (Type == 1 || Type == 11 || Type == 21) {
+    if (Length < (Type == 1 ? 20 : 28) || !std::isfinite(LittleEndianDouble(Content + 4)) ||
+        !std::isfinite(LittleEndianDouble(Content + 12)))
+      return false;
+  } else {
+    // Lines and polygons: parts and points, each part starting after the one before.
+    if (Length < 44) return false;
+    const long long Parts = static_cast<std::int32_t>(LittleEndian32(Content + 36));
+    const long long Points = static_cast<std::int32_t>(LittleEndian32(Content + 40));
+    if (Parts < 1 || Points < Parts || Parts > 10'000'000 || Points > 50'000'000) return false;
+    long long Needed = 44 + 4 * Parts + 16 * Points;
+    if (Type == 13 || Type == 15) Needed += 16 + 8 * Points;
+    if (Needed > Length) return false;
+    long long Previous = -1;
+    for (long long P = 0; P < Parts; ++P) {
+      const long long Start = static_cast<std::int32_t>(LittleEndian32(Content + 44 + 4 * P));
+      if ((P == 0 && Start != 0) || Start <= Previous || Start >= Points) return false;
+      Previous = Start;
+    }
+  }
+  AScan.AddObject(FObjectType);
+  return true;
+}
+
+// The fields of one record. A field's value is its bytes up to the first NUL, without
+// leading and trailing blanks; empty, or for a number starting with an asterisk, it is null.
+bool TShapefileRecords::ScanRecord(const unsigned char* ARecord, TLayerScan& AScan, TScanWork& AWork) const {
+  for (size_t F = 0; F < FFields.size(); ++F) {
+    const TField& Field = FFields[F];
+    TFieldScan& Scan = AScan.Fields[F];
+    if (Field.Kind == fkText && Scan.Many) continue;
+    const unsigned char* Value = ARecord + Field.Offset;
+    int End = Field.Width;
+    if (Field.Kind == fkText) {
+      if (const void* Nul = std::memchr(Value, 0, static_cast<size_t>(End)))
+        End = static_cast<int>(static_cast<const unsigned char*>(Nul) - Value);
+    }
+    // (A NUL in a number or a date is left to the library: it is no digit.)
+    int Begin = 0;
+    TrimBlanks(Value, Begin, End);
+    if (Begin == End) continue;
+    const unsigned char* Text = Value + Begin;
+    const int Length = End - Begin;
+    switch (Field.Kind) {
+      case fkInteger:
+      case fkInteger64: {
+        if (Text[0] == '*') break;
+        const bool Negative = Text[0] == '-';
+        const int Digits = Length - (Negative ? 1 : 0);
+        if (Digits < 1 || Digits > 18) return false;
+        long long Number = 0;
+        for (int I = Negative ? 1 : 0; I < Length; ++I) {
+          if (!IsDigit(Text[I])) return false;
+          Number = Number * 10 + (Text[I] - '0');
+        }
+        if (Negative) Number = -Number;
+        if (Field.Kind == fkInteger &&
+            (Number < std::numeric_limits<int>::min() || Number > std::numeric_limits<int>::max()))
+          return false;
+        Scan.AddInteger(Number);
+        break;
+      }
+      case fkReal: {
+        if (Text[0] == '*') break;
+        // A number as the library converts it (to the nearest double), when all of it is
+        // one: -ddd.ddd, with or without an exponent. (A sign +, blanks or commas within, an
+        // infinity or the like are left to the library.)
+        double Number = 0;
+        const char* First = reinterpret_cast<const char*>(Text);
+        const auto [Last, Error] = std::from_chars(First, First + Length, Number);
+        if (Error != std::errc() || Last != First + Length || !std::isfinite(Number)) return false;
+        Scan.AddReal(Number);
+        break;
+      }
+      case fkDate: {
+        // YYYYMMDD; 00000000 is null.
+        if (Length != 8) return false;
+        int Number = 0;
+        for (int I = 0; I < 8; ++I) {
+          if (!IsDigit(Text[I])) return false;
+          Number = Number * 10 + (Text[I] - '0');
+        }
+        if (Number == 0) break;
+        auto It = AWork.Dates.find(Number);
+        if (It == AWork.Dates.end())
+          It = AWork.Dates.emplace(Number, DateText(Number / 10000, Number / 100 % 100, Number % 100)).first;
+        Scan.AddDateText(It->second);
+        break;
+      }
+      case fkText: {
+        const char* Chars = reinterpret_cast<const char*>(Text);
+        bool Ascii = FAsciiSafe;
+        for (int I = 0; Ascii && I < Length; ++I) Ascii = Text[I] < 0x80;
+        if (Ascii || FEncoding.empty()) {
+          Scan.AddText(std::string_view(Chars, static_cast<size_t>(Length)));
+        } else {
+          AWork.Text.assign(Chars, static_cast<size_t>(Length));
+          char* Recoded = CPLRecode(AWork.Text.c_str(), FEncoding.c_str(), CPL_ENC_UTF8);
+          if (Recoded != nullptr && *Recoded != '\0') Scan.AddText(Recoded);
+          CPLFree(Recoded);
+        }
+        break;
+      }
+    }
+  }
+  return true;
+}
