@@ -9,9 +9,6 @@
 
 #include <functional>
 
-// A text field with at most this many distinct values gets an enumerated domain.
-constexpr int KMaxEnumeratedValues = 10;
-
 // How the records of a shapefile are read: straight from its files where they hold nothing
 // unusual (Direct, the default), the rest through the library; or (Direct false) all through
 // the library, which gives the same facts more slowly. LayersReadDirectly counts the layers

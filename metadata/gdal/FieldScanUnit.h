@@ -4,8 +4,6 @@
 // runs and merge the runs in their order. Used within metadata_gdal only.
 #pragma once
 
-#include "DataSetReaderUnit.h"
-
 #include <QString>
 
 #include <gdal.h>
@@ -18,6 +16,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+// A text field with at most this many distinct values gets an enumerated domain.
+constexpr int KMaxEnumeratedValues = 10;
 
 // What one field's values tell while the features are read.
 struct TFieldScan {
