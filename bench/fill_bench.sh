@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Speed of `quenmark fill` from a shapefile of 100 000 square polygons with 50 fields (20
 # integer, 20 real, 5 text with few values, 5 free text), in UTM zone 14N, against
-# `ogrinfo -al -so` on the same file (the geospatial library's own summary of it). Each runs
-# five times; the table shows the best wall time and the ratio. Goal: fill (a dry run, which
-# reads every feature for the domains and object counts) within 2 x ogrinfo.
+# `ogrinfo -al -so` on the same file (the geospatial library's own summary of it). The two run
+# in turn, seven times each after one warm-up; the table shows each one's median wall time and
+# the median of the ratios pair by pair (which holds when the machine's speed drifts). Goal:
+# fill (a dry run, which reads every record for the domains and object counts) within
+# 2 x ogrinfo.
 #
 # Usage: bench/fill_bench.sh [QUENMARK] [FEATURES]
 #   QUENMARK defaults to build/standalone_editor/quenmark; FEATURES to 100000.
@@ -13,7 +15,7 @@ cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 QUENMARK=${1:-$ROOT/build/standalone_editor/quenmark}
 FEATURES=${2:-100000}
-RUNS=5
+RUNS=7
 
 for tool in python3 ogr2ogr ogrinfo; do
   command -v "$tool" >/dev/null || { echo "error: $tool is needed" >&2; exit 2; }
@@ -46,27 +48,26 @@ ogr2ogr -q "$WORK/cells.shp" "$WORK/cells.csv" -a_srs EPSG:26914 -nlt POLYGON \
   -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO -oo AUTODETECT_TYPE=YES
 printf '<?xml version="1.0" encoding="utf-8"?>\n<metadata/>\n' > "$WORK/record.xml"
 
-best_time() {
-  python3 - "$RUNS" "$@" <<'PY'
-import subprocess, sys, time
-runs = int(sys.argv[1])
-best = None
-for _ in range(runs):
+read -r ogrinfo_time fill_time ratio < <(python3 - "$RUNS" "$QUENMARK" "$WORK" <<'PY'
+import statistics, subprocess, sys, time
+runs, quenmark, work = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+commands = [["ogrinfo", "-al", "-so", f"{work}/cells.shp"],
+            [quenmark, "fill", f"{work}/record.xml", f"{work}/cells.shp", "--dry-run"]]
+def wall(command):
     start = time.perf_counter()
-    subprocess.run(sys.argv[2:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-    elapsed = time.perf_counter() - start
-    best = elapsed if best is None or elapsed < best else best
-print(f"{best:.3f}")
+    subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    return time.perf_counter() - start
+for command in commands:
+    wall(command)  # warm-up
+pairs = [(wall(commands[0]), wall(commands[1])) for _ in range(runs)]
+print(f"{statistics.median(p[0] for p in pairs):.3f} {statistics.median(p[1] for p in pairs):.3f} "
+      f"{statistics.median(p[1] / p[0] for p in pairs):.2f}")
 PY
-}
-
-ogrinfo_time=$(best_time ogrinfo -al -so "$WORK/cells.shp")
-fill_time=$(best_time "$QUENMARK" fill "$WORK/record.xml" "$WORK/cells.shp" --dry-run)
+)
 "$QUENMARK" fill "$WORK/record.xml" "$WORK/cells.shp" --dry-run | wc -l | xargs printf 'changes planned: %s\n'
-python3 - "$FEATURES" "$ogrinfo_time" "$fill_time" <<'PY'
+python3 - "$FEATURES" "$ogrinfo_time" "$fill_time" "$ratio" <<'PY'
 import sys
-features, ogrinfo, fill = int(sys.argv[1]), float(sys.argv[2]), float(sys.argv[3])
-ratio = fill / ogrinfo
+features, ogrinfo, fill, ratio = int(sys.argv[1]), float(sys.argv[2]), float(sys.argv[3]), float(sys.argv[4])
 print(f"features  ogrinfo -al -so (s)  quenmark fill (s)  ratio")
 print(f"{features:8d}  {ogrinfo:19.3f}  {fill:17.3f}  {ratio:5.2f}")
 print("goal met" if ratio <= 2 else "goal MISSED (fill above 2 x ogrinfo)")
