@@ -71,6 +71,45 @@ void TrimBlanks(const unsigned char* AText, int& ABegin, int& AEnd) {
   while (ABegin < AEnd && AText[ABegin] == ' ') ++ABegin;
 }
 
+// Whether AText[0, ALength) are all digits, eight at a time: a byte is one when its high half
+// is 3 and stays 3 with 6 added (so that its low half is at most 9).
+bool AllDigits(const unsigned char* AText, int ALength) {
+  constexpr std::uint64_t KHigh = 0xF0F0F0F0F0F0F0F0ULL, KThrees = 0x3030303030303030ULL, KSixes = 0x0606060606060606ULL;
+  int I = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; I + 8 <= ALength; I += 8) {
+      std::uint64_t Word = 0;
+      std::memcpy(&Word, AText + I, 8);
+      if ((Word & KHigh) != KThrees || ((Word + KSixes) & KHigh) != KThrees) return false;
+    }
+  }
+  for (; I < ALength; ++I)
+    if (!IsDigit(AText[I])) return false;
+  return true;
+}
+
+// Whether the number written -ddd.ddd in AText (digits on either side of the point or both)
+// lies strictly between AMin and AMax (infinite while nothing is read) for its integer part
+// alone: the value is less than one away from it. False also for any other text.
+bool SurelyWithin(const unsigned char* AText, int ALength, double AMin, double AMax) {
+  const bool Negative = AText[0] == '-';
+  int I = Negative ? 1 : 0;
+  long long Integer = 0;
+  const int IntegerStart = I;
+  while (I < ALength && IsDigit(AText[I])) {
+    if (I - IntegerStart == 15) return false;
+    Integer = Integer * 10 + (AText[I++] - '0');
+  }
+  if (I < ALength) {
+    if (AText[I] != '.' || !AllDigits(AText + I + 1, ALength - I - 1) || (I == IntegerStart && I + 1 == ALength))
+      return false;
+  } else if (I == IntegerStart) {
+    return false;
+  }
+  const double Truncated = Negative ? -static_cast<double>(Integer) : static_cast<double>(Integer);
+  return Truncated - 1 >= AMin && Truncated + 1 <= AMax;
+}
+
 // Encodings in which every ASCII byte stands for the same character, so that an ASCII text
 // needs no recoding. Any other is recoded text by text, as the library does.
 bool AsciiCompatible(const std::string& AEncoding) {
@@ -290,6 +329,9 @@ bool TShapefileRecords::ScanRecord(const unsigned char* ARecord, TLayerScan& ASc
       }
       case fkReal: {
         if (Text[0] == '*') break;
+        // A value surely within the range found so far changes nothing: most are told so by
+        // their integer part, without converting them.
+        if (SurelyWithin(Text, Length, Scan.MinReal, Scan.MaxReal)) break;
         // A number as the library converts it (to the nearest double), when all of it is
         // one: -ddd.ddd, with or without an exponent. (A sign +, blanks or commas within, an
         // infinity or the like are left to the library.)

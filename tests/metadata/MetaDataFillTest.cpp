@@ -526,11 +526,15 @@ TEST(DataSetReader, AShapefileReadStraightTellsWhatTheLibraryTells) {
   PatchField(DbfOf(Numbers), 8, "r", "0001.5");
   PatchField(DbfOf(Numbers), 9, "r", "-3.25");
   PatchField(DbfOf(Numbers), 10, "r", "2.5E1");
+  // (Just past the ends found so far, by less than one.)
+  PatchField(DbfOf(Numbers), 11, "r", "-12.5");
+  PatchField(DbfOf(Numbers), 12, "r", "25.5");
+  PatchField(DbfOf(Numbers), 13, "r", "1.5e3");  // within the range but for its exponent
   ExpectBothReadingsAgree(Numbers, true);
   const TDataSetFacts NumberFacts = Read(Numbers);
   ASSERT_EQ(NumberFacts.Layers.value(0).Fields.size(), 3);
-  EXPECT_EQ(NumberFacts.Layers[0].Fields[1].Minimum, QStringLiteral("-12"));
-  EXPECT_EQ(NumberFacts.Layers[0].Fields[1].Maximum, QStringLiteral("25"));
+  EXPECT_EQ(NumberFacts.Layers[0].Fields[1].Minimum, QStringLiteral("-12.5"));
+  EXPECT_EQ(NumberFacts.Layers[0].Fields[1].Maximum, QStringLiteral("1500"));
   EXPECT_EQ(NumberFacts.Layers[0].Fields[2].Minimum, QStringLiteral("-9"));
 
   // Dates, one of the year 0 (which the record writes with its era).
