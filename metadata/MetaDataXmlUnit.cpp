@@ -488,17 +488,60 @@ bool IsPlainStartTag(const pugi::xml_node& ANode) {
   return true;
 }
 
-// Whether everything inside the top-level element ARoot is certain to be written well-formed.
-bool IsPlainContent(const pugi::xml_node& ARoot) {
+// What TidyContent looks at in one element's content, gathered while the content is walked.
+struct TTidyLook {
+  bool HasChild = false;
+  bool HasElement = false;
+  bool HasSolidText = false;
+  bool HasBlankText = false;
+  bool Unguarded = false;
+  bool PreviousText = false;
+  // Text the element holds itself comes first, as a first text child would.
+  void Start(const pugi::xml_node& AElement) {
+    *this = TTidyLook();
+    if (*AElement.value() != 0) {
+      const bool Blank = IsBlankText(AElement.value());
+      HasBlankText = Blank;
+      HasSolidText = !Blank;
+      PreviousText = true;
+    }
+  }
+  void Child(const pugi::xml_node& AChild, pugi::xml_node_type AType) {
+    HasChild = true;
+    const bool Text = AType == pugi::node_pcdata || AType == pugi::node_cdata;
+    if (Text) {
+      const bool Blank = AType == pugi::node_pcdata && IsBlankText(AChild.value());
+      HasBlankText = HasBlankText || Blank;
+      HasSolidText = HasSolidText || (!Blank && (AType == pugi::node_cdata || *AChild.value() != 0));
+    }
+    Unguarded = Unguarded || (!Text && !PreviousText);
+    PreviousText = Text;
+    HasElement = HasElement || AType == pugi::node_element;
+  }
+  // Whether TidyContent would change the element.
+  bool Needed() const {
+    const bool Open = Unguarded || (HasChild && !PreviousText);
+    return HasElement && !HasSolidText ? HasBlankText : (HasSolidText || HasBlankText) && Open;
+  }
+};
+
+// Whether everything inside the top-level element ARoot is certain to be written well-formed;
+// when it is, ATidy tells whether any element of it needs TidyContent.
+bool IsPlainContent(const pugi::xml_node& ARoot, bool& ATidy) {
   if (!IsPlainStartTag(ARoot)) {
     return false;
   }
-  // Depth-first, without recursion; Depth counts the elements open above Node.
+  // Depth-first, without recursion; Depth counts the elements open above Node, and Looks
+  // holds the look at each of them (ARoot's at 1).
+  std::vector<TTidyLook> Looks(2);
+  bool Tidy = false;
   int Depth = 1;
+  Looks[1].Start(ARoot);
   pugi::xml_node Node = ARoot.first_child();
   while (Node && Node != ARoot) {
     bool Descend = false;
-    switch (Node.type()) {
+    const pugi::xml_node_type Type = Node.type();
+    switch (Type) {
       case pugi::node_element:
         // Node's own level is Depth + 1; the reader refuses more than KMaxXmlDepth.
         if (Depth + 1 >= KMaxXmlDepth || !IsPlainStartTag(Node)) {
@@ -518,24 +561,39 @@ bool IsPlainContent(const pugi::xml_node& ARoot) {
       default:
         return false;  // a declaration or document type inside an element
     }
-    if (Descend && Node.first_child()) {
-      ++Depth;
-      Node = Node.first_child();
-      continue;
+    Looks[static_cast<size_t>(Depth)].Child(Node, Type);
+    if (Descend) {
+      if (Looks.size() <= static_cast<size_t>(Depth + 1)) {
+        Looks.resize(static_cast<size_t>(Depth + 2));
+      }
+      TTidyLook& Look = Looks[static_cast<size_t>(Depth + 1)];
+      Look.Start(Node);
+      if (Node.first_child()) {
+        ++Depth;
+        Node = Node.first_child();
+        continue;
+      }
+      Tidy = Tidy || Look.Needed();
     }
     while (Node != ARoot && !Node.next_sibling()) {
       Node = Node.parent();
+      Tidy = Tidy || Looks[static_cast<size_t>(Depth)].Needed();  // Node's content is done
       --Depth;
     }
     if (Node != ARoot) {
       Node = Node.next_sibling();
     }
   }
+  if (!ARoot.first_child()) {
+    Tidy = Looks[1].Needed();
+  }
+  ATidy = Tidy;
   return true;
 }
 
-// Whether ADocument, written by pugixml and finished, is well-formed for certain (see above).
-bool SurelyWellFormed(const pugi::xml_document& ADocument) {
+// Whether ADocument, written by pugixml and finished, is well-formed for certain (see above);
+// when it is, ATidy tells whether TidyContent would change it.
+bool SurelyWellFormed(const pugi::xml_document& ADocument, bool& ATidy) {
   bool HasRoot = false;
   for (pugi::xml_node Node = ADocument.first_child(); Node; Node = Node.next_sibling()) {
     switch (Node.type()) {
@@ -551,7 +609,7 @@ bool SurelyWellFormed(const pugi::xml_document& ADocument) {
         }
         break;
       case pugi::node_element:
-        if (HasRoot || !IsPlainContent(Node)) {
+        if (HasRoot || !IsPlainContent(Node, ATidy)) {
           return false;
         }
         HasRoot = true;
@@ -1006,20 +1064,27 @@ bool MetaDataXmlBytes(const pugi::xml_document& ADocument, const TMetaDataXmlEnc
     ByteOrderMark = Kind == mekUtf8;
   }
   // Mixed content and blank text beside elements are rare: only then is the document copied
-  // to be tidied.
+  // to be tidied. The look for them comes with the look at what can break the output.
   const pugi::xml_document* Source = &ADocument;
   pugi::xml_document Tidied;
-  if (TidyContent(pugi::xml_node(ADocument), false)) {
+  bool Tidy = false;
+  bool Sure = SurelyWellFormed(ADocument, Tidy);
+  if (!Sure) {
+    Tidy = TidyContent(pugi::xml_node(ADocument), false);
+  }
+  if (Tidy) {
     Tidied.reset(ADocument);
     TidyContent(Tidied, true);
     Source = &Tidied;
+    bool Again = false;
+    Sure = SurelyWellFormed(Tidied, Again);
   }
   // A UTF-8 mark goes in first, so that the finished text needs no copy to get it.
   const QByteArrayView Mark = Kind == mekUtf8 && ByteOrderMark ? QByteArrayView("\xEF\xBB\xBF") : QByteArrayView();
   TCrLfWriter Writer;
   Writer.Bytes = Mark.toByteArray();
   Source->save(Writer, "\t", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
-  const bool Plain = SurelyWellFormed(*Source) && IsValidUtf8(QByteArrayView(Writer.Bytes).sliced(Mark.size()));
+  const bool Plain = Sure && IsValidUtf8(QByteArrayView(Writer.Bytes).sliced(Mark.size()));
   QByteArray Out = Mark.toByteArray();
   const bool SingleByte = Kind == mekLatin1 || Kind == mekWindows1252 || Kind == mekAscii;
   bool Unchanged = !SingleByte && !Writer.MayNeedFinishing;

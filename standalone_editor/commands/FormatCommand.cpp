@@ -1,5 +1,8 @@
-// quenmark format: opens a metadata file and saves it, as the editor's Open and Save do.
+// quenmark format: opens a metadata file and saves it, as the editor's Open and Save do. A
+// record whose document the element tree would write back as it is (most records) is written
+// from the parsed document alone, without the tree.
 #include "CatalogBuilderUnit.h"
+#include "MetaDataFormatUnit.h"
 #include "MetaDataRecordUnit.h"
 #include "SubcommandUnit.h"
 #include "TerminalDialogsUnit.h"
@@ -26,10 +29,32 @@ int RunFormat(const QStringList& AArgs) {
   const QString Input = Files.front();
   const QString Target = Parser.isSet(Output) ? Parser.value(Output) : Input;
 
-  TMetaDataRecord Record(CsdgmCatalogRootBuilder());
   QString Error;
-  if (!Record.OpenFile(Input, Error)) {
+  // Standard input, read once, is kept for the tree; a file is read again.
+  QByteArray Bytes;
+  if (!Parser.isSet(UpdateDate)) {
+    switch (FormatMetaDataAsRead(Input, Target, Bytes, Error)) {
+      case faWritten:
+        return ecSuccess;
+      case faFailed:
+        return ReportError(Error);
+      case faNeedsTree:
+        break;
+    }
+  } else if (IsStandardStream(Input) && !ReadMetaDataFile(Input, Bytes, Error)) {
     return ReportError(Error);
+  }
+  TMetaDataRecord Record(CsdgmCatalogRootBuilder());
+  if (IsStandardStream(Input)) {
+    if (!Record.OpenBytes(Bytes, MetaDataFileLabel(Input), Error)) {
+      return ReportError(Error);
+    }
+    Bytes = QByteArray();
+  } else {
+    Bytes = QByteArray();
+    if (!Record.OpenFile(Input, Error)) {
+      return ReportError(Error);
+    }
   }
   // The review date question is answered by --update-date, so it is not printed.
   TTerminalDialogs Dialogs;
