@@ -1,6 +1,5 @@
 #include "MetaDataFormatUnit.h"
 
-#include "FileWriteUnit.h"
 #include "MetaDataXmlNodesUnit.h"
 #include "SubcommandUnit.h"
 
@@ -260,21 +259,24 @@ TFormatAsRead FormatMetaDataAsRead(const QString& AInput, const QString& ATarget
     return faFailed;
   }
   TMetaDataXmlEncoding Encoding;
-  QByteArray Out;
-  {
-    pugi::xml_document Document;
-    if (!ParseMetaDataXml(Document, ABytes, MetaDataFileLabel(AInput), Encoding, AError, true)) {
-      return faFailed;
-    }
-    if (!TreeKeepsDocument(Document, TCatalog::Standard())) {
-      return faNeedsTree;
-    }
-    ABytes = QByteArray();  // the document holds what it needs
-    if (!MetaDataXmlBytes(Document, Encoding, Out, AError)) {
-      return faFailed;
-    }
+  pugi::xml_document Document;
+  // A file is read again should the tree be needed, so its bytes go to the parser; standard
+  // input's stay for the tree.
+  const bool Parsed = IsStandardStream(AInput)
+                          ? ParseMetaDataXml(Document, ABytes, MetaDataFileLabel(AInput), Encoding, AError, true)
+                          : ParseMetaDataXml(Document, std::move(ABytes), MetaDataFileLabel(AInput), Encoding,
+                                             AError, true);
+  if (!Parsed) {
+    return faFailed;
   }
-  const bool Written =
-      IsStandardStream(ATarget) ? WriteStandardOutput(Out, AError) : SaveFileAtomically(ATarget, Out, AError);
-  return Written ? faWritten : faFailed;
+  if (!TreeKeepsDocument(Document, TCatalog::Standard())) {
+    return faNeedsTree;
+  }
+  ABytes = QByteArray();  // the document holds what it needs
+  if (!IsStandardStream(ATarget)) {
+    return SaveMetaDataXml(Document, Encoding, ATarget, AError) ? faWritten : faFailed;
+  }
+  QByteArray Out;
+  return MetaDataXmlBytes(Document, Encoding, Out, AError) && WriteStandardOutput(Out, AError) ? faWritten
+                                                                                                  : faFailed;
 }

@@ -243,7 +243,7 @@ bool TMetaDataRecord::ReadBytes(QByteArray&& ABytes, const QString& AName, QStri
     FXml.reset();
     auto Document = std::make_unique<pugi::xml_document>();
     // Text in the elements that hold it: most of a record's nodes are such text.
-    Ok = ParseMetaDataXml(*Document, ABytes, AName, FEncoding, AError, true);
+    Ok = ParseMetaDataXml(*Document, std::move(ABytes), AName, FEncoding, AError, true);
     // The document holds what it needs of the bytes: when they are the only copy (a file
     // read), they are not held beside the elements that are made now.
     ABytes = QByteArray();

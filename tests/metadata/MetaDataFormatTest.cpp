@@ -152,3 +152,54 @@ TEST(MetaDataFormat, FormatWritesTheRecordsBytesWithOrWithoutTheTree) {
     EXPECT_EQ(Run.Out, QString::fromUtf8(RecordBytes(Record)));
   }
 }
+
+// Saving a plain UTF-8 document streams it to the file piece by piece: the file holds the
+// bytes of the whole write, also where a piece ends inside a character; a value that needs
+// finishing is finished as in the whole write; bytes that are not UTF-8, found after pieces
+// went out already, leave the old file as it was.
+TEST(MetaDataFormat, SavingPieceByPieceWritesWhatTheWholeWriteWould) {
+  QTemporaryDir Dir;
+  const QString Path = Dir.filePath(QStringLiteral("out.xml"));
+  const auto Build = [](pugi::xml_document& ADocument, const QByteArray& ALast, bool AMark) {
+    ADocument.reset();
+    pugi::xml_node Declaration = ADocument.append_child(pugi::node_declaration);
+    Declaration.append_attribute("version") = "1.0";
+    if (AMark) {
+      Declaration.append_attribute("encoding") = "utf-8";
+    }
+    pugi::xml_node Root = ADocument.append_child("metadata");
+    // Two-, three- and four-byte characters, so that pieces end inside characters.
+    const QByteArray Text = QByteArray("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8C\x8A x").repeated(30000);
+    for (int I = 0; I < 12; ++I) {
+      Root.append_child("abstract").text().set((QByteArray(I, 'a') + Text).constData());
+    }
+    Root.append_child("purpose").text().set(ALast.constData());
+  };
+  struct TCase {
+    const char* What;
+    QByteArray Last;
+    bool Mark;
+    bool Written;
+  };
+  const TCase Cases[] = {
+      {"plain, with a byte-order mark", "P", true, true},
+      {"plain, without", "P", false, true},
+      {"a control character, left out", "P\x01Q", true, true},
+      {"a carriage return, written as a reference", "P\rQ", false, true},
+      {"bytes that are not UTF-8", "P\xFFQ", true, false},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    pugi::xml_document Document;
+    Build(Document, Case.Last, Case.Mark);
+    QByteArray Whole;
+    QString Error;
+    EXPECT_EQ(MetaDataXmlBytes(Document, TMetaDataXmlEncoding(), Whole, Error), Case.Written) << Error.toStdString();
+    WriteTestFile(Path, "old");
+    EXPECT_EQ(SaveMetaDataXml(Document, TMetaDataXmlEncoding(), Path, Error), Case.Written) << Error.toStdString();
+    EXPECT_EQ(ReadTestFile(Path), Case.Written ? Whole : QByteArray("old"));
+    if (Case.Written) {
+      EXPECT_GT(Whole.size(), 1'000'000);
+    }
+  }
+}
