@@ -253,30 +253,25 @@ bool TreeKeepsDocument(pugi::xml_document& ADocument, const TCatalog& ACatalog) 
   return true;
 }
 
-TFormatAsRead FormatMetaDataAsRead(const QString& AInput, const QString& ATarget, QByteArray& ABytes,
+TFormatAsRead FormatMetaDataAsRead(const QString& AInput, const QString& ATarget,
+                                   std::unique_ptr<pugi::xml_document>& ADocument, TMetaDataXmlEncoding& AEncoding,
                                    QString& AError) {
-  if (!ReadMetaDataFile(AInput, ABytes, AError)) {
+  QByteArray Bytes;
+  if (!ReadMetaDataFile(AInput, Bytes, AError)) {
     return faFailed;
   }
-  TMetaDataXmlEncoding Encoding;
-  pugi::xml_document Document;
-  // A file is read again should the tree be needed, so its bytes go to the parser; standard
-  // input's stay for the tree.
-  const bool Parsed = IsStandardStream(AInput)
-                          ? ParseMetaDataXml(Document, ABytes, MetaDataFileLabel(AInput), Encoding, AError, true)
-                          : ParseMetaDataXml(Document, std::move(ABytes), MetaDataFileLabel(AInput), Encoding,
-                                             AError, true);
-  if (!Parsed) {
+  auto Document = std::make_unique<pugi::xml_document>();
+  if (!ParseMetaDataXml(*Document, std::move(Bytes), MetaDataFileLabel(AInput), AEncoding, AError, true)) {
     return faFailed;
   }
-  if (!TreeKeepsDocument(Document, TCatalog::Standard())) {
+  if (!TreeKeepsDocument(*Document, TCatalog::Standard())) {
+    ADocument = std::move(Document);
     return faNeedsTree;
   }
-  ABytes = QByteArray();  // the document holds what it needs
   if (!IsStandardStream(ATarget)) {
-    return SaveMetaDataXml(Document, Encoding, ATarget, AError) ? faWritten : faFailed;
+    return SaveMetaDataXml(*Document, AEncoding, ATarget, AError) ? faWritten : faFailed;
   }
   QByteArray Out;
-  return MetaDataXmlBytes(Document, Encoding, Out, AError) && WriteStandardOutput(Out, AError) ? faWritten
-                                                                                                  : faFailed;
+  return MetaDataXmlBytes(*Document, AEncoding, Out, AError) && WriteStandardOutput(Out, AError) ? faWritten
+                                                                                                   : faFailed;
 }

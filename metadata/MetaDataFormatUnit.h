@@ -14,6 +14,8 @@
 
 #include <pugixml.hpp>
 
+#include <memory>
+
 // Whether reading ADocument (parsed as the record parses it, element text held by the
 // elements) into the element tree of ACatalog and writing the tree back leaves the document as
 // it is: the top-level element is "metadata" in any letter case, and below it every element's
@@ -26,11 +28,13 @@ bool TreeKeepsDocument(pugi::xml_document& ADocument, const TCatalog& ACatalog);
 enum TFormatAsRead {
   faWritten,    // written to ATarget
   faFailed,     // not read, not well-formed, or not written: AError says why
-  faNeedsTree,  // the record must be read into the tree and saved: ABytes holds the file
+  faNeedsTree,  // the record must be read into the tree and saved: ADocument is the parsed file
 };
 
 // Reads AInput ("-": standard input) and writes it to ATarget ("-": standard output) as
 // TMetaDataRecord's OpenFile and SaveXml would with the review date kept, when
-// TreeKeepsDocument; messages are the record's own.
-TFormatAsRead FormatMetaDataAsRead(const QString& AInput, const QString& ATarget, QByteArray& ABytes,
+// TreeKeepsDocument; messages are the record's own. Otherwise ADocument and AEncoding are
+// the file as parsed, for TMetaDataRecord::OpenDocument.
+TFormatAsRead FormatMetaDataAsRead(const QString& AInput, const QString& ATarget,
+                                   std::unique_ptr<pugi::xml_document>& ADocument, TMetaDataXmlEncoding& AEncoding,
                                    QString& AError);

@@ -30,10 +30,10 @@ int RunFormat(const QStringList& AArgs) {
   const QString Target = Parser.isSet(Output) ? Parser.value(Output) : Input;
 
   QString Error;
-  // Standard input, read once, is kept for the tree; a file is read again.
-  QByteArray Bytes;
+  std::unique_ptr<pugi::xml_document> Document;
+  TMetaDataXmlEncoding Encoding;
   if (!Parser.isSet(UpdateDate)) {
-    switch (FormatMetaDataAsRead(Input, Target, Bytes, Error)) {
+    switch (FormatMetaDataAsRead(Input, Target, Document, Encoding, Error)) {
       case faWritten:
         return ecSuccess;
       case faFailed:
@@ -41,20 +41,12 @@ int RunFormat(const QStringList& AArgs) {
       case faNeedsTree:
         break;
     }
-  } else if (IsStandardStream(Input) && !ReadMetaDataFile(Input, Bytes, Error)) {
-    return ReportError(Error);
   }
   TMetaDataRecord Record(CsdgmCatalogRootBuilder());
-  if (IsStandardStream(Input)) {
-    if (!Record.OpenBytes(Bytes, MetaDataFileLabel(Input), Error)) {
-      return ReportError(Error);
-    }
-    Bytes = QByteArray();
-  } else {
-    Bytes = QByteArray();
-    if (!Record.OpenFile(Input, Error)) {
-      return ReportError(Error);
-    }
+  if (Document) {
+    Record.OpenDocument(std::move(Document), Encoding);
+  } else if (!Record.OpenFile(Input, Error)) {
+    return ReportError(Error);
   }
   // The review date question is answered by --update-date, so it is not printed.
   TTerminalDialogs Dialogs;
