@@ -4,7 +4,10 @@
 # 16 MB (20 000 attributes with enumerated domains of 3 values each). The two programs run in
 # turn, RUNS times each per record (after one warm-up run each); the table shows the median
 # wall time and the median peak resident memory (from /usr/bin/time -v) of each, and the
-# ratios quenmark / xmllint. Goal: quenmark within 2 x xmllint in both, on every record.
+# ratios quenmark / xmllint. Goal, on the generated record: quenmark within 1.05 x xmllint's
+# time and at most its memory (127000 attributes make a 100 MB record). The sample is shown,
+# not judged: on a record of 2 MB the program's start (its libraries, the geospatial one
+# above all) is most of the time and memory.
 #
 # Usage: bench/format_bench.sh [QUENMARK] [ATTRIBUTES] [VALUES_PER_ATTRIBUTE] [RUNS]
 #   QUENMARK defaults to build/standalone_editor/quenmark; ATTRIBUTES 20000, VALUES 3 (about
@@ -16,7 +19,8 @@ QUENMARK=${1:-$ROOT/build/standalone_editor/quenmark}
 ATTRIBUTES=${2:-20000}
 VALUES=${3:-3}
 RUNS=${4:-5}
-GOAL=2
+TIME_GOAL=1.05
+MEMORY_GOAL=1.00
 
 source "$ROOT/bench/bench_runs.sh"
 record_bench_setup
@@ -47,12 +51,14 @@ for input in "${INPUTS[@]}"; do
   printf '%-40s %6.1fMB %11s %11s %8s %12.1f %12.1f %8s\n' "$(basename "$input")" \
     "$(awk "BEGIN { print $size / 1e6 }")" "$xt" "$qt" "$tr" \
     "$(awk "BEGIN { print $xm / 1024 }")" "$(awk "BEGIN { print $qm / 1024 }")" "$mr"
-  if awk "BEGIN { exit !($tr >= $GOAL || $mr >= $GOAL) }"; then status=1; fi
+  if [ "$input" = "$WORK/generated.xml" ] && awk "BEGIN { exit !($tr > $TIME_GOAL || $mr > $MEMORY_GOAL) }"; then
+    status=1
+  fi
 done
 echo "(medians of $RUNS runs each; MB of files are 10^6 bytes, of memory 2^20)"
 if [ "$status" -ne 0 ]; then
-  echo "goal missed: quenmark format took $GOAL x the time or memory of xmllint --format or more"
+  echo "goal missed: quenmark format took more than $TIME_GOAL x the time or $MEMORY_GOAL x the memory of xmllint --format on the generated record"
 else
-  echo "goal met: quenmark format under $GOAL x the time and memory of xmllint --format"
+  echo "goal met: quenmark format within $TIME_GOAL x the time and $MEMORY_GOAL x the memory of xmllint --format on the generated record"
 fi
 exit "$status"

@@ -233,7 +233,7 @@ bool TMetaDataRecord::OpenBytes(const QByteArray& ABytes, const QString& AName, 
   return ReadBytes(QByteArray(ABytes), AName, AError);
 }
 
-bool TMetaDataRecord::ReadBytes(QByteArray&& ABytes, const QString& AName, QString& AError) {
+bool TMetaDataRecord::ReadAnew(const std::function<bool()>& ARead) {
   for (IMetaDataRecordObserver* Observer : FObservers) {
     Observer->RecordAboutToBeReset();
   }
@@ -241,18 +241,7 @@ bool TMetaDataRecord::ReadBytes(QByteArray&& ABytes, const QString& AName, QStri
   try {
     BuildTreeInside();
     FXml.reset();
-    auto Document = std::make_unique<pugi::xml_document>();
-    // Text in the elements that hold it: most of a record's nodes are such text.
-    Ok = ParseMetaDataXml(*Document, ABytes, AName, FEncoding, AError, true);
-    // The document holds what it needs of the bytes: when they are the only copy (a file
-    // read), they are not held beside the elements that are made now.
-    ABytes = QByteArray();
-    if (Ok) {
-      FXml = std::move(Document);
-      ReadDocument();
-    } else {
-      FEncoding = TMetaDataXmlEncoding();
-    }
+    Ok = ARead();
   } catch (...) {
     for (IMetaDataRecordObserver* Observer : FObservers) {
       Observer->RecordReset();
@@ -265,6 +254,34 @@ bool TMetaDataRecord::ReadBytes(QByteArray&& ABytes, const QString& AName, QStri
   }
   SetChanged(false);
   return Ok;
+}
+
+bool TMetaDataRecord::ReadBytes(QByteArray&& ABytes, const QString& AName, QString& AError) {
+  return ReadAnew([&] {
+    auto Document = std::make_unique<pugi::xml_document>();
+    // Text in the elements that hold it: most of a record's nodes are such text.
+    const bool Ok = ParseMetaDataXml(*Document, std::move(ABytes), AName, FEncoding, AError, true);
+    // The document holds what it needs of the bytes: when they are the only copy (a file
+    // read), they are not held beside the elements that are made now.
+    ABytes = QByteArray();
+    if (Ok) {
+      FXml = std::move(Document);
+      ReadDocument();
+    } else {
+      FEncoding = TMetaDataXmlEncoding();
+    }
+    return Ok;
+  });
+}
+
+void TMetaDataRecord::OpenDocument(std::unique_ptr<pugi::xml_document> ADocument,
+                                   const TMetaDataXmlEncoding& AEncoding) {
+  ReadAnew([&] {
+    FXml = std::move(ADocument);
+    FEncoding = AEncoding;
+    ReadDocument();
+    return true;
+  });
 }
 
 bool TMetaDataRecord::OpenFile(const QString& AFileName, QString& AError) {

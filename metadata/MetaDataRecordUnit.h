@@ -129,6 +129,9 @@ class TMetaDataRecord : public IMetaDataItemOwner {
   bool OpenFile(const QString& AFileName, QString& AError);
   // Reads bytes as a file's content (AName names it in messages).
   bool OpenBytes(const QByteArray& ABytes, const QString& AName, QString& AError);
+  // Reads a document parsed as OpenFile parses one (ParseMetaDataXml with element text) into
+  // a fresh tree, as OpenFile would after its parse.
+  void OpenDocument(std::unique_ptr<pugi::xml_document> ADocument, const TMetaDataXmlEncoding& AEncoding);
   // Brings the document in line with the tree and writes it atomically (nothing is
   // written on failure). When the review date is not today, ADialogs (when given) is asked
   // the review date question (ReviewDateQuestion, a warning with Yes and No); Yes sets it
@@ -176,6 +179,9 @@ class TMetaDataRecord : public IMetaDataItemOwner {
   void HoldNoValueBelow(TCustomMetaDataItem* AItem);
   // OpenBytes over bytes of its own, released once they are parsed.
   bool ReadBytes(QByteArray&& ABytes, const QString& AName, QString& AError);
+  // A fresh tree, and ARead's document read into it, between the observers' reset
+  // notifications; Changed is False afterwards. Answers what ARead answers.
+  bool ReadAnew(const std::function<bool()>& ARead);
   void ReadDocument();
 
   TRootBuilder FRootBuilder;

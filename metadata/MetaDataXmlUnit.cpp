@@ -488,17 +488,60 @@ bool IsPlainStartTag(const pugi::xml_node& ANode) {
   return true;
 }
 
-// Whether everything inside the top-level element ARoot is certain to be written well-formed.
-bool IsPlainContent(const pugi::xml_node& ARoot) {
+// What TidyContent looks at in one element's content, gathered while the content is walked.
+struct TTidyLook {
+  bool HasChild = false;
+  bool HasElement = false;
+  bool HasSolidText = false;
+  bool HasBlankText = false;
+  bool Unguarded = false;
+  bool PreviousText = false;
+  // Text the element holds itself comes first, as a first text child would.
+  void Start(const pugi::xml_node& AElement) {
+    *this = TTidyLook();
+    if (*AElement.value() != 0) {
+      const bool Blank = IsBlankText(AElement.value());
+      HasBlankText = Blank;
+      HasSolidText = !Blank;
+      PreviousText = true;
+    }
+  }
+  void Child(const pugi::xml_node& AChild, pugi::xml_node_type AType) {
+    HasChild = true;
+    const bool Text = AType == pugi::node_pcdata || AType == pugi::node_cdata;
+    if (Text) {
+      const bool Blank = AType == pugi::node_pcdata && IsBlankText(AChild.value());
+      HasBlankText = HasBlankText || Blank;
+      HasSolidText = HasSolidText || (!Blank && (AType == pugi::node_cdata || *AChild.value() != 0));
+    }
+    Unguarded = Unguarded || (!Text && !PreviousText);
+    PreviousText = Text;
+    HasElement = HasElement || AType == pugi::node_element;
+  }
+  // Whether TidyContent would change the element.
+  bool Needed() const {
+    const bool Open = Unguarded || (HasChild && !PreviousText);
+    return HasElement && !HasSolidText ? HasBlankText : (HasSolidText || HasBlankText) && Open;
+  }
+};
+
+// Whether everything inside the top-level element ARoot is certain to be written well-formed;
+// when it is, ATidy tells whether any element of it needs TidyContent.
+bool IsPlainContent(const pugi::xml_node& ARoot, bool& ATidy) {
   if (!IsPlainStartTag(ARoot)) {
     return false;
   }
-  // Depth-first, without recursion; Depth counts the elements open above Node.
+  // Depth-first, without recursion; Depth counts the elements open above Node, and Looks
+  // holds the look at each of them (ARoot's at 1).
+  std::vector<TTidyLook> Looks(2);
+  bool Tidy = false;
   int Depth = 1;
+  Looks[1].Start(ARoot);
   pugi::xml_node Node = ARoot.first_child();
   while (Node && Node != ARoot) {
     bool Descend = false;
-    switch (Node.type()) {
+    const pugi::xml_node_type Type = Node.type();
+    switch (Type) {
       case pugi::node_element:
         // Node's own level is Depth + 1; the reader refuses more than KMaxXmlDepth.
         if (Depth + 1 >= KMaxXmlDepth || !IsPlainStartTag(Node)) {
@@ -518,24 +561,39 @@ bool IsPlainContent(const pugi::xml_node& ARoot) {
       default:
         return false;  // a declaration or document type inside an element
     }
-    if (Descend && Node.first_child()) {
-      ++Depth;
-      Node = Node.first_child();
-      continue;
+    Looks[static_cast<size_t>(Depth)].Child(Node, Type);
+    if (Descend) {
+      if (Looks.size() <= static_cast<size_t>(Depth + 1)) {
+        Looks.resize(static_cast<size_t>(Depth + 2));
+      }
+      TTidyLook& Look = Looks[static_cast<size_t>(Depth + 1)];
+      Look.Start(Node);
+      if (Node.first_child()) {
+        ++Depth;
+        Node = Node.first_child();
+        continue;
+      }
+      Tidy = Tidy || Look.Needed();
     }
     while (Node != ARoot && !Node.next_sibling()) {
       Node = Node.parent();
+      Tidy = Tidy || Looks[static_cast<size_t>(Depth)].Needed();  // Node's content is done
       --Depth;
     }
     if (Node != ARoot) {
       Node = Node.next_sibling();
     }
   }
+  if (!ARoot.first_child()) {
+    Tidy = Looks[1].Needed();
+  }
+  ATidy = Tidy;
   return true;
 }
 
-// Whether ADocument, written by pugixml and finished, is well-formed for certain (see above).
-bool SurelyWellFormed(const pugi::xml_document& ADocument) {
+// Whether ADocument, written by pugixml and finished, is well-formed for certain (see above);
+// when it is, ATidy tells whether TidyContent would change it.
+bool SurelyWellFormed(const pugi::xml_document& ADocument, bool& ATidy) {
   bool HasRoot = false;
   for (pugi::xml_node Node = ADocument.first_child(); Node; Node = Node.next_sibling()) {
     switch (Node.type()) {
@@ -551,7 +609,7 @@ bool SurelyWellFormed(const pugi::xml_document& ADocument) {
         }
         break;
       case pugi::node_element:
-        if (HasRoot || !IsPlainContent(Node)) {
+        if (HasRoot || !IsPlainContent(Node, ATidy)) {
           return false;
         }
         HasRoot = true;
@@ -663,8 +721,47 @@ class TCrLfWriter final : public pugi::xml_writer {
       *Out++ = static_cast<char>(C);
     }
     Bytes.resize(Out - Begin);
+    if (File != nullptr && Bytes.size() >= KStreamPiece) {
+      Pass(false);
+    }
   }
 
+  // Streaming: with File set, what is collected goes on to it piece by piece, each piece's
+  // UTF-8 checked (Utf8 false from the first fault on); Failed after a failed write, with
+  // the message in Error. Finish passes on what is left.
+  TAtomicFileWriter* File = nullptr;
+  bool Utf8 = true;
+  bool Failed = false;
+  QString Error;
+  bool Finish() {
+    Pass(true);
+    return !Failed;
+  }
+
+ private:
+  static constexpr qsizetype KStreamPiece = 256 * 1024;
+
+  // Passes the collected bytes on, except (unless AAll) a character cut by the end of the
+  // piece, which waits for the rest of its bytes.
+  void Pass(bool AAll) {
+    qsizetype Length = Bytes.size();
+    for (qsizetype Back = 1; !AAll && Back <= 3 && Back <= Bytes.size(); ++Back) {
+      const unsigned char C = static_cast<unsigned char>(Bytes[Bytes.size() - Back]);
+      if ((C & 0xC0) == 0x80) {
+        continue;  // a continuation byte
+      }
+      if (C >= 0xC0 && (C >= 0xF0 ? 4 : C >= 0xE0 ? 3 : 2) > Back) {
+        Length = Bytes.size() - Back;
+      }
+      break;
+    }
+    const QByteArrayView Piece = QByteArrayView(Bytes).first(Length);
+    Utf8 = Utf8 && IsValidUtf8(Piece);
+    if (!Failed && !File->Write(Piece, Error)) {
+      Failed = true;
+    }
+    Bytes.remove(0, Length);
+  }
 };
 
 // The encoding attribute of a declaration at the start of AData (after any BOM), or empty.
@@ -787,8 +884,9 @@ qsizetype UnpairedSurrogateLine(const QByteArray& ABytes, qsizetype ASkip, bool 
 }
 
 // Checks a UTF-8 text and hands what the check made of it to pugixml, which takes ownership
-// of a copy made with its allocator.
-bool ParseUtf8(pugi::xml_document& ADocument, const QByteArray& AText, const QString& AName, QString& AError,
+// of a copy made with its allocator. The text is let go before pugixml builds the tree, so
+// that when it is the only copy of the bytes it is not held beside the tree.
+bool ParseUtf8(pugi::xml_document& ADocument, QByteArray AText, const QString& AName, QString& AError,
                bool AElementText) {
   QByteArray Parsed;
   std::vector<TXmlKeptText> Kept;
@@ -806,6 +904,7 @@ bool ParseUtf8(pugi::xml_document& ADocument, const QByteArray& AText, const QSt
   std::memcpy(Buffer, Parsed.constData(), static_cast<size_t>(Size));
   if (Kept.empty()) {
     Parsed.clear();  // not needed any more, while pugixml builds the tree
+    AText.clear();
   }
   const pugi::xml_parse_result Result =
       ADocument.load_buffer_inplace_own(Buffer, static_cast<size_t>(Size),
@@ -920,8 +1019,10 @@ bool XmlBytesToUtf8(const QByteArray& ABytes, QByteArray& AUtf8, TMetaDataXmlEnc
   return true;
 }
 
-bool ParseMetaDataXml(pugi::xml_document& ADocument, const QByteArray& ABytes, const QString& AName,
-                      TMetaDataXmlEncoding& AEncoding, QString& AError, bool AElementText) {
+namespace {
+
+bool ParseBytes(pugi::xml_document& ADocument, QByteArray ABytes, const QString& AName,
+                TMetaDataXmlEncoding& AEncoding, QString& AError, bool AElementText) {
   ADocument.reset();
   QByteArray Utf8;
   QString Unsupported;
@@ -940,7 +1041,20 @@ bool ParseMetaDataXml(pugi::xml_document& ADocument, const QByteArray& ABytes, c
       return false;
     }
   }
-  return ParseUtf8(ADocument, Utf8, AName, AError, AElementText);
+  ABytes = QByteArray();  // the UTF-8 text shares it, or it is not needed
+  return ParseUtf8(ADocument, std::move(Utf8), AName, AError, AElementText);
+}
+
+}  // namespace
+
+bool ParseMetaDataXml(pugi::xml_document& ADocument, const QByteArray& ABytes, const QString& AName,
+                      TMetaDataXmlEncoding& AEncoding, QString& AError, bool AElementText) {
+  return ParseBytes(ADocument, ABytes, AName, AEncoding, AError, AElementText);
+}
+
+bool ParseMetaDataXml(pugi::xml_document& ADocument, QByteArray&& ABytes, const QString& AName,
+                      TMetaDataXmlEncoding& AEncoding, QString& AError, bool AElementText) {
+  return ParseBytes(ADocument, std::move(ABytes), AName, AEncoding, AError, AElementText);
 }
 
 QString MetaDataFileLabel(const QString& AFileName) {
@@ -990,36 +1104,64 @@ void StartMetaDataXml(pugi::xml_document& ADocument) {
   Declaration.append_attribute("encoding") = "utf-8";
 }
 
+namespace {
+
+// The encoding a document is written in: the one its declaration names, else UTF-8; and
+// whether a UTF-8 byte-order mark goes first.
+struct TOutputEncoding {
+  QString Declared;
+  TMetaDataEncodingKind Kind = mekUtf8;
+  bool ByteOrderMark = false;
+};
+
+TOutputEncoding OutputEncodingOf(const pugi::xml_document& ADocument, const TMetaDataXmlEncoding& AEncoding) {
+  TOutputEncoding Result;
+  const bool HasDeclaration = DeclaredEncodingOf(ADocument, Result.Declared);
+  // The mark goes with a declared utf-8; without a declared encoding the file keeps the
+  // mark it had.
+  Result.ByteOrderMark = AEncoding.HadByteOrderMark;
+  if (HasDeclaration && !Result.Declared.isEmpty()) {
+    if (!MetaDataEncodingFromName(Result.Declared, Result.Kind)) {
+      Result.Kind = mekUtf8;  // not reached for loaded files: they are refused when read
+    }
+    Result.ByteOrderMark = Result.Kind == mekUtf8;
+  }
+  return Result;
+}
+
+const unsigned KSaveFlags = pugi::format_indent | pugi::format_no_declaration;
+
+}  // namespace
+
 bool MetaDataXmlBytes(const pugi::xml_document& ADocument, const TMetaDataXmlEncoding& AEncoding,
                       QByteArray& ABytes, QString& AError) {
   ABytes.clear();
-  QString Declared;
-  const bool HasDeclaration = DeclaredEncodingOf(ADocument, Declared);
-  TMetaDataEncodingKind Kind = mekUtf8;
-  // The mark goes with a declared utf-8; without a declared encoding the file keeps the
-  // mark it had.
-  bool ByteOrderMark = AEncoding.HadByteOrderMark;
-  if (HasDeclaration && !Declared.isEmpty()) {
-    if (!MetaDataEncodingFromName(Declared, Kind)) {
-      Kind = mekUtf8;  // not reached for loaded files: they are refused when read
-    }
-    ByteOrderMark = Kind == mekUtf8;
-  }
+  const TOutputEncoding Output = OutputEncodingOf(ADocument, AEncoding);
+  const QString& Declared = Output.Declared;
+  const TMetaDataEncodingKind Kind = Output.Kind;
+  const bool ByteOrderMark = Output.ByteOrderMark;
   // Mixed content and blank text beside elements are rare: only then is the document copied
-  // to be tidied.
+  // to be tidied. The look for them comes with the look at what can break the output.
   const pugi::xml_document* Source = &ADocument;
   pugi::xml_document Tidied;
-  if (TidyContent(pugi::xml_node(ADocument), false)) {
+  bool Tidy = false;
+  bool Sure = SurelyWellFormed(ADocument, Tidy);
+  if (!Sure) {
+    Tidy = TidyContent(pugi::xml_node(ADocument), false);
+  }
+  if (Tidy) {
     Tidied.reset(ADocument);
     TidyContent(Tidied, true);
     Source = &Tidied;
+    bool Again = false;
+    Sure = SurelyWellFormed(Tidied, Again);
   }
   // A UTF-8 mark goes in first, so that the finished text needs no copy to get it.
   const QByteArrayView Mark = Kind == mekUtf8 && ByteOrderMark ? QByteArrayView("\xEF\xBB\xBF") : QByteArrayView();
   TCrLfWriter Writer;
   Writer.Bytes = Mark.toByteArray();
-  Source->save(Writer, "\t", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
-  const bool Plain = SurelyWellFormed(*Source) && IsValidUtf8(QByteArrayView(Writer.Bytes).sliced(Mark.size()));
+  Source->save(Writer, "\t", KSaveFlags, pugi::encoding_utf8);
+  const bool Plain = Sure && IsValidUtf8(QByteArrayView(Writer.Bytes).sliced(Mark.size()));
   QByteArray Out = Mark.toByteArray();
   const bool SingleByte = Kind == mekLatin1 || Kind == mekWindows1252 || Kind == mekAscii;
   bool Unchanged = !SingleByte && !Writer.MayNeedFinishing;
@@ -1077,6 +1219,31 @@ QByteArray MetaDataXmlBytes(const pugi::xml_document& ADocument, const TMetaData
 
 bool SaveMetaDataXml(const pugi::xml_document& ADocument, const TMetaDataXmlEncoding& AEncoding,
                      const QString& AFileName, QString& AError) {
+  // A UTF-8 document that is certain to be written well-formed and needs no tidying goes to
+  // the file as it is written, checked piece by piece; should it need finishing after all (a
+  // character reference, a control character) or prove not UTF-8, the file is dropped
+  // unwritten and the document written whole below.
+  const TOutputEncoding Output = OutputEncodingOf(ADocument, AEncoding);
+  bool Tidy = false;
+  if (Output.Kind == mekUtf8 && SurelyWellFormed(ADocument, Tidy) && !Tidy) {
+    TAtomicFileWriter File(AFileName);
+    if (!File.Open(AError)) {
+      return false;
+    }
+    TCrLfWriter Writer;
+    Writer.File = &File;
+    if (Output.ByteOrderMark) {
+      Writer.Bytes = QByteArray("\xEF\xBB\xBF");
+    }
+    ADocument.save(Writer, "\t", KSaveFlags, pugi::encoding_utf8);
+    if (!Writer.Finish()) {
+      AError = Writer.Error;
+      return false;
+    }
+    if (Writer.Utf8 && !Writer.MayNeedFinishing) {
+      return File.Commit(AError);
+    }
+  }
   QByteArray Bytes;
   if (!MetaDataXmlBytes(ADocument, AEncoding, Bytes, AError)) {
     return false;

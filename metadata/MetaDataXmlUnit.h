@@ -76,6 +76,10 @@ bool XmlBytesToUtf8(const QByteArray& ABytes, QByteArray& AUtf8, TMetaDataXmlEnc
 // elements that get children.
 bool ParseMetaDataXml(pugi::xml_document& ADocument, const QByteArray& ABytes, const QString& AName,
                       TMetaDataXmlEncoding& AEncoding, QString& AError, bool AElementText = false);
+// The same over bytes it takes: when they are their only copy, they are let go before pugixml
+// builds the tree, which then is not held beside them.
+bool ParseMetaDataXml(pugi::xml_document& ADocument, QByteArray&& ABytes, const QString& AName,
+                      TMetaDataXmlEncoding& AEncoding, QString& AError, bool AElementText = false);
 // The bytes of a metadata file. Refuses, without reading it, what is not a regular file (a
 // folder, a device, a pipe); otherwise the file system's message when it cannot be read.
 // "-" is standard input (up to MaxStandardInputRecord bytes).

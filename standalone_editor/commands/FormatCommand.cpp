@@ -1,5 +1,8 @@
-// quenmark format: opens a metadata file and saves it, as the editor's Open and Save do.
+// quenmark format: opens a metadata file and saves it, as the editor's Open and Save do. A
+// record whose document the element tree would write back as it is (most records) is written
+// from the parsed document alone, without the tree.
 #include "CatalogBuilderUnit.h"
+#include "MetaDataFormatUnit.h"
 #include "MetaDataRecordUnit.h"
 #include "SubcommandUnit.h"
 #include "TerminalDialogsUnit.h"
@@ -26,9 +29,23 @@ int RunFormat(const QStringList& AArgs) {
   const QString Input = Files.front();
   const QString Target = Parser.isSet(Output) ? Parser.value(Output) : Input;
 
-  TMetaDataRecord Record(CsdgmCatalogRootBuilder());
   QString Error;
-  if (!Record.OpenFile(Input, Error)) {
+  std::unique_ptr<pugi::xml_document> Document;
+  TMetaDataXmlEncoding Encoding;
+  if (!Parser.isSet(UpdateDate)) {
+    switch (FormatMetaDataAsRead(Input, Target, Document, Encoding, Error)) {
+      case faWritten:
+        return ecSuccess;
+      case faFailed:
+        return ReportError(Error);
+      case faNeedsTree:
+        break;
+    }
+  }
+  TMetaDataRecord Record(CsdgmCatalogRootBuilder());
+  if (Document) {
+    Record.OpenDocument(std::move(Document), Encoding);
+  } else if (!Record.OpenFile(Input, Error)) {
     return ReportError(Error);
   }
   // The review date question is answered by --update-date, so it is not printed.
