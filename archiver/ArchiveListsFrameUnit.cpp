@@ -1,6 +1,7 @@
 #include "ArchiveListsFrameUnit.h"
 
 #include "ArchiveTreeViewUnit.h"
+#include "LayoutUndoUnit.h"
 #include "PathHelpersUnit.h"
 #include "frmUpdatePathsUnit.h"
 #include "io/NameFileUnit.h"
@@ -231,10 +232,10 @@ void TframeArchiveLists::SetUpdatePathsDialog(TfrmUpdatePaths* ADialog) {
   FOwnUpdatePathsDialog = false;
 }
 
-void TframeArchiveLists::Run(const std::function<void()>& ACommand) {
+void TframeArchiveLists::Run(const QString& AName, const std::function<void()>& ACommand) {
   TBusyCursor Busy(&FDialogs);
   try {
-    ACommand();
+    RecordEdit(FUndo, AName, ACommand);
   } catch (const EArchiveLayoutError& E) {
     FDialogs.Inform(mkError, E.Message());
   }
@@ -245,14 +246,14 @@ void TframeArchiveLists::SelectArchiveLists() {
   Request.Caption = QStringLiteral("Select individual archive lists");
   Request.Filter = QStringLiteral("Archive File Lists(*.axml)");
   const QStringList Chosen = FDialogs.OpenFileNames(Request);
-  Run([&] { AddArchiveLists(FProject, Chosen); });  // read again also after a cancel
+  Run(QStringLiteral("Add Archive Lists"), [&] { AddArchiveLists(FProject, Chosen); });  // read again also after a cancel
 }
 
 void TframeArchiveLists::SelectArchiveListDirectory() {
   TFileDialogRequest Request;
   Request.Caption = QStringLiteral("Model Files Directory");
   const std::optional<QString> Folder = FDialogs.FolderName(Request);
-  Run([&] { AddArchiveListDirectory(FProject, Folder.value_or(QString())); });
+  Run(QStringLiteral("Add Archive List Directory"), [&] { AddArchiveListDirectory(FProject, Folder.value_or(QString())); });
 }
 
 void TframeArchiveLists::SelectNameFiles() {
@@ -265,7 +266,7 @@ void TframeArchiveLists::SelectNameFiles() {
   Request.Filter = QStringLiteral("Name files(%1)").arg(Patterns.join(QLatin1Char(' ')));
   const QStringList Chosen = FDialogs.OpenFileNames(Request);
   if (!Chosen.isEmpty()) {
-    Run([&] { AddArchiveLists(FProject, Chosen); });
+    Run(QStringLiteral("Add Name Files"), [&] { AddArchiveLists(FProject, Chosen); });
   }
 }
 
@@ -275,16 +276,18 @@ void TframeArchiveLists::DeleteSelected() {
     Rows.append(Index.row());
   }
   std::sort(Rows.begin(), Rows.end());
-  Run([&] { DeleteArchiveLists(FProject, Rows, &FDialogs); });
+  Run(QStringLiteral("Delete Archive Lists"), [&] { DeleteArchiveLists(FProject, Rows, &FDialogs); });
 }
 
-void TframeArchiveLists::UpdatePaths() { RunUpdatePaths(FProject, FDialogs, UpdatePathsDialog()); }
+void TframeArchiveLists::UpdatePaths() {
+  RecordEdit(FUndo, QStringLiteral("Update Paths"), [&] { RunUpdatePaths(FProject, FDialogs, UpdatePathsDialog()); });
+}
 
 void TframeArchiveLists::DropFiles(const QStringList& APaths) {
-  Run([&] { DropArchiveLists(FProject, APaths); });
+  Run(QStringLiteral("Add Archive Lists"), [&] { DropArchiveLists(FProject, APaths); });
 }
 
 void TframeArchiveLists::MoveEntry(int AFrom, int ATo) {
-  Run([&] { MoveArchiveList(FProject, AFrom, ATo); });
+  Run(QStringLiteral("Move Archive List"), [&] { MoveArchiveList(FProject, AFrom, ATo); });
   lstArchives->setCurrentIndex(FModel->index(ATo, 0));
 }

@@ -71,6 +71,8 @@ class TArchiveListView final : public QListView {
   QPersistentModelIndex FHovered;
 };
 
+class TLayoutUndo;
+
 class TframeArchiveLists : public QWidget {
   Q_OBJECT
 
@@ -79,6 +81,8 @@ class TframeArchiveLists : public QWidget {
 
   TfrmUpdatePaths& UpdatePathsDialog();
   void SetUpdatePathsDialog(TfrmUpdatePaths* ADialog);
+  // The document's undo stack: every change of the lists becomes one step of it (not owned).
+  void SetUndo(TLayoutUndo* AUndo) { FUndo = AUndo; }
 
   // "Select individual archive lists", "Select Archive List Directory", the popup's "Delete",
   // "Update paths".
@@ -102,9 +106,11 @@ class TframeArchiveLists : public QWidget {
   QAction* acDelete = nullptr;
 
  private:
-  void Run(const std::function<void()>& ACommand);
+  // Runs a command as one step named AName of the undo stack.
+  void Run(const QString& AName, const std::function<void()>& ACommand);
   TArchiveProject& FProject;
   IDialogService& FDialogs;
+  TLayoutUndo* FUndo = nullptr;
   TArchiveListEntriesModel* FModel = nullptr;
   QPointer<TfrmUpdatePaths> FUpdatePathsDialog;
   bool FOwnUpdatePathsDialog = false;

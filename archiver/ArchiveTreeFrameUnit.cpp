@@ -1,5 +1,6 @@
 #include "ArchiveTreeFrameUnit.h"
 
+#include "LayoutUndoUnit.h"
 #include "frmModelOrClassUnit.h"
 #include "frmUpdatePathsUnit.h"
 
@@ -96,6 +97,13 @@ TframeArchiveTree::TframeArchiveTree(TArchiveProject& AProject, IDialogService& 
   connect(btnUpdatePaths, &QPushButton::clicked, this, &TframeArchiveTree::UpdatePaths);
   connect(FModel, &QAbstractItemModel::rowsRemoved, this, &TframeArchiveTree::RowsGone);
   connect(FModel, &QAbstractItemModel::modelReset, this, &TframeArchiveTree::RowsGone);
+  // A description changed otherwise than by typing into the box (an undo): the box follows.
+  connect(FModel, &QAbstractItemModel::dataChanged, this, [this] {
+    const TArchiveObject* Node = CurrentItem();
+    if (Node && memoDescription->toPlainText().trimmed() != Node->Description()) {
+      FillDescriptionBox();
+    }
+  });
 
   const TTreePopupEnabling Start = PopupEnablingAtStart();
   acAddFile->setEnabled(Start.AddFile);
@@ -257,7 +265,8 @@ void TframeArchiveTree::DescriptionEdited() {
     return;
   }
   if (TArchiveObject* Node = CurrentItem()) {
-    SetDescriptionFromBox(Node, memoDescription->toPlainText());
+    // The keystrokes into the box for one node are one step.
+    Run(QStringLiteral("Description"), [&] { SetDescriptionFromBox(Node, memoDescription->toPlainText()); }, Node);
   }
 }
 
@@ -279,9 +288,9 @@ void TframeArchiveTree::ShowPopup(const QPoint& AGlobalPos) { pmTree->popup(AGlo
 
 // ---- Commands ----
 
-void TframeArchiveTree::Run(const std::function<void()>& ACommand) {
+void TframeArchiveTree::Run(const QString& AName, const std::function<void()>& ACommand, const void* AMergeKey) {
   try {
-    ACommand();
+    RecordEdit(FUndo, AName, ACommand, AMergeKey);
   } catch (const EArchiveLayoutError& E) {
     FDialogs.Inform(mkError, E.Message());
   } catch (const EArchiveError& E) {
@@ -298,7 +307,7 @@ void TframeArchiveTree::AddFile() {
     return;
   }
   TArchiveObject* Selected = SelectedNode();
-  Run([&] {
+  Run(QStringLiteral("Add File"), [&] {
     if (::AddFile(FProject, Selected, Chosen, FTreeDialogs) && Selected) {
       tvArchive->expand(FModel->IndexOf(Selected->GetNodeType() == ntFile ? Selected->Parent() : Selected));
     }
@@ -307,7 +316,7 @@ void TframeArchiveTree::AddFile() {
 
 void TframeArchiveTree::AddFolder() {
   TArchiveObject* Selected = SelectedNode();
-  Run([&] {
+  Run(QStringLiteral("Add Folder"), [&] {
     if (TArchiveObject* Folder = AddFolderWithFiles(FProject, Selected, FTreeDialogs)) {
       tvArchive->expand(FModel->IndexOf(Folder->Parent()));
     }
@@ -315,23 +324,23 @@ void TframeArchiveTree::AddFolder() {
 }
 
 void TframeArchiveTree::AddCategory() {
-  Run([&] { ::AddCategory(FProject, FTreeDialogs); });
+  Run(QStringLiteral("Add Category"), [&] { ::AddCategory(FProject, FTreeDialogs); });
 }
 
 void TframeArchiveTree::DeleteNode() {
   TArchiveObject* Selected = SelectedNode();
-  Run([&] { ::DeleteNode(FProject, Selected, FTreeDialogs); });
+  Run(QStringLiteral("Delete"), [&] { ::DeleteNode(FProject, Selected, FTreeDialogs); });
   UpdateEnabling();
 }
 
 void TframeArchiveTree::UndeleteNode() {
   TArchiveObject* Selected = SelectedNode();
-  Run([&] { ::UndeleteNode(FProject, Selected); });
+  Run(QStringLiteral("Undelete"), [&] { ::UndeleteNode(FProject, Selected); });
 }
 
 void TframeArchiveTree::EditName() {
   TArchiveObject* Selected = SelectedNode();
-  Run([&] { ::EditName(FProject, Selected, FTreeDialogs); });
+  Run(QStringLiteral("Edit Name"), [&] { ::EditName(FProject, Selected, FTreeDialogs); });
 }
 
 void TframeArchiveTree::PreviewDocument() {
@@ -350,7 +359,7 @@ void TframeArchiveTree::Cut() {
   } else if (auto* Text = qobject_cast<QTextEdit*>(Focus)) {
     Text->copy();
   } else if (Focus == tvArchive) {
-    Run([&] {
+    Run(QStringLiteral("Cut"), [&] {
       if (CutNodes(FProject, SelectedNode(), SelectedNodes(), FTreeDialogs)) {
         FPasteItem = QPersistentModelIndex();
       }
@@ -368,7 +377,7 @@ void TframeArchiveTree::Paste() {
     Text->paste();
   } else if (Focus == tvArchive) {
     TArchiveObject* Target = PasteItem();
-    Run([&] {
+    Run(QStringLiteral("Move ") + NodesWords(FProject.CopiedNodes()), [&] {
       if (PasteNodes(FProject, Target, FTreeDialogs) && Target) {
         tvArchive->expand(FModel->IndexOf(Target->GetNodeType() == ntFile ? Target->Parent() : Target));
       }
@@ -376,7 +385,9 @@ void TframeArchiveTree::Paste() {
   }
 }
 
-void TframeArchiveTree::UpdatePaths() { RunUpdatePaths(FProject, FDialogs, UpdatePathsDialog()); }
+void TframeArchiveTree::UpdatePaths() {
+  RecordEdit(FUndo, QStringLiteral("Update Paths"), [&] { RunUpdatePaths(FProject, FDialogs, UpdatePathsDialog()); });
+}
 
 // ---- Mouse and keyboard moves, drops ----
 
@@ -384,18 +395,21 @@ void TframeArchiveTree::NodesDropped(const QModelIndex& APressed, const QModelIn
   TArchiveObject* Pressed = FModel->Node(APressed);
   TArchiveObject* Target = FModel->Node(ATarget);
   const QSet<const TArchiveObject*> Selected = SelectedNodes();
-  Run([&] { ReleaseMouse(FProject, Pressed, Target, Selected, FTreeDialogs); });
+  const QString Name = Pressed && Target && Pressed->Parent() == Target->Parent()
+                           ? QStringLiteral("Move ") + NodesWords({Pressed})
+                           : QStringLiteral("Move ") + NodesWords(GatherSelectedNodes(FProject.Layout(), Selected));
+  Run(Name, [&] { ReleaseMouse(FProject, Pressed, Target, Selected, FTreeDialogs); });
 }
 
 void TframeArchiveTree::FilesDropped(const QModelIndex& ATarget, const QStringList& APaths) {
   tvArchive->setCurrentIndex(ATarget);  // the row dropped on becomes the selected one
   TArchiveObject* Target = FModel->Node(ATarget);
   TBusyCursor Busy(&FDialogs);
-  Run([&] { DropOnNode(FProject, Target, APaths, FTreeDialogs); });
+  Run(QStringLiteral("Drop"), [&] { DropOnNode(FProject, Target, APaths, FTreeDialogs); });
 }
 
 void TframeArchiveTree::Reorder(const QModelIndex& ANode, const QModelIndex& AOnto) {
   TArchiveObject* Node = FModel->Node(ANode);
-  Run([&] { ReleaseMouse(FProject, Node, FModel->Node(AOnto), {}, FTreeDialogs); });
+  Run(QStringLiteral("Reorder"), [&] { ReleaseMouse(FProject, Node, FModel->Node(AOnto), {}, FTreeDialogs); });
   tvArchive->scrollTo(FModel->IndexOf(Node));
 }

@@ -26,6 +26,7 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class TLayoutUndo;
 class TfrmModelOrClass;
 class TfrmUpdatePaths;
 
@@ -51,6 +52,9 @@ class TframeArchiveTree : public QWidget {
   // dialog can be answered otherwise (tests) with SetAskName.
   const TTreeDialogs& TreeDialogs() const { return FTreeDialogs; }
   void SetAskName(std::function<bool(const TNameDialogRequest&, TNameDialogAnswer&)> AAskName);
+  // The document's undo stack: every edit of the tree becomes one step of it (not owned;
+  // without it the edits are made as they are).
+  void SetUndo(TLayoutUndo* AUndo) { FUndo = AUndo; }
   // Opens the preview window on a file; without it "Preview Document" is disabled.
   void SetPreviewDocument(std::function<void(const QString& AFileName)> APreview);
 
@@ -96,8 +100,9 @@ class TframeArchiveTree : public QWidget {
   QAction* acPaste = nullptr;
 
  private:
-  // Runs a command; a failure the core reports is shown as an error.
-  void Run(const std::function<void()>& ACommand);
+  // Runs a command as one step named AName of the undo stack; a failure the core reports is
+  // shown as an error.
+  void Run(const QString& AName, const std::function<void()>& ACommand, const void* AMergeKey = nullptr);
   void Pressed(const QModelIndex& AIndex, Qt::MouseButton AButton);
   void CurrentChanged(const QModelIndex& ACurrent);
   // The description box shows FCurrentItem (enabled) or nothing (disabled).
@@ -114,6 +119,7 @@ class TframeArchiveTree : public QWidget {
 
   TArchiveProject& FProject;
   IDialogService& FDialogs;
+  TLayoutUndo* FUndo = nullptr;
   TArchiveTreeModel* FModel = nullptr;
   TTreeDialogs FTreeDialogs;
   QPointer<TfrmModelOrClass> FNameDialog;

@@ -292,6 +292,20 @@ void TfrmRavelstow::CreateActions() {
   acOpen->setShortcut(QKeySequence::Open);
   acSave = MakeAction(QStringLiteral("acSave"), QStringLiteral("&Save"), &TfrmRavelstow::SaveClick);
   acSave->setShortcut(QKeySequence::Save);
+  // Undo and Redo name the step they take back or make again ("Undo Move 2 files").
+  acUndo = MakeAction(QStringLiteral("acUndo"), QStringLiteral("&Undo"), &TfrmRavelstow::UndoClick);
+  acUndo->setShortcut(QKeySequence::Undo);
+  acRedo = MakeAction(QStringLiteral("acRedo"), QStringLiteral("&Redo"), &TfrmRavelstow::RedoClick);
+  acRedo->setShortcut(QKeySequence::Redo);
+  const auto StepText = [](const QString& AVerb, const QString& AStep) {
+    return AStep.isEmpty() ? QStringLiteral("&") + AVerb : QStringLiteral("&") + AVerb + QLatin1Char(' ') + AStep;
+  };
+  connect(&FUndo.Stack(), &QUndoStack::undoTextChanged, acUndo,
+          [this, StepText](const QString& AStep) { acUndo->setText(StepText(QStringLiteral("Undo"), AStep)); });
+  connect(&FUndo.Stack(), &QUndoStack::redoTextChanged, acRedo,
+          [this, StepText](const QString& AStep) { acRedo->setText(StepText(QStringLiteral("Redo"), AStep)); });
+  connect(&FUndo.Stack(), &QUndoStack::indexChanged, this, &TfrmRavelstow::UpdateCommandStates);
+  connect(&FUndo.Stack(), &QUndoStack::cleanChanged, this, &TfrmRavelstow::UpdateCommandStates);
   acAddModel = MakeAction(QStringLiteral("acAddModel"), QStringLiteral("&Add Model..."), &TfrmRavelstow::AddModelClick);
   acChangeModelOrder = MakeAction(QStringLiteral("acChangeModelOrder"), QStringLiteral("&Change Model Order..."),
                                   &TfrmRavelstow::ChangeModelOrderClick);
@@ -401,6 +415,9 @@ void TfrmRavelstow::CreateMenus() {
   File->addAction(acChangeModelOrder);
   File->addSeparator();
   File->addAction(acExit);
+  QMenu* Edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+  Edit->addAction(acUndo);
+  Edit->addAction(acRedo);
   QMenu* Archive = menuBar()->addMenu(QStringLiteral("&Archive"));
   Archive->addAction(acCheckArchive);
   Archive->addAction(acCreateArchive);
@@ -423,7 +440,7 @@ void TfrmRavelstow::CreateMenus() {
   Help->addAction(acHelpPage);
   Help->addSeparator();
   Help->addAction(acAbout);
-  for (QMenu* Menu : {File, Archive, Lists, ModelFiles, Help}) {
+  for (QMenu* Menu : {File, Edit, Archive, Lists, ModelFiles, Help}) {
     Menu->setToolTipsVisible(true);
   }
 }
@@ -538,6 +555,7 @@ QWidget* TfrmRavelstow::CreateReadmePage() {
   auto* Page = new QWidget;
   auto* Layout = new QVBoxLayout(Page);
   Layout->addWidget(BoldLabel(QStringLiteral("readme.txt file"), Page));
+  FReadmeBox.StepName = QStringLiteral("readme.txt File");
   FReadmeBox.Get = &TArchiveProject::ReadmeFileName;
   FReadmeBox.Set = &TArchiveProject::SetReadmeFileName;
   FReadmeBox.Filter = QStringLiteral("Text files (*.txt)");
@@ -552,7 +570,7 @@ QWidget* TfrmRavelstow::CreateReadmePage() {
   FAppendDescriptionsBox->setObjectName(QStringLiteral("cbAppendDescriptions"));
   connect(FAppendDescriptionsBox, &QCheckBox::toggled, this, [this](bool AChecked) {
     if (!FFilling) {
-      FProject.SetAppendDescriptions(AChecked);
+      FUndo.Record(QStringLiteral("Add File Descriptions to readme.txt"), [&] { FProject.SetAppendDescriptions(AChecked); });
     }
   });
   FLayoutWidgets << FAppendDescriptionsBox;
@@ -578,6 +596,7 @@ QWidget* TfrmRavelstow::CreateModelGeorefPage() {
   auto* Page = new QWidget;
   auto* Layout = new QVBoxLayout(Page);
   Layout->addWidget(BoldLabel(QStringLiteral("modelgeoref.txt file"), Page));
+  FModelGeorefBox.StepName = QStringLiteral("modelgeoref.txt File");
   FModelGeorefBox.Get = &TArchiveProject::ModelGeorefFileName;
   FModelGeorefBox.Set = &TArchiveProject::SetModelGeorefFileName;
   FModelGeorefBox.Filter = QStringLiteral("Text files (*.txt)");
@@ -596,6 +615,7 @@ QWidget* TfrmRavelstow::CreateGeorefPage() {
   auto* Page = new QWidget;
   auto* Layout = new QVBoxLayout(Page);
   Layout->addWidget(BoldLabel(QStringLiteral("Georef Shapefile"), Page));
+  FGeorefBox.StepName = QStringLiteral("Georeference Shapefile");
   FGeorefBox.Get = &TArchiveProject::GeorefShapefileName;
   FGeorefBox.Set = &TArchiveProject::SetGeorefShapefileName;
   FGeorefBox.Filter = QStringLiteral("Shapefiles (*.shp)");
@@ -609,6 +629,7 @@ QWidget* TfrmRavelstow::CreateBrowseGraphicPage() {
   auto* Page = new QWidget;
   auto* Layout = new QVBoxLayout(Page);
   Layout->addWidget(BoldLabel(QStringLiteral("Browse graphic file"), Page));
+  FBrowseGraphicBox.StepName = QStringLiteral("Browse Graphic");
   FBrowseGraphicBox.Get = &TArchiveProject::BrowseGraphicFileName;
   FBrowseGraphicBox.Set = &TArchiveProject::SetBrowseGraphicFileName;
   FBrowseGraphicBox.Filter = QStringLiteral("Preferred image formats (*.jpg *.jpeg *.png);;Any file (*)");
@@ -647,7 +668,7 @@ QWidget* TfrmRavelstow::CreateMetadataPage() {
   connect(FAppendMetadataBox, &QCheckBox::toggled, this, [this](bool AChecked) {
     FFileUrlRootBox->setEnabled(AChecked && !FRunning);
     if (!FFilling) {
-      FProject.SetAppendMetadataDescriptions(AChecked);
+      FUndo.Record(QStringLiteral("Add File URLs to Metadata"), [&] { FProject.SetAppendMetadataDescriptions(AChecked); });
     }
   });
   FLayoutWidgets << FAppendMetadataBox;
@@ -658,6 +679,7 @@ QWidget* TfrmRavelstow::CreateMetadataPage() {
   connect(FFileUrlRootBox, &QLineEdit::textChanged, this, &TfrmRavelstow::FileUrlRootChanged);
   Form->addWidget(FFileUrlRootBox, 2, 1);
   Form->addWidget(new QLabel(QStringLiteral("Metadata file"), Page), 3, 0);
+  FMetadataBox.StepName = QStringLiteral("Metadata File");
   FMetadataBox.Get = &TArchiveProject::MetadataFileName;
   FMetadataBox.Set = &TArchiveProject::SetMetadataFileName;
   FMetadataBox.Filter = QStringLiteral("XML files (*.xml)");
@@ -696,6 +718,7 @@ QWidget* TfrmRavelstow::CreateArchiveListsPage() {
   auto* Page = new QWidget;
   auto* Layout = new QVBoxLayout(Page);
   FListsFrame = new TframeArchiveLists(FProject, FDialogs, Page);
+  FListsFrame->SetUndo(&FUndo);
   FLayoutWidgets << FListsFrame;
   Layout->addWidget(FListsFrame, 2);
   Layout->addWidget(MakeHelpText(rpArchiveLists, Page), 1);
@@ -723,6 +746,7 @@ QWidget* TfrmRavelstow::CreateArchiveStructurePage() {
   FStructureSplitter = Splitter;
   FStructureSplitter->setObjectName(QStringLiteral("splStructure"));
   FTreeFrame = new TframeArchiveTree(FProject, FDialogs, Splitter);
+  FTreeFrame->SetUndo(&FUndo);
   FTreeFrame->SetPreviewDocument([this](const QString& AFileName) { ShowPreview(this, FDialogs, AFileName); });
   // One update-paths dialog for both pages.
   FListsFrame->SetUpdatePathsDialog(&FTreeFrame->UpdatePathsDialog());
@@ -744,7 +768,9 @@ QWidget* TfrmRavelstow::CreateCreateArchivePage() {
   FArchiveDirectoryBox->setObjectName(QStringLiteral("edArchiveDirectory"));
   connect(FArchiveDirectoryBox, &QLineEdit::textEdited, this, [this](const QString& AText) {
     if (!FFilling) {
-      FProject.SetArchiveDirectory(InternalPath(AText));
+      // The keystrokes into the box are one step.
+      FUndo.Record(QStringLiteral("Archive Directory"),
+                   [&] { FProject.SetArchiveDirectory(InternalPath(AText)); }, FArchiveDirectoryBox);
     }
   });
   FSelectArchiveDirectoryButton = new QPushButton(QStringLiteral("Select directory"), Page);
@@ -798,12 +824,17 @@ QWidget* TfrmRavelstow::CreateCreateArchivePage() {
 
 // ---- Showing the project ----
 
-void TfrmRavelstow::UpdateCaption() { setWindowTitle(FProject.Caption()); }
+void TfrmRavelstow::UpdateCaption() {
+  setWindowTitle(FProject.Caption(QStringLiteral("[*]")));
+  setWindowModified(FProject.ShouldSaveFile());
+}
 
 void TfrmRavelstow::UpdateCommandStates() {
   for (QAction* Action : FLayoutActions) {
     Action->setEnabled(!FRunning);
   }
+  acUndo->setEnabled(!FRunning && FUndo.Stack().canUndo());
+  acRedo->setEnabled(!FRunning && FUndo.Stack().canRedo());
   for (QWidget* Widget : FLayoutWidgets) {
     Widget->setEnabled(!FRunning);
   }
@@ -918,8 +949,10 @@ void TfrmRavelstow::LayoutStateChanged(TLayoutState AState) {
     case lsAppendMetadataDescriptions:
       FillStateBoxes();
       break;
-    case lsArchiveLists:
     case lsShouldSaveFile:
+      setWindowModified(FProject.ShouldSaveFile());
+      break;
+    case lsArchiveLists:
     case lsLastOpenDialogFileName:
       break;
   }
@@ -933,7 +966,7 @@ void TfrmRavelstow::FileBoxEdited(TFileBox& ABox) {
   }
   ABox.Edit->setModified(false);
   const QString Text = ABox.Edit->text().trimmed();
-  Guarded([&] { (FProject.*(ABox.Set))(InternalPath(Text)); });
+  Guarded([&] { FUndo.Record(ABox.StepName, [&] { (FProject.*(ABox.Set))(InternalPath(Text)); }); });
 }
 
 void TfrmRavelstow::SelectFileForBox(TFileBox& ABox) {
@@ -953,7 +986,7 @@ void TfrmRavelstow::SelectFileForBox(TFileBox& ABox) {
   ABox.Edit->setText(NativePath(*Chosen));
   ABox.Edit->setModified(false);
   FFilling = false;
-  Guarded([&] { (FProject.*(ABox.Set))(*Chosen); });
+  Guarded([&] { FUndo.Record(ABox.StepName, [&] { (FProject.*(ABox.Set))(*Chosen); }); });
 }
 
 void TfrmRavelstow::DoiBoxChanged(QLineEdit* ABox, const QString& AText) {
@@ -991,7 +1024,7 @@ void TfrmRavelstow::SelectArchiveDirectory() {
   const std::optional<QString> Chosen = FDialogs.FolderName(FolderRequest(
       QStringLiteral("Archive Directory"), InternalPath(FArchiveDirectoryBox->text().trimmed())));
   if (Chosen) {
-    FProject.SetArchiveDirectory(*Chosen);
+    FUndo.Record(QStringLiteral("Archive Directory"), [&] { FProject.SetArchiveDirectory(*Chosen); });
   }
 }
 
@@ -1219,6 +1252,13 @@ void TfrmRavelstow::SaveClick() {
 }
 
 void TfrmRavelstow::ExitClick() { close(); }
+
+void TfrmRavelstow::UndoClick() {
+  GiveFileBoxes();  // a name typed and not yet given is a step of its own first
+  Guarded([&] { FUndo.Undo(); });
+}
+
+void TfrmRavelstow::RedoClick() { Guarded([&] { FUndo.Redo(); }); }
 
 void TfrmRavelstow::CheckArchiveClick() {
   const QList<TCheckItem> Items = RunCheck();
@@ -1496,18 +1536,23 @@ void TfrmRavelstow::SelectArchiveListsClick() { FListsFrame->SelectArchiveLists(
 void TfrmRavelstow::AddNameFileClick() { FListsFrame->SelectNameFiles(); }
 
 void TfrmRavelstow::AddModelClick() {
-  Guarded([&] { AddModel(FProject, FTreeFrame->TreeDialogs(), FProject.LastDialogFolder()); });
+  Guarded([&] {
+    FUndo.Record(QStringLiteral("Add Model"),
+                 [&] { AddModel(FProject, FTreeFrame->TreeDialogs(), FProject.LastDialogFolder()); });
+  });
 }
 
 void TfrmRavelstow::ChangeModelOrderClick() {
   HideHelpWindow(this);
   FArrangeModels->GetModelData(FProject.Layout().InputNode());
-  FArrangeModels->exec();
+  FUndo.Record(QStringLiteral("Change Model Order"), [&] { FArrangeModels->exec(); });
 }
 
 void TfrmRavelstow::UpdatePathsClick() { FTreeFrame->UpdatePaths(); }
 
-void TfrmRavelstow::UseDefaultExtensionsClick() { FProject.UseDefaultExtensions(&FDialogs); }
+void TfrmRavelstow::UseDefaultExtensionsClick() {
+  FUndo.Record(QStringLiteral("Use Default File Extensions"), [&] { FProject.UseDefaultExtensions(&FDialogs); });
+}
 
 void TfrmRavelstow::EditExtensionsClick() {
   if (FExtensionsDialog == nullptr) {
@@ -1516,7 +1561,7 @@ void TfrmRavelstow::EditExtensionsClick() {
   }
   HideHelpWindow(this);
   FExtensionsDialog->GetExtensionData();
-  FExtensionsDialog->exec();
+  FUndo.Record(QStringLiteral("Edit File Extensions"), [&] { FExtensionsDialog->exec(); });
 }
 
 void TfrmRavelstow::EditReadmeClick() { EditTextFile(FReadmeBox, etfReadme); }
@@ -1542,7 +1587,7 @@ void TfrmRavelstow::EditTextFile(TFileBox& ABox, int AKind) {
         ABox.Edit->setText(NativePath(*Chosen));
         ABox.Edit->setModified(false);
         FFilling = false;
-        Guarded([&] { (FProject.*(ABox.Set))(*Chosen); });
+        Guarded([&] { FUndo.Record(ABox.StepName, [&] { (FProject.*(ABox.Set))(*Chosen); }); });
       }
     } else {
       SelectFileForBox(ABox);
@@ -1606,7 +1651,7 @@ void TfrmRavelstow::EditMetadataClick() {
     FMetadataBox.Edit->setText(NativePath(Saved));
     FMetadataBox.Edit->setModified(false);
     FFilling = false;
-    Guarded([&] { FProject.SetMetadataFileName(Saved); });
+    Guarded([&] { FUndo.Record(FMetadataBox.StepName, [&] { FProject.SetMetadataFileName(Saved); }); });
   }
 }
 
@@ -1625,7 +1670,7 @@ void TfrmRavelstow::SelectModelFilesClick() {
   }
   HideHelpWindow(this);
   if (FModelFiles->GetFileData(*Chosen)) {
-    FModelFiles->exec();
+    FUndo.Record(QStringLiteral("Select Model Files"), [&] { FModelFiles->exec(); });
   }
 }
 

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "ArchiveTreeModelUnit.h"
+#include "LayoutUndoUnit.h"
 #include "builder/ArchiveChecksUnit.h"
 #include "builder/ArchiveSaveUnit.h"
 #include "commands/ArchiveCommandsUnit.h"
@@ -80,6 +81,8 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
 
   TArchiveProject& Project() { return FProject; }
   const TArchiveProject& Project() const { return FProject; }
+  // The document's undo stack (the Edit menu's Undo and Redo).
+  TLayoutUndo& Undo() { return FUndo; }
   TArchiveTreeModel& TreeModel() const;
   // The archive structure page's tree and the archive lists page's list.
   TframeArchiveTree& TreeFrame() const { return *FTreeFrame; }
@@ -150,10 +153,12 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
     void (TArchiveProject::*Set)(const QString&) = nullptr;
     QString Filter;
     bool StartsFromText = true;  // the open dialog starts at the box's file
+    QString StepName;            // of the undo step its change makes
   };
 
   IDialogService& FDialogs;
   TArchiveProject FProject;
+  TLayoutUndo FUndo{FProject};  // after the project: its steps go first
   TRavelstowSettings FSettings;
   bool FSettingsErrorShown = false;
   bool FFilling = false;  // boxes are being filled from the project: their handlers do not write back
@@ -227,6 +232,8 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   QAction* acAddModel = nullptr;
   QAction* acChangeModelOrder = nullptr;
   QAction* acExit = nullptr;
+  QAction* acUndo = nullptr;
+  QAction* acRedo = nullptr;
   QAction* acCheckArchive = nullptr;
   QAction* acCreateArchive = nullptr;
   QAction* acExportModelDescriptions = nullptr;
@@ -314,6 +321,8 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   void OpenClick();
   void SaveClick();
   void ExitClick();
+  void UndoClick();
+  void RedoClick();
   // "Check": every problem of the layout, the download root, the record and the archive
   // directory at once, in the list beside the pages. Create checks the same first: what
   // stops it is all listed, and it does not begin.

@@ -41,6 +41,18 @@ void TLayoutEdit::AddAction(std::function<void()> AUndo, std::function<void()> A
   FChanges.emplace_back(TActionChange{std::move(AUndo), std::move(ARedo)});
 }
 
+void TLayoutEdit::Append(TLayoutEdit& AOther) {
+  FChanges.reserve(FChanges.size() + AOther.FChanges.size());
+  for (TChange& Change : AOther.FChanges) {
+    FChanges.push_back(std::move(Change));
+  }
+  AOther.FChanges.clear();
+  for (auto& [Node, Held] : AOther.FDetached) {
+    FDetached[Node] = std::move(Held);
+  }
+  AOther.FDetached.clear();
+}
+
 void TLayoutEdit::Undo() {
   TLayoutUpdate Update(FLayout);
   for (auto It = FChanges.rbegin(); It != FChanges.rend(); ++It) {

@@ -33,6 +33,9 @@ class TLayoutEdit final : public ILayoutEditRecorder {
   int ChangeCount() const { return static_cast<int>(FChanges.size()); }
   void Undo();
   void Redo();
+  // Takes the changes of AOther, an edit recorded right after this one, as its own (both
+  // done): keystrokes into one box become one edit. AOther is empty afterwards.
+  void Append(TLayoutEdit& AOther);
 
   // A change of something beside the layout: AUndo and ARedo are called in their turn.
   void AddAction(std::function<void()> AUndo, std::function<void()> ARedo) override;

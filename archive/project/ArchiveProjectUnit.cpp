@@ -27,11 +27,11 @@ TArchiveProject::~TArchiveProject() { FLayout.OnNodeDestroyed = nullptr; }
 
 QString TArchiveProject::CaptionRoot() { return QStringLiteral("Ravelstow 1.0"); }
 
-QString TArchiveProject::Caption() const {
+QString TArchiveProject::Caption(const QString& AModifiedMark) const {
   if (FOpenedFileName.isEmpty()) {
-    return CaptionRoot();
+    return CaptionRoot() + AModifiedMark;
   }
-  return NativePath(FOpenedFileName) + QStringLiteral("; ") + CaptionRoot();
+  return NativePath(FOpenedFileName) + AModifiedMark + QStringLiteral("; ") + CaptionRoot();
 }
 
 void TArchiveProject::Open(const QString& AFileName) {

@@ -50,7 +50,8 @@ class TArchiveProject {
   const QString& StructureFileName() const { return FStructureFileName; }
   void SetStructureFileName(const QString& AFileName) { FStructureFileName = AFileName; }
   // "Ravelstow 1.0" until a structure file is opened or saved, then "<file>; Ravelstow 1.0".
-  QString Caption() const;
+  // AModifiedMark (a window's "[*]") goes after the file's name, or after the program's.
+  QString Caption(const QString& AModifiedMark = QString()) const;
   // The folder the layout's stored paths are relative to: the structure file's, or the base
   // folder of OpenBytes; empty until one is opened or saved.
   const QString& LayoutFolder() const { return FLayoutFolder; }

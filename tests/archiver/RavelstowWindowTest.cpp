@@ -161,7 +161,7 @@ TEST_F(RavelstowWindowTest, StartUpState) {
     Settings.setValue(QStringLiteral("URLs/ArchivingSite"), QStringLiteral("https://archives.test/"));
   }
   MakeWindow();
-  EXPECT_EQ(Window->windowTitle(), QStringLiteral("Ravelstow 1.0"));
+  EXPECT_EQ(Window->windowTitle(), QStringLiteral("Ravelstow 1.0[*]"));
   EXPECT_FALSE(Window->Project().ShouldSaveFile());
   auto* Pages = Find<QTabWidget>("pcMain");
   auto* Contents = Find<QListWidget>("lbContents");
@@ -209,7 +209,7 @@ TEST_F(RavelstowWindowTest, StartUpState) {
 TEST_F(RavelstowWindowTest, CreatesTheExamplesArchiveThroughItsActions) {
   Find<QLineEdit>("edFileUrlRoot")->setText(UrlRoot);
   const QString Layout = OpenExample();
-  EXPECT_EQ(Window->windowTitle(), NativePath(Layout) + QStringLiteral("; Ravelstow 1.0"));
+  EXPECT_EQ(Window->windowTitle(), NativePath(Layout) + QStringLiteral("[*]; Ravelstow 1.0"));
   EXPECT_FALSE(Window->Project().ShouldSaveFile());
   EXPECT_EQ(Find<QListView>("lstArchives")->model()->rowCount(), 3);
   Window->ShowPage(rpReadme);
@@ -288,7 +288,7 @@ TEST_F(RavelstowWindowTest, AFileThatDoesNotReadIsReported) {
   ASSERT_EQ(Dialogs.Messages.size(), 1);
   EXPECT_EQ(Dialogs.Messages[0].Kind, mkError);
   EXPECT_TRUE(Dialogs.Messages[0].Text.contains(QStringLiteral("broken.asxml"))) << Dialogs.Messages[0].Text.toStdString();
-  EXPECT_EQ(Window->windowTitle(), QStringLiteral("Ravelstow 1.0"));
+  EXPECT_EQ(Window->windowTitle(), QStringLiteral("Ravelstow 1.0[*]"));
   EXPECT_EQ(Window->Project().Layout().TopLevelCount(), 10);
   EXPECT_FALSE(Window->IsRunning());
 }
@@ -296,6 +296,9 @@ TEST_F(RavelstowWindowTest, AFileThatDoesNotReadIsReported) {
 TEST_F(RavelstowWindowTest, TheLayoutQuestionAnsweredNoChangesNothing) {
   Window->ShowPage(rpCreateArchive);
   const QString Archive = EmptyArchiveDirectory(QStringLiteral("archive"));
+  // Choosing the directory is an edit of the document (the structure file keeps it).
+  EXPECT_TRUE(Window->Project().ShouldSaveFile());
+  Window->Project().SetShouldSaveFile(false);
   for (const char* Command : {"acCreateArchive", "acMoveFiles"}) {
     SCOPED_TRACE(Command);
     Dialogs.Messages.clear();
@@ -664,7 +667,7 @@ TEST_F(RavelstowWindowTest, NewStartsAnEmptyLayoutAndTheFirstSaveNamesIt) {
     EXPECT_EQ(Layout.TopLevel(I)->ChildCount(), 0) << S(Layout.TopLevel(I)->Text());
   }
   EXPECT_TRUE(Layout.ArchiveLists().isEmpty());
-  EXPECT_EQ(Window->windowTitle(), QStringLiteral("Ravelstow 1.0"));
+  EXPECT_EQ(Window->windowTitle(), QStringLiteral("Ravelstow 1.0[*]"));
   EXPECT_FALSE(Window->Project().ShouldSaveFile());
   EXPECT_TRUE(Find<QLineEdit>("edArchiveDirectory")->text().isEmpty());
   EXPECT_TRUE(Find<QLineEdit>("edReadme")->text().isEmpty());
@@ -673,7 +676,7 @@ TEST_F(RavelstowWindowTest, NewStartsAnEmptyLayoutAndTheFirstSaveNamesIt) {
   Dialogs.ChosenNames = {Saved};
   Action("acSave")->trigger();
   EXPECT_TRUE(QFileInfo(Saved).isFile());
-  EXPECT_EQ(Window->windowTitle(), NativePath(Saved) + QStringLiteral("; Ravelstow 1.0"));
+  EXPECT_EQ(Window->windowTitle(), NativePath(Saved) + QStringLiteral("[*]; Ravelstow 1.0"));
 }
 
 // readme.txt or the record edited after Create: the Create page says the archive's copies

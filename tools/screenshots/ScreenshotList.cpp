@@ -14,11 +14,13 @@
 #include "frmReadmeUnit.h"
 #include "RecentFilesMenuUnit.h"
 #include "rules/RavelstowSettingsUnit.h"
+#include "project/ArchiveTreeEditUnit.h"
 
 #include <QAction>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProgressDialog>
 #include <QTextStream>
 #include <QTreeView>
@@ -186,6 +188,29 @@ const QList<TShot>& Screenshots() {
          return Window;
        },
        false, QString()},
+      {QStringLiteral("main_edit_menu"),
+       QStringLiteral("the Edit menu after two files were moved in the tree, naming the step Undo takes back"),
+       [](TShotContext& C) -> QWidget* {
+         auto* Window = static_cast<TfrmRavelstow*>(MainWindow(C, rpArchiveStructure));
+         if (!Window) {
+           return nullptr;
+         }
+         TArchiveLayout& Layout = Window->Project().Layout();
+         TArchiveObject* Model = Layout.InputNode() ? Layout.InputNode()->Child(0) : nullptr;
+         if (Model && Model->ChildCount() >= 2) {
+           const QList<TArchiveObject*> Files{Model->Child(0), Model->Child(1)};
+           Window->Undo().Record(QStringLiteral("Move ") + NodesWords(Files),
+                                 [&] { MoveNodes(Window->Project(), Layout.AncillaryNode(), Files); });
+         }
+         QMenuBar* Bar = Window->menuBar();
+         for (QAction* Entry : Bar->actions()) {
+           if (Entry->menu() && Entry->text() == QStringLiteral("&Edit")) {
+             Entry->menu()->popup(Bar->mapToGlobal(Bar->actionGeometry(Entry).bottomLeft()));
+           }
+         }
+         return Window;
+       },
+       true, QString()},
       {QStringLiteral("frmAboutRavelstow"), QStringLiteral("the about box"),
        [](TShotContext& C) -> QWidget* { return new TfrmAboutRavelstow(C.Owner); }, false, QString()},
   };

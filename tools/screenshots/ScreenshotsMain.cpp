@@ -74,6 +74,14 @@ QPixmap HelpPicture(const QPixmap& APicture) {
 const int TitleBar = 28;
 const QSize FrameSize(2, TitleBar + 1);
 
+// The caption as a desktop shows it: the "[*]" placeholder becomes "*" while the window is
+// modified, and goes otherwise.
+QString ShownCaption(const QWidget* AWindow) {
+  QString Caption = AWindow->windowTitle();
+  Caption.replace(QStringLiteral("[*]"), AWindow->isWindowModified() ? QStringLiteral("*") : QString());
+  return Caption;
+}
+
 // The window's picture under a plain title bar with its caption, as a desktop would frame it.
 QPixmap Framed(const QPixmap& AWindow, const QString& ACaption) {
   const int Bar = TitleBar;
@@ -218,7 +226,7 @@ int main(int argc, char** argv) {
     }
     Window->show();
     Settle();
-    const QPixmap Picture = Framed(GrabWithPopups(Window), Window->windowTitle());
+    const QPixmap Picture = Framed(GrabWithPopups(Window), ShownCaption(Window));
     const QString File = Out + QLatin1Char('/') + Shot.Name + QStringLiteral(".png");
     if (!Picture.save(File)) {
       Err() << "screenshots: cannot write " << File << '\n';
@@ -238,7 +246,7 @@ int main(int argc, char** argv) {
       if (Shot.FillsScreen && Window->size() != Screen - FrameSize) {
         Window->resize(Screen - FrameSize);
         Settle();
-        Full = Framed(GrabWithPopups(Window), Window->windowTitle());
+        Full = Framed(GrabWithPopups(Window), ShownCaption(Window));
       }
       bool Fits = true;
       const QString ScreenFile = QStringLiteral("%1/%2@%3x%4.png").arg(Out, Shot.Name).arg(Screen.width()).arg(Screen.height());
