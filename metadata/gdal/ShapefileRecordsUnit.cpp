@@ -51,24 +51,28 @@ void TrimBlanks(const unsigned char* AText, int& ABegin, int& AEnd) {
     }
     return Value ^ KBlanks;
   };
-  while (AEnd - ABegin >= 8) {
-    const std::uint64_t Other = Word(AEnd - 8);
-    if (Other != 0) {
+  for (;;) {
+    if (AEnd - ABegin < 8) {
+      while (AEnd > ABegin && AText[AEnd - 1] == ' ') --AEnd;
+      break;
+    }
+    if (const std::uint64_t Other = Word(AEnd - 8); Other != 0) {
       AEnd -= std::countl_zero(Other) / 8;
       break;
     }
     AEnd -= 8;
   }
-  while (AEnd - ABegin >= 8) {
-    const std::uint64_t Other = Word(ABegin);
-    if (Other != 0) {
+  for (;;) {
+    if (AEnd - ABegin < 8) {
+      while (ABegin < AEnd && AText[ABegin] == ' ') ++ABegin;
+      break;
+    }
+    if (const std::uint64_t Other = Word(ABegin); Other != 0) {
       ABegin += std::countr_zero(Other) / 8;
       break;
     }
     ABegin += 8;
   }
-  while (AEnd > ABegin && AText[AEnd - 1] == ' ') --AEnd;
-  while (ABegin < AEnd && AText[ABegin] == ' ') ++ABegin;
 }
 
 // Whether AText[0, ALength) are all digits, eight at a time: a byte is one when its high half
