@@ -51,24 +51,28 @@ void TrimBlanks(const unsigned char* AText, int& ABegin, int& AEnd) {
     }
     return Value ^ KBlanks;
   };
-  while (AEnd - ABegin >= 8) {
-    const std::uint64_t Other = Word(AEnd - 8);
-    if (Other != 0) {
+  for (;;) {
+    if (AEnd - ABegin < 8) {
+      while (AEnd > ABegin && AText[AEnd - 1] == ' ') --AEnd;
+      break;
+    }
+    if (const std::uint64_t Other = Word(AEnd - 8); Other != 0) {
       AEnd -= std::countl_zero(Other) / 8;
       break;
     }
     AEnd -= 8;
   }
-  while (AEnd - ABegin >= 8) {
-    const std::uint64_t Other = Word(ABegin);
-    if (Other != 0) {
+  for (;;) {
+    if (AEnd - ABegin < 8) {
+      while (ABegin < AEnd && AText[ABegin] == ' ') ++ABegin;
+      break;
+    }
+    if (const std::uint64_t Other = Word(ABegin); Other != 0) {
       ABegin += std::countr_zero(Other) / 8;
       break;
     }
     ABegin += 8;
   }
-  while (AEnd > ABegin && AText[AEnd - 1] == ' ') --AEnd;
-  while (ABegin < AEnd && AText[ABegin] == ' ') ++ABegin;
 }
 
 // Whether AText[0, ALength) are all digits, eight at a time: a byte is one when its high half
@@ -122,20 +126,44 @@ bool AsciiCompatible(const std::string& AEncoding) {
   return Names.contains(Name);
 }
 
-// Maps AFile read-only; null when it cannot be.
-const unsigned char* Map(QFile& AFile, const QString& AName, long long& ASize) {
-  AFile.setFileName(AName);
-  if (!AFile.open(QIODevice::ReadOnly)) return nullptr;
-  ASize = AFile.size();
-  if (ASize <= 0) return nullptr;
-  return AFile.map(0, ASize);
-}
+// A file read through a window of it kept in memory: a range asked for that the window does
+// not hold is read, with what follows it up to the window's size. (Read rather than mapped,
+// so that a file cut short meanwhile is a short read, not a fault.)
+class TFileWindow {
+ public:
+  bool Open(const QString& AName) {
+    FFile.setFileName(AName);
+    return FFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+  }
+  // The bytes from AOffset on, ALength of them; null when the file does not hold them.
+  const unsigned char* At(long long AOffset, long long ALength) {
+    if (AOffset < FStart || AOffset + ALength > FStart + FLength) {
+      constexpr long long KWindow = 256LL << 10;
+      const long long Wanted = std::max(ALength, KWindow);
+      if (static_cast<long long>(FBytes.size()) < Wanted) FBytes.resize(static_cast<size_t>(Wanted));
+      FLength = 0;
+      if (!FFile.seek(AOffset)) return nullptr;
+      const qint64 Read = FFile.read(reinterpret_cast<char*>(FBytes.data()), Wanted);
+      if (Read < ALength) return nullptr;
+      FStart = AOffset;
+      FLength = Read;
+    }
+    return FBytes.data() + (AOffset - FStart);
+  }
+
+ private:
+  QFile FFile;
+  std::vector<unsigned char> FBytes;
+  long long FStart = 0;
+  long long FLength = 0;
+};
 
 }  // namespace
 
-// What a thread keeps while it reads: the text being recoded and the dates already turned
-// into their texts.
+// What a thread keeps while it reads: its windows on the files, the text being recoded and
+// the dates already turned into their texts.
 struct TShapefileRecords::TScanWork {
+  TFileWindow Dbf, Shx, Shp;
   std::string Text;
   std::unordered_map<int, std::string> Dates;
 };
@@ -148,45 +176,46 @@ std::unique_ptr<TShapefileRecords> TShapefileRecords::Open(GDALDataset& ADataset
   const char* Encoding = ALayer.GetMetadataItem("SOURCE_ENCODING", "SHAPEFILE");
   if (Encoding == nullptr) return nullptr;
 
-  // The layer's three files, as the library lists them (in a folder of its own, not inside
-  // an archive).
+  // The layer's three files, one of each, as the library lists them (on disk, not in one of
+  // its virtual file systems such as an archive's).
   QString Files[3];
+  int Found[3] = {0, 0, 0};
   const char* const Extensions[3] = {"shp", "shx", "dbf"};
   char** List = ADataset.GetFileList();
   for (char** Item = List; Item != nullptr && *Item != nullptr; ++Item) {
     const QString Name = QString::fromUtf8(*Item);
     for (int E = 0; E < 3; ++E) {
       if (QFileInfo(Name).suffix().compare(QLatin1String(Extensions[E]), Qt::CaseInsensitive) != 0) continue;
-      if (!Files[E].isEmpty()) Files[E] = QStringLiteral("/vsi");  // two of a kind: not this reading's
-      else Files[E] = Name;
+      Files[E] = Name;
+      ++Found[E];
     }
   }
   CSLDestroy(List);
-  for (const QString& File : Files)
-    if (File.isEmpty() || File.startsWith(QLatin1String("/vsi"))) return nullptr;
+  for (int E = 0; E < 3; ++E)
+    if (Found[E] != 1 || Files[E].startsWith(QLatin1String("/vsi"))) return nullptr;
 
   std::unique_ptr<TShapefileRecords> Records(new TShapefileRecords);
   TShapefileRecords& R = *Records;
-  long long ShxSize = 0;
-  R.FShpBytes = Map(R.FShp, Files[0], R.FShpSize);
-  R.FShxBytes = Map(R.FShx, Files[1], ShxSize);
-  if (R.FShpBytes == nullptr || R.FShxBytes == nullptr) return nullptr;
-  // The table is read run by run, each run on its own handle.
+  R.FShpName = Files[0];
+  R.FShxName = Files[1];
   R.FDbfName = Files[2];
-  QFile Dbf(R.FDbfName);
-  if (!Dbf.open(QIODevice::ReadOnly)) return nullptr;
-  const long long DbfSize = Dbf.size();
-  QByteArray HeaderBytes = Dbf.read(32);
-  if (HeaderBytes.size() < 32) return nullptr;
-  const int HeaderLength = static_cast<unsigned char>(HeaderBytes[8]) | static_cast<unsigned char>(HeaderBytes[9]) << 8;
-  if (HeaderLength > 32) HeaderBytes += Dbf.read(HeaderLength - 32);
+  R.FShpSize = QFileInfo(R.FShpName).size();
+  const long long ShxSize = QFileInfo(R.FShxName).size();
+  TFileWindow Shp, Dbf;
+  const unsigned char* ShpHeader = Shp.Open(R.FShpName) ? Shp.At(0, 100) : nullptr;
+  const unsigned char* DbfHeader = Dbf.Open(R.FDbfName) ? Dbf.At(0, 32) : nullptr;
+  if (ShpHeader == nullptr || DbfHeader == nullptr) return nullptr;
+  R.FShapeType = static_cast<int>(LittleEndian32(ShpHeader + 32));
+  const int HeaderLength = DbfHeader[8] | DbfHeader[9] << 8;
+  const unsigned char* Header = Dbf.At(0, std::max(32, HeaderLength));
+  const long long DbfSize = QFileInfo(R.FDbfName).size();
+  if (Header == nullptr) return nullptr;
   R.FCount = ALayer.GetFeatureCount(TRUE);
   R.FEncoding = Encoding;
   R.FAsciiSafe = AsciiCompatible(R.FEncoding);
 
   // The shapes: one type for the file; points, lines and polygons (with Z or M or not).
-  if (R.FShpSize < 100 || ShxSize < 100 + 8 * R.FCount || R.FCount <= 0) return nullptr;
-  R.FShapeType = static_cast<int>(LittleEndian32(R.FShpBytes + 32));
+  if (ShxSize < 100 + 8 * R.FCount || R.FCount <= 0) return nullptr;
   switch (R.FShapeType) {
     case 1: case 11: case 21: R.FObjectType = "Point"; break;
     case 3: case 13: case 23: R.FObjectType = "String"; break;
@@ -196,8 +225,6 @@ std::unique_ptr<TShapefileRecords> TShapefileRecords::Open(GDALDataset& ADataset
 
   // The table's header: its records, their length, and the fields, each of the width its
   // descriptor gives, one after the other from the byte after the deletion flag.
-  const unsigned char* Header = reinterpret_cast<const unsigned char*>(HeaderBytes.constData());
-  if (HeaderBytes.size() < std::max(32, HeaderLength)) return nullptr;
   const long long Records32 = Header[4] | Header[5] << 8 | Header[6] << 16 | (Header[7] & 0x7f) << 24;
   R.FHeaderLength = Header[8] | Header[9] << 8;
   R.FRecordLength = Header[10] | Header[11] << 8;
@@ -234,33 +261,29 @@ std::unique_ptr<TShapefileRecords> TShapefileRecords::Open(GDALDataset& ADataset
 bool TShapefileRecords::Scan(long long AFrom, long long ATo, TLayerScan& AScan, std::atomic<GIntBig>& ARead,
                              const std::atomic<bool>& AStop) const {
   TScanWork Work;
-  QFile Dbf(FDbfName);
-  if (!Dbf.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !Dbf.seek(FHeaderLength + AFrom * FRecordLength))
-    return false;
-  // Records are read a block at a time.
-  const long long Block = std::max(1LL, (256LL << 10) / FRecordLength);
-  std::vector<unsigned char> Bytes(static_cast<size_t>(Block * FRecordLength));
-  for (long long First = AFrom; First < ATo; First += Block) {
-    const long long Count = std::min(Block, ATo - First);
-    const qint64 Wanted = Count * FRecordLength;
-    if (Dbf.read(reinterpret_cast<char*>(Bytes.data()), Wanted) != Wanted) return false;
-    for (long long I = 0; I < Count; ++I) {
-      const unsigned char* Record = Bytes.data() + I * FRecordLength;
-      if (Record[0] != ' ' || !ScanShape(First + I, AScan) || !ScanRecord(Record, AScan, Work)) return false;
+  if (!Work.Dbf.Open(FDbfName) || !Work.Shx.Open(FShxName) || !Work.Shp.Open(FShpName)) return false;
+  for (long long I = AFrom; I < ATo; ++I) {
+    const unsigned char* Record = Work.Dbf.At(FHeaderLength + I * FRecordLength, FRecordLength);
+    if (Record == nullptr || Record[0] != ' ' || !ScanShape(I, AScan, Work) || !ScanRecord(Record, AScan, Work))
+      return false;
+    if ((I - AFrom) % 1024 == 1023) {
+      ARead += 1024;
+      if (AStop.load(std::memory_order_relaxed)) return false;
     }
-    ARead += Count;
-    if (AStop.load(std::memory_order_relaxed)) return false;
   }
+  ARead += (ATo - AFrom) % 1024;
   return !AStop.load();
 }
 
 // The shape of record AIndex, found through the index: counted unless it is a null shape.
-bool TShapefileRecords::ScanShape(long long AIndex, TLayerScan& AScan) const {
-  const unsigned char* Entry = FShxBytes + 100 + 8 * AIndex;
+bool TShapefileRecords::ScanShape(long long AIndex, TLayerScan& AScan, TScanWork& AWork) const {
+  const unsigned char* Entry = AWork.Shx.At(100 + 8 * AIndex, 8);
+  if (Entry == nullptr) return false;
   const long long Offset = 2LL * BigEndian32(Entry), Length = 2LL * BigEndian32(Entry + 4);
   if (Offset < 100 || Length < 4 || Offset + 8 + Length > FShpSize) return false;
-  const unsigned char* Shape = FShpBytes + Offset;
-  if (2LL * BigEndian32(Shape + 4) != Length) return false;
+  // The record's header and its content up to the start of its first part.
+  const unsigned char* Shape = AWork.Shp.At(Offset, 8 + std::min(Length, 48LL));
+  if (Shape == nullptr || 2LL * BigEndian32(Shape + 4) != Length) return false;
   const unsigned char* Content = Shape + 8;
   const int Type = static_cast<int>(LittleEndian32(Content));
   if (Type == 0) return true;
@@ -278,9 +301,11 @@ bool TShapefileRecords::ScanShape(long long AIndex, TLayerScan& AScan) const {
     long long Needed = 44 + 4 * Parts + 16 * Points;
     if (Type == 13 || Type == 15) Needed += 16 + 8 * Points;
     if (Needed > Length) return false;
+    const unsigned char* Starts = AWork.Shp.At(Offset + 8 + 44, 4 * Parts);
+    if (Starts == nullptr) return false;
     long long Previous = -1;
     for (long long P = 0; P < Parts; ++P) {
-      const long long Start = static_cast<std::int32_t>(LittleEndian32(Content + 44 + 4 * P));
+      const long long Start = static_cast<std::int32_t>(LittleEndian32(Starts + 4 * P));
       if ((P == 0 && Start != 0) || Start <= Previous || Start >= Points) return false;
       Previous = Start;
     }

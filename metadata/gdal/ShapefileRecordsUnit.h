@@ -9,7 +9,7 @@
 
 #include "FieldScanUnit.h"
 
-#include <QFile>
+#include <QString>
 
 #include <atomic>
 #include <memory>
@@ -21,8 +21,8 @@ class OGRLayer;
 
 class TShapefileRecords {
  public:
-  // The files of ALayer (the one layer of ADataset, opened by the library as a shapefile)
-  // mapped into memory, or none when its files or its table's fields are ones to read
+  // The files of ALayer (the one layer of ADataset, opened by the library as a shapefile),
+  // their headers read; or none when its files or its table's fields are ones to read
   // through the library.
   static std::unique_ptr<TShapefileRecords> Open(GDALDataset& ADataset, OGRLayer& ALayer);
 
@@ -46,12 +46,9 @@ class TShapefileRecords {
 
   TShapefileRecords() = default;
   bool ScanRecord(const unsigned char* ARecord, TLayerScan& AScan, TScanWork& AWork) const;
-  bool ScanShape(long long AIndex, TLayerScan& AScan) const;
+  bool ScanShape(long long AIndex, TLayerScan& AScan, TScanWork& AWork) const;
 
-  QFile FShp, FShx;
-  const unsigned char* FShpBytes = nullptr;
-  const unsigned char* FShxBytes = nullptr;
-  QString FDbfName;
+  QString FShpName, FShxName, FDbfName;
   long long FShpSize = 0;
   long long FCount = 0;
   int FHeaderLength = 0;
