@@ -3,6 +3,8 @@
 #include "MetaDataXmlNodesUnit.h"
 #include "SubcommandUnit.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -146,6 +148,7 @@ bool TreeKeepsDocument(pugi::xml_document& ADocument, const TCatalog& ACatalog) 
     Elements.clear();
     Repeats.clear();
     GroupLast.assign(Def.Groups.size(), -1);
+    const size_t Below = Pending.size();  // the compounds pushed from here on are Current's
     int Furthest = -1;  // the child element furthest down in the catalog's order read so far
     int Previous = -1;  // the element read for the node just before
     for (pugi::xml_node Child = Current.Node.first_child(); Child; Child = Child.next_sibling()) {
@@ -232,6 +235,8 @@ bool TreeKeepsDocument(pugi::xml_document& ADocument, const TCatalog& ACatalog) 
         return false;
       }
     }
+    // Taken in file order, so that what the tree would change is found as early as it comes.
+    std::reverse(Pending.begin() + static_cast<std::ptrdiff_t>(Below), Pending.end());
   }
   for (const pugi::xml_node& Node : OwnText) {
     MoveElementTextToNode(Node);
