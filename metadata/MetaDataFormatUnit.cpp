@@ -12,8 +12,6 @@
 
 namespace {
 
-// What the walk needs of a catalog definition: its children's tags, definitions and whether
-// each is built used (required ones are), and its repeated groups, as bytes.
 // A tag's hash, to compare tags mostly without comparing their bytes.
 std::uint64_t TagHash(const char* ATag) {
   std::uint64_t Hash = 14695981039346656037ull;
@@ -23,6 +21,9 @@ std::uint64_t TagHash(const char* ATag) {
   return Hash;
 }
 
+// What the walk needs of a catalog definition: its children's tags (and their hashes),
+// definitions, classes, whether each is built used (required ones are) and the repeated group
+// of each, and its repeated groups, as bytes.
 struct TWalkDefinition {
   std::vector<std::string> ChildTags;
   std::vector<std::uint64_t> ChildHashes;
