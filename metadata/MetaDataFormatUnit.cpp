@@ -3,6 +3,8 @@
 #include "MetaDataXmlNodesUnit.h"
 #include "SubcommandUnit.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -10,8 +12,6 @@
 
 namespace {
 
-// What the walk needs of a catalog definition: its children's tags, definitions and whether
-// each is built used (required ones are), and its repeated groups, as bytes.
 // A tag's hash, to compare tags mostly without comparing their bytes.
 std::uint64_t TagHash(const char* ATag) {
   std::uint64_t Hash = 14695981039346656037ull;
@@ -21,6 +21,9 @@ std::uint64_t TagHash(const char* ATag) {
   return Hash;
 }
 
+// What the walk needs of a catalog definition: its children's tags (and their hashes),
+// definitions, classes, whether each is built used (required ones are) and the repeated group
+// of each, and its repeated groups, as bytes.
 struct TWalkDefinition {
   std::vector<std::string> ChildTags;
   std::vector<std::uint64_t> ChildHashes;
@@ -146,6 +149,7 @@ bool TreeKeepsDocument(pugi::xml_document& ADocument, const TCatalog& ACatalog) 
     Elements.clear();
     Repeats.clear();
     GroupLast.assign(Def.Groups.size(), -1);
+    const size_t Below = Pending.size();  // the compounds pushed from here on are Current's
     int Furthest = -1;  // the child element furthest down in the catalog's order read so far
     int Previous = -1;  // the element read for the node just before
     for (pugi::xml_node Child = Current.Node.first_child(); Child; Child = Child.next_sibling()) {
@@ -232,6 +236,8 @@ bool TreeKeepsDocument(pugi::xml_document& ADocument, const TCatalog& ACatalog) 
         return false;
       }
     }
+    // Taken in file order, so that what the tree would change is found as early as it comes.
+    std::reverse(Pending.begin() + static_cast<std::ptrdiff_t>(Below), Pending.end());
   }
   for (const pugi::xml_node& Node : OwnText) {
     MoveElementTextToNode(Node);

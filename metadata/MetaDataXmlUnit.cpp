@@ -704,6 +704,24 @@ class TCrLfWriter final : public pugi::xml_writer {
     char* Begin = Bytes.data();
     char* Out = Begin + Start;
     for (; P < End; ++P) {
+      // Eight bytes at a time while none of them is one to look at: no control character,
+      // no "&", nothing beyond ASCII.
+      while (End - P >= 8) {
+        std::uint64_t Word;
+        std::memcpy(&Word, P, 8);
+        constexpr std::uint64_t Ones = 0x0101010101010101ull;
+        constexpr std::uint64_t Highs = 0x8080808080808080ull;
+        const std::uint64_t Ampersands = Word ^ (Ones * '&');
+        if (((Word | ((Word - Ones * 0x20) & ~Word) | ((Ampersands - Ones) & ~Ampersands)) & Highs) != 0) {
+          break;
+        }
+        std::memcpy(Out, P, 8);
+        Out += 8;
+        P += 8;
+      }
+      if (P >= End) {
+        break;
+      }
       const unsigned char C = *P;
       if (KWriterBytes.Of[C]) {
         if (C == '\n') {
