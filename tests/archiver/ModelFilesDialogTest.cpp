@@ -187,6 +187,18 @@ TEST_F(ModelFilesDialogTest, SelectModelFilesAndOK) {
   EXPECT_EQ(Model.data().toString(), QStringLiteral("m1"));
   EXPECT_EQ(Window.TreeModel().rowCount(Model), 2);
 
+  // The OK is one step of the undo stack: undone, the tree is as before and unchanged.
+  QAction* Undo = Window.findChild<QAction*>(QStringLiteral("acUndo"));
+  EXPECT_EQ(Undo->text(), QStringLiteral("&Undo Select Model Files"));
+  const QStringList Made = Category(Layout, "model");
+  Undo->trigger();
+  EXPECT_TRUE(Category(Layout, "model").isEmpty());
+  EXPECT_TRUE(Category(Layout, "ancillary").isEmpty());
+  EXPECT_FALSE(Window.Project().ShouldSaveFile());
+  Window.findChild<QAction*>(QStringLiteral("acRedo"))->trigger();
+  EXPECT_EQ(Category(Layout, "model"), Made);
+  EXPECT_TRUE(Window.Project().ShouldSaveFile());
+
   // The next use starts the folder dialog in the directory of the last one, same dialog.
   Dialogs.ChosenNames = {QString()};
   Select->trigger();

@@ -5,6 +5,8 @@
 #include "TestHelpers.h"
 #include "ArchiveTreeFrameUnit.h"
 #include "ArchiveListsFrameUnit.h"
+#include "frmArrangeModelsUnit.h"
+#include "frmExtensionsUnit.h"
 #include "frmRavelstowUnit.h"
 #include "io/ArchiveStructureFileUnit.h"
 #include "rules/RavelstowSettingsUnit.h"
@@ -19,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -266,6 +269,53 @@ TEST_F(RavelstowUndoTest, UndoingAPastePutsTheNodesBack) {
     Now.append(Model->Child(I));
   }
   EXPECT_EQ(Now, Was);
+}
+
+// A dialog's OK is one step, whatever it changed: the model order, the extension rules with the
+// descriptions they give.
+TEST_F(RavelstowUndoTest, ADialogsOkIsOneStep) {
+  QAbstractItemModelTester Tester(Frame().Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  struct TCase {
+    const char* Action;
+    const char* Step;
+    std::function<void()> InTheDialog;
+  };
+  const TCase Cases[] = {
+      {"acChangeModelOrder", "&Undo Change Model Order",
+       [] {
+         auto* Arrange = qobject_cast<TfrmArrangeModels*>(QApplication::activeModalWidget());
+         ASSERT_NE(Arrange, nullptr);
+         Arrange->Alphabetize();
+         Arrange->accept();
+       }},
+      {"acEditExtensions", "&Undo Edit File Extensions",
+       [] {
+         auto* Extensions = qobject_cast<TfrmExtensions*>(QApplication::activeModalWidget());
+         ASSERT_NE(Extensions, nullptr);
+         TExtensionTable& Table = Extensions->Model().Table();
+         for (int Row = 0; Row < Table.RowCount(); ++Row) {
+           if (Table.Cell(Row, ecExtension) == QStringLiteral(".nam")) {
+             Table.SetCell(Row, ecDescription, QStringLiteral("Name file of this release"));
+           }
+         }
+         Extensions->accept();
+       }},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Action);
+    const QByteArray Before = Document();
+    const int Steps = Window->Undo().Stack().count();
+    QTimer::singleShot(0, Case.InTheDialog);
+    Action(Case.Action)->trigger();
+    const QByteArray After = Document();
+    ASSERT_NE(Before, After);
+    EXPECT_EQ(Window->Undo().Stack().count(), Steps + 1);
+    EXPECT_EQ(Action("acUndo")->text(), QString::fromLatin1(Case.Step));
+    Action("acUndo")->trigger();
+    EXPECT_EQ(Document(), Before);
+    Action("acRedo")->trigger();
+    EXPECT_EQ(Document(), After);
+  }
 }
 
 }  // namespace
