@@ -309,6 +309,11 @@ void TCustomMetaDataItem::Assign(const TCustomMetaDataItem& ASource) {
   }
 }
 
+void TCustomMetaDataItem::CopyValueFrom(const TCustomMetaDataItem& ASource) {
+  FKeepFileText = ASource.FKeepFileText;
+  FLimitBits = ASource.FLimitBits;
+}
+
 void TCustomMetaDataItem::WriteChildren(pugi::xml_node ANode) { (void)ANode; }
 
 void TCustomMetaDataItem::ReadCommon(pugi::xml_node ANode) {
@@ -375,6 +380,11 @@ bool TCompoundItemMetaDataItem::HasUsedChild() const {
 // ---------------------------------------------------------------------------------------
 // TNumericMetaDataItem
 
+void TNumericMetaDataItem::CopyValueFrom(const TCustomMetaDataItem& ASource) {
+  TCustomMetaDataItem::CopyValueFrom(ASource);
+  FContent = static_cast<const TNumericMetaDataItem&>(ASource).FContent;
+}
+
 void TNumericMetaDataItem::Assign(const TCustomMetaDataItem& ASource) {
   if (const auto* Source = dynamic_cast<const TNumericMetaDataItem*>(&ASource)) {
     SetContent(Source->FContent);
@@ -411,6 +421,11 @@ QString TNumericMetaDataItem::GetStringContent() const {
 // ---------------------------------------------------------------------------------------
 // TIntegerMetaDataItem
 
+void TIntegerMetaDataItem::CopyValueFrom(const TCustomMetaDataItem& ASource) {
+  TCustomMetaDataItem::CopyValueFrom(ASource);
+  FContent = static_cast<const TIntegerMetaDataItem&>(ASource).FContent;
+}
+
 void TIntegerMetaDataItem::Assign(const TCustomMetaDataItem& ASource) {
   if (const auto* Source = dynamic_cast<const TIntegerMetaDataItem*>(&ASource)) {
     SetContent(Source->FContent);
@@ -441,6 +456,11 @@ QString TIntegerMetaDataItem::GetStringContent() const {
 // ---------------------------------------------------------------------------------------
 // TTextMetaDataItem
 
+void TTextMetaDataItem::CopyValueFrom(const TCustomMetaDataItem& ASource) {
+  TCustomMetaDataItem::CopyValueFrom(ASource);
+  FContent.Set(static_cast<const TTextMetaDataItem&>(ASource).FContent.Get());
+}
+
 void TTextMetaDataItem::Assign(const TCustomMetaDataItem& ASource) {
   if (const auto* Source = dynamic_cast<const TTextMetaDataItem*>(&ASource)) {
     SetContent(Source->Content());
@@ -465,6 +485,11 @@ void TTextMetaDataItem::KeepValueWithoutNode() {
 
 // ---------------------------------------------------------------------------------------
 // TChoiceMetaDataItem
+
+void TChoiceMetaDataItem::CopyValueFrom(const TCustomMetaDataItem& ASource) {
+  TCustomMetaDataItem::CopyValueFrom(ASource);
+  FContent.Set(static_cast<const TChoiceMetaDataItem&>(ASource).FContent.Get());
+}
 
 void TChoiceMetaDataItem::Assign(const TCustomMetaDataItem& ASource) {
   if (const auto* Source = dynamic_cast<const TChoiceMetaDataItem*>(&ASource)) {
@@ -506,6 +531,11 @@ void TChoiceMetaDataItem::UpdateChoices() {
 
 // ---------------------------------------------------------------------------------------
 // TChoicePlusMetaDataItem
+
+void TChoicePlusMetaDataItem::CopyValueFrom(const TCustomMetaDataItem& ASource) {
+  TChoiceMetaDataItem::CopyValueFrom(ASource);
+  FFreeContent.Set(static_cast<const TChoicePlusMetaDataItem&>(ASource).FFreeContent.Get());
+}
 
 void TChoicePlusMetaDataItem::Assign(const TCustomMetaDataItem& ASource) {
   if (const auto* Source = dynamic_cast<const TChoicePlusMetaDataItem*>(&ASource)) {
@@ -564,6 +594,15 @@ QString TDateMetaDataItem::GetStringContent() const {
 
 // ---------------------------------------------------------------------------------------
 // TExtentDataItem
+
+void TExtentDataItem::CopyValueFrom(const TCustomMetaDataItem& ASource) {
+  TCustomMetaDataItem::CopyValueFrom(ASource);
+  const auto& Source = static_cast<const TExtentDataItem&>(ASource);
+  FNorth = Source.FNorth;
+  FSouth = Source.FSouth;
+  FEast = Source.FEast;
+  FWest = Source.FWest;
+}
 
 void TExtentDataItem::Assign(const TCustomMetaDataItem& ASource) {
   if (const auto* Source = dynamic_cast<const TExtentDataItem*>(&ASource)) {
@@ -624,6 +663,11 @@ void TExtentDataItem::HoldNoValue() {
 
 // ---------------------------------------------------------------------------------------
 // TPolygonMetaDataItem
+
+void TPolygonMetaDataItem::CopyValueFrom(const TCustomMetaDataItem& ASource) {
+  TCustomMetaDataItem::CopyValueFrom(ASource);
+  FPolygon = static_cast<const TPolygonMetaDataItem&>(ASource).FPolygon;
+}
 
 void TPolygonMetaDataItem::Assign(const TCustomMetaDataItem& ASource) {
   if (const auto* Source = dynamic_cast<const TPolygonMetaDataItem*>(&ASource)) {
