@@ -282,9 +282,11 @@ void TCustomMetaDataItem::SetXmlNode(pugi::xml_node AValue) {
   for (const auto& Child : FChildren) {
     Child->SetXmlNode(pugi::xml_node());
   }
-  // The value read from the node outlives it.
+  // An element that holds no value (written empty, as a file lacking it) goes on holding
+  // none; a value read from the node outlives it.
+  const bool HeldNoValue = FKeepFileText && !HasChildElement(FXmlNode) && FXmlNode.text().empty();
   KeepValueWithoutNode();
-  FKeepFileText = false;
+  FKeepFileText = HeldNoValue;
   pugi::xml_node Parent = FXmlNode.parent();
   if (Parent) {
     Parent.remove_child(FXmlNode);
