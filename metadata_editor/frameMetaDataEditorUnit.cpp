@@ -507,6 +507,15 @@ bool TframeMetaDataEditor::ReadIntoRecord(const std::function<bool()>& ARead, bo
   return Ok;
 }
 
+void TframeMetaDataEditor::SetChanged(bool AValue) {
+  if (AValue) {
+    FUndoStack->resetClean();
+  } else {
+    FUndoStack->setClean();
+  }
+  FRecord->SetChanged(AValue);
+}
+
 void TframeMetaDataEditor::ShowNewContent() {
   btnExpandUsedClick();
   tvMetaData->selectionModel()->clear();

@@ -140,7 +140,9 @@ class TframeMetaDataEditor : public QWidget, public IMetaDataSearchTarget {
   // as when the box loses the focus. Saving does it first; a host does it before it asks
   // whether the record changed, so that an entry made just before Save or Close is not lost.
   void CommitPendingEdit();
-  void SetChanged(bool AValue) { FRecord->SetChanged(AValue); }
+  // Marks the record as differing from its file (no state on the undo stack is the file's
+  // then), or as the file's where the stack stands now.
+  void SetChanged(bool AValue);
 
   // The record's edits, one stack for the record shown: opening a file clears it, saving marks
   // its clean state, and Changed follows it (undone back to the saved state, the record is
