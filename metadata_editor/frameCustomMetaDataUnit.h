@@ -12,9 +12,10 @@
 #include "MetaDataInterfacesUnit.h"
 
 #include <QColor>
-#include <functional>
 #include <QSplitter>
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 class QPlainTextEdit;

@@ -9,7 +9,8 @@
 //
 // Keyboard: Space switches the current row's check control (a checked radio button whose
 // alternative may be deselected is switched off), Ctrl+D duplicates the current row, Ctrl+F
-// opens the search window, F3 and Shift+F3 find the next and the previous match; the
+// opens the search window, F3 and Shift+F3 find the next and the previous match, the
+// platform's Undo and Redo keys take back and do again the record's edits; the
 // context menu (menu key, Shift+F10) offers the same and the expand/collapse commands.
 #pragma once
 
