@@ -378,9 +378,9 @@ void TframeMetaDataEditor::CreateActions() {
   Separator->setSeparator(true);
   tvMetaData->addAction(Separator);
   FUndoAction = FUndoStack->createUndoAction(this, QStringLiteral("&Undo"));
-  FUndoAction->setShortcut(QKeySequence::Undo);
+  FUndoAction->setShortcuts(QKeySequence::Undo);
   FRedoAction = FUndoStack->createRedoAction(this, QStringLiteral("&Redo"));
-  FRedoAction->setShortcut(QKeySequence::Redo);
+  FRedoAction->setShortcuts(QKeySequence::Redo);
   for (QAction* Action : {FUndoAction, FRedoAction}) {
     Action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(Action);
