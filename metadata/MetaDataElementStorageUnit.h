@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -102,6 +103,19 @@ class TMetaDataChildren : private TChildBlockStorage {
     }
     new (Items() + Count) TItemPtr(std::move(AItem));
     ++FBlock->Size;
+  }
+  // AItem becomes child AIndex (0 to size()); the ones from there move one on.
+  void insert(std::size_t AIndex, TItemPtr&& AItem) {
+    push_back(std::move(AItem));
+    std::rotate(begin() + AIndex, end() - 1, end());
+  }
+  // Takes child AIndex out; the ones after it move one back.
+  TItemPtr take(std::size_t AIndex) {
+    std::rotate(begin() + AIndex, begin() + AIndex + 1, end());
+    TItemPtr Item = std::move(Items()[size() - 1]);
+    Items()[size() - 1].~TItemPtr();
+    --FBlock->Size;
+    return Item;
   }
 
  private:

@@ -282,9 +282,11 @@ void TCustomMetaDataItem::SetXmlNode(pugi::xml_node AValue) {
   for (const auto& Child : FChildren) {
     Child->SetXmlNode(pugi::xml_node());
   }
-  // The value read from the node outlives it.
+  // An element that holds no value (written empty, as a file lacking it) goes on holding
+  // none; a value read from the node outlives it.
+  const bool HeldNoValue = FKeepFileText && !HasChildElement(FXmlNode) && FXmlNode.text().empty();
   KeepValueWithoutNode();
-  FKeepFileText = false;
+  FKeepFileText = HeldNoValue;
   pugi::xml_node Parent = FXmlNode.parent();
   if (Parent) {
     Parent.remove_child(FXmlNode);
@@ -307,6 +309,11 @@ void TCustomMetaDataItem::Assign(const TCustomMetaDataItem& ASource) {
   if (ASource.FHasHandlers || FHasHandlers) {
     SetOnUsedChanged(ASource.OnUsedChanged());
   }
+}
+
+void TCustomMetaDataItem::CopyValueFrom(const TCustomMetaDataItem& ASource) {
+  FKeepFileText = ASource.FKeepFileText;
+  FLimitBits = ASource.FLimitBits;
 }
 
 void TCustomMetaDataItem::WriteChildren(pugi::xml_node ANode) { (void)ANode; }
@@ -375,6 +382,11 @@ bool TCompoundItemMetaDataItem::HasUsedChild() const {
 // ---------------------------------------------------------------------------------------
 // TNumericMetaDataItem
 
+void TNumericMetaDataItem::CopyValueFrom(const TCustomMetaDataItem& ASource) {
+  TCustomMetaDataItem::CopyValueFrom(ASource);
+  FContent = static_cast<const TNumericMetaDataItem&>(ASource).FContent;
+}
+
 void TNumericMetaDataItem::Assign(const TCustomMetaDataItem& ASource) {
   if (const auto* Source = dynamic_cast<const TNumericMetaDataItem*>(&ASource)) {
     SetContent(Source->FContent);
@@ -411,6 +423,11 @@ QString TNumericMetaDataItem::GetStringContent() const {
 // ---------------------------------------------------------------------------------------
 // TIntegerMetaDataItem
 
+void TIntegerMetaDataItem::CopyValueFrom(const TCustomMetaDataItem& ASource) {
+  TCustomMetaDataItem::CopyValueFrom(ASource);
+  FContent = static_cast<const TIntegerMetaDataItem&>(ASource).FContent;
+}
+
 void TIntegerMetaDataItem::Assign(const TCustomMetaDataItem& ASource) {
   if (const auto* Source = dynamic_cast<const TIntegerMetaDataItem*>(&ASource)) {
     SetContent(Source->FContent);
@@ -441,6 +458,11 @@ QString TIntegerMetaDataItem::GetStringContent() const {
 // ---------------------------------------------------------------------------------------
 // TTextMetaDataItem
 
+void TTextMetaDataItem::CopyValueFrom(const TCustomMetaDataItem& ASource) {
+  TCustomMetaDataItem::CopyValueFrom(ASource);
+  FContent.Set(static_cast<const TTextMetaDataItem&>(ASource).FContent.Get());
+}
+
 void TTextMetaDataItem::Assign(const TCustomMetaDataItem& ASource) {
   if (const auto* Source = dynamic_cast<const TTextMetaDataItem*>(&ASource)) {
     SetContent(Source->Content());
@@ -465,6 +487,11 @@ void TTextMetaDataItem::KeepValueWithoutNode() {
 
 // ---------------------------------------------------------------------------------------
 // TChoiceMetaDataItem
+
+void TChoiceMetaDataItem::CopyValueFrom(const TCustomMetaDataItem& ASource) {
+  TCustomMetaDataItem::CopyValueFrom(ASource);
+  FContent.Set(static_cast<const TChoiceMetaDataItem&>(ASource).FContent.Get());
+}
 
 void TChoiceMetaDataItem::Assign(const TCustomMetaDataItem& ASource) {
   if (const auto* Source = dynamic_cast<const TChoiceMetaDataItem*>(&ASource)) {
@@ -506,6 +533,11 @@ void TChoiceMetaDataItem::UpdateChoices() {
 
 // ---------------------------------------------------------------------------------------
 // TChoicePlusMetaDataItem
+
+void TChoicePlusMetaDataItem::CopyValueFrom(const TCustomMetaDataItem& ASource) {
+  TChoiceMetaDataItem::CopyValueFrom(ASource);
+  FFreeContent.Set(static_cast<const TChoicePlusMetaDataItem&>(ASource).FFreeContent.Get());
+}
 
 void TChoicePlusMetaDataItem::Assign(const TCustomMetaDataItem& ASource) {
   if (const auto* Source = dynamic_cast<const TChoicePlusMetaDataItem*>(&ASource)) {
@@ -564,6 +596,15 @@ QString TDateMetaDataItem::GetStringContent() const {
 
 // ---------------------------------------------------------------------------------------
 // TExtentDataItem
+
+void TExtentDataItem::CopyValueFrom(const TCustomMetaDataItem& ASource) {
+  TCustomMetaDataItem::CopyValueFrom(ASource);
+  const auto& Source = static_cast<const TExtentDataItem&>(ASource);
+  FNorth = Source.FNorth;
+  FSouth = Source.FSouth;
+  FEast = Source.FEast;
+  FWest = Source.FWest;
+}
 
 void TExtentDataItem::Assign(const TCustomMetaDataItem& ASource) {
   if (const auto* Source = dynamic_cast<const TExtentDataItem*>(&ASource)) {
@@ -624,6 +665,11 @@ void TExtentDataItem::HoldNoValue() {
 
 // ---------------------------------------------------------------------------------------
 // TPolygonMetaDataItem
+
+void TPolygonMetaDataItem::CopyValueFrom(const TCustomMetaDataItem& ASource) {
+  TCustomMetaDataItem::CopyValueFrom(ASource);
+  FPolygon = static_cast<const TPolygonMetaDataItem&>(ASource).FPolygon;
+}
 
 void TPolygonMetaDataItem::Assign(const TCustomMetaDataItem& ASource) {
   if (const auto* Source = dynamic_cast<const TPolygonMetaDataItem*>(&ASource)) {

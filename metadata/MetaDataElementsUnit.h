@@ -228,6 +228,10 @@ class TCustomMetaDataItem : public virtual ICustomMetaData {
 
   // Copies the values of ASource that this class knows (see each class).
   virtual void Assign(const TCustomMetaDataItem& ASource);
+  // Copies the value ASource (an element of the same class) holds, as it is stored (with
+  // whether it is the file's text), and nothing else, telling no one: what an edit that is
+  // taken back or done again restores.
+  virtual void CopyValueFrom(const TCustomMetaDataItem& ASource);
   virtual bool HasUsedChild() const { return false; }
   // Writes the value children of Node (extent and polygon).
   virtual void WriteChildren(pugi::xml_node ANode);
@@ -322,6 +326,7 @@ class TNumericMetaDataItem : public TCustomMetaDataItem, public INumericInterfac
   using TCustomMetaDataItem::TCustomMetaDataItem;
   TMetaDataItemKind Kind() const override { return mkNumber; }
   void Assign(const TCustomMetaDataItem& ASource) override;
+  void CopyValueFrom(const TCustomMetaDataItem& ASource) override;
   QString GetStringContent() const override;
   void AssignValuesFromXML(pugi::xml_node ANode) override;
 
@@ -347,6 +352,7 @@ class TIntegerMetaDataItem : public TCustomMetaDataItem, public IIntegerInterfac
   using TCustomMetaDataItem::TCustomMetaDataItem;
   TMetaDataItemKind Kind() const override { return mkInteger; }
   void Assign(const TCustomMetaDataItem& ASource) override;
+  void CopyValueFrom(const TCustomMetaDataItem& ASource) override;
   QString GetStringContent() const override;
   void AssignValuesFromXML(pugi::xml_node ANode) override;
 
@@ -374,6 +380,7 @@ class TTextMetaDataItem : public TCustomMetaDataItem, public ITextMetaDataItem {
   using TCustomMetaDataItem::TCustomMetaDataItem;
   TMetaDataItemKind Kind() const override { return mkText; }
   void Assign(const TCustomMetaDataItem& ASource) override;
+  void CopyValueFrom(const TCustomMetaDataItem& ASource) override;
   QString GetStringContent() const override { return Content(); }
   void AssignValuesFromXML(pugi::xml_node ANode) override;
 
@@ -393,6 +400,7 @@ class TChoiceMetaDataItem : public TCustomMetaDataItem, public virtual IChoiceMe
   using TCustomMetaDataItem::TCustomMetaDataItem;
   TMetaDataItemKind Kind() const override { return mkChoice; }
   void Assign(const TCustomMetaDataItem& ASource) override;
+  void CopyValueFrom(const TCustomMetaDataItem& ASource) override;
   QString GetStringContent() const override;
   void AssignValuesFromXML(pugi::xml_node ANode) override;
 
@@ -418,6 +426,7 @@ class TChoicePlusMetaDataItem : public TChoiceMetaDataItem, public IChoicePlusMe
   using TChoiceMetaDataItem::TChoiceMetaDataItem;
   TMetaDataItemKind Kind() const override { return mkChoicePlus; }
   void Assign(const TCustomMetaDataItem& ASource) override;
+  void CopyValueFrom(const TCustomMetaDataItem& ASource) override;
   QString GetStringContent() const override;
   void AssignValuesFromXML(pugi::xml_node ANode) override;
 
@@ -460,6 +469,10 @@ class TDateValueItem : public TBase, public IDate {
   int Month() const override { return FDate.Month; }
   void SetDay(int AValue) override { Store(FDate.Day, AValue); }
   void SetMonth(int AValue) override { Store(FDate.Month, AValue); }
+  void CopyValueFrom(const TCustomMetaDataItem& ASource) override {
+    TBase::CopyValueFrom(ASource);
+    FDate = static_cast<const TDateValueItem&>(ASource).FDate;
+  }
 
  protected:
   TCsdgmDateValue FDate;
@@ -499,6 +512,7 @@ class TExtentDataItem : public TCustomMetaDataItem, public IExtentDataItem {
   using TCustomMetaDataItem::TCustomMetaDataItem;
   TMetaDataItemKind Kind() const override { return mkExtent; }
   void Assign(const TCustomMetaDataItem& ASource) override;
+  void CopyValueFrom(const TCustomMetaDataItem& ASource) override;
   QString GetStringContent() const override { return QString(); }
   void WriteChildren(pugi::xml_node ANode) override;
   void AssignValuesFromXML(pugi::xml_node ANode) override;
@@ -540,6 +554,7 @@ class TPolygonMetaDataItem : public TCustomMetaDataItem, public IPolygonDataItem
   using TCustomMetaDataItem::TCustomMetaDataItem;
   TMetaDataItemKind Kind() const override { return mkPolygon; }
   void Assign(const TCustomMetaDataItem& ASource) override;
+  void CopyValueFrom(const TCustomMetaDataItem& ASource) override;
   QString GetStringContent() const override { return QString(); }
   void WriteChildren(pugi::xml_node ANode) override;
   void AssignValuesFromXML(pugi::xml_node ANode) override;
@@ -573,6 +588,10 @@ class TTimeValueItem : public TBase, public ITime {
   void SetDifferentialMinutes(int AValue) override { Store(FTime.DifferentialMinutes, AValue); }
   void SetFormatChoice(TTimeChoice AValue) override { Store(FTime.FormatChoice, AValue); }
   void SetTime(double AValue) override { Store(FTime.Time, AValue); }
+  void CopyValueFrom(const TCustomMetaDataItem& ASource) override {
+    TBase::CopyValueFrom(ASource);
+    FTime = static_cast<const TTimeValueItem&>(ASource).FTime;
+  }
 
  protected:
   TCsdgmTimeValue FTime;

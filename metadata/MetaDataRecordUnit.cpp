@@ -4,6 +4,7 @@
 #include "DialogServiceUnit.h"
 #include "FileWriteUnit.h"
 #include "MetaDataXmlMappingUnit.h"
+#include "MetaDataXmlNodesUnit.h"
 #include "StringHelpersUnit.h"
 #include "SubcommandUnit.h"
 
@@ -237,6 +238,16 @@ bool TMetaDataRecord::ReadAnew(const std::function<bool()>& ARead) {
   for (IMetaDataRecordObserver* Observer : FObservers) {
     Observer->RecordAboutToBeReset();
   }
+  if (TMetaDataEdit* Edit = Journal(); Edit != nullptr && !Edit->OtherContent) {
+    // The edit keeps the content it replaces, so that it can be taken back.
+    auto Replaced = std::make_unique<TMetaDataRecordContent>();
+    Replaced->Root = std::move(FRootItem);
+    Replaced->Xml = std::move(FXml);
+    Replaced->Encoding = FEncoding;
+    Replaced->ReviewItem = FReviewItem;
+    Edit->OtherContent = std::move(Replaced);
+    Edit->Changed = true;
+  }
   bool Ok = false;
   try {
     BuildTreeInside();
@@ -298,6 +309,7 @@ bool TMetaDataRecord::OpenFile(const QString& AFileName, QString& AError) {
 }
 
 bool TMetaDataRecord::WriteDocument(QByteArray& ABytes, QString& AError) {
+  ++FSaves;  // the nodes are written into from here on
   // A record of no file starts its own document, which names the stylesheet and the
   // standard's schema; a document read keeps the references it holds, so that a profile's
   // record stays one.
@@ -402,6 +414,9 @@ void TMetaDataRecord::MarkChanged(TCustomMetaDataItem* AItem) {
     return;  // opening ends with Changed False anyway
   }
   SetChanged(true);
+  if (TMetaDataEdit* Edit = Journal()) {
+    Edit->Changed = true;
+  }
   if (Notifying()) {
     for (IMetaDataRecordObserver* Observer : FObservers) {
       Observer->ItemChanged(AItem);
@@ -410,6 +425,14 @@ void TMetaDataRecord::MarkChanged(TCustomMetaDataItem* AItem) {
 }
 
 void TMetaDataRecord::NotifyUsedChanged(TCustomMetaDataItem* AItem) {
+  if (TMetaDataEdit* Edit = Journal()) {
+    // Told right after the element's use flipped.
+    TMetaDataEditStep Step;
+    Step.Item = AItem;
+    Step.UsedBefore = !AItem->FUsed;
+    Step.UsedAfter = AItem->FUsed;
+    Edit->Steps.push_back(std::move(Step));
+  }
   if (Notifying()) {
     for (IMetaDataRecordObserver* Observer : FObservers) {
       Observer->ItemUsedChanged(AItem);
@@ -418,6 +441,15 @@ void TMetaDataRecord::NotifyUsedChanged(TCustomMetaDataItem* AItem) {
 }
 
 void TMetaDataRecord::NotifyDuplicated(TCustomMetaDataItem* ACopy) {
+  if (TMetaDataEdit* Edit = Journal()) {
+    TMetaDataEditStep Step;
+    Step.Item = ACopy;
+    Step.Inserted = true;
+    Step.Parent = ACopy->ParentItem();
+    Step.Row = ACopy->Index();
+    Edit->Steps.push_back(std::move(Step));
+    Edit->Changed = true;
+  }
   if (Notifying()) {
     for (IMetaDataRecordObserver* Observer : FObservers) {
       Observer->ItemDuplicated(ACopy);
@@ -472,6 +504,189 @@ void TMetaDataRecord::EditValue(TCustomMetaDataItem& AItem, const std::function<
   AChange();
   if (AItem.Kind() != mkText) {
     AItem.ReplaceFileText();
+  }
+}
+
+// --- Edits taken back and done again ------------------------------------------------------
+
+void TMetaDataRecord::BeginEdit(TCustomMetaDataItem* AValueItem) {
+  if (FEditDepth++ > 0) {
+    return;  // part of the edit that runs
+  }
+  FJournal = std::make_unique<TMetaDataEdit>();
+  FJournal->ValueItem = AValueItem;
+  if (AValueItem != nullptr) {
+    FJournal->Before = ValueState(*AValueItem);
+  }
+}
+
+std::unique_ptr<TMetaDataEdit> TMetaDataRecord::EndEdit() {
+  if (FEditDepth == 0 || --FEditDepth > 0) {
+    return nullptr;
+  }
+  std::unique_ptr<TMetaDataEdit> Edit = std::move(FJournal);
+  if (!Edit->Changed) {
+    return nullptr;
+  }
+  if (Edit->ValueItem != nullptr && !Edit->OtherContent) {
+    Edit->After = ValueState(*Edit->ValueItem);
+  }
+  return Edit;
+}
+
+TMetaDataValueState TMetaDataRecord::ValueState(const TCustomMetaDataItem& AItem) const {
+  TMetaDataValueState State;
+  State.Value = MakeMetaDataItem(AItem.Kind(), AItem.DefinitionPtr());
+  State.Value->CopyValueFrom(AItem);
+  State.Saves = FSaves;
+  const pugi::xml_node Node = AItem.XmlNode();
+  State.HadNode = static_cast<bool>(Node);
+  if (!Node) {
+    return State;
+  }
+  if (AItem.Kind() == mkExtent) {
+    for (int Side = 0; Side < 4; ++Side) {
+      State.NodeTexts[Side] = static_cast<const TExtentDataItem&>(AItem).SideText(Side);
+    }
+    return State;
+  }
+  State.NodeTexts[0] = QString::fromUtf8(Node.text().get());
+  if (AItem.Kind() == mkText && AItem.KeepsFileText()) {
+    // The text as read is the node's: the copy holds it too, for when the node is gone.
+    static_cast<TTextMetaDataItem&>(*State.Value).SetContent(State.NodeTexts[0]);
+    State.Value->FKeepFileText = true;
+  }
+  return State;
+}
+
+void TMetaDataRecord::RestoreValue(TCustomMetaDataItem& AItem, const TMetaDataValueState& AState) {
+  AItem.CopyValueFrom(*AState.Value);
+  // A value kept as the file's text is written back as its node's text: a save since may
+  // have written another into the node, or removed the node with its element unused.
+  pugi::xml_node Node = AItem.XmlNode();
+  if (AItem.Kind() == mkExtent) {
+    const auto& Extent = static_cast<const TExtentDataItem&>(AItem);
+    for (int Side = 0; Side < 4; ++Side) {
+      if (!Extent.SideAsRead(Side)) {
+        continue;
+      }
+      if (!Node || !AState.HadNode) {
+        AItem.FLimitBits = AItem.FLimitBits & ~(1u << Side);  // the value held is written
+      } else if (Extent.SideText(Side) != AState.NodeTexts[Side]) {
+        pugi::xml_node Child = ChildNamed(Node, TExtentDataItem::SideNames[Side]);
+        SetNodeText(Child ? Child : Node.append_child(TExtentDataItem::SideNames[Side]), AState.NodeTexts[Side]);
+      }
+    }
+  } else if (AItem.KeepsFileText()) {
+    if (!Node || !AState.HadNode) {
+      AItem.FKeepFileText = false;  // the value held (a text's copy of its node's) is written
+    } else if (AItem.Kind() == mkPolygon) {
+      if (AState.Saves != FSaves) {
+        AItem.FKeepFileText = false;  // the ring as read may be written over: the points are written
+      }
+    } else if (QString::fromUtf8(Node.text().get()) != AState.NodeTexts[0]) {
+      SetNodeText(Node, AState.NodeTexts[0]);
+    }
+  }
+  MarkChanged(&AItem);
+}
+
+void TMetaDataRecord::RestoreUsed(TCustomMetaDataItem& AItem, bool AUsed) {
+  if (AItem.FUsed == AUsed) {
+    return;
+  }
+  AItem.FUsed = AUsed;
+  NotifyUsedChanged(&AItem);
+  MarkChanged(&AItem);
+}
+
+void TMetaDataRecord::TakeOut(TMetaDataEditStep& AStep) {
+  TCustomMetaDataItem* Parent = AStep.Item->ParentItem();
+  const int Row = AStep.Item->Index();
+  if (Parent == nullptr || Row < 0) {
+    return;
+  }
+  const bool Notify = Notifying();
+  if (Notify) {
+    for (IMetaDataRecordObserver* Observer : FObservers) {
+      Observer->ItemAboutToBeRemoved(Parent, Row);
+    }
+  }
+  AStep.Detached = Parent->FChildren.take(static_cast<size_t>(Row));
+  if (Notify) {
+    for (IMetaDataRecordObserver* Observer : FObservers) {
+      Observer->ItemRemoved(Parent);
+    }
+  }
+  SetChanged(true);
+}
+
+void TMetaDataRecord::PutBack(TMetaDataEditStep& AStep) {
+  if (!AStep.Detached) {
+    return;
+  }
+  TCustomMetaDataItem* Parent = AStep.Parent;
+  const int Row = std::clamp(AStep.Row, 0, Parent->ChildCount());
+  const bool Notify = Notifying();
+  if (Notify) {
+    for (IMetaDataRecordObserver* Observer : FObservers) {
+      Observer->ItemAboutToBeInserted(Parent, Row);
+    }
+  }
+  Parent->FChildren.insert(static_cast<size_t>(Row), std::move(AStep.Detached));
+  if (Notify) {
+    for (IMetaDataRecordObserver* Observer : FObservers) {
+      Observer->ItemInserted(AStep.Item);
+    }
+  }
+  SetChanged(true);
+}
+
+void TMetaDataRecord::SwapContent(TMetaDataRecordContent& AContent) {
+  for (IMetaDataRecordObserver* Observer : FObservers) {
+    Observer->RecordAboutToBeReset();
+  }
+  std::swap(FRootItem, AContent.Root);
+  std::swap(FXml, AContent.Xml);
+  std::swap(FEncoding, AContent.Encoding);
+  std::swap(FReviewItem, AContent.ReviewItem);
+  for (IMetaDataRecordObserver* Observer : FObservers) {
+    Observer->RecordReset();
+  }
+  SetChanged(true);
+}
+
+void TMetaDataRecord::UndoEdit(TMetaDataEdit& AEdit) {
+  if (AEdit.OtherContent) {
+    SwapContent(*AEdit.OtherContent);
+    return;
+  }
+  for (auto Step = AEdit.Steps.rbegin(); Step != AEdit.Steps.rend(); ++Step) {
+    if (Step->Inserted) {
+      TakeOut(*Step);
+    } else {
+      RestoreUsed(*Step->Item, Step->UsedBefore);
+    }
+  }
+  if (AEdit.ValueItem != nullptr && AEdit.Before.Value) {
+    RestoreValue(*AEdit.ValueItem, AEdit.Before);
+  }
+}
+
+void TMetaDataRecord::RedoEdit(TMetaDataEdit& AEdit) {
+  if (AEdit.OtherContent) {
+    SwapContent(*AEdit.OtherContent);
+    return;
+  }
+  for (TMetaDataEditStep& Step : AEdit.Steps) {
+    if (Step.Inserted) {
+      PutBack(Step);
+    } else {
+      RestoreUsed(*Step.Item, Step.UsedAfter);
+    }
+  }
+  if (AEdit.ValueItem != nullptr && AEdit.After.Value) {
+    RestoreValue(*AEdit.ValueItem, AEdit.After);
   }
 }
 

@@ -4,6 +4,7 @@
 // panel's view) what changed.
 #pragma once
 
+#include "MetaDataEditUnit.h"
 #include "MetaDataElementsUnit.h"
 #include "MetaDataXmlUnit.h"
 
@@ -46,6 +47,13 @@ class IMetaDataRecordObserver {
     (void)ATo;
   }
   virtual void ItemMoved(TCustomMetaDataItem* AItem) { (void)AItem; }
+  // Child ARow of AParent is about to be taken out of the tree (an edit taken back), and has
+  // been.
+  virtual void ItemAboutToBeRemoved(TCustomMetaDataItem* AParent, int ARow) {
+    (void)AParent;
+    (void)ARow;
+  }
+  virtual void ItemRemoved(TCustomMetaDataItem* AParent) { (void)AParent; }
   // The element was (re)registered: caption, check control, icon and enabled state follow.
   virtual void ItemRegistered(TCustomMetaDataItem* AItem) { (void)AItem; }
   // Used changed (repaint the row and its siblings: radio marks depend on them).
@@ -118,6 +126,18 @@ class TMetaDataRecord : public IMetaDataItemOwner {
   // as read is its node's text and gives way only to a new text.
   static void EditValue(TCustomMetaDataItem& AItem, const std::function<void()>& AChange);
 
+  // --- Edits taken back and done again ---
+  // Between BeginEdit and EndEdit the record notes what changes (TMetaDataEdit): the value
+  // of AValueItem (may be null), every element switched on or off, every copy made, a content
+  // read in place of the current one. EndEdit answers it, null when nothing changed. An edit
+  // begun inside another is part of it (EndEdit answers null for the inner one).
+  void BeginEdit(TCustomMetaDataItem* AValueItem);
+  std::unique_ptr<TMetaDataEdit> EndEdit();
+  // Takes an edit back, and does it again after that: the record is as before the edit, and
+  // as after it, and its views are told so. Edits are taken back newest first.
+  void UndoEdit(TMetaDataEdit& AEdit);
+  void RedoEdit(TMetaDataEdit& AEdit);
+
   // --- The record ---
   // Replaces the tree by a freshly built default tree (no document change).
   void BuildTree();
@@ -183,6 +203,14 @@ class TMetaDataRecord : public IMetaDataItemOwner {
   // notifications; Changed is False afterwards. Answers what ARead answers.
   bool ReadAnew(const std::function<bool()>& ARead);
   void ReadDocument();
+  // Notes for the edit being made, when there is one (not while a tree is built or read).
+  TMetaDataEdit* Journal() const { return FReading == 0 && FBuilding == 0 ? FJournal.get() : nullptr; }
+  TMetaDataValueState ValueState(const TCustomMetaDataItem& AItem) const;
+  void RestoreValue(TCustomMetaDataItem& AItem, const TMetaDataValueState& AState);
+  void RestoreUsed(TCustomMetaDataItem& AItem, bool AUsed);
+  void TakeOut(TMetaDataEditStep& AStep);
+  void PutBack(TMetaDataEditStep& AStep);
+  void SwapContent(TMetaDataRecordContent& AContent);
 
   TRootBuilder FRootBuilder;
   std::unique_ptr<TCompoundItemMetaDataItem> FRootItem;
@@ -197,4 +225,7 @@ class TMetaDataRecord : public IMetaDataItemOwner {
   TMetaDataDefinitionPtr FUnknownCompound;
   TMetaDataDefinitionPtr FUnknownText;
   std::function<QDate()> FClock;
+  std::unique_ptr<TMetaDataEdit> FJournal;
+  int FEditDepth = 0;
+  int FSaves = 0;
 };

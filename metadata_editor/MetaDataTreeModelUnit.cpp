@@ -228,10 +228,26 @@ void TMetaDataTreeModel::ItemAboutToBeInserted(TCustomMetaDataItem* AParent, int
 void TMetaDataTreeModel::ItemInserted(TCustomMetaDataItem* AItem) {
   const TCustomMetaDataItem* Parent = AItem->ParentItem();
   if (FIndexedParents.count(Parent) > 0) {
-    FRows[AItem] = Parent->ChildCount() - 1;
+    if (Parent->Child(Parent->ChildCount() - 1) == AItem) {
+      FRows[AItem] = Parent->ChildCount() - 1;
+    } else {
+      ForgetRowsOf(Parent);  // put back among its siblings: the rows after it moved
+    }
   }
   endInsertRows();
   AncestorsChanged(AItem);
+}
+
+void TMetaDataTreeModel::ItemAboutToBeRemoved(TCustomMetaDataItem* AParent, int ARow) {
+  ForgetRowsOf(AParent);
+  beginRemoveRows(IndexOf(AParent), ARow, ARow);
+}
+
+void TMetaDataTreeModel::ItemRemoved(TCustomMetaDataItem* AParent) {
+  endRemoveRows();
+  AncestorsChanged(AParent);
+  const QModelIndex Parent = IndexOf(AParent);
+  emit dataChanged(Parent, Parent, {MarkBelowRole, Qt::ToolTipRole});
 }
 
 void TMetaDataTreeModel::ItemAboutToBeMoved(TCustomMetaDataItem* AParent, int AFrom, int ATo) {

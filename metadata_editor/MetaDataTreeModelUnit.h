@@ -72,6 +72,8 @@ class TMetaDataTreeModel : public QAbstractItemModel, private IMetaDataRecordObs
   void ItemInserted(TCustomMetaDataItem* AItem) override;
   void ItemAboutToBeMoved(TCustomMetaDataItem* AParent, int AFrom, int ATo) override;
   void ItemMoved(TCustomMetaDataItem* AItem) override;
+  void ItemAboutToBeRemoved(TCustomMetaDataItem* AParent, int ARow) override;
+  void ItemRemoved(TCustomMetaDataItem* AParent) override;
   void ItemRegistered(TCustomMetaDataItem* AItem) override;
   void ItemUsedChanged(TCustomMetaDataItem* AItem) override;
   void ItemChanged(TCustomMetaDataItem* AItem) override;

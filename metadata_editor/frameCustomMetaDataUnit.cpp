@@ -4,6 +4,7 @@
 #include "MetaDataRecordUnit.h"
 #include "MetaDataValidityUnit.h"
 
+#include <QApplication>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -165,14 +166,22 @@ void TframeCustomMetaData::memoDescriptionResize(int AHeight) {
   }
 }
 
-void TframeCustomMetaData::Edit(const std::function<void()>& AChange) {
+void TframeCustomMetaData::Edit(const std::function<void()>& AChange, bool AMerge) {
   if (FEditing || FItem == nullptr) {
     AChange();
     return;
   }
   FEditing = true;
   const auto Done = qScopeGuard([this] { FEditing = false; });
-  TMetaDataRecord::EditValue(*FItem, AChange);
+  const auto Change = [&] { TMetaDataRecord::EditValue(*FItem, AChange); };
+  if (FRecorder) {
+    // The box being typed in (the panel itself when the focus is elsewhere).
+    QWidget* Box = QApplication::focusWidget();
+    const void* Key = AMerge ? (Box != nullptr && isAncestorOf(Box) ? static_cast<const void*>(Box) : this) : nullptr;
+    FRecorder(*FItem, Key, Change);
+  } else {
+    Change();
+  }
   if (FKeptTextNotice != nullptr) {
     FKeptTextNotice->hide();
   }

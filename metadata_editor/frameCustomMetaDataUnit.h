@@ -12,9 +12,10 @@
 #include "MetaDataInterfacesUnit.h"
 
 #include <QColor>
-#include <functional>
 #include <QSplitter>
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 class QPlainTextEdit;
@@ -63,6 +64,13 @@ class TframeCustomMetaData : public QWidget {
 
   QSize sizeHint() const override { return QSize(320, 240); }
 
+  // Where the user's edits go: ARecorder runs the change as one edit of the record (the
+  // editor panel's undo stack), AMergeKey naming the box edited (null: an edit of its own).
+  // Without one the change is made directly.
+  using TEditRecorder = std::function<void(TCustomMetaDataItem& AItem, const void* AMergeKey,
+                                           const std::function<void()>& AChange)>;
+  void SetEditRecorder(TEditRecorder ARecorder) { FRecorder = std::move(ARecorder); }
+
   QPlainTextEdit* DescriptionMemo() const { return memoDescription; }
   TDescriptionSplitter* Splitter() const { return splResize; }
   // The area of the value controls.
@@ -74,8 +82,9 @@ class TframeCustomMetaData : public QWidget {
   // Every edit of the user goes through here: AChange calls the element's setters, and the
   // record's rule for the user's values follows (TMetaDataRecord::EditValue); the notice of
   // the text as read goes. An edit made while another runs (a paste that adds rows first) is
-  // part of that one.
-  void Edit(const std::function<void()>& AChange);
+  // part of that one. Successive edits in one box merge into one step on the undo stack,
+  // unless AMerge is false (a paste is a step of its own).
+  void Edit(const std::function<void()>& AChange, bool AMerge = true);
   // A notice above the value controls of a value kept as read that is invalid (a date or
   // time in a form the program cannot read): the text as it is in the file. Shown by the
   // date and time panels, whose controls cannot hold such a text.
@@ -98,4 +107,5 @@ class TframeCustomMetaData : public QWidget {
   QVBoxLayout* FBottomLayout = nullptr;
   QLabel* FKeptTextNotice = nullptr;
   bool FEditing = false;
+  TEditRecorder FRecorder;
 };

@@ -3,6 +3,7 @@
 #include "CatalogBuilderUnit.h"
 #include "MetaDataRowDelegateUnit.h"
 #include "MetaDataTreeModelUnit.h"
+#include "MetaDataUndoUnit.h"
 #include "TreeViewLayoutUnit.h"
 #include "ValuePanelsUnit.h"
 #include "frameCustomMetaDataUnit.h"
@@ -197,6 +198,7 @@ TframeMetaDataEditor::TframeMetaDataEditor(QWidget* AOwner, TRootBuilder ARootBu
   // Builds the default tree; no file is read, every element has its catalog default.
   FRecord = std::make_unique<TMetaDataRecord>(ARootBuilder ? std::move(ARootBuilder) : CsdgmCatalogRootBuilder());
   FModel = new TMetaDataTreeModel(*FRecord, this);
+  FUndoStack = new QUndoStack(this);
   CreateControls();
   CreateActions();
   FRecord->SetChanged(false);
@@ -212,6 +214,10 @@ TframeMetaDataEditor::TframeMetaDataEditor(QWidget* AOwner, TRootBuilder ARootBu
   connect(tvMetaData->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &TframeMetaDataEditor::tvMetaDataChange);
   connect(tmr1, &QTimer::timeout, this, &TframeMetaDataEditor::tmr1Timer);
+  // The changed mark follows the stack: back at the saved state the record is unchanged.
+  const auto FollowStack = [this] { FRecord->SetChanged(!FUndoStack->isClean()); };
+  connect(FUndoStack, &QUndoStack::indexChanged, this, FollowStack);
+  connect(FUndoStack, &QUndoStack::cleanChanged, this, FollowStack);
 }
 
 TframeMetaDataEditor::~TframeMetaDataEditor() {
@@ -226,6 +232,9 @@ TframeMetaDataEditor::~TframeMetaDataEditor() {
   FRadioButton = QPersistentModelIndex();
   delete FValuePanel.data();
   FSelectedItem = nullptr;
+  FUndoStack->disconnect(this);
+  delete FUndoStack;  // its edits hold elements (copies taken out, contents replaced)
+  FUndoStack = nullptr;
   tvMetaData->setModel(nullptr);
   delete FModel;
   FModel = nullptr;
@@ -365,6 +374,18 @@ void TframeMetaDataEditor::CreateActions() {
     addAction(Action);
     tvMetaData->addAction(Action);
   }
+  auto* Separator = new QAction(this);
+  Separator->setSeparator(true);
+  tvMetaData->addAction(Separator);
+  FUndoAction = FUndoStack->createUndoAction(this, QStringLiteral("&Undo"));
+  FUndoAction->setShortcuts(QKeySequence::Undo);
+  FRedoAction = FUndoStack->createRedoAction(this, QStringLiteral("&Redo"));
+  FRedoAction->setShortcuts(QKeySequence::Redo);
+  for (QAction* Action : {FUndoAction, FRedoAction}) {
+    Action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(Action);
+    tvMetaData->addAction(Action);
+  }
   tvMetaData->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
@@ -421,6 +442,13 @@ void TframeMetaDataEditor::SetSelectedItem(TCustomMetaDataItem* AValue) {
   FSelectedItem = AValue;
   if (AValue != nullptr) {
     FValuePanel = FValuePanelFactory(*AValue, FValueArea);
+    if (auto* Panel = qobject_cast<TframeCustomMetaData*>(FValuePanel.data())) {
+      // The panel's edits are edits of the record on the undo stack.
+      Panel->SetEditRecorder([this](TCustomMetaDataItem& AItem, const void* AMergeKey,
+                                    const std::function<void()>& AChange) {
+        RunEdit(AItem.LongName(), &AItem, AMergeKey, AChange);
+      });
+    }
     if (FValuePanel) {
       FValueArea->layout()->addWidget(FValuePanel);
       FValuePanel->show();
@@ -456,11 +484,17 @@ void TframeMetaDataEditor::SelectRow(const QModelIndex& AIndex) {
 // --- Opening and saving ------------------------------------------------------------------
 
 bool TframeMetaDataEditor::OpenFile(const QString& AFileName, QString& AError) {
-  return ReadIntoRecord([&] { return FRecord->OpenFile(AFileName, AError); }, false);
+  const bool Ok = ReadIntoRecord([&] { return FRecord->OpenFile(AFileName, AError); }, false);
+  // The edits were the other record's.
+  FUndoStack->clear();
+  return Ok;
 }
 
 bool TframeMetaDataEditor::ReplaceContent(const QByteArray& ABytes, const QString& AName, QString& AError) {
-  return ReadIntoRecord([&] { return FRecord->OpenBytes(ABytes, AName, AError); }, true);
+  bool Ok = false;
+  RunEdit(QStringLiteral("Fill from Data Set"), nullptr, nullptr,
+          [&] { Ok = ReadIntoRecord([&] { return FRecord->OpenBytes(ABytes, AName, AError); }, true); });
+  return Ok;
 }
 
 bool TframeMetaDataEditor::ReadIntoRecord(const std::function<bool()>& ARead, bool AChanged) {
@@ -468,10 +502,54 @@ bool TframeMetaDataEditor::ReadIntoRecord(const std::function<bool()>& ARead, bo
   SetSelectedItem(nullptr);
   // The record rebuilds its tree and reads the content; the model follows with one reset.
   const bool Ok = ARead();
-  btnExpandUsedClick();
-  tvMetaData->selectionModel()->clear();
+  ShowNewContent();
   FRecord->SetChanged(Ok && AChanged);
   return Ok;
+}
+
+void TframeMetaDataEditor::SetChanged(bool AValue) {
+  if (AValue) {
+    FUndoStack->resetClean();
+  } else {
+    FUndoStack->setClean();
+  }
+  FRecord->SetChanged(AValue);
+}
+
+void TframeMetaDataEditor::ShowNewContent() {
+  btnExpandUsedClick();
+  tvMetaData->selectionModel()->clear();
+}
+
+void TframeMetaDataEditor::RunEdit(const QString& AName, TCustomMetaDataItem* AValueItem, const void* AMergeKey,
+                                   const std::function<void()>& AChange) {
+  const auto Keep = [&] {
+    if (std::unique_ptr<TMetaDataEdit> Edit = FRecord->EndEdit()) {
+      FUndoStack->push(new TMetaDataEditCommand(*FRecord, std::move(Edit), AName, AMergeKey,
+                                                [this](bool ABefore) { AroundUndo(ABefore); }));
+    }
+  };
+  FRecord->BeginEdit(AValueItem);
+  try {
+    AChange();
+  } catch (...) {
+    Keep();  // what was changed before the failure can be taken back
+    throw;
+  }
+  Keep();
+}
+
+void TframeMetaDataEditor::AroundUndo(bool ABefore) {
+  if (ABefore) {
+    FRootBeforeUndo = FRecord->RootItem();
+    DropRecordPointers();
+    return;
+  }
+  if (FRecord->RootItem() != FRootBeforeUndo) {
+    ShowNewContent();  // a content replaced, or put back
+  } else {
+    tvMetaDataChange();  // the value panel of the selected row, as the record holds it now
+  }
 }
 
 void TframeMetaDataEditor::CommitPendingEdit() {
@@ -484,7 +562,15 @@ void TframeMetaDataEditor::CommitPendingEdit() {
 
 bool TframeMetaDataEditor::SaveXml(const QString& AFileName, QString& AError) {
   CommitPendingEdit();
-  return FRecord->SaveXml(AFileName, &Dialogs(), AError);
+  bool Ok = false;
+  // The review date the save may set is an edit of its own.
+  TDateMetaDataItem* Review = FRecord->ReviewItem();
+  RunEdit(Review != nullptr ? Review->LongName() : QString(), Review, nullptr,
+          [&] { Ok = FRecord->SaveXml(AFileName, &Dialogs(), AError); });
+  if (Ok) {
+    FUndoStack->setClean();
+  }
+  return Ok;
 }
 
 // --- Commands ----------------------------------------------------------------------------
@@ -499,7 +585,8 @@ void TframeMetaDataEditor::Duplicate(TCustomMetaDataItem* AItem) {
     return;
   }
   // The copy is inserted after AItem; the record reports it and the model selects it.
-  AItem->NewItem(AItem->ParentItem());
+  RunEdit(QStringLiteral("Duplicate %1").arg(AItem->LongName()), nullptr, nullptr,
+          [AItem] { AItem->NewItem(AItem->ParentItem()); });
 }
 
 void TframeMetaDataEditor::btnDuplicateClick() {
@@ -606,7 +693,12 @@ void TframeMetaDataEditor::ToggleCheckControl(const QModelIndex& ARow) {
 }
 
 void TframeMetaDataEditor::SwitchUse(TCustomMetaDataItem& AItem, TUseGesture AGesture) {
-  TMetaDataRecord::SwitchUse(AItem, AGesture);
+  const std::optional<bool> Used = TMetaDataRecord::UseAfter(AItem, AGesture);
+  if (!Used) {
+    return;
+  }
+  RunEdit((*Used ? QStringLiteral("Switch On %1") : QStringLiteral("Switch Off %1")).arg(AItem.LongName()), nullptr,
+          nullptr, [&] { TMetaDataRecord::SwitchUse(AItem, AGesture); });
 }
 
 // --- Search ------------------------------------------------------------------------------

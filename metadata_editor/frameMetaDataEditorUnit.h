@@ -9,7 +9,8 @@
 //
 // Keyboard: Space switches the current row's check control (a checked radio button whose
 // alternative may be deselected is switched off), Ctrl+D duplicates the current row, Ctrl+F
-// opens the search window, F3 and Shift+F3 find the next and the previous match; the
+// opens the search window, F3 and Shift+F3 find the next and the previous match, the
+// platform's Undo and Redo keys take back and do again the record's edits; the
 // context menu (menu key, Shift+F10) offers the same and the expand/collapse commands.
 #pragma once
 
@@ -25,6 +26,7 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QTreeView>
+#include <QUndoStack>
 #include <QWidget>
 
 #include <functional>
@@ -132,12 +134,30 @@ class TframeMetaDataEditor : public QWidget, public IMetaDataSearchTarget {
   // Shows AValue's value panel (freeing the one shown); the tree's selection is the
   // caller's.
   void SetSelectedItem(TCustomMetaDataItem* AValue);
+  // The record differs from its file (or, with no file, from the new record): the undo stack
+  // is not at its clean state, or a change was made past it.
   bool Changed() const { return FRecord->Changed(); }
   // Takes an entry still being typed in a box of the value panel (a number, a month, a day),
   // as when the box loses the focus. Saving does it first; a host does it before it asks
   // whether the record changed, so that an entry made just before Save or Close is not lost.
   void CommitPendingEdit();
-  void SetChanged(bool AValue) { FRecord->SetChanged(AValue); }
+  // Marks the record as differing from its file (no state on the undo stack is the file's
+  // then), or as the file's where the stack stands now.
+  void SetChanged(bool AValue);
+
+  // The record's edits, one stack for the record shown: opening a file clears it, saving marks
+  // its clean state, and Changed follows it (undone back to the saved state, the record is
+  // unchanged). The Undo and Redo actions (the platform's keys, the command named: "Undo
+  // Abstract") act while the focus is in the panel; a host adds them to its Edit menu.
+  QUndoStack& UndoStack() const { return *FUndoStack; }
+  QAction* UndoAction() const { return FUndoAction; }
+  QAction* RedoAction() const { return FRedoAction; }
+  // Makes AChange one edit of the record on the undo stack, named AName: the value of
+  // AValueItem (may be null) and whatever AChange switches, copies or replaces with it. Edits
+  // of one value with the same AMergeKey merge (null: never); an edit made inside another is
+  // part of it; an edit that changes nothing is not kept.
+  void RunEdit(const QString& AName, TCustomMetaDataItem* AValueItem, const void* AMergeKey,
+               const std::function<void()>& AChange);
 
   // The index of an element in the tree, and selecting a row (its value panel follows).
   QModelIndex IndexOf(const TCustomMetaDataItem* AItem) const;
@@ -211,6 +231,11 @@ class TframeMetaDataEditor : public QWidget, public IMetaDataSearchTarget {
   // What a gesture on the element's check control does (the record's rule).
   void SwitchUse(TCustomMetaDataItem& AItem, TUseGesture AGesture);
   void DropRecordPointers();
+  // Before (true) and after (false) an edit is taken back or done again: the value panel is
+  // made anew from the record.
+  void AroundUndo(bool ABefore);
+  // The tree after the whole record changed: the used rows expanded, nothing selected.
+  void ShowNewContent();
 
   std::unique_ptr<TMetaDataRecord> FRecord;
   TMetaDataTreeModel* FModel = nullptr;
@@ -221,6 +246,10 @@ class TframeMetaDataEditor : public QWidget, public IMetaDataSearchTarget {
   QWidget* FValueArea = nullptr;
   QPointer<QWidget> FValuePanel;
   TCustomMetaDataItem* FSelectedItem = nullptr;
+  QUndoStack* FUndoStack = nullptr;
+  QAction* FUndoAction = nullptr;
+  QAction* FRedoAction = nullptr;
+  const TCustomMetaDataItem* FRootBeforeUndo = nullptr;
   // The radio button whose deselection is pending.
   QPersistentModelIndex FRadioButton;
 };

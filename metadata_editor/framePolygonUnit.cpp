@@ -277,7 +277,7 @@ void TframePolygon::btnPasteClick() {
 void TframePolygon::DistributePastedText(int AColumn, int ARow, const QString& AText) {
   static const QRegularExpression LineBreak(QStringLiteral("\r\n|\n|\r"));
   // One paste is one edit, the rows it adds with it.
-  Edit([&] {
+  const auto Paste = [&] {
     QStringList Lines = AText.split(LineBreak);
     if (Lines.size() > 1 && Lines.last().isEmpty()) {
       Lines.removeLast();  // the break that ends the last line
@@ -303,7 +303,8 @@ void TframePolygon::DistributePastedText(int AColumn, int ARow, const QString& A
       Cells.push_back({ARow, AColumn, AText.trimmed()});
     }
     FModel->SetCellTexts(Cells);
-  });
+  };
+  Edit(Paste, false);
 }
 
 void TframePolygon::CopyCells() {

@@ -32,7 +32,7 @@ constexpr int LoadDelayMs = 100;
 TfrmEditMetadata::TfrmEditMetadata(IDialogService& ADialogs, QWidget* AParent)
     : QDialog(AParent), FDialogs(ADialogs) {
   setObjectName(QStringLiteral("frmEditMetadata"));
-  setWindowTitle(QStringLiteral("Edit Metadata"));
+  setWindowTitle(QStringLiteral("Edit Metadata[*]"));
   setSizeGripEnabled(true);
 
   frameMetaDataEd = new TframeMetaDataEditor(this);
@@ -42,6 +42,8 @@ TfrmEditMetadata::TfrmEditMetadata(IDialogService& ADialogs, QWidget* AParent)
   FDropGate = new TMetaDataFileDropGate(*frameMetaDataEd, [this] { return ConfirmDrop(); });
   connect(frameMetaDataEd, &TframeMetaDataEditor::FileDropped, this, &TfrmEditMetadata::frameMetaDataEdDragDrop);
   connect(frameMetaDataEd, &TframeMetaDataEditor::DroppedFileNotRead, this, &TfrmEditMetadata::FileNotRead);
+  // The caption marks a record that differs from its file.
+  connect(frameMetaDataEd, &TframeMetaDataEditor::ChangedStateChanged, this, &QWidget::setWindowModified);
 
   pnl1 = new QWidget(this);
   pnl1->setObjectName(QStringLiteral("pnl1"));

@@ -38,6 +38,8 @@ constexpr int OpeningLines = 44;
 // Room left on the screen for the window's frame and title.
 constexpr int FrameRoomWidth = 16;
 constexpr int FrameRoomHeight = 48;
+// Where the caption shows that the record differs from its file (setWindowModified).
+const QString ChangedMark = QStringLiteral("[*]");
 
 }  // namespace
 
@@ -62,6 +64,8 @@ TfrmMetaData::TfrmMetaData(IDialogService& ADialogs, const QStringList& AArgumen
   connect(frameMetaDataEditor, &TframeMetaDataEditor::FileDropped, this,
           &TfrmMetaData::frameMetaDataEditorDragDrop);
   connect(frameMetaDataEditor, &TframeMetaDataEditor::DroppedFileNotRead, this, &TfrmMetaData::FileNotRead);
+  // The caption marks a record that differs from its file.
+  connect(frameMetaDataEditor, &TframeMetaDataEditor::ChangedStateChanged, this, &QWidget::setWindowModified);
   setAcceptDrops(true);
 
   CreateMenus();
@@ -73,7 +77,7 @@ TfrmMetaData::TfrmMetaData(IDialogService& ADialogs, const QStringList& AArgumen
 
   // FormCreate.
   FCaptionRoot = QStringLiteral("Quenmark 1.0");
-  setWindowTitle(FCaptionRoot);
+  setWindowTitle(FCaptionRoot + ChangedMark);
   if (!AArguments.isEmpty() && QFileInfo(AArguments.front()).isFile()) {
     FFileName = AArguments.front();
   }
@@ -100,6 +104,12 @@ void TfrmMetaData::CreateMenus() {
   miFile->addSeparator();
   miExit = miFile->addAction(QStringLiteral("E&xit"), this, &TfrmMetaData::miExitClick);
   miExit->setObjectName(QStringLiteral("miExit"));
+
+  // The panel's own Undo and Redo, named by the edit they take back or do again.
+  miEdit = Bar->addMenu(QStringLiteral("&Edit"));
+  miEdit->setObjectName(QStringLiteral("miEdit"));
+  miEdit->addAction(frameMetaDataEditor->UndoAction());
+  miEdit->addAction(frameMetaDataEditor->RedoAction());
   miExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
   miValidation = Bar->addMenu(QStringLiteral("&Quality Control"));
@@ -164,7 +174,7 @@ QSize TfrmMetaData::OpeningSize(const QSize& AAvailable) const {
 }
 
 void TfrmMetaData::ShowFileInCaption(const QString& AFileName) {
-  setWindowTitle(MetaDataFileCaption(AFileName, FCaptionRoot));
+  setWindowTitle(MetaDataFileCaption(AFileName, FCaptionRoot) + ChangedMark);
 }
 
 // --- Opening and saving --------------------------------------------------------------------
@@ -195,7 +205,7 @@ void TfrmMetaData::OpenAndShow(const QString& AFileName) {
 void TfrmMetaData::FileNotRead() {
   // The panel holds the default tree: no file is behind it, none is named.
   MetaDataFileNotRead(FFileNames);
-  setWindowTitle(FCaptionRoot);
+  setWindowTitle(FCaptionRoot + ChangedMark);
 }
 
 bool TfrmMetaData::ConfirmLeave() {

@@ -81,6 +81,7 @@ class TfrmMetaData : public QMainWindow {
   // The designed controls.
   TframeMetaDataEditor* frameMetaDataEditor = nullptr;
   QMenu* miFile = nullptr;
+  QMenu* miEdit = nullptr;
   QAction* miOpen = nullptr;
   QAction* miSave = nullptr;
   QAction* miFillFromDataSet = nullptr;

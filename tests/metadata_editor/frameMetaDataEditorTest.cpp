@@ -717,5 +717,7 @@ TEST(MetaDataEditorPanel, ExpandAllCollapseAllAndExpandUsedButtons) {
   }
   EXPECT_EQ(F.Tree().contextMenuPolicy(), Qt::ActionsContextMenu);
   EXPECT_EQ(Commands, QStringList({"Duplicate Ctrl+D", "Expand All ", "Expand Used ", "Collapse All ", "Search... Ctrl+F",
-                                   "Find Next F3", "Find Previous Shift+F3"}));
+                                   "Find Next F3", "Find Previous Shift+F3",
+                                   "Undo " + QKeySequence(QKeySequence::Undo).toString(),
+                                   "Redo " + QKeySequence(QKeySequence::Redo).toString()}));
 }

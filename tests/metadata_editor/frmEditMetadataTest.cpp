@@ -93,7 +93,7 @@ QByteArray FormatOutput(const QString& AInput, const QString& AOutput) {
 TEST(MetaDataDialog, ItsControlsAndTheDeferredLoad) {
   TScriptedDialogService Dialogs;
   TfrmEditMetadata Dialog(Dialogs);
-  EXPECT_EQ(S(Dialog.windowTitle()), "Edit Metadata");
+  EXPECT_EQ(S(Dialog.windowTitle()), "Edit Metadata[*]");
   EXPECT_EQ(ActiveMetaDataEditor(), Dialog.frameMetaDataEd);
   // Disabled until the first tick, which expands the used rows of the default record.
   EXPECT_FALSE(Dialog.frameMetaDataEd->isEnabled());
@@ -365,4 +365,24 @@ TEST(MetaDataDialog, ValidateShowsTheFindingsBelowThePanel) {
   QTest::mouseClick(View.viewport(), Qt::LeftButton, Qt::NoModifier, View.visualRect(Cell).center());
   QTest::mouseDClick(View.viewport(), Qt::LeftButton, Qt::NoModifier, View.visualRect(Cell).center());
   EXPECT_EQ(F.Panel().SelectedItem(), F.At(QStringLiteral("idinfo/status/progress")));
+}
+
+TEST(MetaDataDialog, UndoBackToTheFileLeavesNothingToSave) {
+  TDialogFixture F;
+  const QString Record = F.Write(RecordWithNative(), QStringLiteral("record.xml"));
+  const QByteArray Before = ReadTestFile(Record);
+  F.Edit(Record);
+  F.ClickCheck(QStringLiteral("idinfo/native"));
+  EXPECT_TRUE(F.Dialog.isWindowModified());
+  F.Panel().tvMetaData->setFocus();
+  QTest::keySequence(F.Panel().tvMetaData, QKeySequence::Undo);
+  EXPECT_TRUE(F.At(QStringLiteral("idinfo/native"))->Used());
+  EXPECT_FALSE(F.Dialog.isWindowModified());
+  EXPECT_FALSE(F.Panel().Changed());
+  // Save and Close: the file is the record's, nothing is asked or written.
+  QTest::mouseClick(F.Dialog.btnOK, Qt::LeftButton);
+  EXPECT_FALSE(F.Dialog.isVisible());
+  EXPECT_TRUE(F.Dialogs.Messages.isEmpty());
+  EXPECT_TRUE(F.Dialog.SavedFileName().isEmpty());
+  EXPECT_EQ(ReadTestFile(Record), Before);
 }

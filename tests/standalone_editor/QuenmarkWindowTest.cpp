@@ -103,7 +103,7 @@ QString Native(const QString& AFileName) { return QDir::toNativeSeparators(QFile
 
 TEST(QuenmarkWindow, StartsWithTheDefaultRecordAndItsMenus) {
   TWindowFixture F;
-  EXPECT_EQ(S(F.Window->windowTitle()), "Quenmark 1.0");
+  EXPECT_EQ(S(F.Window->windowTitle()), "Quenmark 1.0[*]");
   EXPECT_EQ(F.Window->centralWidget(), &F.Panel());
   EXPECT_EQ(ActiveMetaDataEditor(), &F.Panel());
   EXPECT_FALSE(F.Panel().Changed());
@@ -113,8 +113,8 @@ TEST(QuenmarkWindow, StartsWithTheDefaultRecordAndItsMenus) {
   for (QAction* Action : F.Window->menuBar()->actions()) {
     Bar << Action->text().remove(QLatin1Char('&'));
   }
-  EXPECT_EQ(Bar, (QStringList{QStringLiteral("File"), QStringLiteral("Quality Control"), QStringLiteral("Search"),
-                              QStringLiteral("Help"), QStringLiteral("About")}));
+  EXPECT_EQ(Bar, (QStringList{QStringLiteral("File"), QStringLiteral("Edit"), QStringLiteral("Quality Control"),
+                              QStringLiteral("Search"), QStringLiteral("Help"), QStringLiteral("About")}));
   EXPECT_EQ(F.Window->miSearch->menu(), nullptr);
   EXPECT_EQ(F.Window->miAbout->menu(), nullptr);
   QStringList File;
@@ -144,12 +144,12 @@ TEST(QuenmarkWindow, AFileOnTheCommandLineOpensWhenTheWindowIsFirstShown) {
     TWindowFixture F({Case.Argument});
     EXPECT_TRUE(F.Window->PendingFileName().isEmpty());
     if (Case.Opens) {
-      EXPECT_EQ(F.Window->windowTitle(), Native(Record) + QStringLiteral("; Quenmark 1.0"));
+      EXPECT_EQ(F.Window->windowTitle(), Native(Record) + QStringLiteral("; Quenmark 1.0[*]"));
       EXPECT_EQ(S(F.Abstract()), "A model.");
       EXPECT_EQ(F.Window->FileNames().OpenDialog, Record);
     } else {
       // Ignored: the default record.
-      EXPECT_EQ(S(F.Window->windowTitle()), "Quenmark 1.0");
+      EXPECT_EQ(S(F.Window->windowTitle()), "Quenmark 1.0[*]");
       EXPECT_EQ(F.Panel().Xml(), nullptr);
       EXPECT_TRUE(F.Window->FileNames().SaveDialog.isEmpty());
     }
@@ -173,7 +173,7 @@ TEST(QuenmarkWindow, AFixtureOpenedEditedAndSavedIsWhatQuenmarkFormatWritesAfter
   TWindowFixture F;
   const QString Record = F.Write(RecordWithNative(), QStringLiteral("record.xml"));
   F.OpenThroughMenu(Record);
-  EXPECT_EQ(F.Window->windowTitle(), Native(Record) + QStringLiteral("; Quenmark 1.0"));
+  EXPECT_EQ(F.Window->windowTitle(), Native(Record) + QStringLiteral("; Quenmark 1.0[*]"));
   EXPECT_TRUE(F.At(QStringLiteral("idinfo/native"))->Used());
   EXPECT_FALSE(F.Panel().Changed());
 
@@ -196,7 +196,7 @@ TEST(QuenmarkWindow, AFixtureOpenedEditedAndSavedIsWhatQuenmarkFormatWritesAfter
   EXPECT_TRUE(F.Window->btnSaveXmlClick());
   EXPECT_FALSE(F.Panel().Changed());
   // The caption has one form, after opening and after saving.
-  EXPECT_EQ(F.Window->windowTitle(), Native(Saved + QStringLiteral(".xml")) + QStringLiteral("; Quenmark 1.0"));
+  EXPECT_EQ(F.Window->windowTitle(), Native(Saved + QStringLiteral(".xml")) + QStringLiteral("; Quenmark 1.0[*]"));
   // The save dialog proposed the opened file in its folder.
   const TFileDialogRequest& Asked = F.Dialogs.FileDialogs.back().Request;
   EXPECT_EQ(Asked.StartFolder, QFileInfo(Record).absolutePath());
@@ -223,7 +223,7 @@ TEST(QuenmarkWindow, ASampleRecordSavedWithTodaysDateIsWhatQuenmarkFormatWritesW
   for (const QString& Sample : Samples.mid(0, 4)) {
     SCOPED_TRACE(S(Sample));
     F.OpenThroughMenu(Sample);
-    EXPECT_EQ(F.Window->windowTitle(), Native(Sample) + QStringLiteral("; Quenmark 1.0"));
+    EXPECT_EQ(F.Window->windowTitle(), Native(Sample) + QStringLiteral("; Quenmark 1.0[*]"));
     ASSERT_NE(F.Panel().Xml(), nullptr);
     // The edit: the Metadata Date set to today by the review date question.
     const QString Saved = F.Folder.filePath(QStringLiteral("saved.xml"));
@@ -295,6 +295,30 @@ TEST(QuenmarkWindow, TheQuestionBeforeClosingWithEveryAnswer) {
   EXPECT_TRUE(F.Dialogs.Messages.isEmpty());
 }
 
+TEST(QuenmarkWindow, UndoInTheEditMenuAndTheChangedMarkFollowingIt) {
+  TWindowFixture F;
+  const QString Record = F.Write(SmallRecord(), QStringLiteral("record.xml"));
+  F.OpenThroughMenu(Record);
+  const QList<QAction*> Edit = F.Window->miEdit->actions();
+  ASSERT_EQ(Edit.size(), 2);
+  EXPECT_EQ(Edit[0], F.Panel().UndoAction());
+  EXPECT_EQ(Edit[1], F.Panel().RedoAction());
+  EXPECT_FALSE(Edit[0]->isEnabled());
+  EXPECT_FALSE(F.Window->isWindowModified());
+  F.ClickCheck(QStringLiteral("idinfo/native"));
+  EXPECT_TRUE(F.Window->isWindowModified());
+  EXPECT_EQ(S(Edit[0]->text().remove(u'&')), "Undo Switch On Native Data Set Environment");
+  // The platform's Undo key in the tree takes it back: the record is the file's again, and
+  // closing asks nothing.
+  F.Panel().tvMetaData->setFocus();
+  QTest::keySequence(F.Panel().tvMetaData, QKeySequence::Undo);
+  EXPECT_FALSE(F.At(QStringLiteral("idinfo/native"))->Used());
+  EXPECT_FALSE(F.Window->isWindowModified());
+  EXPECT_EQ(S(Edit[1]->text().remove(u'&')), "Redo Switch On Native Data Set Environment");
+  EXPECT_TRUE(F.Window->close());
+  EXPECT_TRUE(F.Dialogs.Questions().isEmpty());
+}
+
 TEST(QuenmarkWindow, OpeningAnotherFileAsksFirstAndCancelKeepsTheRecord) {
   TWindowFixture F;
   const QString First = F.Write(RecordWithNative(), QStringLiteral("first.xml"));
@@ -327,7 +351,7 @@ TEST(QuenmarkWindow, OpeningAnotherFileAsksFirstAndCancelKeepsTheRecord) {
   F.OpenThroughMenu(Other);
   EXPECT_EQ(S(F.Abstract()), "Another model.");
   EXPECT_FALSE(F.Panel().Changed());
-  EXPECT_EQ(F.Window->windowTitle(), Native(Other) + QStringLiteral("; Quenmark 1.0"));
+  EXPECT_EQ(F.Window->windowTitle(), Native(Other) + QStringLiteral("; Quenmark 1.0[*]"));
   EXPECT_EQ(F.Dialogs.Questions().size(), 3);
 
   // A file that does not read: its error, the default record, and no file named: neither
@@ -337,7 +361,7 @@ TEST(QuenmarkWindow, OpeningAnotherFileAsksFirstAndCancelKeepsTheRecord) {
   F.OpenThroughMenu(Broken);
   EXPECT_EQ(F.Dialogs.Messages.back().Kind, mkError);
   EXPECT_TRUE(F.Dialogs.Messages.back().Text.contains(QStringLiteral("broken.xml")));
-  EXPECT_EQ(S(F.Window->windowTitle()), "Quenmark 1.0");
+  EXPECT_EQ(S(F.Window->windowTitle()), "Quenmark 1.0[*]");
   EXPECT_EQ(S(F.Abstract()), "");
   EXPECT_EQ(F.Window->FileNames().SaveDialog, QString());
   EXPECT_EQ(F.Window->FileNames().OpenDialog, QString());
@@ -409,7 +433,7 @@ TEST(QuenmarkWindow, ADroppedFileOpensAfterTheQuestionAndLeavesTheCaption) {
   // A dropped file that does not read: no file named afterwards.
   Drop(&F.Panel(), F.Write("<metadata><idinfo>", QStringLiteral("broken.xml")));
   EXPECT_EQ(F.Dialogs.Messages.back().Kind, mkError);
-  EXPECT_EQ(S(F.Window->windowTitle()), "Quenmark 1.0");
+  EXPECT_EQ(S(F.Window->windowTitle()), "Quenmark 1.0[*]");
   EXPECT_EQ(F.Window->FileNames().SaveDialog, QString());
 
   // A folder is no file: not taken.
