@@ -3,6 +3,7 @@
 
 #include "PathHelpersUnit.h"
 #include "builder/ArchivePlacesUnit.h"
+#include "builder/SourceSurveyUnit.h"
 #include "layout/ArchiveNameCheckUnit.h"
 #include "layout/ArchiveLayoutUnit.h"
 #include "layout/SkeletonNamesUnit.h"
@@ -26,24 +27,25 @@ bool FirstChildNamed(const TArchiveObject* ANode, const QString& AName) {
 }
 
 // MoveProblems for the files below ANode; APlaces holds the places taken so far.
-void CollectMoveProblems(IArchiveNodeInterface* ANode, const QString& ARoot, QSet<QString>& APlaces,
-                         QList<TMoveProblem>& AProblems) {
+void CollectMoveProblems(IArchiveNodeInterface* ANode, const QString& ARoot, const TSourceSurvey& ASurvey,
+                         QSet<QString>& APlaces, QList<TMoveProblem>& AProblems) {
   if (!ANode || ANode->GetNodeType() == ntSkip) {
     return;
   }
   if (ANode->GetNodeType() != ntFile) {
     for (std::int32_t I = 0; I < ANode->GetChildCount(); ++I) {
-      CollectMoveProblems(ANode->GetChild(I), ARoot, APlaces, AProblems);
+      CollectMoveProblems(ANode->GetChild(I), ARoot, ASurvey, APlaces, AProblems);
     }
     return;
   }
   const QString Source = SourceFileName(ANode);
-  const QFileInfo Info(Source);
-  if (!Info.isFile()) {
-    AProblems.append({true, MissingSourceMessage(ANode), ANode});
+  const TSourceStatus* Seen = ASurvey.Of(ANode);
+  const TSourceStatus Status = Seen ? *Seen : TSourceSurvey::Look(Source);
+  if (!Status.IsFile) {
+    AProblems.append({true, MissingSourceMessage(ANode, Status.Unreachable), ANode});
     return;
   }
-  if (!Info.isReadable()) {
+  if (!Status.Readable) {
     // Opened only then, for the system's reason (and in case the quick test was wrong).
     QFile File(Source);
     if (!File.open(QIODevice::ReadOnly)) {
@@ -140,12 +142,17 @@ QString ArchiveDirectoryProblem(const QString& ADirectoryName) {
 }
 
 QList<TMoveProblem> MoveProblems(const QList<IArchiveNodeInterface*>& ARoots, const QString& ADirectoryName) {
+  return MoveProblems(ARoots, ADirectoryName, TSourceSurvey(ARoots));
+}
+
+QList<TMoveProblem> MoveProblems(const QList<IArchiveNodeInterface*>& ARoots, const QString& ADirectoryName,
+                                 const TSourceSurvey& ASurvey) {
   const QString Root =
       ADirectoryName.isEmpty() ? QString() : IncludeTrailingDelimiter(QFileInfo(ADirectoryName).absoluteFilePath());
   QSet<QString> Places;
   QList<TMoveProblem> Problems;
   for (IArchiveNodeInterface* Node : ARoots) {
-    CollectMoveProblems(Node, Root, Places, Problems);
+    CollectMoveProblems(Node, Root, ASurvey, Places, Problems);
   }
   return Problems;
 }
@@ -391,12 +398,40 @@ QStringList FilesFromElsewhere(const TArchiveLayout& ALayout, const QString& ALa
   return CheckMessages(FilesFromElsewhereItems(ALayout, ALayoutFolder));
 }
 
+QStringList FilesFromElsewhere(const TArchiveLayout& ALayout, const QString& ALayoutFolder,
+                               const TSourceSurvey& ASurvey) {
+  return CheckMessages(FilesFromElsewhereItems(ALayout, ALayoutFolder, ASurvey));
+}
+
 QList<TCheckItem> FilesFromElsewhereItems(const TArchiveLayout& ALayout, const QString& ALayoutFolder) {
+  QList<IArchiveNodeInterface*> Roots;
+  for (int I = 0; I < ALayout.TopLevelCount(); ++I) {
+    Roots.append(ALayout.TopLevel(I));
+  }
+  return FilesFromElsewhereItems(ALayout, ALayoutFolder, TSourceSurvey(Roots));
+}
+
+QList<TCheckItem> FilesFromElsewhereItems(const TArchiveLayout& ALayout, const QString& ALayoutFolder,
+                                          const TSourceSurvey& ASurvey) {
+  // Folders with links resolved, each resolved once (a layout names the same ones many times).
+  QHash<QString, QString> Resolved;
+  const auto Canonical = [&Resolved](const QString& AFolder) {
+    auto It = Resolved.constFind(AFolder);
+    if (It == Resolved.constEnd()) {
+      It = Resolved.insert(AFolder, QFileInfo(AFolder).canonicalFilePath());
+    }
+    return It.value();
+  };
   // The folders the layout names, links resolved.
   QStringList Folders;
-  const auto AddFolder = [&Folders](const QString& AFolder) {
-    const QString Real = QFileInfo(AFolder).canonicalFilePath();
-    if (!Real.isEmpty()) {
+  QSet<QString> Named;
+  const auto AddFolder = [&](const QString& AFolder) {
+    if (Named.contains(AFolder)) {
+      return;
+    }
+    Named.insert(AFolder);
+    const QString Real = Canonical(AFolder);
+    if (!Real.isEmpty() && !Folders.contains(IncludeTrailingDelimiter(Real))) {
       Folders.append(IncludeTrailingDelimiter(Real));
     }
   };
@@ -427,7 +462,17 @@ QList<TCheckItem> FilesFromElsewhereItems(const TArchiveLayout& ALayout, const Q
     }
     if (ANode->GetNodeType() == ntFile) {
       const QString Source = SourceFileName(ANode);
-      const QString Real = QFileInfo(Source).canonicalFilePath();
+      const TSourceStatus* Seen = ASurvey.Of(ANode);
+      QString Real;
+      if (Seen && Seen->IsFile && !Seen->IsLink && !Source.contains(QLatin1String("/."))) {
+        // A file that is no link itself lies where its folder really is ("." and ".." are
+        // left to the full resolution, which takes them after the links).
+        const QFileInfo Info(Source);
+        const QString Folder = Canonical(Info.absolutePath());
+        Real = Folder.isEmpty() ? QString() : IncludeTrailingDelimiter(Folder) + Info.fileName();
+      } else {
+        Real = QFileInfo(Source).canonicalFilePath();
+      }
       if (Real.isEmpty()) {
         return;  // missing: named by MissingLayoutFiles
       }
@@ -494,13 +539,19 @@ QString StaleCopiesNotice(const TStaleCopies& AStale) {
   return QString();
 }
 
-std::int64_t UncompressedArchiveSize(const TArchiveLayout& ALayout) {
+std::int64_t UncompressedArchiveSize(const TArchiveLayout& ALayout, const TSourceSurvey* ASurvey) {
   std::int64_t Total = 0;
   const std::function<void(const TArchiveObject*)> Visit = [&](const TArchiveObject* ANode) {
     if (ANode->GetNodeType() == ntFile) {
-      const QFileInfo Info(ANode->Text());
-      if (Info.isFile()) {
-        Total += Info.size();
+      // The node's text as a path: what the survey saw when that is the node's source.
+      const TSourceStatus* Seen = ASurvey ? ASurvey->Of(ANode) : nullptr;
+      if (Seen && SourceFileName(ANode) == ANode->Text()) {
+        Total += Seen->IsFile ? static_cast<std::int64_t>(Seen->Size) : 0;
+      } else {
+        const QFileInfo Info(ANode->Text());
+        if (Info.isFile()) {
+          Total += Info.size();
+        }
       }
     }
     for (int I = 0; I < ANode->ChildCount(); ++I) {

@@ -45,15 +45,15 @@ bool TArchivePacker::IsPackedPlace(const QString& ADestination, const QHash<QStr
   return true;
 }
 
-void TArchivePacker::AddUncopied(const QString& ADestination, const QString& ASource, std::uint64_t ASize) {
-  FUncopied[ADestination] = {ASource, ASize};
+void TArchivePacker::AddUncopied(const QString& ADestination, const QString& ASource, const TSourceStatus& AStatus) {
+  FUncopied[ADestination] = {ASource, AStatus};
 }
 
 std::uint64_t TArchivePacker::UncopiedBytesBelow(const QString& AFolder) const {
   const QString Prefix = IncludeTrailingDelimiter(AFolder);
   std::uint64_t Total = 0;
   for (auto It = FUncopied.lower_bound(Prefix); It != FUncopied.end() && It->first.startsWith(Prefix); ++It) {
-    Total += It->second.Size;
+    Total += It->second.Status.Size;
   }
   return Total;
 }
@@ -75,7 +75,8 @@ bool TArchivePacker::ZipFolder(const QString& AFolder, QStringList& ACreated) {
     const auto Next = std::next(It);
     auto Taken = FUncopied.extract(It);
     const QString EntryName = Taken.key().mid(Prefix.size());
-    Items.append({std::move(Taken.mapped().Source), EntryName});
+    const TSourceStatus& Seen = Taken.mapped().Status;
+    Items.append({std::move(Taken.mapped().Source), EntryName, true, Seen.Size, Seen.Modified, Seen.Mode});
     Uncopied.insert(EntryName);
     It = Next;
   }

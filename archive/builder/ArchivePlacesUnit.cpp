@@ -84,15 +84,22 @@ QString MissingSourceMessage(const IArchiveNodeInterface* ANode) {
   if (QFileInfo(Source).isFile()) {
     return QString();
   }
-  const QString Place = NodePlaceText(ANode);
+  bool Unreachable = false;
 #ifdef Q_OS_UNIX
   // A file in a folder the user may not enter is there, but cannot be reached.
   struct stat Status;
-  if (::stat(QFile::encodeName(Source).constData(), &Status) != 0 && errno == EACCES) {
+  Unreachable = ::stat(QFile::encodeName(Source).constData(), &Status) != 0 && errno == EACCES;
+#endif
+  return MissingSourceMessage(ANode, Unreachable);
+}
+
+QString MissingSourceMessage(const IArchiveNodeInterface* ANode, bool AUnreachable) {
+  const QString Source = SourceFileName(ANode);
+  const QString Place = NodePlaceText(ANode);
+  if (AUnreachable) {
     return QStringLiteral("The file %1 %2 cannot be reached: %3")
         .arg(ShownPath(Source), Place, QString::fromLocal8Bit(std::strerror(EACCES)));
   }
-#endif
   return QStringLiteral("The file %1 %2 does not exist").arg(ShownPath(Source), Place);
 }
 

@@ -23,6 +23,9 @@ QString FileArchivePath(const IArchiveNodeInterface* ANode);
 // "The file ... under ... does not exist" (NodePlaceText) when a file node's source is
 // missing, "... cannot be reached: ..." when a folder on its way may not be entered, else empty.
 QString MissingSourceMessage(const IArchiveNodeInterface* ANode);
+// The same for a source already looked at and found missing; AUnreachable: a folder on its
+// way may not be entered.
+QString MissingSourceMessage(const IArchiveNodeInterface* ANode, bool AUnreachable);
 // The refusal of a place (ARelative, the file's place) holding a name that is not safe or
 // that no file system takes; empty when it is sound. ASource names the file.
 QString UnsafePlaceMessage(const QString& ASource, const QString& ARelative);

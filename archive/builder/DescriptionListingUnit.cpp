@@ -4,6 +4,7 @@
 #include "StringHelpersUnit.h"
 #include "TextFileUnit.h"
 #include "builder/ArchivePlacesUnit.h"
+#include "builder/SourceSurveyUnit.h"
 #include "builder/WalkProgressUnit.h"
 
 #include <QFileInfo>
@@ -91,7 +92,11 @@ void TDescriptionListing::ProcessNode(IArchiveNodeInterface* ANode, const QStrin
 }
 
 void TDescriptionListing::WriteFileLines(IArchiveNodeInterface* ANode, const QString& AIndentation) {
-  if (!QFileInfo(SourceFileName(ANode)).isFile()) {
+  if (const TSourceStatus* Seen = Survey ? Survey->Of(ANode) : nullptr) {
+    if (!Seen->IsFile) {
+      throw EArchiveError(MissingSourceMessage(ANode, Seen->Unreachable));
+    }
+  } else if (!QFileInfo(SourceFileName(ANode)).isFile()) {
     throw EArchiveError(MissingSourceMessage(ANode));
   }
   if (FWhatToWrite != dwAll) {

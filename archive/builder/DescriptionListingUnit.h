@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 
+class TSourceSurvey;
 class TWalkProgress;
 
 // Which description listing is built.
@@ -24,8 +25,10 @@ class TDescriptionListing {
   explicit TDescriptionListing(const QList<IArchiveNodeInterface*>& ARoots) : FRoots(ARoots) {}
   // The fraction (0 to 1) of the current listing's walk done; none: not counted.
   std::function<void(double AFraction)> OnProgress;
-  // Asked before each node; true stops the listing with ECancelled.
+  // Asked after each node; true stops the listing with ECancelled.
   std::function<bool()> ShouldCancel;
+  // What was seen of the sources (not owned); none: each file is looked at.
+  const TSourceSurvey* Survey = nullptr;
 
   // Makes the listing of the given kind, handing each line to ASink in order. A file node
   // whose source is missing stops it (EArchiveError, MissingSourceMessage).
