@@ -27,14 +27,15 @@ bool FirstChildNamed(const TArchiveObject* ANode, const QString& AName) {
 }
 
 // MoveProblems for the files below ANode; APlaces holds the places taken so far.
-void CollectMoveProblems(IArchiveNodeInterface* ANode, const QString& ARoot, const TSourceSurvey& ASurvey,
-                         QSet<QString>& APlaces, QList<TMoveProblem>& AProblems) {
+void CollectMoveProblems(IArchiveNodeInterface* ANode, const QString& AFolder, const QString& ARoot,
+                         const TSourceSurvey& ASurvey, QSet<QString>& APlaces, QList<TMoveProblem>& AProblems) {
   if (!ANode || ANode->GetNodeType() == ntSkip) {
     return;
   }
   if (ANode->GetNodeType() != ntFile) {
+    const QString Folder = ChildrenFolderPath(ANode);
     for (std::int32_t I = 0; I < ANode->GetChildCount(); ++I) {
-      CollectMoveProblems(ANode->GetChild(I), ARoot, ASurvey, APlaces, AProblems);
+      CollectMoveProblems(ANode->GetChild(I), Folder, ARoot, ASurvey, APlaces, AProblems);
     }
     return;
   }
@@ -53,17 +54,18 @@ void CollectMoveProblems(IArchiveNodeInterface* ANode, const QString& ARoot, con
           {false, QStringLiteral("The file %1 cannot be read: %2").arg(ShownPath(Source), File.errorString()), ANode});
     }
   }
-  const QString Relative = FileArchivePath(ANode);
+  const QString Relative = FileArchivePath(ANode, AFolder);
   const QString Unsafe = UnsafePlaceMessage(Source, Relative);
   if (!Unsafe.isEmpty()) {
     AProblems.append({false, Unsafe, ANode});
     return;
   }
-  if (APlaces.contains(PathKey(Relative))) {
+  const QString Key = PathKey(Relative);
+  if (APlaces.contains(Key)) {
     AProblems.append({false, PlaceTakenMessage(Source, ARoot + Relative), ANode});
     return;
   }
-  APlaces.insert(PathKey(Relative));
+  APlaces.insert(Key);
 }
 
 }  // namespace
@@ -152,7 +154,7 @@ QList<TMoveProblem> MoveProblems(const QList<IArchiveNodeInterface*>& ARoots, co
   QSet<QString> Places;
   QList<TMoveProblem> Problems;
   for (IArchiveNodeInterface* Node : ARoots) {
-    CollectMoveProblems(Node, Root, ASurvey, Places, Problems);
+    CollectMoveProblems(Node, Node ? NodeFolderPath(Node) : QString(), Root, ASurvey, Places, Problems);
   }
   return Problems;
 }
@@ -464,19 +466,21 @@ QList<TCheckItem> FilesFromElsewhereItems(const TArchiveLayout& ALayout, const Q
       const QString Source = SourceFileName(ANode);
       const TSourceStatus* Seen = ASurvey.Of(ANode);
       QString Real;
-      if (Seen && Seen->IsFile && !Seen->IsLink && !Source.contains(QLatin1String("/."))) {
-        // A file that is no link itself lies where its folder really is ("." and ".." are
-        // left to the full resolution, which takes them after the links).
-        const QFileInfo Info(Source);
-        const QString Folder = Canonical(Info.absolutePath());
-        Real = Folder.isEmpty() ? QString() : IncludeTrailingDelimiter(Folder) + Info.fileName();
+      // A plain absolute path: no "." or ".." (the full resolution takes them after the links).
+      const bool Plain = QDir::isAbsolutePath(Source) && !Source.contains(QLatin1String("/.")) &&
+                         !Source.contains(QLatin1String("//"));
+      if (Plain && Seen && Seen->IsFile && !Seen->IsLink) {
+        // A file that is no link itself lies where its folder really is.
+        const qsizetype Slash = Source.lastIndexOf(QLatin1Char('/'));
+        const QString Folder = Canonical(Source.left(std::max<qsizetype>(Slash, Source.indexOf(QLatin1Char('/')) + 1)));
+        Real = Folder.isEmpty() ? QString() : IncludeTrailingDelimiter(Folder) + Source.mid(Slash + 1);
       } else {
         Real = QFileInfo(Source).canonicalFilePath();
       }
       if (Real.isEmpty()) {
         return;  // missing: named by MissingLayoutFiles
       }
-      if (!SamePath(Real, QDir::cleanPath(QFileInfo(Source).absoluteFilePath()))) {
+      if (!(Plain && Real == Source) && !SamePath(Real, QDir::cleanPath(QFileInfo(Source).absoluteFilePath()))) {
         Add(QStringLiteral("The file %1 is reached through a link: it is %2").arg(ShownPath(Source), ShownPath(Real)),
             ANode);
       }

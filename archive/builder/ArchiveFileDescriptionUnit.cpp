@@ -43,12 +43,13 @@ QString FindDescription(const QList<IArchiveNodeInterface*>& ARoots, const QStri
 }
 
 TArchiveFileDescriptions::TArchiveFileDescriptions(const QList<IArchiveNodeInterface*>& ARoots) : FRoots(ARoots) {
-  const std::function<void(const IArchiveNodeInterface*)> Visit = [&](const IArchiveNodeInterface* ANode) {
+  const std::function<void(const IArchiveNodeInterface*, const QString&)> Visit = [&](const IArchiveNodeInterface* ANode,
+                                                                                     const QString& AFolder) {
     if (!ANode || ANode->GetNodeType() == ntSkip) {
       return;
     }
     if (ANode->GetNodeType() == ntFile) {
-      QString Key = PathKey(FileArchivePath(ANode));
+      QString Key = PathKey(FileArchivePath(ANode, AFolder));
       Key.squeeze();  // one for every file, kept through the packing
       FFileDescriptions.insert(Key, ANode->GetDescription());
       return;
@@ -59,19 +60,20 @@ TArchiveFileDescriptions::TArchiveFileDescriptions(const QList<IArchiveNodeInter
       if (Name == Skeleton::ExternalFilesModel) {
         Name = Skeleton::ExternalFiles;
       }
-      const QString Parent = NodeFolderPath(ANode);
+      const QString& Parent = AFolder;
       const QString Place = Parent.isEmpty() ? Name : Parent + QLatin1Char('/') + Name;
       FFolderDescriptions.insert(PathKey(Place), ANode->GetDescription());
       if (ANode->GetNodeType() == ntFolder && !ANode->GetDescription().trimmed().isEmpty() && NodeHoldsFile(ANode)) {
         FFolderNotes.push_back({Place, ANode->GetDescription().trimmed()});
       }
     }
+    const QString Folder = ChildrenFolderPath(ANode);
     for (std::int32_t I = 0; I < ANode->GetChildCount(); ++I) {
-      Visit(ANode->GetChild(I));
+      Visit(ANode->GetChild(I), Folder);
     }
   };
   for (const IArchiveNodeInterface* Root : FRoots) {
-    Visit(Root);
+    Visit(Root, Root ? NodeFolderPath(Root) : QString());
   }
 }
 

@@ -34,12 +34,11 @@ QString SourceFileName(const IArchiveNodeInterface* ANode) {
   return InternalPath(Name);
 }
 
-QString NodeFolderPath(const IArchiveNodeInterface* ANode) {
+QString ChildrenFolderPath(const IArchiveNodeInterface* AParent) {
   // The names from the parent upwards, joined once: the path is made in time linear in its
   // length, however deep the node lies.
   QStringList Names;
-  for (const IArchiveNodeInterface* P = ANode->GetParentNode(); P && P->GetNodeType() != ntArchiveRoot;
-       P = P->GetParentNode()) {
+  for (const IArchiveNodeInterface* P = AParent; P && P->GetNodeType() != ntArchiveRoot; P = P->GetParentNode()) {
     QString Name = P->GetName();
     Name.replace(QLatin1Char(' '), QLatin1Char('_'));
     if (Names.isEmpty() && Name == Skeleton::ExternalFilesModel) {
@@ -51,9 +50,12 @@ QString NodeFolderPath(const IArchiveNodeInterface* ANode) {
   return Names.join(QLatin1Char('/'));
 }
 
-QString FileArchivePath(const IArchiveNodeInterface* ANode) {
-  const QString Folder = NodeFolderPath(ANode);
-  QString Result = Folder.isEmpty() ? QString() : Folder + QLatin1Char('/');
+QString NodeFolderPath(const IArchiveNodeInterface* ANode) { return ChildrenFolderPath(ANode->GetParentNode()); }
+
+QString FileArchivePath(const IArchiveNodeInterface* ANode) { return FileArchivePath(ANode, NodeFolderPath(ANode)); }
+
+QString FileArchivePath(const IArchiveNodeInterface* ANode, const QString& AFolder) {
+  QString Result = AFolder.isEmpty() ? QString() : AFolder + QLatin1Char('/');
   const QString Source = SourceFileName(ANode);
   QString ModelDirectory;
   ANode->GetModelDirectory(ModelDirectory);
@@ -111,7 +113,8 @@ QString UnsafePlaceMessage(const QString& ASource, const QString& ARelative) {
       return QStringLiteral("Cannot move %1 to the archive because its place %2 holds the name \"%3\"; %4")
           .arg(ShownPath(ASource), ShownPath(ARelative), ShownName(Part), UnsafeArchiveNameReason());
     }
-    if (QFile::encodeName(Part).size() > MaxFileNameBytes) {
+    // A UTF-16 unit takes at most 3 bytes (a pair of them 4): a short name needs no counting.
+    if (Part.size() * 3 > MaxFileNameBytes && QFile::encodeName(Part).size() > MaxFileNameBytes) {
       return QStringLiteral("Cannot move %1 to the archive because its place %2 holds a name of %3 bytes, longer "
                             "than the %4 a file system takes: \"%5\"")
           .arg(ShownPath(ASource), ShownPath(ARelative))

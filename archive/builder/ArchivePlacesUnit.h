@@ -15,11 +15,15 @@ constexpr qsizetype MaxFileNameBytes = 255;
 QString SourceFileName(const IArchiveNodeInterface* ANode);
 // The folder of a node inside the archive, "/" separators, empty at the top.
 QString NodeFolderPath(const IArchiveNodeInterface* ANode);
+// NodeFolderPath of the children of AParent (empty for none): a walk makes it once for all of them.
+QString ChildrenFolderPath(const IArchiveNodeInterface* AParent);
 // Where a node lies, for messages: "under model/model.Regional/" (native separators), or
 // "at the top of the archive" for a node with no folder above it.
 QString NodePlaceText(const IArchiveNodeInterface* ANode);
 // Where a file node's file goes, relative to the archive directory, "/" separators.
 QString FileArchivePath(const IArchiveNodeInterface* ANode);
+// The same in AFolder, the node's NodeFolderPath.
+QString FileArchivePath(const IArchiveNodeInterface* ANode, const QString& AFolder);
 // "The file ... under ... does not exist" (NodePlaceText) when a file node's source is
 // missing, "... cannot be reached: ..." when a folder on its way may not be entered, else empty.
 QString MissingSourceMessage(const IArchiveNodeInterface* ANode);

@@ -79,7 +79,7 @@ const QList<TSkippedFileInfo>& TArchiveSaver::SkippedFileDetails() const {
 
 const TSourceSurvey& TArchiveSaver::Survey() const { return FSurvey ? *FSurvey : *FOwnSurvey; }
 
-void TArchiveSaver::ProcessNode(IArchiveNodeInterface* ANode) {
+void TArchiveSaver::ProcessNode(IArchiveNodeInterface* ANode, const QString& AFolder) {
   if (!ANode) {
     return;
   }
@@ -88,10 +88,11 @@ void TArchiveSaver::ProcessNode(IArchiveNodeInterface* ANode) {
     return;
   }
   if (Kind == ntFile) {
-    MoveFile(ANode);
+    MoveFile(ANode, AFolder);
   } else {
+    const QString Folder = ChildrenFolderPath(ANode);
     for (std::int32_t I = 0; I < ANode->GetChildCount(); ++I) {
-      ProcessNode(ANode->GetChild(I));
+      ProcessNode(ANode->GetChild(I), Folder);
     }
   }
   if (ZipOptions.ShouldCancel && ZipOptions.ShouldCancel()) {
@@ -99,9 +100,9 @@ void TArchiveSaver::ProcessNode(IArchiveNodeInterface* ANode) {
   }
 }
 
-void TArchiveSaver::MoveFile(IArchiveNodeInterface* ANode) {
+void TArchiveSaver::MoveFile(IArchiveNodeInterface* ANode, const QString& AFolder) {
   // MoveProblems has checked every place before the walk.
-  QString Destination = FRootDirectory + FileArchivePath(ANode);
+  QString Destination = FRootDirectory + FileArchivePath(ANode, AFolder);
   Destination.squeeze();  // kept until the packing: without the room the joining left
   const QString Folder = QFileInfo(Destination).absolutePath();
   if (!FMadeFolders.contains(Folder)) {
@@ -502,8 +503,26 @@ void TArchiveSaver::MoveFilesToArchive(const QString& ADirectoryName) {
   if (FPackFromSources) {
     // The zips stay next to the copies: each packed file adds its headers (name twice, the
     // time field) and deflate at worst grows data by a little.
-    for (const IArchiveNodeInterface* Node : Survey().Nodes()) {
-      Required += static_cast<double>(Survey().SizeOf(Node) / 1000 + 2 * FileArchivePath(Node).toUtf8().size() + 128);
+    // Every file node (those below deleted nodes too), as the survey looked at them.
+    const std::function<void(const IArchiveNodeInterface*, const QString&)> Add =
+        [&](const IArchiveNodeInterface* ANode, const QString& AFolder) {
+          if (!ANode) {
+            return;
+          }
+          if (ANode->GetNodeType() == ntFile) {
+            const QString Place = FileArchivePath(ANode, AFolder);
+            Required += static_cast<double>(Survey().SizeOf(ANode) / 1000 +
+                                            static_cast<std::uint64_t>(2 * QStringView(Place).toUtf8().size()) + 128);
+          }
+          if (ANode->GetChildCount() > 0) {
+            const QString Folder = ChildrenFolderPath(ANode);
+            for (std::int32_t I = 0; I < ANode->GetChildCount(); ++I) {
+              Add(ANode->GetChild(I), Folder);
+            }
+          }
+        };
+    for (const IArchiveNodeInterface* Root : FRootNodes) {
+      Add(Root, Root ? NodeFolderPath(Root) : QString());
     }
   }
   const std::int64_t Free = FreeSpaceQuery ? FreeSpaceQuery(FRootDirectory) : -1;
@@ -530,7 +549,7 @@ void TArchiveSaver::MoveFilesToArchive(const QString& ADirectoryName) {
   }
   FMarked = true;
   for (IArchiveNodeInterface* Root : FRootNodes) {
-    ProcessNode(Root);
+    ProcessNode(Root, Root ? NodeFolderPath(Root) : QString());
   }
   FaultPoint(CommandName() + QStringLiteral(": copies"));
   CopyPendingFiles();

@@ -117,12 +117,13 @@ class TArchiveSaver {
 
  private:
   // The walk of a run: notes the copies (MoveFile), asking ShouldCancel after each node.
-  void ProcessNode(IArchiveNodeInterface* ANode);
+  // AFolder is the node's NodeFolderPath.
+  void ProcessNode(IArchiveNodeInterface* ANode, const QString& AFolder);
   // What the run saw of the sources: the survey given, or its own.
   const TSourceSurvey& Survey() const;
   // Notes where a file node's file goes (making its folder once); the copies are made by
   // CopyPendingFiles.
-  void MoveFile(IArchiveNodeInterface* ANode);
+  void MoveFile(IArchiveNodeInterface* ANode, const QString& AFolder);
   // Copies the files MoveFile noted (ParallelCopyUnit), reporting progress and asking
   // ShouldCancel; those in folders a create packs are left to the packing. The first failure
   // in walk order is thrown.

@@ -46,11 +46,13 @@ class TDescriptionListing {
   static QStringList WrapLines(const QString& APrefix, const QString& AText, int AWidth = 80);
 
  private:
-  void ProcessNode(IArchiveNodeInterface* ANode, const QString& AIndentation, TWalkProgress& AProgress);
-  void WriteFileLines(IArchiveNodeInterface* ANode, const QString& AIndentation);
+  // AFolder: the node's NodeFolderPath.
+  void ProcessNode(IArchiveNodeInterface* ANode, const QString& AFolder, const QString& AIndentation,
+                   TWalkProgress& AProgress);
+  void WriteFileLines(IArchiveNodeInterface* ANode, const QString& AFolder, const QString& AIndentation);
   // The heading of a model's, a category's or a folder's lines: its name (dwModel) or its
   // folder in the archive, its description and, when its first child is a file, "Files:".
-  void WriteHeading(IArchiveNodeInterface* ANode, const QString& AIndentation);
+  void WriteHeading(IArchiveNodeInterface* ANode, const QString& AFolder, const QString& AIndentation);
   // Whether the node's lines make a block of the listing (a compressed category's or a model's).
   static bool StartsBlock(const IArchiveNodeInterface* ANode);
   // Whether a node below ANode starts a block.

@@ -35,8 +35,7 @@ class TSourceSurvey {
   }
   // The bytes of every source that is a file.
   std::uint64_t TotalBytes() const { return FTotalBytes; }
-  // Every file node looked at, in no particular order.
-  QList<const IArchiveNodeInterface*> Nodes() const { return FStatus.keys(); }
+
 
   // Looks at one path (what the survey does for each node).
   static TSourceStatus Look(const QString& APath);
