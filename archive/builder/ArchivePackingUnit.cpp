@@ -34,13 +34,18 @@ QStringList SkippedFilesListing(const QList<TSkippedFileInfo>& ASkipped) {
 }
 
 bool TArchivePacker::IsPackedPlace(const QString& ADestination, const QHash<QString, std::uint64_t>& ATopTotals) const {
-  const QStringList Parts = ADestination.mid(FRootDirectory.size()).split(QLatin1Char('/'));
-  if (Parts.size() < 2 || Parts[0] == Skeleton::WebRelease) {
+  const QStringView Relative = QStringView(ADestination).mid(FRootDirectory.size());
+  const qsizetype First = Relative.indexOf(QLatin1Char('/'));
+  if (First < 0) {
+    return false;  // at the top
+  }
+  const QString Top = Relative.left(First).toString();
+  if (Top == Skeleton::WebRelease) {
     return false;
   }
-  if (Skeleton::IsModelsFolder(Parts[0])) {
+  if (Skeleton::IsModelsFolder(Top)) {
     // Above the packing limit only the models' folders are packed (see CreateArchive).
-    return ATopTotals.value(Parts[0]) <= FPackingLimit || Parts.size() > 2;
+    return ATopTotals.value(Top) <= FPackingLimit || Relative.indexOf(QLatin1Char('/'), First + 1) >= 0;
   }
   return true;
 }

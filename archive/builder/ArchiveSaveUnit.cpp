@@ -104,7 +104,11 @@ void TArchiveSaver::MoveFile(IArchiveNodeInterface* ANode, const QString& AFolde
   // MoveProblems has checked every place before the walk.
   QString Destination = FRootDirectory + FileArchivePath(ANode, AFolder);
   Destination.squeeze();  // kept until the packing: without the room the joining left
-  const QString Folder = QFileInfo(Destination).absolutePath();
+  // The place holds safe names only: its folder ends at its last "/" (the archive directory
+  // itself, for a file at the top, as the file system writes it).
+  const qsizetype Slash = Destination.lastIndexOf(QLatin1Char('/'));
+  const QString Folder =
+      Slash < FRootDirectory.size() ? QFileInfo(Destination).absolutePath() : Destination.left(Slash);
   if (!FMadeFolders.contains(Folder)) {
     QString FolderError;
     if (!MakeFolder(Folder, FolderError)) {
@@ -134,7 +138,8 @@ void TArchiveSaver::CopyPendingFiles() {
     FPacker->BeforeZipFolder = BeforeZipFolder;
     QHash<QString, std::uint64_t> TopTotals;
     for (const TPendingCopy& C : Copies) {
-      TopTotals[C.Destination.mid(FRootDirectory.size()).section(QLatin1Char('/'), 0, 0)] += Survey().SizeOf(C.Node);
+      const QStringView Relative = QStringView(C.Destination).mid(FRootDirectory.size());
+      TopTotals[Relative.left(Relative.indexOf(QLatin1Char('/'))).toString()] += Survey().SizeOf(C.Node);
     }
     std::vector<TPendingCopy> Kept;
     for (TPendingCopy& C : Copies) {

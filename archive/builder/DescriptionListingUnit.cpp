@@ -170,8 +170,13 @@ void TDescriptionListing::AddLines(const QStringList& ALines) {
 }
 
 QStringList TDescriptionListing::WrapLines(const QString& APrefix, const QString& AText, int AWidth) {
-  QStringList Result;
   const qsizetype PrefixLength = APrefix.size();
+  // Most texts of a listing are one short line (a file's place, a short description).
+  if (!AText.isEmpty() && PrefixLength + AText.size() <= AWidth && !AText.contains(QLatin1Char('\n')) &&
+      !AText.contains(QLatin1Char('\r'))) {
+    return {APrefix + AText};
+  }
+  QStringList Result;
   for (const QString& Line : SplitTextLines(AText)) {
     // Positions counted from 1: every blank, then the one just after the end.
     std::vector<qsizetype> Positions;
