@@ -5,6 +5,7 @@
 // It sees the layout only through IArchiveNodeInterface and never changes it. The concerns it
 // drives have their own units:
 //   ArchivePlacesUnit           where a file of the layout goes (FileArchivePath, ...)
+//   SourceSurveyUnit            the one look at each source (TSourceSurvey)
 //   ArchiveChecksUnit           what stops a run before its first copy (MoveProblems)
 //   ParallelCopyUnit            the copies, on a few threads
 //   ArchivePackingUnit          which folders become zips, and their packing
