@@ -27,8 +27,16 @@ bool FirstChildNamed(const TArchiveObject* ANode, const QString& AName) {
 }
 
 // MoveProblems for the files below ANode; APlaces holds the places taken so far.
+// What CollectMoveProblems keeps from file to file: the places taken so far, and the folder
+// of the last place found sound (the files of one folder come one after the other).
+struct TPlaceCheck {
+  QSet<QString> Taken;
+  QString SoundFolder;
+  bool HasSoundFolder = false;
+};
+
 void CollectMoveProblems(IArchiveNodeInterface* ANode, const QString& AFolder, const QString& ARoot,
-                         const TSourceSurvey& ASurvey, QSet<QString>& APlaces, QList<TMoveProblem>& AProblems) {
+                         const TSourceSurvey& ASurvey, TPlaceCheck& APlaces, QList<TMoveProblem>& AProblems) {
   if (!ANode || ANode->GetNodeType() == ntSkip) {
     return;
   }
@@ -55,17 +63,24 @@ void CollectMoveProblems(IArchiveNodeInterface* ANode, const QString& AFolder, c
     }
   }
   const QString Relative = FileArchivePath(ANode, AFolder);
-  const QString Unsafe = UnsafePlaceMessage(Source, Relative);
+  const qsizetype Slash = Relative.lastIndexOf(QLatin1Char('/'));
+  const bool FolderSound =
+      APlaces.HasSoundFolder && Slash >= 0 && QStringView(Relative).left(Slash) == APlaces.SoundFolder;
+  const QString Unsafe = UnsafePlaceMessage(Source, Relative, FolderSound ? Slash + 1 : 0);
   if (!Unsafe.isEmpty()) {
     AProblems.append({false, Unsafe, ANode});
     return;
   }
+  if (Slash >= 0 && !FolderSound) {
+    APlaces.SoundFolder = Relative.left(Slash);
+    APlaces.HasSoundFolder = true;
+  }
   const QString Key = PathKey(Relative);
-  if (APlaces.contains(Key)) {
+  if (APlaces.Taken.contains(Key)) {
     AProblems.append({false, PlaceTakenMessage(Source, ARoot + Relative), ANode});
     return;
   }
-  APlaces.insert(Key);
+  APlaces.Taken.insert(Key);
 }
 
 }  // namespace
@@ -151,7 +166,7 @@ QList<TMoveProblem> MoveProblems(const QList<IArchiveNodeInterface*>& ARoots, co
                                  const TSourceSurvey& ASurvey) {
   const QString Root =
       ADirectoryName.isEmpty() ? QString() : IncludeTrailingDelimiter(QFileInfo(ADirectoryName).absoluteFilePath());
-  QSet<QString> Places;
+  TPlaceCheck Places;
   QList<TMoveProblem> Problems;
   for (IArchiveNodeInterface* Node : ARoots) {
     CollectMoveProblems(Node, Node ? NodeFolderPath(Node) : QString(), Root, ASurvey, Places, Problems);
@@ -454,6 +469,8 @@ QList<TCheckItem> FilesFromElsewhereItems(const TArchiveLayout& ALayout, const Q
   for (int I = 0; I < ALayout.TopLevelCount(); ++I) {
     Collect(ALayout.TopLevel(I));
   }
+  QString LastFolder;  // a source's folder, and where it really is
+  QString LastReal;
   QList<TCheckItem> Found;
   const auto Add = [&Found](const QString& AMessage, const TArchiveObject* ANode) {
     Found.append({AMessage, ANode, cpNode, false, true});
@@ -470,10 +487,22 @@ QList<TCheckItem> FilesFromElsewhereItems(const TArchiveLayout& ALayout, const Q
       const bool Plain = QDir::isAbsolutePath(Source) && !Source.contains(QLatin1String("/.")) &&
                          !Source.contains(QLatin1String("//"));
       if (Plain && Seen && Seen->IsFile && !Seen->IsLink) {
-        // A file that is no link itself lies where its folder really is.
+        // A file that is no link itself lies where its folder really is (the files of one
+        // folder come one after the other).
         const qsizetype Slash = Source.lastIndexOf(QLatin1Char('/'));
-        const QString Folder = Canonical(Source.left(std::max<qsizetype>(Slash, Source.indexOf(QLatin1Char('/')) + 1)));
-        Real = Folder.isEmpty() ? QString() : IncludeTrailingDelimiter(Folder) + Source.mid(Slash + 1);
+        const QStringView Folder =
+            QStringView(Source).left(std::max<qsizetype>(Slash, Source.indexOf(QLatin1Char('/')) + 1));
+        if (Folder != LastFolder) {
+          LastFolder = Folder.toString();
+          LastReal = Canonical(LastFolder);
+        }
+        if (LastReal.isEmpty()) {
+          Real.clear();
+        } else if (LastReal == LastFolder) {
+          Real = Source;
+        } else {
+          Real = IncludeTrailingDelimiter(LastReal) + Source.mid(Slash + 1);
+        }
       } else {
         Real = QFileInfo(Source).canonicalFilePath();
       }

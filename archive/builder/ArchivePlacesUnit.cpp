@@ -105,10 +105,10 @@ QString MissingSourceMessage(const IArchiveNodeInterface* ANode, bool AUnreachab
   return QStringLiteral("The file %1 %2 does not exist").arg(ShownPath(Source), Place);
 }
 
-QString UnsafePlaceMessage(const QString& ASource, const QString& ARelative) {
+QString UnsafePlaceMessage(const QString& ASource, const QString& ARelative, qsizetype AFrom) {
   // Names become folders: refuse any that would lead out of the archive directory, and any
   // that the file system cannot hold.
-  for (const QString& Part : ARelative.split(QLatin1Char('/'))) {
+  for (const QString& Part : ARelative.mid(AFrom).split(QLatin1Char('/'))) {
     if (!IsSafeArchiveName(Part)) {
       return QStringLiteral("Cannot move %1 to the archive because its place %2 holds the name \"%3\"; %4")
           .arg(ShownPath(ASource), ShownPath(ARelative), ShownName(Part), UnsafeArchiveNameReason());

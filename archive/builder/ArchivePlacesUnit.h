@@ -32,7 +32,8 @@ QString MissingSourceMessage(const IArchiveNodeInterface* ANode);
 QString MissingSourceMessage(const IArchiveNodeInterface* ANode, bool AUnreachable);
 // The refusal of a place (ARelative, the file's place) holding a name that is not safe or
 // that no file system takes; empty when it is sound. ASource names the file.
-QString UnsafePlaceMessage(const QString& ASource, const QString& ARelative);
+// AFrom: where in ARelative the names to check begin (those before it known to be sound).
+QString UnsafePlaceMessage(const QString& ASource, const QString& ARelative, qsizetype AFrom = 0);
 // Whether a file (not deleted) lies below ANode.
 bool NodeHoldsFile(const IArchiveNodeInterface* ANode);
 // ANode and every node below it, deleted ones too: the steps of a walk that counts nodes.

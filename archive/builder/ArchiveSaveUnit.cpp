@@ -109,13 +109,14 @@ void TArchiveSaver::MoveFile(IArchiveNodeInterface* ANode, const QString& AFolde
   const qsizetype Slash = Destination.lastIndexOf(QLatin1Char('/'));
   const QString Folder =
       Slash < FRootDirectory.size() ? QFileInfo(Destination).absolutePath() : Destination.left(Slash);
-  if (!FMadeFolders.contains(Folder)) {
+  if (Folder != FLastFolder && !FMadeFolders.contains(Folder)) {
     QString FolderError;
     if (!MakeFolder(Folder, FolderError)) {
       throw EArchiveError(FolderError);
     }
     FMadeFolders.insert(Folder);
   }
+  FLastFolder = Folder;
   const QString Relative = Destination.mid(FRootDirectory.size());
   if (FHeldReadme.Source.isEmpty() && !Relative.contains(QLatin1Char('/')) &&
       Relative.compare(Skeleton::ReadMe, Qt::CaseInsensitive) == 0) {
@@ -537,6 +538,7 @@ void TArchiveSaver::MoveFilesToArchive(const QString& ADirectoryName) {
   }
   FPendingCopies.clear();
   FMadeFolders.clear();
+  FLastFolder.clear();
   FHeldReadme = {};
   FHeldRecord = {};
   FRecordPlace.clear();

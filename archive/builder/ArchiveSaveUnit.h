@@ -163,6 +163,7 @@ class TArchiveSaver {
   };
   std::vector<TPendingCopy> FPendingCopies;
   QSet<QString> FMadeFolders;                          // made by MoveFile in this run
+  QString FLastFolder;                                 // the last of them MoveFile used
   const TSourceSurvey* FSurvey = nullptr;     // given by SetSourceSurvey
   std::unique_ptr<TSourceSurvey> FOwnSurvey;  // made by a run when none was given
   // Set by CreateArchive: files of folders that are packed are not copied; the packer packs
