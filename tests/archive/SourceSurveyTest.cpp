@@ -78,15 +78,15 @@ TEST(SourceSurvey, ChecksFromTheSurveyAgreeWithTheirOwnLooks) {
   ASSERT_TRUE(QFile::link(Dir.filePath(QStringLiteral("other/outline.shp")), Real + QStringLiteral("/outline.shp")));
   TArchiveProject Project;
   TArchiveLayout& Layout = Project.Layout();
-  Layout.AddNode(Layout.FBinNode, Real + QStringLiteral("/solver.exe"), ntFile, fsManual);
-  Layout.AddNode(Layout.FBinNode, Dir.filePath(QStringLiteral("via/particles.exe")), ntFile, fsManual);
-  Layout.AddNode(Layout.FBinNode, Real + QStringLiteral("/missing.exe"), ntFile, fsManual);
-  Layout.AddNode(Layout.FGeoRefNode, Real + QStringLiteral("/outline.shp"), ntFile, fsManual);
+  Layout.AddNode(Layout.BinNode(), Real + QStringLiteral("/solver.exe"), ntFile, fsManual);
+  Layout.AddNode(Layout.BinNode(), Dir.filePath(QStringLiteral("via/particles.exe")), ntFile, fsManual);
+  Layout.AddNode(Layout.BinNode(), Real + QStringLiteral("/missing.exe"), ntFile, fsManual);
+  Layout.AddNode(Layout.GeoRefNode(), Real + QStringLiteral("/outline.shp"), ntFile, fsManual);
   const QList<IArchiveNodeInterface*> Nodes = Roots(Layout);
   const TSourceSurvey Survey(Nodes);
   EXPECT_EQ(Survey.TotalBytes(), 180u);
-  EXPECT_EQ(Survey.SizeOf(Layout.FBinNode->Child(1)), 50u);
-  EXPECT_EQ(Survey.Of(Layout.FBinNode), nullptr);  // no file node
+  EXPECT_EQ(Survey.SizeOf(Layout.BinNode()->Child(1)), 50u);
+  EXPECT_EQ(Survey.Of(Layout.BinNode()), nullptr);  // no file node
   EXPECT_EQ(UncompressedArchiveSize(Layout, &Survey), UncompressedArchiveSize(Layout));
 
   const QString Archive = Dir.filePath(QStringLiteral("archive"));
