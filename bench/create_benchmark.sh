@@ -7,6 +7,7 @@
 #   bash bench/create_benchmark.sh [SIZE_MB]     (default 1024)
 #   BUILD_DIR=build-x BENCH_DIR=/somewhere bash bench/create_benchmark.sh 300
 #   SHAPE=small bash bench/create_benchmark.sh 26    (20 000 small files of 25.6 MiB in all)
+#   SHAPE=small SMALL_FILES=200000 bash bench/create_benchmark.sh 260   (200 000 small files)
 #   SHAPE=huge bash bench/create_benchmark.sh 1024   (one file of 1 GiB)
 #
 # SHAPE is mixed (the default), small or huge (see make_layout.py); ROUNDS (default 3) runs
@@ -20,6 +21,10 @@
 # compressed by its own "gzip -6", all at once, under the same pinning: the time that
 # compressing these bytes takes at the least on this machine, whatever the archiver. Its
 # ratio is the one to watch on SHAPE=huge (goal <= 1.15, on 2 cores and on all of them).
+#
+# The table also gives a plain "cp -r" of the sources (no zips): what merely copying the files
+# costs. Its ratio is the one to watch on many small files (goals: <= 0.6 on 200 000 small
+# files, <= 0.7 on 20 000).
 #
 # Needs python3, zip, unzip, gzip, dd and GNU time; the build folder must hold archiver/ravelstow.
 set -euo pipefail
@@ -38,10 +43,10 @@ done
 
 WORK=${BENCH_DIR:-$(mktemp -d /tmp/ravelstow-bench.XXXXXX)}
 mkdir -p "$WORK"
-trap '[ -z "${BENCH_KEEP:-}" ] && rm -rf "$WORK/base" "$WORK/ours" "$WORK/all.bytes"' EXIT
+trap '[ -z "${BENCH_KEEP:-}" ] && rm -rf "$WORK/base" "$WORK/ours" "$WORK/copy" "$WORK/all.bytes"' EXIT
 if [ ! -f "$WORK/layout.asxml" ]; then
   echo "Generating about $SIZE_MB MB in $WORK ..." >&2
-  python3 bench/make_layout.py "$WORK" --size-mb "$SIZE_MB" --shape "$SHAPE"
+  python3 bench/make_layout.py "$WORK" --size-mb "$SIZE_MB" --shape "$SHAPE" ${SMALL_FILES:+--small-files "$SMALL_FILES"}
 fi
 SRC="$WORK/sources"
 FILES=$(find "$SRC" -type f | wc -l)
@@ -52,7 +57,7 @@ find "$SRC" -type f -print0 | sort -z | xargs -0 cat > "$WORK/all.bytes"
 SLICES=${THREADS:-$(nproc)}
 
 baseline() {
-  rm -rf "$WORK/base" && mkdir "$WORK/base"
+  rm -rf "$WORK/base" && mkdir "$WORK/base" && sync
   /usr/bin/time -v -o "$WORK/base.time" ${PIN[@]+"${PIN[@]}"} bash -c '
     set -e
     cp -r --preserve=timestamps "$1"/. "$2"/
@@ -64,10 +69,17 @@ baseline() {
     done' _ "$SRC" "$WORK/base"
 }
 
+plaincopy() {
+  rm -rf "$WORK/copy" && mkdir "$WORK/copy" && sync
+  /usr/bin/time -v -o "$WORK/copy.time" ${PIN[@]+"${PIN[@]}"} cp -r "$SRC" "$WORK/copy/"
+}
+
 ours() {
-  rm -rf "$WORK/ours" && mkdir "$WORK/ours"
+  rm -rf "$WORK/ours" && mkdir "$WORK/ours" && sync
+  # --yes: the generated record is no valid one, and the question about it would stop the run.
   /usr/bin/time -v -o "$WORK/ours.time" ${PIN[@]+"${PIN[@]}"} "$RAVELSTOW" create "$WORK/layout.asxml" --archive-dir "$WORK/ours" \
-    --url-root https://files.example.org/bench >/dev/null
+    --url-root https://files.example.org/bench --yes >/dev/null 2>&1 ||
+    { echo "error: ravelstow create failed" >&2; exit 1; }
 }
 
 alldeflate() {  # SLICES gzip -6 at once, one per slice of all.bytes
@@ -88,13 +100,14 @@ peak() { awk -F': ' '/Maximum resident/ {print $2}' "$1"; }
 zipbytes() { find "$1" -name '*.zip' -printf '%s\n' | awk '{s+=$1} END {print s+0}'; }
 
 LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
-bases=(); ourss=(); gzips=(); peaks_base=(); peaks_ours=()
+bases=(); ourss=(); gzips=(); copies=(); peaks_base=(); peaks_ours=()
 for round in $(seq "$ROUNDS"); do
   baseline; b=$(wall "$WORK/base.time"); bm=$(peak "$WORK/base.time")
   ours; o=$(wall "$WORK/ours.time"); om=$(peak "$WORK/ours.time")
   alldeflate; g=$(wall "$WORK/gzip.time")
-  echo "round $round: cp + zip -r ${b}s (peak ${bm} KB), ravelstow create ${o}s (peak ${om} KB), $SLICES x gzip -6 ${g}s"
-  bases+=("$b"); ourss+=("$o"); gzips+=("$g"); peaks_base+=("$bm"); peaks_ours+=("$om")
+  plaincopy; c=$(wall "$WORK/copy.time")
+  echo "round $round: cp + zip -r ${b}s (peak ${bm} KB), ravelstow create ${o}s (peak ${om} KB), $SLICES x gzip -6 ${g}s, cp -r ${c}s"
+  bases+=("$b"); ourss+=("$o"); gzips+=("$g"); copies+=("$c"); peaks_base+=("$bm"); peaks_ours+=("$om")
 done
 minof() { printf '%s\n' "$@" | sort -g | head -1; }
 maxof() { printf '%s\n' "$@" | sort -g | tail -1; }
@@ -102,6 +115,7 @@ medof() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(
 best_base=$(minof "${bases[@]}"); best_ours=$(minof "${ourss[@]}")
 med_base=$(medof "${bases[@]}"); med_ours=$(medof "${ourss[@]}")
 best_gzip=$(minof "${gzips[@]}"); med_gzip=$(medof "${gzips[@]}")
+best_copy=$(minof "${copies[@]}"); med_copy=$(medof "${copies[@]}")
 peak_base=$(maxof "${peaks_base[@]}"); peak_ours=$(maxof "${peaks_ours[@]}")
 
 for z in "$WORK"/ours/*.zip "$WORK"/ours/*/*.zip; do
@@ -114,10 +128,13 @@ printf '%-28s %10s %10s %14s %14s\n' "" "wall min" "median" "zip bytes" "peak RS
 printf '%-28s %9.2fs %9.2fs %14d %14d\n' "cp + zip -r (baseline)" "$best_base" "$med_base" "$zb" "$peak_base"
 printf '%-28s %9.2fs %9.2fs %14d %14d\n' "ravelstow create" "$best_ours" "$med_ours" "$zo" "$peak_ours"
 printf '%-28s %9.2fs %9.2fs\n' "all-core deflate ($SLICES gzip -6)" "$best_gzip" "$med_gzip"
+printf '%-28s %9.2fs %9.2fs\n' "cp -r (plain copy)" "$best_copy" "$med_copy"
 echo "ravelstow create peak RSS: min $(minof "${peaks_ours[@]}") KB, median $(medof "${peaks_ours[@]}") KB, max $peak_ours KB${MEMORY_GOAL_KB:+ (goal < $MEMORY_GOAL_KB KB)}"
 awk -v o="$best_ours" -v b="$best_base" -v mo="$med_ours" -v mb="$med_base" -v zo="$zo" -v zb="$zb" \
   'BEGIN {printf "wall time ratio %.2f at the minimum, %.2f at the median; size ratio %.4f (goal <= 1.05)\n", o/b, mo/mb, zo/zb}'
 awk -v o="$best_ours" -v g="$best_gzip" -v mo="$med_ours" -v mg="$med_gzip" \
   'BEGIN {printf "against the all-core deflate: %.2f at the minimum, %.2f at the median (goal <= 1.15 on SHAPE=huge)\n", o/g, mo/mg}'
+awk -v o="$best_ours" -v c="$best_copy" -v mo="$med_ours" -v mc="$med_copy" \
+  'BEGIN {printf "against a plain cp -r: %.2f at the minimum, %.2f at the median (goals <= 0.6 on 200 000 small files, <= 0.7 on 20 000)\n", o/c, mo/mc}'
 echo "load average before / after: $LOAD_BEFORE / $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "every zip of ours passed unzip -t"

@@ -3,6 +3,7 @@
 
 #include "PathHelpersUnit.h"
 #include "builder/ArchivePlacesUnit.h"
+#include "builder/SourceSurveyUnit.h"
 #include "layout/ArchiveNameCheckUnit.h"
 #include "layout/ArchiveLayoutUnit.h"
 #include "layout/SkeletonNamesUnit.h"
@@ -26,24 +27,34 @@ bool FirstChildNamed(const TArchiveObject* ANode, const QString& AName) {
 }
 
 // MoveProblems for the files below ANode; APlaces holds the places taken so far.
-void CollectMoveProblems(IArchiveNodeInterface* ANode, const QString& ARoot, QSet<QString>& APlaces,
-                         QList<TMoveProblem>& AProblems) {
+// What CollectMoveProblems keeps from file to file: the places taken so far, and the folder
+// of the last place found sound (the files of one folder come one after the other).
+struct TPlaceCheck {
+  QSet<QString> Taken;
+  QString SoundFolder;
+  bool HasSoundFolder = false;
+};
+
+void CollectMoveProblems(IArchiveNodeInterface* ANode, const QString& AFolder, const QString& ARoot,
+                         const TSourceSurvey& ASurvey, TPlaceCheck& APlaces, QList<TMoveProblem>& AProblems) {
   if (!ANode || ANode->GetNodeType() == ntSkip) {
     return;
   }
   if (ANode->GetNodeType() != ntFile) {
+    const QString Folder = ChildrenFolderPath(ANode);
     for (std::int32_t I = 0; I < ANode->GetChildCount(); ++I) {
-      CollectMoveProblems(ANode->GetChild(I), ARoot, APlaces, AProblems);
+      CollectMoveProblems(ANode->GetChild(I), Folder, ARoot, ASurvey, APlaces, AProblems);
     }
     return;
   }
   const QString Source = SourceFileName(ANode);
-  const QFileInfo Info(Source);
-  if (!Info.isFile()) {
-    AProblems.append({true, MissingSourceMessage(ANode), ANode});
+  const TSourceStatus* Seen = ASurvey.Of(ANode);
+  const TSourceStatus Status = Seen ? *Seen : TSourceSurvey::Look(Source);
+  if (!Status.IsFile) {
+    AProblems.append({true, MissingSourceMessage(ANode, Status.Unreachable), ANode});
     return;
   }
-  if (!Info.isReadable()) {
+  if (!Status.Readable) {
     // Opened only then, for the system's reason (and in case the quick test was wrong).
     QFile File(Source);
     if (!File.open(QIODevice::ReadOnly)) {
@@ -51,17 +62,25 @@ void CollectMoveProblems(IArchiveNodeInterface* ANode, const QString& ARoot, QSe
           {false, QStringLiteral("The file %1 cannot be read: %2").arg(ShownPath(Source), File.errorString()), ANode});
     }
   }
-  const QString Relative = FileArchivePath(ANode);
-  const QString Unsafe = UnsafePlaceMessage(Source, Relative);
+  const QString Relative = FileArchivePath(ANode, AFolder);
+  const qsizetype Slash = Relative.lastIndexOf(QLatin1Char('/'));
+  const bool FolderSound =
+      APlaces.HasSoundFolder && Slash >= 0 && QStringView(Relative).left(Slash) == APlaces.SoundFolder;
+  const QString Unsafe = UnsafePlaceMessage(Source, Relative, FolderSound ? Slash + 1 : 0);
   if (!Unsafe.isEmpty()) {
     AProblems.append({false, Unsafe, ANode});
     return;
   }
-  if (APlaces.contains(PathKey(Relative))) {
+  if (Slash >= 0 && !FolderSound) {
+    APlaces.SoundFolder = Relative.left(Slash);
+    APlaces.HasSoundFolder = true;
+  }
+  const QString Key = PathKey(Relative);
+  if (APlaces.Taken.contains(Key)) {
     AProblems.append({false, PlaceTakenMessage(Source, ARoot + Relative), ANode});
     return;
   }
-  APlaces.insert(PathKey(Relative));
+  APlaces.Taken.insert(Key);
 }
 
 }  // namespace
@@ -140,12 +159,17 @@ QString ArchiveDirectoryProblem(const QString& ADirectoryName) {
 }
 
 QList<TMoveProblem> MoveProblems(const QList<IArchiveNodeInterface*>& ARoots, const QString& ADirectoryName) {
+  return MoveProblems(ARoots, ADirectoryName, TSourceSurvey(ARoots));
+}
+
+QList<TMoveProblem> MoveProblems(const QList<IArchiveNodeInterface*>& ARoots, const QString& ADirectoryName,
+                                 const TSourceSurvey& ASurvey) {
   const QString Root =
       ADirectoryName.isEmpty() ? QString() : IncludeTrailingDelimiter(QFileInfo(ADirectoryName).absoluteFilePath());
-  QSet<QString> Places;
+  TPlaceCheck Places;
   QList<TMoveProblem> Problems;
   for (IArchiveNodeInterface* Node : ARoots) {
-    CollectMoveProblems(Node, Root, Places, Problems);
+    CollectMoveProblems(Node, Node ? NodeFolderPath(Node) : QString(), Root, ASurvey, Places, Problems);
   }
   return Problems;
 }
@@ -391,12 +415,40 @@ QStringList FilesFromElsewhere(const TArchiveLayout& ALayout, const QString& ALa
   return CheckMessages(FilesFromElsewhereItems(ALayout, ALayoutFolder));
 }
 
+QStringList FilesFromElsewhere(const TArchiveLayout& ALayout, const QString& ALayoutFolder,
+                               const TSourceSurvey& ASurvey) {
+  return CheckMessages(FilesFromElsewhereItems(ALayout, ALayoutFolder, ASurvey));
+}
+
 QList<TCheckItem> FilesFromElsewhereItems(const TArchiveLayout& ALayout, const QString& ALayoutFolder) {
+  QList<IArchiveNodeInterface*> Roots;
+  for (int I = 0; I < ALayout.TopLevelCount(); ++I) {
+    Roots.append(ALayout.TopLevel(I));
+  }
+  return FilesFromElsewhereItems(ALayout, ALayoutFolder, TSourceSurvey(Roots));
+}
+
+QList<TCheckItem> FilesFromElsewhereItems(const TArchiveLayout& ALayout, const QString& ALayoutFolder,
+                                          const TSourceSurvey& ASurvey) {
+  // Folders with links resolved, each resolved once (a layout names the same ones many times).
+  QHash<QString, QString> Resolved;
+  const auto Canonical = [&Resolved](const QString& AFolder) {
+    auto It = Resolved.constFind(AFolder);
+    if (It == Resolved.constEnd()) {
+      It = Resolved.insert(AFolder, QFileInfo(AFolder).canonicalFilePath());
+    }
+    return It.value();
+  };
   // The folders the layout names, links resolved.
   QStringList Folders;
-  const auto AddFolder = [&Folders](const QString& AFolder) {
-    const QString Real = QFileInfo(AFolder).canonicalFilePath();
-    if (!Real.isEmpty()) {
+  QSet<QString> Named;
+  const auto AddFolder = [&](const QString& AFolder) {
+    if (Named.contains(AFolder)) {
+      return;
+    }
+    Named.insert(AFolder);
+    const QString Real = Canonical(AFolder);
+    if (!Real.isEmpty() && !Folders.contains(IncludeTrailingDelimiter(Real))) {
       Folders.append(IncludeTrailingDelimiter(Real));
     }
   };
@@ -417,6 +469,8 @@ QList<TCheckItem> FilesFromElsewhereItems(const TArchiveLayout& ALayout, const Q
   for (int I = 0; I < ALayout.TopLevelCount(); ++I) {
     Collect(ALayout.TopLevel(I));
   }
+  QString LastFolder;  // a source's folder, and where it really is
+  QString LastReal;
   QList<TCheckItem> Found;
   const auto Add = [&Found](const QString& AMessage, const TArchiveObject* ANode) {
     Found.append({AMessage, ANode, cpNode, false, true});
@@ -427,11 +481,35 @@ QList<TCheckItem> FilesFromElsewhereItems(const TArchiveLayout& ALayout, const Q
     }
     if (ANode->GetNodeType() == ntFile) {
       const QString Source = SourceFileName(ANode);
-      const QString Real = QFileInfo(Source).canonicalFilePath();
+      const TSourceStatus* Seen = ASurvey.Of(ANode);
+      QString Real;
+      // A plain absolute path: no "." or ".." (the full resolution takes them after the links).
+      const bool Plain = QDir::isAbsolutePath(Source) && !Source.contains(QLatin1String("/.")) &&
+                         !Source.contains(QLatin1String("//"));
+      if (Plain && Seen && Seen->IsFile && !Seen->IsLink) {
+        // A file that is no link itself lies where its folder really is (the files of one
+        // folder come one after the other).
+        const qsizetype Slash = Source.lastIndexOf(QLatin1Char('/'));
+        const QStringView Folder =
+            QStringView(Source).left(std::max<qsizetype>(Slash, Source.indexOf(QLatin1Char('/')) + 1));
+        if (Folder != LastFolder) {
+          LastFolder = Folder.toString();
+          LastReal = Canonical(LastFolder);
+        }
+        if (LastReal.isEmpty()) {
+          Real.clear();
+        } else if (LastReal == LastFolder) {
+          Real = Source;
+        } else {
+          Real = IncludeTrailingDelimiter(LastReal) + Source.mid(Slash + 1);
+        }
+      } else {
+        Real = QFileInfo(Source).canonicalFilePath();
+      }
       if (Real.isEmpty()) {
         return;  // missing: named by MissingLayoutFiles
       }
-      if (!SamePath(Real, QDir::cleanPath(QFileInfo(Source).absoluteFilePath()))) {
+      if (!(Plain && Real == Source) && !SamePath(Real, QDir::cleanPath(QFileInfo(Source).absoluteFilePath()))) {
         Add(QStringLiteral("The file %1 is reached through a link: it is %2").arg(ShownPath(Source), ShownPath(Real)),
             ANode);
       }
@@ -494,13 +572,19 @@ QString StaleCopiesNotice(const TStaleCopies& AStale) {
   return QString();
 }
 
-std::int64_t UncompressedArchiveSize(const TArchiveLayout& ALayout) {
+std::int64_t UncompressedArchiveSize(const TArchiveLayout& ALayout, const TSourceSurvey* ASurvey) {
   std::int64_t Total = 0;
   const std::function<void(const TArchiveObject*)> Visit = [&](const TArchiveObject* ANode) {
     if (ANode->GetNodeType() == ntFile) {
-      const QFileInfo Info(ANode->Text());
-      if (Info.isFile()) {
-        Total += Info.size();
+      // The node's text as a path: what the survey saw when that is the node's source.
+      const TSourceStatus* Seen = ASurvey ? ASurvey->Of(ANode) : nullptr;
+      if (Seen && SourceFileName(ANode) == ANode->Text()) {
+        Total += Seen->IsFile ? static_cast<std::int64_t>(Seen->Size) : 0;
+      } else {
+        const QFileInfo Info(ANode->Text());
+        if (Info.isFile()) {
+          Total += Info.size();
+        }
       }
     }
     for (int I = 0; I < ANode->ChildCount(); ++I) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class TArchiveLayout;
+class TSourceSurvey;
 class TArchiveObject;
 
 // Where a problem found by the checks is mended: at its node of the tree, in the list of
@@ -56,6 +57,9 @@ struct TMoveProblem {
 // is not safe, a second file for one place (named under ADirectoryName, relative when it is
 // empty).
 QList<TMoveProblem> MoveProblems(const QList<IArchiveNodeInterface*>& ARoots, const QString& ADirectoryName);
+// The same from what ASurvey saw of the sources (made from the same nodes).
+QList<TMoveProblem> MoveProblems(const QList<IArchiveNodeInterface*>& ARoots, const QString& ADirectoryName,
+                                 const TSourceSurvey& ASurvey);
 // A metadata record that the standard's schema refuses: "The metadata file <file> does not
 // validate against the standard: N errors. 'quenmark validate <file>' lists them." Empty
 // when it validates, when there is no such file or when it does not read (the reader's check
@@ -119,6 +123,11 @@ QList<TCheckItem> LayoutCheckItems(const TArchiveLayout& ALayout, const QString&
 QStringList FilesFromElsewhere(const TArchiveLayout& ALayout, const QString& ALayoutFolder);
 // The same as warning items, each with the file's node.
 QList<TCheckItem> FilesFromElsewhereItems(const TArchiveLayout& ALayout, const QString& ALayoutFolder);
+// Both from what ASurvey saw of the sources (made from the layout's top-level nodes).
+QStringList FilesFromElsewhere(const TArchiveLayout& ALayout, const QString& ALayoutFolder,
+                               const TSourceSurvey& ASurvey);
+QList<TCheckItem> FilesFromElsewhereItems(const TArchiveLayout& ALayout, const QString& ALayoutFolder,
+                                          const TSourceSurvey& ASurvey);
 
 // What "check" reports of the archive directory: "The archive directory has not been
 // specified." when it is empty, else ArchiveDirectoryProblem.
@@ -139,7 +148,8 @@ QString StaleCopiesNotice(const TStaleCopies& AStale);
 
 // The bytes of every existing file of the layout; a deleted archive-list node is not counted
 // itself, but the files below it are.
-std::int64_t UncompressedArchiveSize(const TArchiveLayout& ALayout);
+// ASurvey, when given, is what was seen of the sources (made from the layout's top-level nodes).
+std::int64_t UncompressedArchiveSize(const TArchiveLayout& ALayout, const TSourceSurvey* ASurvey = nullptr);
 // The size report, the size in ALocale's text for data sizes (bytes, KiB, MiB, ... with two
 // decimals).
 QString UncompressedArchiveSizeText(std::int64_t ABytes, const QLocale& ALocale = QLocale());

@@ -43,15 +43,13 @@ QString FindDescription(const QList<IArchiveNodeInterface*>& ARoots, const QStri
 }
 
 TArchiveFileDescriptions::TArchiveFileDescriptions(const QList<IArchiveNodeInterface*>& ARoots) : FRoots(ARoots) {
-  const std::function<void(const IArchiveNodeInterface*)> Visit = [&](const IArchiveNodeInterface* ANode) {
+  const std::function<void(const IArchiveNodeInterface*, const QString&)> Visit = [&](const IArchiveNodeInterface* ANode,
+                                                                                     const QString& AFolder) {
     if (!ANode || ANode->GetNodeType() == ntSkip) {
       return;
     }
     if (ANode->GetNodeType() == ntFile) {
-      QString Key = PathKey(FileArchivePath(ANode));
-      Key.squeeze();  // one for every file, kept through the packing
-      FFileDescriptions.insert(Key, ANode->GetDescription());
-      return;
+      return;  // indexed when a file's own description is asked for (FileDescription)
     }
     if (ANode->GetNodeType() != ntArchiveRoot) {
       // The folder the node's children go into, as NodeFolderPath writes it for them.
@@ -59,19 +57,20 @@ TArchiveFileDescriptions::TArchiveFileDescriptions(const QList<IArchiveNodeInter
       if (Name == Skeleton::ExternalFilesModel) {
         Name = Skeleton::ExternalFiles;
       }
-      const QString Parent = NodeFolderPath(ANode);
+      const QString& Parent = AFolder;
       const QString Place = Parent.isEmpty() ? Name : Parent + QLatin1Char('/') + Name;
       FFolderDescriptions.insert(PathKey(Place), ANode->GetDescription());
       if (ANode->GetNodeType() == ntFolder && !ANode->GetDescription().trimmed().isEmpty() && NodeHoldsFile(ANode)) {
         FFolderNotes.push_back({Place, ANode->GetDescription().trimmed()});
       }
     }
+    const QString Folder = ChildrenFolderPath(ANode);
     for (std::int32_t I = 0; I < ANode->GetChildCount(); ++I) {
-      Visit(ANode->GetChild(I));
+      Visit(ANode->GetChild(I), Folder);
     }
   };
   for (const IArchiveNodeInterface* Root : FRoots) {
-    Visit(Root);
+    Visit(Root, Root ? NodeFolderPath(Root) : QString());
   }
 }
 
@@ -98,7 +97,7 @@ QString TArchiveFileDescriptions::Of(const QString& ARelativePath) const {
   }
   if (Parts.size() > 1 && Parts[Parts.size() - 2] == Skeleton::WebRelease) {
     const QString Description = FindDescription(FRoots, Skeleton::WebRelease, Name);
-    return Description.isEmpty() ? FFileDescriptions.value(PathKey(ARelativePath)) : Description;
+    return Description.isEmpty() ? FileDescription(ARelativePath) : Description;
   }
   if (Parts.size() == 2) {
     // A file left unpacked in a top-level folder (one lying directly in "model" above the
@@ -115,7 +114,7 @@ QString TArchiveFileDescriptions::Of(const QString& ARelativePath) const {
   }
   // Any other file that lies where the layout puts it (a file left unpacked deeper down, in
   // a category whose name has a blank) has its file node's description.
-  return FFileDescriptions.value(PathKey(ARelativePath));
+  return FileDescription(ARelativePath);
 }
 
 QString TArchiveFileDescriptions::PackedZipDescription(const QString& ARelativePath, const QString& AName) const {
@@ -131,6 +130,30 @@ QString TArchiveFileDescriptions::PackedZipDescription(const QString& ARelativeP
   const QString Description = FindDescription(FRoots, WithoutLastExtension(WithoutLastExtension(Base)), Base);
   if (!Description.isEmpty()) {
     return Description;
+  }
+  return FileDescription(ARelativePath);
+}
+
+QString TArchiveFileDescriptions::FileDescription(const QString& ARelativePath) const {
+  if (!FFilesIndexed) {
+    FFilesIndexed = true;
+    const std::function<void(const IArchiveNodeInterface*, const QString&)> Visit = [&](const IArchiveNodeInterface* ANode,
+                                                                                       const QString& AFolder) {
+      if (!ANode || ANode->GetNodeType() == ntSkip) {
+        return;
+      }
+      if (ANode->GetNodeType() == ntFile) {
+        FFileDescriptions.insert(PathKey(FileArchivePath(ANode, AFolder)), ANode->GetDescription());
+        return;
+      }
+      const QString Folder = ChildrenFolderPath(ANode);
+      for (std::int32_t I = 0; I < ANode->GetChildCount(); ++I) {
+        Visit(ANode->GetChild(I), Folder);
+      }
+    };
+    for (const IArchiveNodeInterface* Root : FRoots) {
+      Visit(Root, Root ? NodeFolderPath(Root) : QString());
+    }
   }
   return FFileDescriptions.value(PathKey(ARelativePath));
 }

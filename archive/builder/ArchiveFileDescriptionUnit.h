@@ -32,10 +32,15 @@ class TArchiveFileDescriptions {
   // of the folders inside.
   QString PackedZipDescription(const QString& ARelativePath, const QString& AName) const;
 
+  // The description of the file node whose place is ARelativePath; empty when there is none.
+  QString FileDescription(const QString& ARelativePath) const;
+
   QList<IArchiveNodeInterface*> FRoots;
-  // Descriptions of the layout's file nodes by their place in the archive, and of its
-  // categories, models and folders by their folder (PathKey of the relative path).
-  QHash<QString, QString> FFileDescriptions;
+  // Descriptions of the layout's file nodes by their place in the archive (made on the first
+  // question: the records of a new archive are mostly zips, described by their folders), and
+  // of its categories, models and folders by their folder (PathKey of the relative path).
+  mutable QHash<QString, QString> FFileDescriptions;
+  mutable bool FFilesIndexed = false;
   QHash<QString, QString> FFolderDescriptions;
   // A folder node with files and a description: its place in the archive ("source/tools"),
   // so that the zip packing it names it in its record.

@@ -34,26 +34,31 @@ QStringList SkippedFilesListing(const QList<TSkippedFileInfo>& ASkipped) {
 }
 
 bool TArchivePacker::IsPackedPlace(const QString& ADestination, const QHash<QString, std::uint64_t>& ATopTotals) const {
-  const QStringList Parts = ADestination.mid(FRootDirectory.size()).split(QLatin1Char('/'));
-  if (Parts.size() < 2 || Parts[0] == Skeleton::WebRelease) {
+  const QStringView Relative = QStringView(ADestination).mid(FRootDirectory.size());
+  const qsizetype First = Relative.indexOf(QLatin1Char('/'));
+  if (First < 0) {
+    return false;  // at the top
+  }
+  const QString Top = Relative.left(First).toString();
+  if (Top == Skeleton::WebRelease) {
     return false;
   }
-  if (Skeleton::IsModelsFolder(Parts[0])) {
+  if (Skeleton::IsModelsFolder(Top)) {
     // Above the packing limit only the models' folders are packed (see CreateArchive).
-    return ATopTotals.value(Parts[0]) <= FPackingLimit || Parts.size() > 2;
+    return ATopTotals.value(Top) <= FPackingLimit || Relative.indexOf(QLatin1Char('/'), First + 1) >= 0;
   }
   return true;
 }
 
-void TArchivePacker::AddUncopied(const QString& ADestination, const QString& ASource, std::uint64_t ASize) {
-  FUncopied[ADestination] = {ASource, ASize};
+void TArchivePacker::AddUncopied(const QString& ADestination, const QString& ASource, const TSourceStatus& AStatus) {
+  FUncopied[ADestination] = {ASource, AStatus};
 }
 
 std::uint64_t TArchivePacker::UncopiedBytesBelow(const QString& AFolder) const {
   const QString Prefix = IncludeTrailingDelimiter(AFolder);
   std::uint64_t Total = 0;
   for (auto It = FUncopied.lower_bound(Prefix); It != FUncopied.end() && It->first.startsWith(Prefix); ++It) {
-    Total += It->second.Size;
+    Total += It->second.Status.Size;
   }
   return Total;
 }
@@ -75,7 +80,8 @@ bool TArchivePacker::ZipFolder(const QString& AFolder, QStringList& ACreated) {
     const auto Next = std::next(It);
     auto Taken = FUncopied.extract(It);
     const QString EntryName = Taken.key().mid(Prefix.size());
-    Items.append({std::move(Taken.mapped().Source), EntryName});
+    const TSourceStatus& Seen = Taken.mapped().Status;
+    Items.append({std::move(Taken.mapped().Source), EntryName, true, Seen.Size, Seen.Modified, Seen.Mode});
     Uncopied.insert(EntryName);
     It = Next;
   }

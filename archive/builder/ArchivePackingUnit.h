@@ -4,6 +4,7 @@
 // does not store stay unpacked in their place and are listed (SkippedFiles.txt).
 #pragma once
 
+#include "builder/SourceSurveyUnit.h"
 #include "zip/ZipUnit.h"
 
 #include <QHash>
@@ -43,8 +44,9 @@ class TArchivePacker {
   // packing limit only the models' folders of "model" and "output" are packed; webrelease and
   // the files at the top never.
   bool IsPackedPlace(const QString& ADestination, const QHash<QString, std::uint64_t>& ATopTotals) const;
-  // Notes a file packed from its source ASource (ASize bytes) instead of a copy at ADestination.
-  void AddUncopied(const QString& ADestination, const QString& ASource, std::uint64_t ASize);
+  // Notes a file packed from its source ASource instead of a copy at ADestination, with what
+  // was seen of it (a regular file of that size, time and mode).
+  void AddUncopied(const QString& ADestination, const QString& ASource, const TSourceStatus& AStatus);
   // The bytes of the files below AFolder that were not copied.
   std::uint64_t UncopiedBytesBelow(const QString& AFolder) const;
   // Packs AFolder (a full path, no trailing "/") into AFolder.zip from its files and those not
@@ -63,7 +65,7 @@ class TArchivePacker {
   std::uint64_t FPackingLimit;
   struct TUncopiedFile {
     QString Source;
-    std::uint64_t Size = 0;
+    TSourceStatus Status;
   };
   std::map<QString, TUncopiedFile> FUncopied;  // by the place in the archive directory
   QStringList FBigFiles;

@@ -34,12 +34,11 @@ QString SourceFileName(const IArchiveNodeInterface* ANode) {
   return InternalPath(Name);
 }
 
-QString NodeFolderPath(const IArchiveNodeInterface* ANode) {
+QString ChildrenFolderPath(const IArchiveNodeInterface* AParent) {
   // The names from the parent upwards, joined once: the path is made in time linear in its
   // length, however deep the node lies.
   QStringList Names;
-  for (const IArchiveNodeInterface* P = ANode->GetParentNode(); P && P->GetNodeType() != ntArchiveRoot;
-       P = P->GetParentNode()) {
+  for (const IArchiveNodeInterface* P = AParent; P && P->GetNodeType() != ntArchiveRoot; P = P->GetParentNode()) {
     QString Name = P->GetName();
     Name.replace(QLatin1Char(' '), QLatin1Char('_'));
     if (Names.isEmpty() && Name == Skeleton::ExternalFilesModel) {
@@ -51,9 +50,12 @@ QString NodeFolderPath(const IArchiveNodeInterface* ANode) {
   return Names.join(QLatin1Char('/'));
 }
 
-QString FileArchivePath(const IArchiveNodeInterface* ANode) {
-  const QString Folder = NodeFolderPath(ANode);
-  QString Result = Folder.isEmpty() ? QString() : Folder + QLatin1Char('/');
+QString NodeFolderPath(const IArchiveNodeInterface* ANode) { return ChildrenFolderPath(ANode->GetParentNode()); }
+
+QString FileArchivePath(const IArchiveNodeInterface* ANode) { return FileArchivePath(ANode, NodeFolderPath(ANode)); }
+
+QString FileArchivePath(const IArchiveNodeInterface* ANode, const QString& AFolder) {
+  QString Result = AFolder.isEmpty() ? QString() : AFolder + QLatin1Char('/');
   const QString Source = SourceFileName(ANode);
   QString ModelDirectory;
   ANode->GetModelDirectory(ModelDirectory);
@@ -84,27 +86,35 @@ QString MissingSourceMessage(const IArchiveNodeInterface* ANode) {
   if (QFileInfo(Source).isFile()) {
     return QString();
   }
-  const QString Place = NodePlaceText(ANode);
+  bool Unreachable = false;
 #ifdef Q_OS_UNIX
   // A file in a folder the user may not enter is there, but cannot be reached.
   struct stat Status;
-  if (::stat(QFile::encodeName(Source).constData(), &Status) != 0 && errno == EACCES) {
+  Unreachable = ::stat(QFile::encodeName(Source).constData(), &Status) != 0 && errno == EACCES;
+#endif
+  return MissingSourceMessage(ANode, Unreachable);
+}
+
+QString MissingSourceMessage(const IArchiveNodeInterface* ANode, bool AUnreachable) {
+  const QString Source = SourceFileName(ANode);
+  const QString Place = NodePlaceText(ANode);
+  if (AUnreachable) {
     return QStringLiteral("The file %1 %2 cannot be reached: %3")
         .arg(ShownPath(Source), Place, QString::fromLocal8Bit(std::strerror(EACCES)));
   }
-#endif
   return QStringLiteral("The file %1 %2 does not exist").arg(ShownPath(Source), Place);
 }
 
-QString UnsafePlaceMessage(const QString& ASource, const QString& ARelative) {
+QString UnsafePlaceMessage(const QString& ASource, const QString& ARelative, qsizetype AFrom) {
   // Names become folders: refuse any that would lead out of the archive directory, and any
   // that the file system cannot hold.
-  for (const QString& Part : ARelative.split(QLatin1Char('/'))) {
+  for (const QString& Part : ARelative.mid(AFrom).split(QLatin1Char('/'))) {
     if (!IsSafeArchiveName(Part)) {
       return QStringLiteral("Cannot move %1 to the archive because its place %2 holds the name \"%3\"; %4")
           .arg(ShownPath(ASource), ShownPath(ARelative), ShownName(Part), UnsafeArchiveNameReason());
     }
-    if (QFile::encodeName(Part).size() > MaxFileNameBytes) {
+    // A UTF-16 unit takes at most 3 bytes (a pair of them 4): a short name needs no counting.
+    if (Part.size() * 3 > MaxFileNameBytes && QFile::encodeName(Part).size() > MaxFileNameBytes) {
       return QStringLiteral("Cannot move %1 to the archive because its place %2 holds a name of %3 bytes, longer "
                             "than the %4 a file system takes: \"%5\"")
           .arg(ShownPath(ASource), ShownPath(ARelative))

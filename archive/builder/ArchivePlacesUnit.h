@@ -15,17 +15,25 @@ constexpr qsizetype MaxFileNameBytes = 255;
 QString SourceFileName(const IArchiveNodeInterface* ANode);
 // The folder of a node inside the archive, "/" separators, empty at the top.
 QString NodeFolderPath(const IArchiveNodeInterface* ANode);
+// NodeFolderPath of the children of AParent (empty for none): a walk makes it once for all of them.
+QString ChildrenFolderPath(const IArchiveNodeInterface* AParent);
 // Where a node lies, for messages: "under model/model.Regional/" (native separators), or
 // "at the top of the archive" for a node with no folder above it.
 QString NodePlaceText(const IArchiveNodeInterface* ANode);
 // Where a file node's file goes, relative to the archive directory, "/" separators.
 QString FileArchivePath(const IArchiveNodeInterface* ANode);
+// The same in AFolder, the node's NodeFolderPath.
+QString FileArchivePath(const IArchiveNodeInterface* ANode, const QString& AFolder);
 // "The file ... under ... does not exist" (NodePlaceText) when a file node's source is
 // missing, "... cannot be reached: ..." when a folder on its way may not be entered, else empty.
 QString MissingSourceMessage(const IArchiveNodeInterface* ANode);
+// The same for a source already looked at and found missing; AUnreachable: a folder on its
+// way may not be entered.
+QString MissingSourceMessage(const IArchiveNodeInterface* ANode, bool AUnreachable);
 // The refusal of a place (ARelative, the file's place) holding a name that is not safe or
 // that no file system takes; empty when it is sound. ASource names the file.
-QString UnsafePlaceMessage(const QString& ASource, const QString& ARelative);
+// AFrom: where in ARelative the names to check begin (those before it known to be sound).
+QString UnsafePlaceMessage(const QString& ASource, const QString& ARelative, qsizetype AFrom = 0);
 // Whether a file (not deleted) lies below ANode.
 bool NodeHoldsFile(const IArchiveNodeInterface* ANode);
 // ANode and every node below it, deleted ones too: the steps of a walk that counts nodes.

@@ -12,6 +12,7 @@
 #include "builder/DownloadAddressUnit.h"
 #include "builder/FileRecordUnit.h"
 #include "builder/ParallelCopyUnit.h"
+#include "builder/SourceSurveyUnit.h"
 #include "builder/UnfinishedMarkUnit.h"
 #include "builder/WalkProgressUnit.h"
 #include "layout/SkeletonNamesUnit.h"
@@ -45,11 +46,6 @@ struct TOnFailure {
 // The last extension of a file name without its dot, upper case (A to Z); empty when there is none.
 QString UpperExtension(const QString& AFileName) { return AsciiUpper(ExtractLastExtension(AFileName).mid(1)); }
 
-std::uint64_t FileSizeOrZero(const QString& APath) {
-  const QFileInfo Info(APath);
-  return Info.isFile() ? static_cast<std::uint64_t>(Info.size()) : 0;
-}
-
 }  // namespace
 
 std::int64_t FreeDiskSpace(const QString& ADirectory) {
@@ -81,29 +77,9 @@ const QList<TSkippedFileInfo>& TArchiveSaver::SkippedFileDetails() const {
 
 // ---- the walk ---------------------------------------------------------------------------
 
-void TArchiveSaver::CountProgress(IArchiveNodeInterface* ANode) {
-  if (!ANode) {
-    return;
-  }
-  if (ANode->GetNodeType() == ntFile) {
-    const std::uint64_t Size = FileSizeOrZero(SourceFileName(ANode));
-    FSourceSizes.insert(ANode, Size);
-    FMaxProgress += static_cast<double>(Size);
-  }
-  for (std::int32_t I = 0; I < ANode->GetChildCount(); ++I) {
-    CountProgress(ANode->GetChild(I));
-  }
-}
+const TSourceSurvey& TArchiveSaver::Survey() const { return FSurvey ? *FSurvey : *FOwnSurvey; }
 
-void TArchiveSaver::ResetProgress() {
-  FMaxProgress = 0;
-  FSourceSizes.clear();
-  for (IArchiveNodeInterface* Root : FRootNodes) {
-    CountProgress(Root);
-  }
-}
-
-void TArchiveSaver::ProcessNode(IArchiveNodeInterface* ANode) {
+void TArchiveSaver::ProcessNode(IArchiveNodeInterface* ANode, const QString& AFolder) {
   if (!ANode) {
     return;
   }
@@ -112,10 +88,11 @@ void TArchiveSaver::ProcessNode(IArchiveNodeInterface* ANode) {
     return;
   }
   if (Kind == ntFile) {
-    MoveFile(ANode);
+    MoveFile(ANode, AFolder);
   } else {
+    const QString Folder = ChildrenFolderPath(ANode);
     for (std::int32_t I = 0; I < ANode->GetChildCount(); ++I) {
-      ProcessNode(ANode->GetChild(I));
+      ProcessNode(ANode->GetChild(I), Folder);
     }
   }
   if (ZipOptions.ShouldCancel && ZipOptions.ShouldCancel()) {
@@ -123,18 +100,23 @@ void TArchiveSaver::ProcessNode(IArchiveNodeInterface* ANode) {
   }
 }
 
-void TArchiveSaver::MoveFile(IArchiveNodeInterface* ANode) {
+void TArchiveSaver::MoveFile(IArchiveNodeInterface* ANode, const QString& AFolder) {
   // MoveProblems has checked every place before the walk.
-  QString Destination = FRootDirectory + FileArchivePath(ANode);
+  QString Destination = FRootDirectory + FileArchivePath(ANode, AFolder);
   Destination.squeeze();  // kept until the packing: without the room the joining left
-  const QString Folder = QFileInfo(Destination).absolutePath();
-  if (!FMadeFolders.contains(Folder)) {
+  // The place holds safe names only: its folder ends at its last "/" (the archive directory
+  // itself, for a file at the top, as the file system writes it).
+  const qsizetype Slash = Destination.lastIndexOf(QLatin1Char('/'));
+  const QString Folder =
+      Slash < FRootDirectory.size() ? QFileInfo(Destination).absolutePath() : Destination.left(Slash);
+  if (Folder != FLastFolder && !FMadeFolders.contains(Folder)) {
     QString FolderError;
     if (!MakeFolder(Folder, FolderError)) {
       throw EArchiveError(FolderError);
     }
     FMadeFolders.insert(Folder);
   }
+  FLastFolder = Folder;
   const QString Relative = Destination.mid(FRootDirectory.size());
   if (FHeldReadme.Source.isEmpty() && !Relative.contains(QLatin1Char('/')) &&
       Relative.compare(Skeleton::ReadMe, Qt::CaseInsensitive) == 0) {
@@ -157,12 +139,14 @@ void TArchiveSaver::CopyPendingFiles() {
     FPacker->BeforeZipFolder = BeforeZipFolder;
     QHash<QString, std::uint64_t> TopTotals;
     for (const TPendingCopy& C : Copies) {
-      TopTotals[C.Destination.mid(FRootDirectory.size()).section(QLatin1Char('/'), 0, 0)] += FSourceSizes.value(C.Node);
+      const QStringView Relative = QStringView(C.Destination).mid(FRootDirectory.size());
+      TopTotals[Relative.left(Relative.indexOf(QLatin1Char('/'))).toString()] += Survey().SizeOf(C.Node);
     }
     std::vector<TPendingCopy> Kept;
     for (TPendingCopy& C : Copies) {
       if (FPacker->IsPackedPlace(C.Destination, TopTotals)) {
-        FPacker->AddUncopied(C.Destination, C.Source, FSourceSizes.value(C.Node));
+        const TSourceStatus* Seen = Survey().Of(C.Node);
+        FPacker->AddUncopied(C.Destination, C.Source, Seen ? *Seen : TSourceSurvey::Look(C.Source));
       } else {
         Kept.push_back(std::move(C));
       }
@@ -172,7 +156,7 @@ void TArchiveSaver::CopyPendingFiles() {
   std::vector<TFileCopy> Jobs;
   Jobs.reserve(Copies.size());
   for (const TPendingCopy& C : Copies) {
-    Jobs.push_back({C.Source, C.Destination, FSourceSizes.value(C.Node)});
+    Jobs.push_back({C.Source, C.Destination, Survey().SizeOf(C.Node)});
   }
   const TFileCopyOutcome Outcome = CopyFilesInParallel(
       Jobs, ZipOptions.ShouldCancel, [this](double AFraction) {
@@ -182,7 +166,6 @@ void TArchiveSaver::CopyPendingFiles() {
       });
   Jobs.clear();
   const size_t Count = Copies.size();
-  FSourceSizes.clear();
   for (size_t I = 0; I < Count; ++I) {
     if (Outcome.States[I] == TFileCopyOutcome::csCopied) {
       FCreatedFiles.append(Copies[I].Destination);
@@ -233,7 +216,9 @@ void TArchiveSaver::WriteHeldReadme() {
   }
   FaultPoint(CommandName() + QStringLiteral(": readme"));
   if (FAppendFileDescriptions) {
-    WriteReadmeWithListings(FHeldReadme.Source, FHeldReadme.Destination);
+    TDescriptionListing Listings = Listing();
+    Listings.Survey = &Survey();  // the sources were looked at before the first copy
+    Listings.WriteReadme(FHeldReadme.Source, FHeldReadme.Destination);
   } else {
     QString Error;
     if (!CopyFileKeepingTime(FHeldReadme.Source, FHeldReadme.Destination, Error)) {
@@ -396,6 +381,7 @@ TDescriptionListing TArchiveSaver::Listing() const {
     Result.OnProgress = [this](double AFraction) { OnProgress(const_cast<TArchiveSaver*>(this), AFraction); };
   }
   Result.ShouldCancel = ZipOptions.ShouldCancel;
+  Result.Survey = FSurvey;
   return Result;
 }
 
@@ -512,17 +498,37 @@ void TArchiveSaver::MoveFilesToArchive(const QString& ADirectoryName) {
   FCreatedFiles.clear();
   FUndoArmed = true;
   const TOnFailure Undo{[this] { UndoCreatedFiles(); }};
-  const QList<TMoveProblem> Problems = MoveProblems(FRootNodes, FRootDirectory);
+  if (!FSurvey) {
+    FOwnSurvey = std::make_unique<TSourceSurvey>(FRootNodes);
+  }
+  const QList<TMoveProblem> Problems = MoveProblems(FRootNodes, FRootDirectory, Survey());
   if (!Problems.isEmpty()) {
     throw EArchiveError(Problems.first().Message);
   }
-  ResetProgress();
-  double Required = FMaxProgress;
+  double Required = static_cast<double>(Survey().TotalBytes());
   if (FPackFromSources) {
     // The zips stay next to the copies: each packed file adds its headers (name twice, the
     // time field) and deflate at worst grows data by a little.
-    for (auto It = FSourceSizes.cbegin(); It != FSourceSizes.cend(); ++It) {
-      Required += static_cast<double>(It.value() / 1000 + 2 * FileArchivePath(It.key()).toUtf8().size() + 128);
+    // Every file node (those below deleted nodes too), as the survey looked at them.
+    const std::function<void(const IArchiveNodeInterface*, const QString&)> Add =
+        [&](const IArchiveNodeInterface* ANode, const QString& AFolder) {
+          if (!ANode) {
+            return;
+          }
+          if (ANode->GetNodeType() == ntFile) {
+            const QString Place = FileArchivePath(ANode, AFolder);
+            Required += static_cast<double>(Survey().SizeOf(ANode) / 1000 +
+                                            static_cast<std::uint64_t>(2 * QStringView(Place).toUtf8().size()) + 128);
+          }
+          if (ANode->GetChildCount() > 0) {
+            const QString Folder = ChildrenFolderPath(ANode);
+            for (std::int32_t I = 0; I < ANode->GetChildCount(); ++I) {
+              Add(ANode->GetChild(I), Folder);
+            }
+          }
+        };
+    for (const IArchiveNodeInterface* Root : FRootNodes) {
+      Add(Root, Root ? NodeFolderPath(Root) : QString());
     }
   }
   const std::int64_t Free = FreeSpaceQuery ? FreeSpaceQuery(FRootDirectory) : -1;
@@ -532,6 +538,7 @@ void TArchiveSaver::MoveFilesToArchive(const QString& ADirectoryName) {
   }
   FPendingCopies.clear();
   FMadeFolders.clear();
+  FLastFolder.clear();
   FHeldReadme = {};
   FHeldRecord = {};
   FRecordPlace.clear();
@@ -549,7 +556,7 @@ void TArchiveSaver::MoveFilesToArchive(const QString& ADirectoryName) {
   }
   FMarked = true;
   for (IArchiveNodeInterface* Root : FRootNodes) {
-    ProcessNode(Root);
+    ProcessNode(Root, Root ? NodeFolderPath(Root) : QString());
   }
   FaultPoint(CommandName() + QStringLiteral(": copies"));
   CopyPendingFiles();

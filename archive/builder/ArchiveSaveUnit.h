@@ -5,6 +5,7 @@
 // It sees the layout only through IArchiveNodeInterface and never changes it. The concerns it
 // drives have their own units:
 //   ArchivePlacesUnit           where a file of the layout goes (FileArchivePath, ...)
+//   SourceSurveyUnit            the one look at each source (TSourceSurvey)
 //   ArchiveChecksUnit           what stops a run before its first copy (MoveProblems)
 //   ParallelCopyUnit            the copies, on a few threads
 //   ArchivePackingUnit          which folders become zips, and their packing
@@ -18,6 +19,7 @@
 #include "builder/ArchivePackingUnit.h"
 #include "builder/DescriptionListingUnit.h"
 #include "builder/DownloadEntriesUnit.h"
+#include "builder/SourceSurveyUnit.h"
 #include "layout/ArchiveNodeInterface.h"
 #include "zip/ZipUnit.h"
 
@@ -76,6 +78,10 @@ class TArchiveSaver {
   std::uint64_t PackingLimit = DefaultPackingLimit;
   // Called before each folder is packed (progress reports, tests).
   std::function<void(const QString& AFolder)> BeforeZipFolder;
+  // What was seen of the sources before the run (made from RootNodes, not owned, kept valid
+  // while the builder runs): the checks, the progress, the zips and the listings of a move
+  // or create take it instead of looking at each file again. None: each run makes its own.
+  void SetSourceSurvey(const TSourceSurvey* ASurvey) { FSurvey = ASurvey; }
   // The refusal of the placeholder download root, saying where the user gives a real one;
   // empty: PlaceholderFileUrlRootMessage (the command line and the settings file).
   QString PlaceholderRootMessage;
@@ -112,13 +118,13 @@ class TArchiveSaver {
 
  private:
   // The walk of a run: notes the copies (MoveFile), asking ShouldCancel after each node.
-  void ProcessNode(IArchiveNodeInterface* ANode);
-  // Counts the bytes of the layout's sources (FSourceSizes, FMaxProgress).
-  void CountProgress(IArchiveNodeInterface* ANode);
-  void ResetProgress();
+  // AFolder is the node's NodeFolderPath.
+  void ProcessNode(IArchiveNodeInterface* ANode, const QString& AFolder);
+  // What the run saw of the sources: the survey given, or its own.
+  const TSourceSurvey& Survey() const;
   // Notes where a file node's file goes (making its folder once); the copies are made by
   // CopyPendingFiles.
-  void MoveFile(IArchiveNodeInterface* ANode);
+  void MoveFile(IArchiveNodeInterface* ANode, const QString& AFolder);
   // Copies the files MoveFile noted (ParallelCopyUnit), reporting progress and asking
   // ShouldCancel; those in folders a create packs are left to the packing. The first failure
   // in walk order is thrown.
@@ -146,7 +152,6 @@ class TArchiveSaver {
   bool FAppendFileDescriptions = true;
   bool FAppendMetadataFileDescriptions = false;
   QList<IArchiveNodeInterface*> FRootNodes;
-  double FMaxProgress = 0;  // the bytes of the sources, counted by ResetProgress
   QString FRootDirectory;  // "/" separators, trailing "/"
   std::vector<TFileData> FFileDataList;
   QString FMetadataFileName;
@@ -158,7 +163,9 @@ class TArchiveSaver {
   };
   std::vector<TPendingCopy> FPendingCopies;
   QSet<QString> FMadeFolders;                          // made by MoveFile in this run
-  QHash<const IArchiveNodeInterface*, std::uint64_t> FSourceSizes;  // counted by ResetProgress
+  QString FLastFolder;                                 // the last of them MoveFile used
+  const TSourceSurvey* FSurvey = nullptr;     // given by SetSourceSurvey
+  std::unique_ptr<TSourceSurvey> FOwnSurvey;  // made by a run when none was given
   // Set by CreateArchive: files of folders that are packed are not copied; the packer packs
   // them from their sources.
   bool FPackFromSources = false;

@@ -4,6 +4,7 @@
 #include "StringHelpersUnit.h"
 #include "TextFileUnit.h"
 #include "builder/ArchivePlacesUnit.h"
+#include "builder/SourceSurveyUnit.h"
 #include "builder/WalkProgressUnit.h"
 
 #include <QFileInfo>
@@ -49,8 +50,8 @@ class TListingOutput {
 
 }  // namespace
 
-void TDescriptionListing::ProcessNode(IArchiveNodeInterface* ANode, const QString& AIndentation,
-                                      TWalkProgress& AProgress) {
+void TDescriptionListing::ProcessNode(IArchiveNodeInterface* ANode, const QString& AFolder,
+                                      const QString& AIndentation, TWalkProgress& AProgress) {
   if (!ANode) {
     return;
   }
@@ -59,7 +60,7 @@ void TDescriptionListing::ProcessNode(IArchiveNodeInterface* ANode, const QStrin
     return;
   }
   if (Kind == ntFile) {
-    WriteFileLines(ANode, AIndentation);
+    WriteFileLines(ANode, AFolder, AIndentation);
   } else {
     // The lines of a block (a compressed category's or a model's) go out after the node's
     // children: a block further down goes out before this one. Without one below, nothing
@@ -70,17 +71,19 @@ void TDescriptionListing::ProcessNode(IArchiveNodeInterface* ANode, const QStrin
     if (HasBlock) {
       FCurrentDescriptions = HoldBlock ? &Block : nullptr;
       if (FWhatToWrite == dwAll || Kind == ntModel) {
-        WriteHeading(ANode, AIndentation);
+        WriteHeading(ANode, AFolder, AIndentation);
       }
     } else if ((Kind == ntFolder || Kind == ntCategoryUncompressed) && FWhatToWrite == dwAll &&
                NodeHoldsFile(ANode)) {
       // A folder with files has its heading and description where it lies, in the block
       // of the model or category holding it; so has the unpacked webrelease folder, whose
       // files would otherwise run on below the last block's.
-      WriteHeading(ANode, AIndentation);
+      WriteHeading(ANode, AFolder, AIndentation);
     }
+    const QString Folder = ChildrenFolderPath(ANode);
+    const QString Indentation = AIndentation + FourBlanks;
     for (std::int32_t I = 0; I < ANode->GetChildCount(); ++I) {
-      ProcessNode(ANode->GetChild(I), AIndentation + FourBlanks, AProgress);
+      ProcessNode(ANode->GetChild(I), Folder, Indentation, AProgress);
     }
     if (HasBlock) {
       FCurrentDescriptions = nullptr;
@@ -90,25 +93,31 @@ void TDescriptionListing::ProcessNode(IArchiveNodeInterface* ANode, const QStrin
   AProgress.Step();
 }
 
-void TDescriptionListing::WriteFileLines(IArchiveNodeInterface* ANode, const QString& AIndentation) {
-  if (!QFileInfo(SourceFileName(ANode)).isFile()) {
+void TDescriptionListing::WriteFileLines(IArchiveNodeInterface* ANode, const QString& AFolder,
+                                         const QString& AIndentation) {
+  if (const TSourceStatus* Seen = Survey ? Survey->Of(ANode) : nullptr) {
+    if (!Seen->IsFile) {
+      throw EArchiveError(MissingSourceMessage(ANode, Seen->Unreachable));
+    }
+  } else if (!QFileInfo(SourceFileName(ANode)).isFile()) {
     throw EArchiveError(MissingSourceMessage(ANode));
   }
   if (FWhatToWrite != dwAll) {
     return;
   }
-  AddLines(WrapLines(AIndentation, FileArchivePath(ANode).replace(QLatin1Char('/'), QLatin1Char('\\')) + QLatin1Char(':')));
+  AddLines(WrapLines(AIndentation, FileArchivePath(ANode, AFolder).replace(QLatin1Char('/'), QLatin1Char('\\')) + QLatin1Char(':')));
   AddLines(WrapLines(AIndentation + FourBlanks, ANode->GetDescription()));
   AddLine(QString());
 }
 
-void TDescriptionListing::WriteHeading(IArchiveNodeInterface* ANode, const QString& AIndentation) {
+void TDescriptionListing::WriteHeading(IArchiveNodeInterface* ANode, const QString& AFolder,
+                                       const QString& AIndentation) {
   AddLine(QString());
   if (FWhatToWrite == dwModel) {
     AddLine(AIndentation + ANode->GetName());
     AddLine(AIndentation + FourBlanks + QStringLiteral("-----------"));
   } else {
-    const QString Folder = NodeFolderPath(ANode);
+    const QString& Folder = AFolder;
     const QString FolderText = Folder.isEmpty() ? QStringLiteral("\\")
                                                 : QString(Folder).replace(QLatin1Char('/'), QLatin1Char('\\')) +
                                                       QLatin1Char('\\');
@@ -161,8 +170,13 @@ void TDescriptionListing::AddLines(const QStringList& ALines) {
 }
 
 QStringList TDescriptionListing::WrapLines(const QString& APrefix, const QString& AText, int AWidth) {
-  QStringList Result;
   const qsizetype PrefixLength = APrefix.size();
+  // Most texts of a listing are one short line (a file's place, a short description).
+  if (!AText.isEmpty() && PrefixLength + AText.size() <= AWidth && !AText.contains(QLatin1Char('\n')) &&
+      !AText.contains(QLatin1Char('\r'))) {
+    return {APrefix + AText};
+  }
+  QStringList Result;
   for (const QString& Line : SplitTextLines(AText)) {
     // Positions counted from 1: every blank, then the one just after the end.
     std::vector<qsizetype> Positions;
@@ -200,7 +214,7 @@ void TDescriptionListing::Emit(TDescriptionWriting AWhatToWrite, const std::func
   AddLine(FourBlanks + QStringLiteral("Files:"));
   AddLine(FourBlanks + QStringLiteral("-----"));
   for (IArchiveNodeInterface* Root : FRoots) {
-    ProcessNode(Root, FourBlanks, Progress);
+    ProcessNode(Root, Root ? NodeFolderPath(Root) : QString(), FourBlanks, Progress);
   }
 }
 

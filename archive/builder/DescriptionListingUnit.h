@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 
+class TSourceSurvey;
 class TWalkProgress;
 
 // Which description listing is built.
@@ -24,8 +25,10 @@ class TDescriptionListing {
   explicit TDescriptionListing(const QList<IArchiveNodeInterface*>& ARoots) : FRoots(ARoots) {}
   // The fraction (0 to 1) of the current listing's walk done; none: not counted.
   std::function<void(double AFraction)> OnProgress;
-  // Asked before each node; true stops the listing with ECancelled.
+  // Asked after each node; true stops the listing with ECancelled.
   std::function<bool()> ShouldCancel;
+  // What was seen of the sources (not owned); none: each file is looked at.
+  const TSourceSurvey* Survey = nullptr;
 
   // Makes the listing of the given kind, handing each line to ASink in order. A file node
   // whose source is missing stops it (EArchiveError, MissingSourceMessage).
@@ -43,11 +46,13 @@ class TDescriptionListing {
   static QStringList WrapLines(const QString& APrefix, const QString& AText, int AWidth = 80);
 
  private:
-  void ProcessNode(IArchiveNodeInterface* ANode, const QString& AIndentation, TWalkProgress& AProgress);
-  void WriteFileLines(IArchiveNodeInterface* ANode, const QString& AIndentation);
+  // AFolder: the node's NodeFolderPath.
+  void ProcessNode(IArchiveNodeInterface* ANode, const QString& AFolder, const QString& AIndentation,
+                   TWalkProgress& AProgress);
+  void WriteFileLines(IArchiveNodeInterface* ANode, const QString& AFolder, const QString& AIndentation);
   // The heading of a model's, a category's or a folder's lines: its name (dwModel) or its
   // folder in the archive, its description and, when its first child is a file, "Files:".
-  void WriteHeading(IArchiveNodeInterface* ANode, const QString& AIndentation);
+  void WriteHeading(IArchiveNodeInterface* ANode, const QString& AFolder, const QString& AIndentation);
   // Whether the node's lines make a block of the listing (a compressed category's or a model's).
   static bool StartsBlock(const IArchiveNodeInterface* ANode);
   // Whether a node below ANode starts a block.

@@ -2,6 +2,7 @@
 
 #include "builder/ArchiveChecksUnit.h"
 #include "builder/ArchivePlacesUnit.h"
+#include "builder/SourceSurveyUnit.h"
 #include "builder/UnfinishedMarkUnit.h"
 #include "PathHelpersUnit.h"
 #include "xml/ProgramXmlUnit.h"
@@ -131,7 +132,6 @@ QString SkippedFilesFileName(const QString& AArchiveDirectory) {
 
 bool CreateArchiveCommand(TArchiveProject& AProject, const QString& AUrlRoot, const TCommandCallbacks& ACallbacks) {
   const auto Lock = LockArchiveDirectory(AProject.ArchiveDirectory());
-  const std::int64_t Total = UncompressedArchiveSize(AProject.Layout());
   if (!CheckLayoutAndDirectory(AProject, ACallbacks)) {
     return false;
   }
@@ -141,7 +141,12 @@ bool CreateArchiveCommand(TArchiveProject& AProject, const QString& AUrlRoot, co
       !Problem.isEmpty() && !Ask(ACallbacks, MetadataStandardQuestion(Problem))) {
     return false;
   }
-  const QStringList Elsewhere = FilesFromElsewhere(AProject.Layout(), AProject.LayoutFolder());
+  // Each source is looked at once, after the questions: the size, the checks before the first
+  // copy, the copies, the zips and the listings take what was seen.
+  const QList<IArchiveNodeInterface*> Roots = TopLevelNodes(AProject.Layout());
+  const TSourceSurvey Survey(Roots);
+  const std::int64_t Total = UncompressedArchiveSize(AProject.Layout(), &Survey);
+  const QStringList Elsewhere = FilesFromElsewhere(AProject.Layout(), AProject.LayoutFolder(), Survey);
   if (!Elsewhere.isEmpty()) {
     // Named, not refused: models may live elsewhere.
     Show(ACallbacks, mkWarning, false,
@@ -156,7 +161,8 @@ bool CreateArchiveCommand(TArchiveProject& AProject, const QString& AUrlRoot, co
     return false;
   }
   TArchiveSaver Saver;
-  SetUpSaver(Saver, TopLevelNodes(AProject.Layout()), AUrlRoot, ACallbacks);
+  SetUpSaver(Saver, Roots, AUrlRoot, ACallbacks);
+  Saver.SetSourceSurvey(&Survey);
   Saver.SetAppendFileDescriptions(AProject.AppendDescriptions());
   Saver.SetAppendMetadataFileDescriptions(AProject.AppendMetadataDescriptions());
   Saver.CreateArchive(Directory);

@@ -2,6 +2,12 @@
 
 #include "PathHelpersUnit.h"
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace ZipInternal {
 
 QString ChangedWhileReadReason(std::uint64_t ASize) {
@@ -43,15 +49,64 @@ bool OpenForReading(QFile& AFile, const QString& APath, const TZipWriteOptions& 
   return true;
 }
 
+namespace {
+
+#ifdef Q_OS_UNIX
+// Reads up to ALength bytes of a whole file (listed with ALength - 1) with the system's calls alone (a small file costs
+// its opening more than its bytes: no status query, no buffer of the file object). The count
+// read, or -1 with the reason as the file object gives it.
+qint64 ReadWholeFile(const QString& APath, unsigned char* ABuffer, std::uint64_t ALength, QString& AReason) {
+  const int Handle = ::open(QFile::encodeName(APath).constData(), O_RDONLY | O_CLOEXEC);
+  if (Handle < 0) {
+    AReason = qt_error_string(errno);
+    return -1;
+  }
+  std::uint64_t Done = 0;
+  while (Done < ALength) {
+    const ssize_t Got = ::read(Handle, ABuffer + Done, static_cast<size_t>(ALength - Done));
+    if (Got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (Got < 0) {
+      AReason = qt_error_string(errno);
+      ::close(Handle);
+      return -1;
+    }
+    if (Got == 0) {
+      break;
+    }
+    Done += static_cast<std::uint64_t>(Got);
+    if (Done + 1 == ALength) {
+      break;  // a short read of a file: its end, where it was listed to end
+    }
+  }
+  ::close(Handle);
+  return static_cast<qint64>(Done);
+}
+#endif
+
+}  // namespace
+
 void CompressWholeFile(const TAddJob& AJob, const TZipWriteOptions& AOptions, TDeflater& ADeflater,
                        std::vector<unsigned char>& ABuffer, TPiece& APiece) {
+  ABuffer.resize(AJob.Size + 1);
+#ifdef Q_OS_UNIX
+  if (AOptions.BeforeRead) {
+    APiece.Reason = AOptions.BeforeRead(AJob.SourcePath);
+    if (!APiece.Reason.isEmpty()) {
+      APiece.Failed = true;
+      return;
+    }
+  }
+  const qint64 Got = ReadWholeFile(AJob.SourcePath, ABuffer.data(), AJob.Size + 1, APiece.Reason);
+#else
   QFile File;
   if (!OpenForReading(File, AJob.SourcePath, AOptions, APiece.Reason)) {
     APiece.Failed = true;
     return;
   }
-  ABuffer.resize(AJob.Size + 1);
   const qint64 Got = ReadAt(File, 0, ABuffer.data(), AJob.Size + 1, APiece.Reason);
+#endif
   if (Got < 0 || static_cast<std::uint64_t>(Got) != AJob.Size) {
     APiece.Failed = true;
     if (Got >= 0) {

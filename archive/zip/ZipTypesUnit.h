@@ -10,6 +10,7 @@
 #include "UserErrorUnit.h"
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <thread>
 
@@ -31,6 +32,13 @@ struct TZipEntryInfo {
 struct TZipFileItem {
   QString SourcePath;
   QString EntryName;
+  // What the caller has seen of the file already (a regular file of that size, time and
+  // mode), so that the writer does not look at it again; a file that changed since is noticed
+  // when it is read.
+  bool Known = false;
+  std::uint64_t Size = 0;
+  std::time_t Modified = 0;
+  std::uint32_t Mode = 0644;
 };
 
 // A file that was not stored.

@@ -93,10 +93,11 @@ bool PrepareJob(const QString& ASourcePath, const QString& AEntryName, TAddJob& 
   return true;
 }
 
-// Bytes of input that keep one more worker busy. A worker costs its deflate state (about a
-// quarter of a MiB), a thread and its pieces waiting; a zip of small files is paced by
-// reading and writing them, not by the cores, and gets a few workers.
+// Bytes of input, or files, that keep one more worker busy. A worker costs its deflate state
+// (about a quarter of a MiB), a thread and its pieces waiting; many small files cost their
+// opening and reading more than their bytes, so they bring workers of their own.
 constexpr std::uint64_t BytesPerWorker = 4u * 1024u * 1024u;
+constexpr std::uint64_t FilesPerWorker = 256;
 
 int ThreadCount(const TZipWriteOptions& AOptions, const std::vector<TAddJob>& AJobs) {
   if (AOptions.Threads > 0) {
@@ -106,7 +107,8 @@ int ThreadCount(const TZipWriteOptions& AOptions, const std::vector<TAddJob>& AJ
   for (const TAddJob& Job : AJobs) {
     Total += Job.Size;
   }
-  const std::uint64_t ByWork = std::max<std::uint64_t>(1, (Total + BytesPerWorker - 1) / BytesPerWorker);
+  const std::uint64_t ByWork = std::max<std::uint64_t>(
+      {1, (Total + BytesPerWorker - 1) / BytesPerWorker, AJobs.size() / FilesPerWorker});
   return static_cast<int>(std::min<std::uint64_t>(ByWork, static_cast<std::uint64_t>(std::max(1, QThread::idealThreadCount()))));
 }
 
@@ -363,7 +365,13 @@ TZipWriteResult ComposeZipUnchecked(const QString& AZipFile, bool AExisting, con
   for (const TZipFileItem& Item : AAdds) {
     TAddJob Job;
     QString Reason;
-    if (!PrepareJob(Item.SourcePath, Item.EntryName, Job, Reason)) {
+    if (Item.Known) {
+      Job.EntryName = Item.EntryName;
+      Job.SourcePath = Item.SourcePath;
+      Job.Size = Item.Size;
+      Job.Modified = Item.Modified;
+      Job.Mode = Item.Mode;
+    } else if (!PrepareJob(Item.SourcePath, Item.EntryName, Job, Reason)) {
       Result.Skipped.append({Item.SourcePath, Item.EntryName, Reason});
       continue;
     }

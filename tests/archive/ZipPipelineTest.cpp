@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -512,4 +513,51 @@ TEST(ZipPipeline, ExceptionsInsideLibzipCallbacksLeakNothing) {
     EXPECT_TRUE(E.Message().contains(QStringLiteral("Input/output error"))) << E.Message().toStdString();
   }
   EXPECT_EQ(ReadTestFile(Zip), Before);
+}
+
+// Many small files cost their opening and reading more than their bytes: a zip of them is read
+// on several threads, however few bytes they hold.
+TEST(ZipPipeline, ManySmallFilesAreReadOnSeveralThreads) {
+  QTemporaryDir Dir;
+  const QString Folder = Dir.path() + QStringLiteral("/f");
+  for (int I = 0; I < 1024; ++I) {
+    WriteTestFile(Folder + QStringLiteral("/s%1.txt").arg(I, 4, 10, QLatin1Char('0')), MixedContent(100, static_cast<unsigned>(I)));
+  }
+  TLimitedThreads Threads;
+  Threads.Allowed = 64;
+  TZipWriteOptions Options;
+  Options.StartThread = Threads.Factory();
+  const QString Zip = Dir.path() + QStringLiteral("/f.zip");
+  const TZipWriteResult Result = WriteZipFile(Zip, ListFolderItems(Folder), Options);
+  EXPECT_EQ(Result.StoredEntries.size(), 1024);
+  EXPECT_GE(Threads.Started.load(), std::min(4, QThread::idealThreadCount()));
+  if (HaveUnzip()) {
+    EXPECT_EQ(UnzipTestFailure(Zip), QString());
+    EXPECT_EQ(UnzipContent(Zip, QStringLiteral("s0513.txt")), MixedContent(100, 513));
+  }
+}
+
+// An item the caller has already looked at is not looked at again: its entry takes the size,
+// time and mode given; a file that changed since is noticed when it is read, and left out.
+TEST(ZipPipeline, WhatTheCallerSawIsNotLookedAtAgain) {
+  QTemporaryDir Dir;
+  const QString Kept = Dir.path() + QStringLiteral("/kept.txt");
+  const QString Grown = Dir.path() + QStringLiteral("/grown.txt");
+  WriteTestFile(Kept, MixedContent(3000, 1));
+  WriteTestFile(Grown, MixedContent(3000, 2));
+  const std::time_t Seen = QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC).toSecsSinceEpoch();
+  QList<TZipFileItem> Items{{Kept, QStringLiteral("kept.txt"), true, 3000, Seen, 0640},
+                            {Grown, QStringLiteral("grown.txt"), true, 3000, Seen, 0640}};
+  WriteTestFile(Grown, MixedContent(3500, 2));  // after it was looked at
+  const QString Zip = Dir.path() + QStringLiteral("/k.zip");
+  const TZipWriteResult Result = WriteZipFile(Zip, Items, TZipWriteOptions());
+  EXPECT_EQ(Result.StoredEntries, QStringList{QStringLiteral("kept.txt")});
+  ASSERT_EQ(Result.Skipped.size(), 1);
+  EXPECT_TRUE(Result.Skipped[0].Reason.startsWith(QStringLiteral("The file changed while it was read")));
+  const QList<TZipEntryInfo> Entries = ReadZipEntries(Zip);
+  ASSERT_EQ(Entries.size(), 1);
+  EXPECT_EQ(Entries[0].Modified.toSecsSinceEpoch(), Seen);  // the time given, not the file's
+  if (HaveUnzip()) {
+    EXPECT_EQ(UnzipTestFailure(Zip), QString());
+  }
 }
