@@ -8,6 +8,9 @@
 #   BUILD_DIR=build-x BENCH_DIR=/somewhere bash bench/create_benchmark.sh 300
 #   SHAPE=small bash bench/create_benchmark.sh 26    (20 000 small files of 25.6 MiB in all)
 #   SHAPE=huge bash bench/create_benchmark.sh 1024   (one file of 1 GiB)
+#   SHAPE=million bash bench/create_benchmark.sh 64  (1 000 000 files of 64 bytes; opt-in: it
+#       takes a few minutes and about 4 GB of disk for the file system's blocks; ROUNDS=1 is
+#       enough; the scratch folder goes at the end unless BENCH_KEEP is set)
 #
 # SHAPE is mixed (the default), small or huge (see make_layout.py); ROUNDS (default 3) runs
 # both commands that often, alternating, and the table gives the minimum and the median.
@@ -38,10 +41,18 @@ done
 
 WORK=${BENCH_DIR:-$(mktemp -d /tmp/ravelstow-bench.XXXXXX)}
 mkdir -p "$WORK"
-trap '[ -z "${BENCH_KEEP:-}" ] && rm -rf "$WORK/base" "$WORK/ours" "$WORK/all.bytes"' EXIT
+if [ "$SHAPE" = million ]; then  # the million files go too
+  trap '[ -z "${BENCH_KEEP:-}" ] && rm -rf "$WORK/base" "$WORK/ours" "$WORK/all.bytes" "$WORK/sources" "$WORK/layout.asxml"' EXIT
+else
+  trap '[ -z "${BENCH_KEEP:-}" ] && rm -rf "$WORK/base" "$WORK/ours" "$WORK/all.bytes"' EXIT
+fi
 if [ ! -f "$WORK/layout.asxml" ]; then
   echo "Generating about $SIZE_MB MB in $WORK ..." >&2
-  python3 bench/make_layout.py "$WORK" --size-mb "$SIZE_MB" --shape "$SHAPE"
+  if [ "$SHAPE" = million ]; then
+    python3 bench/make_layout.py "$WORK" --size-mb "$SIZE_MB" --shape small --small-files 1000000
+  else
+    python3 bench/make_layout.py "$WORK" --size-mb "$SIZE_MB" --shape "$SHAPE"
+  fi
 fi
 SRC="$WORK/sources"
 FILES=$(find "$SRC" -type f | wc -l)

@@ -13,6 +13,9 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
+#include <optional>
 
 #include <utility>
 #include <vector>
@@ -155,9 +158,13 @@ qsizetype FirstInvalidUtf8(const QByteArray& AText) {
 }
 
 // The text of an element: its character data, without the line break and indentation that
-// separate it from its child elements.
+// separate it from its child elements. The document is parsed with its elements' first
+// character data as their values (a node less per element), the rest as child nodes.
 QString ElementText(const pugi::xml_node& AElement) {
   QString Text;
+  if (*AElement.value() != 0) {
+    Text = XmlText(AElement.value());
+  }
   for (const pugi::xml_node& Child : AElement.children()) {
     if (Child.type() == pugi::node_pcdata || Child.type() == pugi::node_cdata) {
       Text += XmlText(Child.value());
@@ -231,8 +238,10 @@ bool IsTopLevelNodeElement(const char* AName) {
 
 class TStructureReader {
  public:
-  TStructureReader(TArchiveLayout& ALayout, QString AFileName, QByteArray ABytes, QString ABaseFolder)
-      : FLayout(ALayout), FFileName(std::move(AFileName)), FBytes(std::move(ABytes)), FBase(std::move(ABaseFolder)) {}
+  TStructureReader(TArchiveLayout& ALayout, QString AFileName, const TXmlLineIndex& ALines,
+                   TXmlParseBuffer& ABuffer, QString ABaseFolder)
+      : FLayout(ALayout), FFileName(std::move(AFileName)), FLines(ALines), FBuffer(ABuffer),
+        FBase(std::move(ABaseFolder)) {}
 
   // Every node element that the reading would meet, checked before the layout is touched.
   void Check(const pugi::xml_node& ARoot) const {
@@ -244,8 +253,11 @@ class TStructureReader {
     }
   }
 
-  void Read(const pugi::xml_node& ARoot) {
-    for (const pugi::xml_node& Child : ARoot.children()) {
+  // Reads the checked document into the layout. The node elements are taken out of the
+  // document as they are read, so that its memory goes while the layout's grows.
+  void Read(pugi::xml_node ARoot) {
+    for (pugi::xml_node Child = ARoot.first_child(), Next; Child; Child = Next) {
+      Next = Child.next_sibling();
       if (Child.type() != pugi::node_element) {
         continue;
       }
@@ -260,6 +272,7 @@ class TStructureReader {
         FLayout.SetArchiveLists(Lists);
       } else if (IsTopLevelNodeElement(Child.name())) {
         ReadNode(Child, nullptr);
+        ARoot.remove_child(Child);
       } else if (Name == QLatin1String("Archive_Directory")) {
         FLayout.SetArchiveDirectory(ExpandStoredPath(FBase, ElementText(Child)));
       } else if (Name == QLatin1String("Append_Descriptions")) {
@@ -272,9 +285,8 @@ class TStructureReader {
 
  private:
   QString Where(const pugi::xml_node& AElement) const {
-    const qsizetype Offset = std::clamp<qsizetype>(static_cast<qsizetype>(AElement.offset_debug()), 0,
-                                                   FBytes.size());
-    return QStringLiteral("%1: line %2").arg(ShownPath(FFileName)).arg(FBytes.left(Offset).count('\n') + 1);
+    const qsizetype Offset = std::max<qsizetype>(static_cast<qsizetype>(AElement.offset_debug()), 0);
+    return QStringLiteral("%1: line %2").arg(ShownPath(FFileName)).arg(FLines.LineOf(Offset));
   }
 
   // Refuses elements nested deeper than MaxStructureDepth below the top-level nodes, before
@@ -375,9 +387,12 @@ class TStructureReader {
     return nullptr;
   }
 
-  void ReadNode(const pugi::xml_node& AElement, TArchiveObject* AParent) {
+  void ReadNode(pugi::xml_node AElement, TArchiveObject* AParent) {
     TNodeType Kind = ntCategory;
     TFileSource Source = fsUnknown;
+    // What lies before this element in the text was read (its parents' names, attributes
+    // and texts are read before their children): that part of the text goes.
+    FBuffer.ReleaseBefore(static_cast<qsizetype>(AElement.offset_debug()) - 1);
     KindFromElementName(AElement.name(), Kind);  // checked before reading began
     SourceFromAttribute(AElement, Source);
     const QString Text = ElementText(AElement);
@@ -402,15 +417,36 @@ class TStructureReader {
     Node->SetArchiveList(ExpandStoredPath(FBase, XmlText(AElement.attribute("ArchiveList").value())));
     Node->SetModelName(XmlText(AElement.attribute("Model_Name").value()));
     if (const pugi::xml_attribute Description = AElement.attribute("Description")) {
-      Node->SetDescription(XmlText(Description.value()));
+      Node->SetDescription(SharedDescription(Description.value()));
     }
     const pugi::xml_attribute Directory = AElement.attribute("ModelDirectory");
     Node->SetModelDirectory(Directory ? ModelDirectory(Directory.value()) : QString());
-    for (const pugi::xml_node& Child : AElement.children()) {
+    for (pugi::xml_node Child = AElement.first_child(), Next; Child; Child = Next) {
+      Next = Child.next_sibling();
       if (Child.type() == pugi::node_element) {
         ReadNode(Child, Node);
+        AElement.remove_child(Child);
       }
     }
+    // Its children are read: their index goes (FindChild makes it again should a later
+    // element of the same name add to the node).
+    FChildIndex.remove(Node);
+  }
+
+  // The description as a text that the nodes with the same description share: the files of
+  // one rule have one. Only so many different ones are kept, so that a layout whose every
+  // file has its own description costs no more than before.
+  QString SharedDescription(const char* AStored) {
+    const QByteArray Stored = QByteArray::fromRawData(AStored, static_cast<qsizetype>(std::strlen(AStored)));
+    const auto Found = FDescriptions.constFind(Stored);
+    if (Found != FDescriptions.constEnd()) {
+      return *Found;
+    }
+    QString Description = XmlText(AStored);
+    if (FDescriptions.size() < MaxSharedDescriptions) {
+      FDescriptions.insert(QByteArray(AStored), Description);  // its own copy of the key
+    }
+    return Description;
   }
 
   // The expanded model directory; the files of a model share their model's, so the text
@@ -424,10 +460,14 @@ class TStructureReader {
     return FLastDirectory;
   }
 
+  static constexpr qsizetype MaxSharedDescriptions = 4096;
+
   TArchiveLayout& FLayout;
   QString FFileName;
-  QByteArray FBytes;
+  const TXmlLineIndex& FLines;
+  TXmlParseBuffer& FBuffer;
   QString FBase;
+  QHash<QByteArray, QString> FDescriptions;
   bool FHaveDirectory = false;
   QByteArray FLastStoredDirectory;
   QString FLastDirectory;
@@ -516,6 +556,64 @@ void WriteArchiveStructure(const TArchiveLayout& ALayout, const QString& AFileNa
   }
 }
 
+namespace {
+
+// The whole file, read into a buffer of its size (a growing buffer would take up to twice).
+QByteArray ReadWholeFile(QFile& AFile) {
+  QByteArray Bytes;
+  const qint64 Size = AFile.size();
+  if (Size > 0 && Size < std::numeric_limits<qsizetype>::max() / 2) {
+    Bytes = QByteArray(static_cast<qsizetype>(Size), Qt::Uninitialized);
+    const qint64 Read = AFile.read(Bytes.data(), Size);
+    Bytes.truncate(static_cast<qsizetype>(std::max<qint64>(Read, 0)));
+  }
+  Bytes.append(AFile.readAll());  // what grew since, or all of a file of no known size
+  return Bytes;
+}
+
+// Reads the text into the layout inside a reset begun in AReset once the text has passed
+// every check; the text and its document are gone when the caller ends the reset, so that
+// the views build their rows without them.
+void ReadStructureTextInto(TArchiveLayout& ALayout, QByteArray ABytes, const QString& AName, const QString& ABaseFolder,
+                           std::optional<TLayoutReset>& AReset) {
+  // The text is parsed in place and the file's bytes go once it is made; the part of it
+  // that has been read goes while the rest is read.
+  QByteArray Utf8 = XmlUtf8Text(std::move(ABytes));
+  const TXmlLineIndex Lines(Utf8);
+  // Names and paths read with a replacement character would name other files: refused
+  // (after a parse error, which is told first).
+  const qsizetype Invalid = FirstInvalidUtf8(Utf8);
+  const unsigned char InvalidByte = Invalid >= 0 ? static_cast<unsigned char>(Utf8[Invalid]) : 0;
+  TXmlParseBuffer Buffer(Utf8);
+  Utf8 = QByteArray();
+  pugi::xml_document Document;
+  QString Error;
+  if (!ParseXmlTextInPlace(Document, Buffer, Lines, AName, Error, pugi::parse_default | pugi::parse_embed_pcdata)) {
+    throw EArchiveLayoutError(Error);
+  }
+  if (Invalid >= 0) {
+    throw EArchiveLayoutError(QStringLiteral("%1: line %2: the file is not valid UTF-8 (the byte 0x%3)")
+                                  .arg(ShownPath(AName))
+                                  .arg(Lines.LineOf(Invalid))
+                                  .arg(InvalidByte, 2, 16, QLatin1Char('0')));
+  }
+  const pugi::xml_node Root = Document.document_element();
+  TStructureReader Reader(ALayout, AName, Lines, Buffer, ABaseFolder);
+  Reader.Check(Root);
+
+  AReset.emplace(ALayout);
+  ALayout.Clear();
+  ALayout.CreateBaseNodes();
+  Reader.Read(Root);
+}
+
+void ReadStructureText(TArchiveLayout& ALayout, QByteArray ABytes, const QString& AName, const QString& ABaseFolder) {
+  std::optional<TLayoutReset> Reset;
+  ReadStructureTextInto(ALayout, std::move(ABytes), AName, ABaseFolder, Reset);
+}
+
+}  // namespace
+
 void ReadArchiveStructure(TArchiveLayout& ALayout, const QString& AFileName) {
   const QString FileName = QFileInfo(AFileName).absoluteFilePath();
   QFile File(FileName);
@@ -523,31 +621,12 @@ void ReadArchiveStructure(TArchiveLayout& ALayout, const QString& AFileName) {
     throw EArchiveLayoutError(
         QStringLiteral("Cannot read %1: %2").arg(ShownPath(FileName), File.errorString()));
   }
-  ReadArchiveStructure(ALayout, File.readAll(), FileName, QFileInfo(FileName).absolutePath());
+  QByteArray Bytes = ReadWholeFile(File);
+  File.close();
+  ReadStructureText(ALayout, std::move(Bytes), FileName, QFileInfo(FileName).absolutePath());
 }
 
 void ReadArchiveStructure(TArchiveLayout& ALayout, const QByteArray& ABytes, const QString& AName,
                           const QString& ABaseFolder) {
-  pugi::xml_document Document;
-  QString Error;
-  QByteArray Parsed;
-  if (!ParseXmlBytes(Document, ABytes, AName, Error, pugi::parse_default, &Parsed)) {
-    throw EArchiveLayoutError(Error);
-  }
-  // Names and paths read with a replacement character would name other files: refused.
-  const qsizetype Invalid = FirstInvalidUtf8(Parsed);
-  if (Invalid >= 0) {
-    throw EArchiveLayoutError(QStringLiteral("%1: line %2: the file is not valid UTF-8 (the byte 0x%3)")
-                                  .arg(ShownPath(AName))
-                                  .arg(Parsed.left(Invalid).count('\n') + 1)
-                                  .arg(static_cast<unsigned char>(Parsed[Invalid]), 2, 16, QLatin1Char('0')));
-  }
-  const pugi::xml_node Root = Document.document_element();
-  TStructureReader Reader(ALayout, AName, Parsed, ABaseFolder);
-  Reader.Check(Root);
-
-  TLayoutReset Reset(ALayout);
-  ALayout.Clear();
-  ALayout.CreateBaseNodes();
-  Reader.Read(Root);
+  ReadStructureText(ALayout, ABytes, AName, ABaseFolder);
 }

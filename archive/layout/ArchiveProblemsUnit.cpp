@@ -50,11 +50,19 @@ QSet<const TArchiveObject*> DuplicateChildren(const TArchiveObject* AParent) {
   if (AParent->ChildCount() < 2) {
     return Result;
   }
+  // A node's name is its text after the last "/", unless a "\\" there is a separator too.
+  const auto NameOf = [](const TArchiveObject* ANode) {
+    const QString& Name = ANode->NamePart();
+    return Name.contains(QLatin1Char('\\')) ? FileNamePart(ANode->Text()) : Name;
+  };
   QHash<QString, int> Count;
+  Count.reserve(AParent->ChildCount());
+  std::vector<QString> Folded(static_cast<size_t>(AParent->ChildCount()));
   for (int I = 0; I < AParent->ChildCount(); ++I) {
     const TArchiveObject* Child = AParent->Child(I);
     if (Child->FileSource() != fsArchiveListDeleted) {
-      ++Count[FileNamePart(Child->Text()).toCaseFolded()];
+      Folded[static_cast<size_t>(I)] = NameOf(Child).toCaseFolded();
+      ++Count[Folded[static_cast<size_t>(I)]];
     }
   }
   const QString Suffix = QStringLiteral(".archive");
@@ -63,9 +71,9 @@ QSet<const TArchiveObject*> DuplicateChildren(const TArchiveObject* AParent) {
     if (Child->StoredNodeType() != ntFile || Child->FileSource() == fsArchiveListDeleted) {
       continue;
     }
-    const QString Name = FileNamePart(Child->Text());
+    const QString Name = NameOf(Child);
     const QString Twin = Name.endsWith(Suffix) ? Name.chopped(Suffix.size()) : Name + Suffix;
-    if (Count.value(Name.toCaseFolded()) > 1 || Count.value(Twin.toCaseFolded()) > 0) {
+    if (Count.value(Folded[static_cast<size_t>(I)]) > 1 || Count.value(Twin.toCaseFolded()) > 0) {
       Result.insert(Child);
     }
   }
@@ -188,13 +196,13 @@ TNodeProblems TNodeProblemCache::Problems(const TArchiveObject* ANode) const {
 }
 
 void TNodeProblemCache::ReadExistence(const TArchiveObject* ANode, TEntry& AEntry) {
-  if (ANode->StoredNodeType() == ntFile && (!AEntry.Checked || AEntry.Text != ANode->Text())) {
+  if (ANode->StoredNodeType() == ntFile && (!AEntry.Checked || AEntry.TextSerial != ANode->TextSerial())) {
     // Looked for already by BuildLookingUp, whose walk Build follows node by node.
     AEntry.Exists = FLookedUp && FNextLookedUp < FLookedUp->size() ? (*FLookedUp)[FNextLookedUp++] != 0
                                                                     : FFileExists(ANode->Text());
     AEntry.Checked = true;
   }
-  AEntry.Text = ANode->Text();
+  AEntry.TextSerial = ANode->TextSerial();
 }
 
 TNodeProblemCache::TCounts TNodeProblemCache::BuildLookingUp(const TArchiveObject* ANode) {
@@ -263,7 +271,7 @@ TNodeProblemCache::TCounts TNodeProblemCache::Build(const TArchiveObject* ANode,
     if (const auto Old = AOld->constFind(ANode); Old != AOld->cend() && Old->Checked) {
       Entry.Checked = true;
       Entry.Exists = Old->Exists;
-      Entry.Text = Old->Text;
+      Entry.TextSerial = Old->TextSerial;
     }
   }
   ReadExistence(ANode, Entry);
@@ -292,7 +300,17 @@ void TNodeProblemCache::Rebuild(bool AKeepExistence) {
   const QHash<const TArchiveObject*, TEntry> Old = std::move(FEntries);
   FEntries.clear();
   FDirtyParents.clear();
-  FEntries.reserve(Old.size());
+  // One entry per node: room for all at once, so that the table is not grown (and held
+  // twice for a moment) on the way.
+  qsizetype Nodes = 0;
+  const std::function<void(const TArchiveObject*)> Count = [&](const TArchiveObject* ANode) {
+    ++Nodes;
+    for (int I = 0; I < ANode->ChildCount(); ++I) {
+      Count(ANode->Child(I));
+    }
+  };
+  Count(FLayout.Root());
+  FEntries.reserve(std::max(Old.size(), Nodes));
   if (AKeepExistence) {
     Build(FLayout.Root(), &Old);
   } else {
@@ -431,7 +449,7 @@ void TNodeProblemCache::NodeChanged(TArchiveObject* ANode) {
   if (!Entry) {
     return;
   }
-  const bool SiblingKeyChanged = Entry->Text != ANode->Text() || Entry->Kind != ANode->StoredNodeType() ||
+  const bool SiblingKeyChanged = Entry->TextSerial != ANode->TextSerial() || Entry->Kind != ANode->StoredNodeType() ||
                                  Entry->Deleted != (ANode->FileSource() == fsArchiveListDeleted);
   ReadExistence(ANode, *Entry);
   Entry->Kind = ANode->StoredNodeType();

@@ -93,14 +93,25 @@ class TNodeProblemCache final : public IArchiveLayoutObserver {
     }
     TCounts operator-() const { return {-Empty, -Missing, -Duplicate}; }
   };
+  // What one node counts (each 0 or 1), kept small: the cache has an entry per node.
+  struct TOwnCounts {
+    std::int8_t Empty = 0;
+    std::int8_t Missing = 0;
+    std::int8_t Duplicate = 0;
+    TOwnCounts() = default;
+    TOwnCounts(const TCounts& A)  // NOLINT: a node's own counts are a TCounts
+        : Empty(static_cast<std::int8_t>(A.Empty)), Missing(static_cast<std::int8_t>(A.Missing)),
+          Duplicate(static_cast<std::int8_t>(A.Duplicate)) {}
+    operator TCounts() const { return {Empty, Missing, Duplicate}; }  // NOLINT
+  };
   struct TEntry {
-    QString Text;            // the text when last seen; existence is for this path
+    std::uint32_t TextSerial = 0;  // the node's text when last seen; existence is for it
     TNodeType Kind = ntCategory;
     bool Deleted = false;
     bool Checked = false;    // existence read for Text
     bool Exists = true;
     bool Duplicate = false;  // among its siblings
-    TCounts Own;             // what the node itself counts
+    TOwnCounts Own;          // what the node itself counts
     TCounts Below;           // what its subtree (without itself) counts
   };
 

@@ -189,6 +189,21 @@ TEST(ArchiveStructureFile, ReadingRules) {
   EXPECT_FALSE(Project.AppendMetadataDescriptions());
 }
 
+// An element's text in pieces (beside a comment, character data in CDATA) reads whole.
+TEST(ArchiveStructureFile, AnElementsTextInPiecesReadsWhole) {
+  QTemporaryDir Dir;
+  const QString FileName = Dir.filePath(QStringLiteral("p.asxml"));
+  WriteTestFile(FileName, Structure("  <Category File_Source=\"Manual\">model\r\n"
+                                    "    <Model File_Source=\"Manual\">m<!-- x -->one\r\n"
+                                    "      <Folder File_Source=\"Manual\"><![CDATA[a]]>b<!-- y -->c</Folder>\r\n"
+                                    "    </Model>\r\n"
+                                    "  </Category>\r\n"));
+  TArchiveProject Project;
+  Project.Open(FileName);
+  EXPECT_EQ(DumpCategory(Project.Layout(), QStringLiteral("model"), Dir.path()),
+            (QStringList{QStringLiteral("mone\tntModel\tfsManual"), QStringLiteral("  abc\tntFolder\tfsManual")}));
+}
+
 // A layout saved with a skeleton node moved below another node (bin in model, which an older
 // version allowed) reads with the node back at the top, holding its files: no second "bin".
 TEST(ArchiveStructureFile, ASkeletonNodeStoredBelowAnotherGoesBackToItsPlace) {
@@ -231,6 +246,12 @@ TEST(ArchiveStructureFile, BadFilesLeaveTheProjectAsItWas) {
       {"<Archive_Structure><Category>model</Archive_Structure>", QStringLiteral("p.asxml: line 1: ")},
       {Structure("  <Category>model<Model>m<Folder>a&#10;b</Folder></Model></Category>\r\n"),
        QStringLiteral("control character")},
+      // Lines are counted in the text as it was, not as the parser left it (it turns the line
+      // breaks of attribute values into blanks).
+      {Structure("  <Category Description=\"one\r\ntwo\r\nthree\">model\r\n    <Modle>x</Modle></Category>\r\n"),
+       QStringLiteral("p.asxml: line 6: the element \"Modle\" is not a node element")},
+      {"<Archive_Structure>\r\n<Category Description=\"a\r\nb\">model</Archive_Structure>",
+       QStringLiteral("p.asxml: line 3: ")},
       // The line of a file in another encoding is counted in its own text.
       {QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom)(
            QString::fromUtf8(Structure("  <Category>model<Modle>\xC3\xA9</Modle></Category>\r\n"))),
