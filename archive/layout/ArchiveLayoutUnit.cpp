@@ -155,7 +155,7 @@ void TArchiveLayout::StateChanging(TLayoutState AState) {
 TArchiveObject* TArchiveLayout::AddNode(TArchiveObject* AParent, const QString& AText,
                                         TNodeType AKind, TFileSource ASource) {
   auto Node = std::make_unique<TArchiveObject>(static_cast<IArchiveNodeOwner*>(this));
-  Node->FText = AText;
+  Node->StoreText(AText);
   Node->FNodeType = AKind;
   Node->FFileSource = ASource;
   return InsertNode(AParent, std::move(Node));
@@ -180,10 +180,10 @@ bool TArchiveLayout::MoveNode(TArchiveObject* ANode, TArchiveObject* ANewParent,
   if (FResetDepth == 0) {
     for (IArchiveLayoutObserver* O : FObservers) O->NodesAboutToBeMoved(Source, From, From, Destination, DestinationRow);
   }
-  std::unique_ptr<TArchiveObject> Moving = std::move(Source->FChildren[static_cast<size_t>(From)]);
-  Source->FChildren.erase(Source->FChildren.begin() + From);
+  std::unique_ptr<TArchiveObject> Moving = std::move(Source->Children()[static_cast<size_t>(From)]);
+  Source->Children().erase(Source->Children().begin() + From);
   Moving->FParent = Destination;
-  Destination->FChildren.insert(Destination->FChildren.begin() + AIndex, std::move(Moving));
+  Destination->Children().insert(Destination->Children().begin() + AIndex, std::move(Moving));
   Source->Renumber(Source == Destination ? std::min(From, AIndex) : From);
   if (Destination != Source) {
     Destination->Renumber(AIndex);

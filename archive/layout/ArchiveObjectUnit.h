@@ -1,12 +1,20 @@
 // One node of the archive layout. A node owns its children and knows its parent; its text
 // (what its row shows) is a field of the node. Top-level nodes are the children of the
 // layout's invisible root.
+//
+// A layout may hold a million files, so a node keeps its texts compactly: a file's path as
+// its folder, shared by the files of that folder, and its name; the model name, model
+// directory and archive list in one block shared by the nodes that have the same three
+// (the files of one model); the children's list only when there are children.
 #pragma once
 
 #include "layout/ArchiveNodeInterface.h"
 
+#include <QExplicitlySharedDataPointer>
+#include <QSharedData>
 #include <QVariant>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -67,8 +75,15 @@ class TArchiveObject final : public IArchiveNodeInterface {
   TArchiveObject& operator=(const TArchiveObject&) = delete;
 
   // The row's text: the full path of a file, the bare name of any other node.
-  const QString& Text() const { return FText; }
+  QString Text() const { return FFolder ? JoinedText() : FName; }
   void SetText(const QString& AText);  // tells the observers; does not mark the project changed
+  // Whether the text is AText, without making the text.
+  bool TextIs(QStringView AText) const;
+  // The text after its last "/" (all of it when it has none): a file's name.
+  const QString& NamePart() const { return FName; }
+  // Counts the changes of the text, so that a cache can tell whether the text it saw is
+  // still the node's without keeping a copy of it.
+  std::uint32_t TextSerial() const { return FTextSerial; }
 
   // Properties. Every setter marks the project changed (even with an unchanged value),
   // except SetArchiveList, and except with cmKeepMark. Each change of a node in the tree goes
@@ -78,14 +93,14 @@ class TArchiveObject final : public IArchiveNodeInterface {
   void SetNodeType(TNodeType AValue);
   TFileSource FileSource() const { return FFileSource; }
   void SetFileSource(TFileSource AValue, TChangeMark AMark = cmMarkChanged);
-  const QString& ModelName() const { return FOriginalModelName; }
+  const QString& ModelName() const { return FModel ? FModel->ModelName : EmptyText(); }
   void SetModelName(const QString& AValue, TChangeMark AMark = cmMarkChanged);
   // With a trailing "/" for models and folders.
-  const QString& ModelDirectory() const { return FModelDirectory; }
+  const QString& ModelDirectory() const { return FModel ? FModel->ModelDirectory : EmptyText(); }
   void SetModelDirectory(const QString& AValue, TChangeMark AMark = cmMarkChanged);
   const QString& Description() const { return FDescription; }
   void SetDescription(const QString& AValue, TChangeMark AMark = cmMarkChanged);  // also the row's tooltip
-  const QString& ArchiveList() const { return FArchiveList; }
+  const QString& ArchiveList() const { return FModel ? FModel->ArchiveList : EmptyText(); }
   void SetArchiveList(const QString& AValue);
 
   // Tree structure. A top-level node's parent is the layout's root; only the root (and a
@@ -94,8 +109,8 @@ class TArchiveObject final : public IArchiveNodeInterface {
   bool IsRoot() const { return FIsRoot; }
   bool IsTopLevel() const { return FParent && FParent->FIsRoot; }
   int Row() const { return FParent ? FRow : -1; }  // the index among the parent's children
-  int ChildCount() const { return static_cast<int>(FChildren.size()); }
-  TArchiveObject* Child(int AIndex) const { return FChildren[static_cast<size_t>(AIndex)].get(); }
+  int ChildCount() const { return FChildren ? static_cast<int>(FChildren->size()) : 0; }
+  TArchiveObject* Child(int AIndex) const { return (*FChildren)[static_cast<size_t>(AIndex)].get(); }
   int IndexOfChild(const TArchiveObject* AChild) const {  // -1 when not a child
     return AChild && AChild->FParent == this ? AChild->FRow : -1;
   }
@@ -149,16 +164,38 @@ class TArchiveObject final : public IArchiveNodeInterface {
   std::vector<TArchiveObject*> ChildOrder() const;
   void ApplyChildOrder(const std::vector<TArchiveObject*>& AOrder);
 
+  using TChildList = std::vector<std::unique_ptr<TArchiveObject>>;
+  // The list of children, made when the first comes.
+  TChildList& Children();
+  // The text stored without telling anyone; the serial moves when it changes.
+  void StoreText(const QString& AText);
+  // The fields below the text that the files of one model share.
+  struct TModelFields : QSharedData {
+    QString ModelName;
+    QString ModelDirectory;
+    QString ArchiveList;
+  };
+  // Sets one of them, sharing the block with the node last set so when all three agree.
+  void StoreModelField(QString TModelFields::*AField, const QString& AValue);
+  // A file's folder (with its trailing "/"), one for all the files there.
+  struct TFolder : QSharedData {
+    QString Path;
+  };
+  static const QString& EmptyText();
+  // A file's full path, made to its size (it is often kept, as the builder's jobs keep it).
+  QString JoinedText() const;
+
   IArchiveNodeOwner* FOwner;
   TArchiveObject* FParent = nullptr;
+  std::unique_ptr<TChildList> FChildren;
   int FRow = -1;  // kept by every change of the parent's children, so that Row() is quick
+  std::uint32_t FTextSerial = 0;
   bool FIsRoot = false;
-  QString FText;
   TNodeType FNodeType = ntCategory;  // never ntSkip
   TFileSource FFileSource = fsUnknown;
-  QString FOriginalModelName;
-  QString FModelDirectory;
+  // The text: FFolder's path (when there is one) and FName.
+  QString FName;
+  QExplicitlySharedDataPointer<TFolder> FFolder;
   QString FDescription;
-  QString FArchiveList;
-  std::vector<std::unique_ptr<TArchiveObject>> FChildren;
+  QExplicitlySharedDataPointer<TModelFields> FModel;  // none when all three are empty
 };
