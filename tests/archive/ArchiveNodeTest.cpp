@@ -110,3 +110,63 @@ TEST(ArchiveNode, SkeletonHasTenBaseNodesInOrderAndRebuildsCleanly) {
   EXPECT_EQ(Layout.WebReleaseNode()->Description(),
             QStringLiteral("FGDC metadata and thumbnail image of maximum model domain"));
 }
+
+// A node keeps a path as its folder and its name: every text reads back as it was set, is
+// found by its whole text only, and its serial moves only when the text changes.
+TEST(ArchiveNode, TextsReadBackWholeAndTheSerialFollowsChanges) {
+  TArchiveLayout Layout;
+  TArchiveObject* Category = Layout.CreateCategoryNode(QStringLiteral("ancillary"));
+  const QString Texts[] = {QStringLiteral("/data/run/a.nam"), QStringLiteral("/data/run/b.nam"),
+                           QStringLiteral("/data/other/a.nam"), QStringLiteral("a.nam"), QStringLiteral("/"),
+                           QStringLiteral("/data/run/"), QStringLiteral("C:/Models/x.dis"), QString()};
+  for (const QString& Text : Texts) {
+    Layout.AddNode(Category, Text, ntFile, fsManual);
+  }
+  for (int I = 0; I < Category->ChildCount(); ++I) {
+    EXPECT_EQ(Category->Child(I)->Text(), Texts[I]);
+    EXPECT_EQ(Category->Child(I)->Text().isNull(), Texts[I].isNull());
+    EXPECT_TRUE(Category->Child(I)->TextIs(Texts[I]));
+  }
+  // Same folder or same name is not the same text.
+  EXPECT_EQ(Category->GetChildByName(QStringLiteral("/data/run/a.nam")), Category->Child(0));
+  EXPECT_EQ(Category->GetChildByName(QStringLiteral("/data/other/a.nam")), Category->Child(2));
+  EXPECT_EQ(Category->GetChildByName(QStringLiteral("a.nam")), Category->Child(3));
+  EXPECT_EQ(Category->GetChildByName(QStringLiteral("/data/run/a.na")), nullptr);
+  EXPECT_EQ(Category->GetChildByName(QStringLiteral("/data/runa.nam")), nullptr);
+  EXPECT_FALSE(Category->Child(0)->TextIs(QStringLiteral("/data/run/b.nam")));
+
+  TArchiveObject* File = Category->Child(0);
+  const std::uint32_t Serial = File->TextSerial();
+  File->SetText(QStringLiteral("/data/run/a.nam"));
+  EXPECT_EQ(File->TextSerial(), Serial);
+  File->SetText(QStringLiteral("/data/moved/a.nam"));
+  EXPECT_NE(File->TextSerial(), Serial);
+  EXPECT_EQ(File->Text(), QStringLiteral("/data/moved/a.nam"));
+  EXPECT_EQ(Category->Child(1)->Text(), QStringLiteral("/data/run/b.nam"));  // its folder is its own
+}
+
+// The model name, directory and archive list read back per node, also when nodes share them.
+TEST(ArchiveNode, ModelFieldsAreEachNodesOwn) {
+  TArchiveLayout Layout;
+  TArchiveObject* Category = Layout.CreateCategoryNode(QStringLiteral("model"));
+  TArchiveObject* A = Layout.AddNode(Category, QStringLiteral("/m/a.dis"), ntFile, fsArchiveList);
+  TArchiveObject* B = Layout.AddNode(Category, QStringLiteral("/m/b.dis"), ntFile, fsArchiveList);
+  for (TArchiveObject* Node : {A, B}) {
+    Node->SetModelName(QStringLiteral("M"), cmKeepMark);
+    Node->SetModelDirectory(QStringLiteral("/m/"), cmKeepMark);
+    Node->SetArchiveList(QStringLiteral("/m/list.axml"));
+  }
+  B->SetModelDirectory(QStringLiteral("/n/"));
+  EXPECT_EQ(A->ModelDirectory(), QStringLiteral("/m/"));
+  EXPECT_EQ(B->ModelDirectory(), QStringLiteral("/n/"));
+  EXPECT_EQ(B->ModelName(), QStringLiteral("M"));
+  EXPECT_EQ(B->ArchiveList(), QStringLiteral("/m/list.axml"));
+  A->SetArchiveList(QString());
+  EXPECT_TRUE(A->ArchiveList().isEmpty());
+  EXPECT_EQ(B->ArchiveList(), QStringLiteral("/m/list.axml"));
+  A->SetModelName(QString(), cmKeepMark);
+  A->SetModelDirectory(QString(), cmKeepMark);
+  EXPECT_TRUE(A->ModelName().isNull());
+  EXPECT_TRUE(A->ModelDirectory().isNull());
+  EXPECT_EQ(A->GetModelDirectory(), QString());
+}
