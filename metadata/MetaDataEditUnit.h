@@ -17,12 +17,11 @@
 #include <vector>
 
 // A value as an element held it: a copy of the element with the value alone
-// (CopyValueFrom), and the texts of its node (or of a box's four sides) at that time, which a
-// value kept as the file's text is written back as.
+// (CopyValueFrom), and the texts of its node (or of a box's four sides) at that time, empty
+// without a node, which a value kept as the file's text is written back as.
 struct TMetaDataValueState {
   std::unique_ptr<TCustomMetaDataItem> Value;
   QString NodeTexts[4];
-  bool HadNode = false;
   // The record's saves before the state was taken (a save writes into the nodes).
   int Saves = 0;
 };

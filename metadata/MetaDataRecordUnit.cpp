@@ -540,7 +540,6 @@ TMetaDataValueState TMetaDataRecord::ValueState(const TCustomMetaDataItem& AItem
   State.Value->CopyValueFrom(AItem);
   State.Saves = FSaves;
   const pugi::xml_node Node = AItem.XmlNode();
-  State.HadNode = static_cast<bool>(Node);
   if (!Node) {
     return State;
   }
@@ -561,8 +560,9 @@ TMetaDataValueState TMetaDataRecord::ValueState(const TCustomMetaDataItem& AItem
 
 void TMetaDataRecord::RestoreValue(TCustomMetaDataItem& AItem, const TMetaDataValueState& AState) {
   AItem.CopyValueFrom(*AState.Value);
-  // A value kept as the file's text is written back as its node's text: a save since may
-  // have written another into the node, or removed the node with its element unused.
+  // A value kept as the file's text is written back as its node's text (none when the
+  // element had no node): a save or a validation since may have written another into the
+  // node, or removed the node with its element unused.
   pugi::xml_node Node = AItem.XmlNode();
   if (AItem.Kind() == mkExtent) {
     const auto& Extent = static_cast<const TExtentDataItem&>(AItem);
@@ -570,20 +570,24 @@ void TMetaDataRecord::RestoreValue(TCustomMetaDataItem& AItem, const TMetaDataVa
       if (!Extent.SideAsRead(Side)) {
         continue;
       }
-      if (!Node || !AState.HadNode) {
-        AItem.FLimitBits = AItem.FLimitBits & ~(1u << Side);  // the value held is written
+      if (!Node) {
+        if (!AState.NodeTexts[Side].isEmpty()) {
+          AItem.FLimitBits = AItem.FLimitBits & ~(1u << Side);  // the value read is written
+        }
       } else if (Extent.SideText(Side) != AState.NodeTexts[Side]) {
         pugi::xml_node Child = ChildNamed(Node, TExtentDataItem::SideNames[Side]);
         SetNodeText(Child ? Child : Node.append_child(TExtentDataItem::SideNames[Side]), AState.NodeTexts[Side]);
       }
     }
   } else if (AItem.KeepsFileText()) {
-    if (!Node || !AState.HadNode) {
-      AItem.FKeepFileText = false;  // the value held (a text's copy of its node's) is written
-    } else if (AItem.Kind() == mkPolygon) {
+    if (AItem.Kind() == mkPolygon) {
       if (AState.Saves != FSaves) {
-        AItem.FKeepFileText = false;  // the ring as read may be written over: the points are written
+        AItem.FKeepFileText = false;  // the ring as read may be written over: its points are written
       }
+    } else if (!Node) {
+      // The value read (a text's copy of its node's) is written; an element that held no
+      // value goes on holding none.
+      AItem.FKeepFileText = AState.NodeTexts[0].isEmpty();
     } else if (QString::fromUtf8(Node.text().get()) != AState.NodeTexts[0]) {
       SetNodeText(Node, AState.NodeTexts[0]);
     }

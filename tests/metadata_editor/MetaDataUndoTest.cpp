@@ -73,6 +73,30 @@ const TUndoCase UndoCases[] = {
        Box->setFocus();
        Enter(Box, QStringLiteral("-101.5"));
      }},
+    {"a side of a box the file lacks", "Undo Bounding Coordinates",
+     [](TUndoFixture& F) {
+       QByteArray Xml = UndoRecord();
+       Xml.replace("<bounding><westbc>-100</westbc><eastbc>-99</eastbc><northbc>40</northbc><southbc>39</southbc>"
+                   "</bounding>",
+                   "");
+       F.Open(Xml);
+     },
+     [](TUndoFixture& F) {
+       auto* Box = F.Control<TNumberBox>("idinfo/spdom/bounding", "numbxWest");
+       Box->setFocus();
+       Enter(Box, QStringLiteral("-101.5"));
+     }},
+    {"a date the file lacks", "Undo Publication Date",
+     [](TUndoFixture& F) {
+       QByteArray Xml = UndoRecord();
+       Xml.replace("<pubdate>20240305</pubdate>", "");
+       F.Open(Xml);
+     },
+     [](TUndoFixture& F) {
+       auto* Year = F.Control<TNumberBox>("idinfo/citation/citeinfo/pubdate", "numbxYear");
+       Year->setFocus();
+       Enter(Year, QStringLiteral("2019"));
+     }},
     {"a choice", "Undo Progress", {},
      [](TUndoFixture& F) {
        auto* List = F.Control<QComboBox>("idinfo/status/progress");
@@ -140,7 +164,17 @@ TEST(MetaDataUndo, EveryKindOfEditIsTakenBackAndDoneAgain) {
       F.Panel.UndoStack().setClean();
     }
     const int Steps = F.Panel.UndoStack().count();
-    const QByteArray Before = F.State();
+    // The bytes before, from a twin made the same way: the record edited is not written
+    // before its edit (the first write makes nodes, and an edit must also be taken back
+    // without one).
+    QByteArray Before;
+    {
+      TUndoFixture Twin;
+      if (Case.Prepare) {
+        Case.Prepare(Twin);
+      }
+      Before = Twin.State();
+    }
     ASSERT_FALSE(F.Panel.Changed());
     Case.Edit(F);
     const QByteArray After = F.State();
