@@ -2,7 +2,8 @@
 // 20 000 attributes): a thousand edits through the panel (texts typed into attribute labels,
 // attributes' optional elements switched on, attributes duplicated), each one step on the undo
 // stack, then all of them taken back and done again. Prints the resident memory the record
-// open takes and what the edits add, in MB; the goal is under 50 MB for the thousand edits.
+// open takes and what the edits add, and the allocator's bytes in use before and after them,
+// in MB; the goal is under 50 MB for the thousand edits by both.
 //
 //   metadata_undo_bench RECORD.xml [EDITS]
 #include "ScriptedDialogServiceForBench.h"
@@ -15,6 +16,10 @@
 
 #include <cstdio>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -30,6 +35,17 @@ double ResidentMb() {
     }
   }
   return 0;
+}
+
+// The bytes the allocator has handed out and not got back, in MB (glibc; 0 elsewhere): what
+// the resident figure does not show when the edits reuse memory freed before.
+double HeapInUseMb() {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+  const struct mallinfo2 Info = mallinfo2();
+  return static_cast<double>(Info.uordblks + Info.hblkhd) / (1024.0 * 1024.0);
+#else
+  return 0;
+#endif
 }
 
 void Collect(TCustomMetaDataItem* AItem, const char* ATag, std::vector<TCustomMetaDataItem*>& AFound) {
@@ -65,6 +81,7 @@ int main(int argc, char** argv) {
   }
   QApplication::processEvents();
   const double Open = ResidentMb();
+  const double OpenHeap = HeapInUseMb();
 
   std::vector<TCustomMetaDataItem*> Labels;
   std::vector<TCustomMetaDataItem*> Attributes;
@@ -107,6 +124,7 @@ int main(int argc, char** argv) {
   }
   const double EditMs = Clock.nsecsElapsed() / 1e6;
   const double Edited = ResidentMb();
+  const double EditedHeap = HeapInUseMb();
   const int Steps = Panel.UndoStack().count();
   Clock.restart();
   while (Panel.UndoStack().canUndo()) {
@@ -125,6 +143,8 @@ int main(int argc, char** argv) {
               Start, Open, Edited, Cycled);
   std::printf("added by the edits: %.1f MB (goal < 50 MB); with undo and redo of all: %.1f MB\n", Edited - Open,
               Cycled - Open);
+  std::printf("heap in use: record open %.1f MB, after the edits %.1f MB: %.1f MB added\n", OpenHeap, EditedHeap,
+              EditedHeap - OpenHeap);
   std::printf("times: edits %.0f ms, undo of all %.0f ms, redo of all %.0f ms\n", EditMs, UndoMs, RedoMs);
-  return Edited - Open < 50 ? 0 : 1;
+  return Edited - Open < 50 && EditedHeap - OpenHeap < 50 ? 0 : 1;
 }
