@@ -1,7 +1,8 @@
 // Undo on the 100 000-file layout (10 models of 10 000 files under "model", shown by the tree
 // page as in the window): the memory a thousand recorded edits add (descriptions typed, names
 // given, files reordered, deleted and added, categories added), and a cut and paste of the
-// 10 000 files of one model onto another, timed against its undo and its redo. The files are
+// 10 000 files of one model onto another, timed against its undo and its redo, and one of 500
+// scattered files (each its own move) with its undo. The files are
 // not made on disk (the problem cache asks a stand-in).
 //
 // Usage: undo_bench [MODELS] [collapsed]   (default: 10 models, the tree expanded). Memory is
@@ -139,5 +140,25 @@ int main(int argc, char** argv) {
   std::printf("%-56s %10.1f ms\n", "cut and paste of 10 000 files", Cut);
   std::printf("%-56s %10.1f ms\n", "its undo", Undone);
   std::printf("%-56s %10.1f ms\n", "its redo", Redone);
-  return Moved && Back && From->ChildCount() == 0 ? 0 : 1;
+
+  // Siblings in a row move as one; scattered ones move one by one: every other file of the
+  // first 1000 of a model is 500 moves.
+  TArchiveObject* Scattered = Layout.InputNode()->Child(3);
+  QSet<const TArchiveObject*> EveryOther;
+  for (int I = 0; I < 1000; I += 2) {
+    EveryOther.insert(Scattered->Child(I));
+  }
+  Timer.start();
+  Undo.Record(QStringLiteral("Move"), [&] {
+    CutNodes(Project, Scattered->Child(0), EveryOther, Frame.TreeDialogs());
+    PasteNodes(Project, To, Frame.TreeDialogs());
+  });
+  QApplication::processEvents();
+  const double ScatteredCut = Ms(Timer);
+  Timer.start();
+  Undo.Undo();
+  QApplication::processEvents();
+  std::printf("%-56s %10.1f ms\n", "cut and paste of 500 scattered files", ScatteredCut);
+  std::printf("%-56s %10.1f ms\n", "its undo", Ms(Timer));
+  return Moved && Back && From->ChildCount() == 0 && Scattered->ChildCount() == FilesPerModel ? 0 : 1;
 }
