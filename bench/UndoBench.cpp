@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -115,28 +116,32 @@ int main(int argc, char** argv) {
   // A cut of the 10 000 files of one model, pasted onto another; its undo; its redo.
   TArchiveObject* From = Layout.InputNode()->Child(1);
   TArchiveObject* To = Layout.InputNode()->Child(2);
+  // Cuts ANodes (below AFrom) and pastes them onto To as one step; the time it took.
+  const auto CutAndPaste = [&](TArchiveObject* AFrom, const QSet<const TArchiveObject*>& ANodes) {
+    Timer.start();
+    Undo.Record(QStringLiteral("Move"), [&] {
+      CutNodes(Project, AFrom->Child(0), ANodes, Frame.TreeDialogs());
+      PasteNodes(Project, To, Frame.TreeDialogs());
+    });
+    QApplication::processEvents();
+    return Ms(Timer);
+  };
+  const auto Timed = [&](const std::function<void()>& AStep) {
+    Timer.start();
+    AStep();
+    QApplication::processEvents();
+    return Ms(Timer);
+  };
   QSet<const TArchiveObject*> Files;
   for (int I = 0; I < From->ChildCount(); ++I) {
     Files.insert(From->Child(I));
   }
   const int Moving = static_cast<int>(Files.size());
-  Timer.start();
-  Undo.Record(QStringLiteral("Move"), [&] {
-    CutNodes(Project, From->Child(0), Files, Frame.TreeDialogs());
-    PasteNodes(Project, To, Frame.TreeDialogs());
-  });
-  QApplication::processEvents();
-  const double Cut = Ms(Timer);
+  const double Cut = CutAndPaste(From, Files);
   const bool Moved = From->ChildCount() == 0;
-  Timer.start();
-  Undo.Undo();
-  QApplication::processEvents();
-  const double Undone = Ms(Timer);
+  const double Undone = Timed([&] { Undo.Undo(); });
   const bool Back = From->ChildCount() == Moving;
-  Timer.start();
-  Undo.Redo();
-  QApplication::processEvents();
-  const double Redone = Ms(Timer);
+  const double Redone = Timed([&] { Undo.Redo(); });
   std::printf("%-56s %10.1f ms\n", "cut and paste of 10 000 files", Cut);
   std::printf("%-56s %10.1f ms\n", "its undo", Undone);
   std::printf("%-56s %10.1f ms\n", "its redo", Redone);
@@ -148,17 +153,9 @@ int main(int argc, char** argv) {
   for (int I = 0; I < 1000; I += 2) {
     EveryOther.insert(Scattered->Child(I));
   }
-  Timer.start();
-  Undo.Record(QStringLiteral("Move"), [&] {
-    CutNodes(Project, Scattered->Child(0), EveryOther, Frame.TreeDialogs());
-    PasteNodes(Project, To, Frame.TreeDialogs());
-  });
-  QApplication::processEvents();
-  const double ScatteredCut = Ms(Timer);
-  Timer.start();
-  Undo.Undo();
-  QApplication::processEvents();
+  const double ScatteredCut = CutAndPaste(Scattered, EveryOther);
+  const double ScatteredUndone = Timed([&] { Undo.Undo(); });
   std::printf("%-56s %10.1f ms\n", "cut and paste of 500 scattered files", ScatteredCut);
-  std::printf("%-56s %10.1f ms\n", "its undo", Ms(Timer));
+  std::printf("%-56s %10.1f ms\n", "its undo", ScatteredUndone);
   return Moved && Back && From->ChildCount() == 0 && Scattered->ChildCount() == FilesPerModel ? 0 : 1;
 }
