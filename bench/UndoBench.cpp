@@ -6,9 +6,9 @@
 // not made on disk (the problem cache asks a stand-in).
 //
 // Usage: undo_bench [MODELS] [collapsed]   (default: 10 models, the tree expanded). Memory is
-// the process's resident set (Linux). Moving rows of an expanded tree costs Qt's upkeep of its
-// persistent indexes for every row moved, in the paste as in its undo: "collapsed" shows the
-// same edits with only the top level open.
+// the process's resident set (Linux). Each move in an expanded tree costs Qt's upkeep of the
+// view's rows, in the paste as in its undo; files in a row move as one move, scattered ones one
+// move each: "collapsed" shows the same edits with only the top level open.
 #include "ArchiveTreeFrameUnit.h"
 #include "LayoutUndoUnit.h"
 #include "ScriptedDialogServiceForBench.h"
