@@ -1,13 +1,14 @@
 // Undo on the 100 000-file layout (10 models of 10 000 files under "model", shown by the tree
 // page as in the window): the memory a thousand recorded edits add (descriptions typed, names
 // given, files reordered, deleted and added, categories added), and a cut and paste of the
-// 10 000 files of one model onto another, timed against its undo and its redo. The files are
+// 10 000 files of one model onto another, timed against its undo and its redo, and one of 500
+// scattered files (each its own move) with its undo. The files are
 // not made on disk (the problem cache asks a stand-in).
 //
 // Usage: undo_bench [MODELS] [collapsed]   (default: 10 models, the tree expanded). Memory is
-// the process's resident set (Linux). Moving rows of an expanded tree costs Qt's upkeep of its
-// persistent indexes for every row moved, in the paste as in its undo: "collapsed" shows the
-// same edits with only the top level open.
+// the process's resident set (Linux). Each move in an expanded tree costs Qt's upkeep of the
+// view's rows, in the paste as in its undo; files in a row move as one move, scattered ones one
+// move each: "collapsed" shows the same edits with only the top level open.
 #include "ArchiveTreeFrameUnit.h"
 #include "LayoutUndoUnit.h"
 #include "ScriptedDialogServiceForBench.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -114,30 +116,46 @@ int main(int argc, char** argv) {
   // A cut of the 10 000 files of one model, pasted onto another; its undo; its redo.
   TArchiveObject* From = Layout.InputNode()->Child(1);
   TArchiveObject* To = Layout.InputNode()->Child(2);
+  // Cuts ANodes (below AFrom) and pastes them onto To as one step; the time it took.
+  const auto CutAndPaste = [&](TArchiveObject* AFrom, const QSet<const TArchiveObject*>& ANodes) {
+    Timer.start();
+    Undo.Record(QStringLiteral("Move"), [&] {
+      CutNodes(Project, AFrom->Child(0), ANodes, Frame.TreeDialogs());
+      PasteNodes(Project, To, Frame.TreeDialogs());
+    });
+    QApplication::processEvents();
+    return Ms(Timer);
+  };
+  const auto Timed = [&](const std::function<void()>& AStep) {
+    Timer.start();
+    AStep();
+    QApplication::processEvents();
+    return Ms(Timer);
+  };
   QSet<const TArchiveObject*> Files;
   for (int I = 0; I < From->ChildCount(); ++I) {
     Files.insert(From->Child(I));
   }
   const int Moving = static_cast<int>(Files.size());
-  Timer.start();
-  Undo.Record(QStringLiteral("Move"), [&] {
-    CutNodes(Project, From->Child(0), Files, Frame.TreeDialogs());
-    PasteNodes(Project, To, Frame.TreeDialogs());
-  });
-  QApplication::processEvents();
-  const double Cut = Ms(Timer);
+  const double Cut = CutAndPaste(From, Files);
   const bool Moved = From->ChildCount() == 0;
-  Timer.start();
-  Undo.Undo();
-  QApplication::processEvents();
-  const double Undone = Ms(Timer);
+  const double Undone = Timed([&] { Undo.Undo(); });
   const bool Back = From->ChildCount() == Moving;
-  Timer.start();
-  Undo.Redo();
-  QApplication::processEvents();
-  const double Redone = Ms(Timer);
+  const double Redone = Timed([&] { Undo.Redo(); });
   std::printf("%-56s %10.1f ms\n", "cut and paste of 10 000 files", Cut);
   std::printf("%-56s %10.1f ms\n", "its undo", Undone);
   std::printf("%-56s %10.1f ms\n", "its redo", Redone);
-  return Moved && Back && From->ChildCount() == 0 ? 0 : 1;
+
+  // Siblings in a row move as one; scattered ones move one by one: every other file of the
+  // first 1000 of a model is 500 moves.
+  TArchiveObject* Scattered = Layout.InputNode()->Child(3);
+  QSet<const TArchiveObject*> EveryOther;
+  for (int I = 0; I < 1000; I += 2) {
+    EveryOther.insert(Scattered->Child(I));
+  }
+  const double ScatteredCut = CutAndPaste(Scattered, EveryOther);
+  const double ScatteredUndone = Timed([&] { Undo.Undo(); });
+  std::printf("%-56s %10.1f ms\n", "cut and paste of 500 scattered files", ScatteredCut);
+  std::printf("%-56s %10.1f ms\n", "its undo", ScatteredUndone);
+  return Moved && Back && From->ChildCount() == 0 && Scattered->ChildCount() == FilesPerModel ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <iterator>
 
 TArchiveLayout::TArchiveLayout() : FRoot(new TArchiveObject(this, TArchiveObject::TRootTag())) {}
 
@@ -167,34 +168,80 @@ bool TArchiveLayout::MoveNode(TArchiveObject* ANode, TArchiveObject* ANewParent,
   if (!Source || Destination == ANode || ANode->IsAncestorOf(Destination)) {
     return false;
   }
-  const int From = ANode->Row();
-  const int Last = Source == Destination ? Destination->ChildCount() - 1 : Destination->ChildCount();
+  MoveRange(Source, ANode->Row(), 1, Destination, AIndex);
+  return true;
+}
+
+void TArchiveLayout::MoveNodes(const QList<TArchiveObject*>& ANodes, TArchiveObject* ANewParent) {
+  TArchiveObject* Destination = ParentOrRoot(ANewParent);
+  const auto Movable = [Destination](const TArchiveObject* ANode) {
+    return ANode->Parent() && ANode != Destination && !ANode->IsAncestorOf(Destination);
+  };
+  qsizetype I = 0;
+  while (I < ANodes.size()) {
+    TArchiveObject* First = ANodes[I];
+    if (!Movable(First)) {
+      ++I;
+      continue;
+    }
+    // The run: the nodes after First that follow it among its siblings, in this order. Moving
+    // the earlier runs to the end of Destination left them next to each other.
+    TArchiveObject* Source = First->Parent();
+    const int Row = First->Row();
+    int Count = 1;
+    while (I + Count < ANodes.size()) {
+      const TArchiveObject* Next = ANodes[I + Count];
+      if (Next->Parent() != Source || Next->Row() != Row + Count || !Movable(Next)) {
+        break;
+      }
+      ++Count;
+    }
+    MoveRange(Source, Row, Count, Destination, -1);
+    I += Count;
+  }
+}
+
+void TArchiveLayout::MoveRange(TArchiveObject* ASource, int AFirst, int ACount, TArchiveObject* ADestination,
+                               int AIndex) {
+  const bool Within = ASource == ADestination;
+  const int Last = Within ? ADestination->ChildCount() - ACount : ADestination->ChildCount();
   if (AIndex < 0 || AIndex > Last) {
     AIndex = Last;
   }
-  if (Source == Destination && AIndex == From) {
-    return true;  // already there
+  if (Within && AIndex == AFirst) {
+    return;  // already there
   }
   // Views number the destination as before the move.
-  const int DestinationRow = Source == Destination && AIndex > From ? AIndex + 1 : AIndex;
+  const int DestinationRow = Within && AIndex > AFirst ? AIndex + ACount : AIndex;
+  const int LastRow = AFirst + ACount - 1;
   if (FResetDepth == 0) {
-    for (IArchiveLayoutObserver* O : FObservers) O->NodesAboutToBeMoved(Source, From, From, Destination, DestinationRow);
+    for (IArchiveLayoutObserver* O : FObservers) {
+      O->NodesAboutToBeMoved(ASource, AFirst, LastRow, ADestination, DestinationRow);
+    }
   }
-  std::unique_ptr<TArchiveObject> Moving = std::move(Source->Children()[static_cast<size_t>(From)]);
-  Source->Children().erase(Source->Children().begin() + From);
-  Moving->FParent = Destination;
-  Destination->Children().insert(Destination->Children().begin() + AIndex, std::move(Moving));
-  Source->Renumber(Source == Destination ? std::min(From, AIndex) : From);
-  if (Destination != Source) {
-    Destination->Renumber(AIndex);
+  TArchiveObject* const Node = ASource->Child(AFirst);
+  TArchiveObject::TChildList& From = ASource->Children();
+  const auto Begin = From.begin() + AFirst;
+  std::vector<std::unique_ptr<TArchiveObject>> Moving(std::make_move_iterator(Begin),
+                                                      std::make_move_iterator(Begin + ACount));
+  From.erase(Begin, Begin + ACount);
+  for (const std::unique_ptr<TArchiveObject>& Child : Moving) {
+    Child->FParent = ADestination;
   }
-  if (FRecording && InTree(Destination) && InTree(Source)) {
-    FRecording->NodeMoved(ANode, Source, From, Destination, AIndex);
+  TArchiveObject::TChildList& To = ADestination->Children();
+  To.insert(To.begin() + AIndex, std::make_move_iterator(Moving.begin()), std::make_move_iterator(Moving.end()));
+  ASource->Renumber(Within ? std::min(AFirst, AIndex) : AFirst);
+  if (!Within) {
+    ADestination->Renumber(AIndex);
+  }
+  if (FRecording && InTree(ADestination) && InTree(ASource)) {
+    FRecording->NodesMoved(Node, ACount, ASource, AFirst, ADestination, AIndex);
   }
   if (FResetDepth == 0) {
-    for (IArchiveLayoutObserver* O : FObservers) O->NodesMoved(Source, From, From, Destination, DestinationRow);
+    for (IArchiveLayoutObserver* O : FObservers) {
+      O->NodesMoved(ASource, AFirst, LastRow, ADestination, DestinationRow);
+    }
   }
-  return true;
 }
 
 TArchiveObject* TArchiveLayout::CreateCategoryNode(const QString& AName) {

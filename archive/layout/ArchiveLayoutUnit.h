@@ -87,8 +87,10 @@ class ILayoutEditRecorder {
   virtual void NodeInserted(TArchiveObject* AParent, int ARow, TArchiveObject* ANode) = 0;
   virtual void NodeRemoved(TArchiveObject* AParent, int ARow, TArchiveObject* ANode,
                            std::unique_ptr<TArchiveObject> AHeld) = 0;
-  virtual void NodeMoved(TArchiveObject* ANode, TArchiveObject* AFrom, int AFromRow, TArchiveObject* ATo,
-                         int AToRow) = 0;
+  // ACount nodes, ANode the first, moved together from AFrom's rows AFromRow.. to ATo, where
+  // they are now the rows AToRow.. (AFromRow numbered before the move, AToRow after it).
+  virtual void NodesMoved(TArchiveObject* ANode, int ACount, TArchiveObject* AFrom, int AFromRow, TArchiveObject* ATo,
+                          int AToRow) = 0;
   virtual void OrderChanged(TArchiveObject* AParent, std::vector<TArchiveObject*> AOld) = 0;
   virtual void StateChanged(TLayoutState AState, const QVariant& AOld) = 0;
   // A change of something beside the layout that belongs to the edit (the extension rules):
@@ -139,6 +141,11 @@ class TArchiveLayout final : private IArchiveNodeOwner {
   // AIndex there (the last one for -1 or past the end). Views keep the node's rows. Returns
   // false, changing nothing, when ANewParent is ANode or lies below it.
   bool MoveNode(TArchiveObject* ANode, TArchiveObject* ANewParent, int AIndex = -1);
+  // Moves each of ANodes in turn to the end of ANewParent's children (nil: the root), as
+  // MoveNode(Node, ANewParent) one by one would, skipping a node that MoveNode refuses; but
+  // nodes that are siblings in a row, in that order, move together, as one move the views
+  // hear of (a cut of a whole folder's files is one move, not one per file).
+  void MoveNodes(const QList<TArchiveObject*>& ANodes, TArchiveObject* ANewParent);
 
   // A new top-level category (kind ntCategory, origin fsManual) at the end.
   TArchiveObject* CreateCategoryNode(const QString& AName);
@@ -226,6 +233,10 @@ class TArchiveLayout final : private IArchiveNodeOwner {
   void ChildInserted(TArchiveObject* AParent, int ARow) override;
   void ChildRemoved(TArchiveObject* AParent, int ARow, std::unique_ptr<TArchiveObject> AChild) override;
   void OrderChanging(TArchiveObject* AParent, std::vector<TArchiveObject*> AOld) override;
+  // Moves ACount children of ASource from row AFirst on to ADestination, where the first of
+  // them becomes child AIndex (clamped to the end); tells the observers once and the edit
+  // being recorded once. The callers have checked that none of them is ADestination or holds it.
+  void MoveRange(TArchiveObject* ASource, int AFirst, int ACount, TArchiveObject* ADestination, int AIndex);
   // Whether ANode hangs from the root (an edit records only what the tree shows).
   bool InTree(const TArchiveObject* ANode) const;
   // OnNodeDestroyed for ANode and its subtree, as they leave the tree.

@@ -24,9 +24,19 @@ void TLayoutEdit::NodeRemoved(TArchiveObject* AParent, int ARow, TArchiveObject*
   }
 }
 
-void TLayoutEdit::NodeMoved(TArchiveObject* ANode, TArchiveObject* AFrom, int AFromRow, TArchiveObject* ATo,
-                            int AToRow) {
-  FChanges.emplace_back(TMoveChange{ANode, AFrom, AFromRow, ATo, AToRow});
+void TLayoutEdit::NodesMoved(TArchiveObject* ANode, int ACount, TArchiveObject* AFrom, int AFromRow,
+                             TArchiveObject* ATo, int AToRow) {
+  // Nodes moved one after another from the same place of one parent to the rows that follow
+  // in another are one move: its undo and redo then tell the views of one move, not of each node.
+  if (!FChanges.empty() && AFrom != ATo) {
+    if (auto* Last = std::get_if<TMoveChange>(&FChanges.back());
+        Last && Last->From == AFrom && Last->To == ATo && Last->FromRow == AFromRow &&
+        Last->ToRow + Last->Count == AToRow) {
+      Last->Count += ACount;
+      return;
+    }
+  }
+  FChanges.emplace_back(TMoveChange{ANode, ACount, AFrom, AFromRow, ATo, AToRow});
 }
 
 void TLayoutEdit::OrderChanged(TArchiveObject* AParent, std::vector<TArchiveObject*> AOld) {
@@ -94,10 +104,12 @@ void TLayoutEdit::Apply(TChange& AChange, bool AUndo) {
       Attach(Place->Parent, Place->Row, Place->Node);
     }
   } else if (auto* Move = std::get_if<TMoveChange>(&AChange)) {
+    // The nodes are where the edit's present state put them, the first one leading.
+    TArchiveObject* Parent = Move->Node->Parent();
     if (AUndo) {
-      FLayout.MoveNode(Move->Node, Move->From, Move->FromRow);
+      FLayout.MoveRange(Parent, Move->Node->Row(), Move->Count, Move->From, Move->FromRow);
     } else {
-      FLayout.MoveNode(Move->Node, Move->To, Move->ToRow);
+      FLayout.MoveRange(Parent, Move->Node->Row(), Move->Count, Move->To, Move->ToRow);
     }
   } else if (auto* Order = std::get_if<TOrderChange>(&AChange)) {
     std::vector<TArchiveObject*> Now = Order->Parent->ChildOrder();

@@ -46,8 +46,8 @@ class TLayoutEdit final : public ILayoutEditRecorder {
   void NodeInserted(TArchiveObject* AParent, int ARow, TArchiveObject* ANode) override;
   void NodeRemoved(TArchiveObject* AParent, int ARow, TArchiveObject* ANode,
                    std::unique_ptr<TArchiveObject> AHeld) override;
-  void NodeMoved(TArchiveObject* ANode, TArchiveObject* AFrom, int AFromRow, TArchiveObject* ATo,
-                 int AToRow) override;
+  void NodesMoved(TArchiveObject* ANode, int ACount, TArchiveObject* AFrom, int AFromRow, TArchiveObject* ATo,
+                  int AToRow) override;
   void OrderChanged(TArchiveObject* AParent, std::vector<TArchiveObject*> AOld) override;
   void StateChanged(TLayoutState AState, const QVariant& AOld) override;
 
@@ -63,8 +63,10 @@ class TLayoutEdit final : public ILayoutEditRecorder {
     TArchiveObject* Node;
     bool Inserted;  // the edit put the node in (else took it out)
   };
+  // Count siblings in a row, Node the first, moved together: undone and redone as one move.
   struct TMoveChange {
     TArchiveObject* Node;
+    int Count;
     TArchiveObject* From;
     int FromRow;
     TArchiveObject* To;

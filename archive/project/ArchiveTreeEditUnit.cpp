@@ -470,6 +470,8 @@ void MoveNodes(TArchiveProject& AProject, TArchiveObject* ATarget, const QList<T
   if (ATarget) {
     TLayoutUpdate Update(Layout);
     const TNodeType TargetKind = ATarget->GetNodeType();
+    QList<TArchiveObject*> Moving;
+    Moving.reserve(ANodes.size());
     for (TArchiveObject* Node : ANodes) {
       const TNodeType Kind = Node->GetNodeType();
       if (!(TargetKind < Kind || (TargetKind == ntModel && Kind == ntModel))) {
@@ -481,7 +483,11 @@ void MoveNodes(TArchiveProject& AProject, TArchiveObject* ATarget, const QList<T
       if (Node == ATarget || Node->IsAncestorOf(ATarget)) {
         continue;  // a node cannot go under itself
       }
-      Layout.MoveNode(Node, ATarget);
+      Moving.append(Node);
+    }
+    // Siblings in a row move together: one move for the views however many files it holds.
+    Layout.MoveNodes(Moving, ATarget);
+    for (TArchiveObject* Node : Moving) {
       if (TargetKind == ntModel && Node->StoredNodeType() == ntModel) {
         Node->SetNodeType(ntFolder);  // a model inside a model is one of its folders
       }

@@ -243,4 +243,58 @@ TEST_F(LayoutEditTest, RemovedNodesLiveOnInTheEdit) {
   EXPECT_FALSE(Project->ShouldSaveFile());
 }
 
+// Nodes moved one at a time, each from the same place of one parent to the row after the one
+// moved before it in another, are undone and redone as one move the views hear of; other
+// sequences stay a move each. Either way undo and redo give the rows as before and after.
+TEST_F(LayoutEditTest, NodesMovedOneByOneInARowAreUndoneAsOneMove) {
+  struct TMoveCounter final : IArchiveLayoutObserver {
+    int Moves = 0;
+    void NodesAboutToBeMoved(TArchiveObject*, int, int, TArchiveObject*, int) override { ++Moves; }
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<int> Rows;  // the rows of "from" moved in turn to the end of "to" (-1: to "from"'s start)
+    int Moves;              // that the undo reports
+  };
+  const TCase Cases[] = {
+      {"three from the first row", {0, 0, 0}, 1},
+      {"two from the middle, then one from elsewhere", {2, 2, 0}, 2},
+      {"from rows that do not follow", {0, 1}, 2},
+      {"a reorder among the siblings between", {0, -1, 0}, 3},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TArchiveObject* From = Layout().AddNode(nullptr, QStringLiteral("from"), ntCategory, fsManual);
+    TArchiveObject* To = Layout().AddNode(nullptr, QStringLiteral("to"), ntCategory, fsManual);
+    for (int I = 0; I < 5; ++I) {
+      Layout().AddNode(From, QStringLiteral("/f/%1.dat").arg(I), ntFile, fsManual);
+    }
+    Layout().AddNode(To, QStringLiteral("/t/0.dat"), ntFile, fsManual);
+    const QByteArray Before = Document();
+    TLayoutEdit Edit(Layout());
+    Layout().BeginEdit(&Edit);
+    for (const int Row : Case.Rows) {
+      if (Row < 0) {
+        Layout().MoveNode(From->Child(From->ChildCount() - 1), From, 0);
+      } else {
+        Layout().MoveNode(From->Child(Row), To);
+      }
+    }
+    Layout().EndEdit();
+    const QByteArray After = Document();
+    TMoveCounter Counter;
+    Layout().AddObserver(&Counter);
+    Edit.Undo();
+    EXPECT_EQ(Counter.Moves, Case.Moves);
+    EXPECT_EQ(Document(), Before);
+    Counter.Moves = 0;
+    Edit.Redo();
+    EXPECT_EQ(Counter.Moves, Case.Moves);
+    EXPECT_EQ(Document(), After);
+    Layout().RemoveObserver(&Counter);
+    Layout().DeleteNode(To);
+    Layout().DeleteNode(From);
+  }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include "ArchiveTreeModelUnit.h"
 
 #include "PathHelpersUnit.h"
+#include "layout/LayoutEditUnit.h"
 #include "ScriptedDialogService.h"
 #include "TestHelpers.h"
 #include "project/ArchiveListEditUnit.h"
@@ -379,6 +380,136 @@ TEST_F(ArchiveTreeModelTest, ASubtreeOutsideTheLayoutIsNoPartOfTheModel) {
   QStringList Differences;
   CompareWithLayout(TreeModel, QModelIndex(), Layout.Root(), Differences);
   EXPECT_TRUE(Differences.isEmpty()) << Differences.join(QStringLiteral("; ")).toStdString();
+}
+
+// Counts the moves the layout reports (and any insert or remove).
+class TMoveCounter final : public IArchiveLayoutObserver {
+ public:
+  int AboutToMove = 0;
+  int Moved = 0;
+  int Structural = 0;
+  void NodesAboutToBeMoved(TArchiveObject*, int, int, TArchiveObject*, int) override { ++AboutToMove; }
+  void NodesMoved(TArchiveObject*, int, int, TArchiveObject*, int) override { ++Moved; }
+  void NodesAboutToBeInserted(TArchiveObject*, int, int) override { ++Structural; }
+  void NodesAboutToBeRemoved(TArchiveObject*, int, int) override { ++Structural; }
+};
+
+// A cut and paste of many files is reported as one move per run of siblings in a row, in the
+// paste as in its undo and redo (a move per file made an expanded tree of 100 000 rows freeze
+// for minutes), and the view's selection and expansion and every row follow.
+TEST_F(ArchiveTreeModelTest, APasteOfSiblingsInARowIsOneMoveThroughUndoAndRedo) {
+  const auto Children = [](const TArchiveObject* AParent) {
+    std::vector<TArchiveObject*> Result;
+    for (int I = 0; I < AParent->ChildCount(); ++I) {
+      Result.push_back(AParent->Child(I));
+    }
+    return Result;
+  };
+  TArchiveObject* A = AddModel(Project, QStringLiteral("a"), Dir.path(), Layout.InputNode());
+  TArchiveObject* B = AddModel(Project, QStringLiteral("b"), Dir.path(), Layout.InputNode());
+  TArchiveObject* C = AddModel(Project, QStringLiteral("c"), Dir.path(), Layout.InputNode());
+  for (int I = 0; I < 6; ++I) {
+    Layout.AddNode(A, QStringLiteral("/m/a/f%1.dat").arg(I), ntFile, fsManual);
+  }
+  for (int I = 0; I < 3; ++I) {
+    Layout.AddNode(B, QStringLiteral("/m/b/g%1.dat").arg(I), ntFile, fsManual);
+  }
+  Layout.AddNode(C, QStringLiteral("/m/c/h.dat"), ntFile, fsManual);
+
+  struct TCase {
+    const char* Name;
+    std::vector<std::pair<TArchiveObject*, int>> Selected;  // parent and row
+    int Moves;
+  };
+  const TCase Cases[] = {
+      {"four files in a row", {{A, 1}, {A, 2}, {A, 3}, {A, 4}}, 1},
+      {"all the files of a model", {{B, 0}, {B, 1}, {B, 2}}, 1},
+      {"two runs of one model and a run of another", {{A, 0}, {A, 1}, {A, 3}, {B, 1}, {B, 2}}, 3},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TArchiveTreeModel TreeModel(Layout);
+    QAbstractItemModelTester Tester(&TreeModel, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QTreeView View;
+    View.setModel(&TreeModel);
+    View.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    View.show();
+    View.expandAll();
+    QSet<const TArchiveObject*> Selected;
+    std::set<const TArchiveObject*> SelectedSet;
+    for (const auto& [Parent, Row] : Case.Selected) {
+      Selected.insert(Parent->Child(Row));
+      SelectedSet.insert(Parent->Child(Row));
+      View.selectionModel()->select(TreeModel.IndexOf(Parent->Child(Row)), QItemSelectionModel::Select);
+    }
+    const std::vector<TArchiveObject*> OrderA = Children(A);
+    const std::vector<TArchiveObject*> OrderB = Children(B);
+    const std::vector<TArchiveObject*> OrderC = Children(C);
+    std::vector<std::pair<TArchiveObject*, QPersistentModelIndex>> Persistent;
+    for (TArchiveObject* Parent : {A, B, C}) {
+      for (int I = 0; I < Parent->ChildCount(); ++I) {
+        Persistent.emplace_back(Parent->Child(I), QPersistentModelIndex(TreeModel.IndexOf(Parent->Child(I))));
+      }
+    }
+    TMoveCounter Counter;
+    Layout.AddObserver(&Counter);
+    const auto Check = [&](const char* AWhen, int AMoves) {
+      SCOPED_TRACE(AWhen);
+      EXPECT_EQ(Counter.AboutToMove, AMoves);
+      EXPECT_EQ(Counter.Moved, AMoves);
+      EXPECT_EQ(Counter.Structural, 0);
+      Counter = TMoveCounter();
+      EXPECT_TRUE(ModelWarnings.isEmpty()) << ModelWarnings.join(QStringLiteral("; ")).toStdString();
+      ModelWarnings.clear();
+      QStringList Differences;
+      CompareWithLayout(TreeModel, QModelIndex(), Layout.Root(), Differences);
+      EXPECT_TRUE(Differences.isEmpty()) << Differences.join(QStringLiteral("; ")).toStdString();
+      std::set<const TArchiveObject*> Now;
+      for (const QModelIndex& Index : View.selectionModel()->selectedIndexes()) {
+        Now.insert(TreeModel.Node(Index));
+      }
+      EXPECT_EQ(Now, SelectedSet);
+      for (const auto& [Node, Index] : Persistent) {
+        ASSERT_TRUE(Index.isValid());
+        EXPECT_EQ(TreeModel.Node(Index), Node);
+        EXPECT_EQ(Index.row(), Node->Row());
+        EXPECT_EQ(TreeModel.Node(Index.parent()), Node->Parent());
+      }
+      for (TArchiveObject* Parent : {A, B, C}) {
+        EXPECT_TRUE(View.isExpanded(TreeModel.IndexOf(Parent)));
+      }
+    };
+    ModelWarnings.clear();
+    const QtMessageHandler Old = qInstallMessageHandler(CollectWarning);
+    TLayoutEdit Edit(Layout);
+    Layout.BeginEdit(&Edit);
+    ASSERT_TRUE(CutNodes(Project, Case.Selected.front().first->Child(Case.Selected.front().second), Selected,
+                         TreeDialogs));
+    ASSERT_TRUE(PasteNodes(Project, C, TreeDialogs));
+    Layout.EndEdit();
+    std::vector<TArchiveObject*> Pasted = OrderC;
+    for (TArchiveObject* Parent : {A, B}) {
+      for (TArchiveObject* Node : Parent == A ? OrderA : OrderB) {
+        if (Selected.contains(Node)) {
+          Pasted.push_back(Node);
+        }
+      }
+    }
+    EXPECT_EQ(Children(C), Pasted);
+    Check("paste", Case.Moves);
+    Edit.Undo();
+    EXPECT_EQ(Children(A), OrderA);
+    EXPECT_EQ(Children(B), OrderB);
+    EXPECT_EQ(Children(C), OrderC);
+    Check("undo", Case.Moves);
+    Edit.Redo();
+    EXPECT_EQ(Children(C), Pasted);
+    Check("redo", Case.Moves);
+    Edit.Undo();
+    Check("undo again", Case.Moves);
+    qInstallMessageHandler(Old);
+    Layout.RemoveObserver(&Counter);
+  }
 }
 
 }  // namespace
