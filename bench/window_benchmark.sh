@@ -7,6 +7,12 @@
 # alternates the two; the table gives the minimum and the median of each and their ratio.
 # Goals: open at most 1.5 x tree, create within 5 % of the subcommand.
 #
+# Then the same opening seen from outside, as a user sees it (window_open_xvfb.py): a real
+# window on one Xvfb server, "ravelstow LAYOUT.asxml" left on the tree page, from the start of
+# the process to the window's picture equal to its settled picture, against "ravelstow tree"
+# run in turn with it. Goal: at most 1.3 x tree. Needs Xvfb, libX11 and libXtst (Debian: xvfb
+# libx11-6 libxtst6); skipped with a line saying so when one is absent, or with OUTSIDE=0.
+#
 #   bash bench/window_benchmark.sh [FILES]
 #   BUILD_DIR=build-x BENCH_DIR=/somewhere ROUNDS=5 bash bench/window_benchmark.sh 100000
 set -euo pipefail
@@ -66,3 +72,12 @@ printf '%-34s %8s %8s\n' "window: open, Create Archive" "$win_min" "$win_med"
 printf '%-34s %8s %8s\n' "  of it from the click" "$click_min" "$click_med"
 printf '%-34s %8.3f %8.3f   (goal <= 1.05)\n' "ratio window / subcommand" \
   "$(ratio "$win_min" "$cli_min")" "$(ratio "$win_med" "$cli_med")"
+
+if [ "${OUTSIDE:-1}" != 0 ]; then
+  echo
+  echo "seen from outside, a real window under Xvfb (seconds; goal: drawn / tree <= 1.30):"
+  status=0
+  python3 bench/window_open_xvfb.py "$RAVELSTOW" "$WORK/layout.asxml" --rounds "${OUTSIDE_ROUNDS:-7}" \
+    --log "$WORK/outside.err" | grep -v '^round' || status=$?
+  [ "$status" = 0 ] || [ "$status" = 3 ] || { echo "error: outside run failed ($status), see $WORK/outside.err" >&2; exit 1; }
+fi
