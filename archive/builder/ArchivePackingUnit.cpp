@@ -2,6 +2,7 @@
 
 #include "FaultPointUnit.h"
 #include "PathHelpersUnit.h"
+#include "builder/ArchivePlacesUnit.h"
 #include "layout/ArchiveNodeInterface.h"
 #include "layout/SkeletonNamesUnit.h"
 
@@ -50,15 +51,51 @@ bool TArchivePacker::IsPackedPlace(const QString& ADestination, const QHash<QStr
   return true;
 }
 
-void TArchivePacker::AddUncopied(const QString& ADestination, const QString& ASource, const TSourceStatus& AStatus) {
-  FUncopied[ADestination] = {ASource, AStatus};
+void TArchivePacker::AddUncopied(QString ADestination, const IArchiveNodeInterface* ANode, const TSourceStatus& AStatus) {
+  if (FUncopiedSorted && !FUncopied.empty() && !(FUncopied.back().Destination < ADestination)) {
+    FUncopiedSorted = false;
+  }
+  FUncopied.push_back({std::move(ADestination), ANode, AStatus.Size, AStatus.Modified, AStatus.Mode});
 }
 
+void TArchivePacker::SortUncopied() const {
+  if (FUncopiedSorted) {
+    return;
+  }
+  // A place is noted once (the checks refuse two files for one place); the last noted wins
+  // should one come twice.
+  std::stable_sort(FUncopied.begin(), FUncopied.end(),
+                   [](const TUncopiedFile& A, const TUncopiedFile& B) { return A.Destination < B.Destination; });
+  const auto Last = std::unique(FUncopied.rbegin(), FUncopied.rend(), [](const TUncopiedFile& A, const TUncopiedFile& B) {
+    return A.Destination == B.Destination;
+  });
+  FUncopied.erase(FUncopied.begin(), Last.base());
+  FUncopied.shrink_to_fit();
+  FUncopiedSorted = true;
+}
+
+namespace {
+
+// The files noted below APrefix: a range of the sorted list.
+template <typename TList>
+auto FilesBelow(TList& AList, const QString& APrefix) {
+  const auto From = std::lower_bound(AList.begin(), AList.end(), APrefix,
+                                     [](const auto& F, const QString& P) { return F.Destination < P; });
+  auto To = From;
+  while (To != AList.end() && To->Destination.startsWith(APrefix)) {
+    ++To;
+  }
+  return std::make_pair(From, To);
+}
+
+}  // namespace
+
 std::uint64_t TArchivePacker::UncopiedBytesBelow(const QString& AFolder) const {
-  const QString Prefix = IncludeTrailingDelimiter(AFolder);
+  SortUncopied();
+  const auto [From, To] = FilesBelow(FUncopied, IncludeTrailingDelimiter(AFolder));
   std::uint64_t Total = 0;
-  for (auto It = FUncopied.lower_bound(Prefix); It != FUncopied.end() && It->first.startsWith(Prefix); ++It) {
-    Total += It->second.Status.Size;
+  for (auto It = From; It != To; ++It) {
+    Total += It->Size;
   }
   return Total;
 }
@@ -72,54 +109,57 @@ bool TArchivePacker::ZipFolder(const QString& AFolder, QStringList& ACreated) {
   FaultPoint(QStringLiteral("create: zip ") + Folder.mid(FRootDirectory.size()));
   // The files in the folder, and those packed from their sources (not copied).
   QList<TZipFileItem> Items = ListFolderItems(Folder);
-  // The entry names of those packed from their sources; their place is Prefix + the name.
-  // Each is taken out of FUncopied as it is listed, so that its place is not held beside.
-  QSet<QString> Uncopied;
+  // The entry names of the copies in the folder (few, if any: most files are packed from
+  // their sources, at Prefix + their entry name).
+  QSet<QString> Copied;
+  for (const TZipFileItem& Item : std::as_const(Items)) {
+    Copied.insert(Item.EntryName);
+  }
   const QString Prefix = Folder + QLatin1Char('/');
-  for (auto It = FUncopied.lower_bound(Prefix); It != FUncopied.end() && It->first.startsWith(Prefix);) {
-    const auto Next = std::next(It);
-    auto Taken = FUncopied.extract(It);
-    const QString EntryName = Taken.key().mid(Prefix.size());
-    const TSourceStatus& Seen = Taken.mapped().Status;
-    Items.append({std::move(Taken.mapped().Source), EntryName, true, Seen.Size, Seen.Modified, Seen.Mode});
-    Uncopied.insert(EntryName);
-    It = Next;
+  SortUncopied();
+  {
+    // Taken out of FUncopied as they are listed, each place becoming its entry name in place.
+    const auto [From, To] = FilesBelow(FUncopied, Prefix);
+    Items.reserve(Items.size() + (To - From));
+    for (auto It = From; It != To; ++It) {
+      Items.append({SourceFileName(It->Node), std::move(It->Destination).remove(0, Prefix.size()), true, It->Size,
+                    It->Modified, It->Mode});
+    }
+    FUncopied.erase(From, To);
+    FUncopied.shrink_to_fit();
   }
   std::sort(Items.begin(), Items.end(),
             [](const TZipFileItem& A, const TZipFileItem& B) { return A.EntryName < B.EntryName; });
-  QSet<QString> Stored;
-  QHash<QString, QString> Reasons;
-  const TZipWriteResult Result = WriteZipFile(ZipFile, Items, FOptions);
+  // The items are handed over and freed as the zip is written; what is left of them after is
+  // told by the result.
+  TZipWriteResult Result = WriteZipFile(ZipFile, std::move(Items), FOptions);
   if (Result.ZipWritten) {
     ACreated.append(ZipFile);
-    for (const QString& Entry : Result.StoredEntries) {
-      Stored.insert(Entry);
-    }
-  }
-  for (const TZipSkippedFile& S : Result.Skipped) {
-    Reasons.insert(S.EntryName, S.Reason);
-  }
-  for (const TZipFileItem& Item : Items) {
-    const bool IsUncopied = Uncopied.contains(Item.EntryName);
-    if (Stored.contains(Item.EntryName)) {
-      if (!IsUncopied && !QFile::remove(Item.SourcePath)) {
-        throw EArchiveError(QStringLiteral("Cannot delete %1 after packing it").arg(ShownPath(Item.SourcePath)));
+    for (const QString& Entry : std::as_const(Result.StoredEntries)) {
+      const QString Copy = Prefix + Entry;
+      if (Copied.contains(Entry) && !QFile::remove(Copy)) {
+        throw EArchiveError(QStringLiteral("Cannot delete %1 after packing it").arg(ShownPath(Copy)));
       }
-      continue;
     }
-    // Left out of the zip: the file stays unpacked in its place and is listed.
-    QString Path = Item.SourcePath;
-    if (IsUncopied) {
-      Path = Prefix + Item.EntryName;
+  }
+  Result.StoredEntries = {};
+  // Left out of the zip: the file stays unpacked in its place and is listed, in the order of
+  // the entries.
+  std::sort(Result.Skipped.begin(), Result.Skipped.end(),
+            [](const TZipSkippedFile& A, const TZipSkippedFile& B) { return A.EntryName < B.EntryName; });
+  for (const TZipSkippedFile& S : std::as_const(Result.Skipped)) {
+    QString Path = S.SourcePath;
+    if (!Copied.contains(S.EntryName)) {
+      Path = Prefix + S.EntryName;
       QString Error;
-      if (!CopyFileKeepingTime(Item.SourcePath, Path, Error)) {
+      if (!CopyFileKeepingTime(S.SourcePath, Path, Error)) {
         throw EArchiveError(
-            QStringLiteral("Cannot copy %1 to %2: %3").arg(ShownPath(Item.SourcePath), ShownPath(Path), Error));
+            QStringLiteral("Cannot copy %1 to %2: %3").arg(ShownPath(S.SourcePath), ShownPath(Path), Error));
       }
       ACreated.append(Path);
     }
     FBigFiles.append(ShownPath(Path));
-    FSkipped.append({Path, Item.EntryName, ZipFile, Reasons.value(Item.EntryName)});
+    FSkipped.append({Path, S.EntryName, ZipFile, S.Reason});
   }
   const bool ZipLeft = QFileInfo::exists(ZipFile);
   QDirIterator Remaining(Folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,

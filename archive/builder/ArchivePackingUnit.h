@@ -14,7 +14,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <vector>
+
+class IArchiveNodeInterface;
 
 // A file the zip writer did not store: where it lies, where it belongs inside which zip.
 struct TSkippedFileInfo {
@@ -44,9 +46,10 @@ class TArchivePacker {
   // packing limit only the models' folders of "model" and "output" are packed; webrelease and
   // the files at the top never.
   bool IsPackedPlace(const QString& ADestination, const QHash<QString, std::uint64_t>& ATopTotals) const;
-  // Notes a file packed from its source ASource instead of a copy at ADestination, with what
-  // was seen of it (a regular file of that size, time and mode).
-  void AddUncopied(const QString& ADestination, const QString& ASource, const TSourceStatus& AStatus);
+  // Notes the file of ANode, packed from its source instead of a copy at ADestination, with
+  // what was seen of it (a regular file of that size, time and mode). Its source path is made
+  // from the node when its folder is packed, so the node must stay valid until then.
+  void AddUncopied(QString ADestination, const IArchiveNodeInterface* ANode, const TSourceStatus& AStatus);
   // The bytes of the files below AFolder that were not copied.
   std::uint64_t UncopiedBytesBelow(const QString& AFolder) const;
   // Packs AFolder (a full path, no trailing "/") into AFolder.zip from its files and those not
@@ -64,10 +67,17 @@ class TArchivePacker {
   TZipWriteOptions FOptions;
   std::uint64_t FPackingLimit;
   struct TUncopiedFile {
-    QString Source;
-    TSourceStatus Status;
+    QString Destination;  // the place in the archive directory
+    const IArchiveNodeInterface* Node;
+    std::uint64_t Size;
+    std::time_t Modified;
+    std::uint32_t Mode;
   };
-  std::map<QString, TUncopiedFile> FUncopied;  // by the place in the archive directory
+  // Sorted by the place (once, when first asked); each folder's files are taken out, and their
+  // room given back, as the folder is packed.
+  void SortUncopied() const;
+  mutable std::vector<TUncopiedFile> FUncopied;
+  mutable bool FUncopiedSorted = true;
   QStringList FBigFiles;
   QList<TSkippedFileInfo> FSkipped;
 };

@@ -127,7 +127,7 @@ void TArchiveSaver::MoveFile(IArchiveNodeInterface* ANode, const QString& AFolde
     FHeldRecord = {SourceFileName(ANode), Destination};
     return;
   }
-  FPendingCopies.push_back({SourceFileName(ANode), Destination, ANode});
+  FPendingCopies.push_back({std::move(Destination), ANode});
 }
 
 void TArchiveSaver::CopyPendingFiles() {
@@ -146,17 +146,18 @@ void TArchiveSaver::CopyPendingFiles() {
     for (TPendingCopy& C : Copies) {
       if (FPacker->IsPackedPlace(C.Destination, TopTotals)) {
         const TSourceStatus* Seen = Survey().Of(C.Node);
-        FPacker->AddUncopied(C.Destination, C.Source, Seen ? *Seen : TSourceSurvey::Look(C.Source));
+        FPacker->AddUncopied(std::move(C.Destination), C.Node, Seen ? *Seen : TSourceSurvey::Look(SourceFileName(C.Node)));
       } else {
         Kept.push_back(std::move(C));
       }
     }
     Copies.swap(Kept);
+    std::vector<TPendingCopy>(Copies).swap(Copies);  // without the room of those packed
   }
   std::vector<TFileCopy> Jobs;
   Jobs.reserve(Copies.size());
   for (const TPendingCopy& C : Copies) {
-    Jobs.push_back({C.Source, C.Destination, Survey().SizeOf(C.Node)});
+    Jobs.push_back({SourceFileName(C.Node), C.Destination, Survey().SizeOf(C.Node)});
   }
   const TFileCopyOutcome Outcome = CopyFilesInParallel(
       Jobs, ZipOptions.ShouldCancel, [this](double AFraction) {
@@ -176,11 +177,12 @@ void TArchiveSaver::CopyPendingFiles() {
   }
   for (size_t I = 0; I < Count; ++I) {
     if (Outcome.States[I] == TFileCopyOutcome::csFailed) {
-      if (!QFileInfo(Copies[I].Source).isFile()) {
+      const QString Source = SourceFileName(Copies[I].Node);
+      if (!QFileInfo(Source).isFile()) {
         throw EArchiveError(MissingSourceMessage(Copies[I].Node));
       }
       throw EArchiveError(QStringLiteral("Cannot copy %1 to %2: %3")
-                                  .arg(ShownPath(Copies[I].Source), ShownPath(Copies[I].Destination), Outcome.Errors[I]));
+                                  .arg(ShownPath(Source), ShownPath(Copies[I].Destination), Outcome.Errors[I]));
     }
   }
 }

@@ -157,8 +157,7 @@ class TArchiveSaver {
   QString FMetadataFileName;
   QStringList FCreatedFiles;  // copies and zips made by the current run
   struct TPendingCopy {
-    QString Source;
-    QString Destination;
+    QString Destination;  // the source path is made from the node when it is needed
     IArchiveNodeInterface* Node = nullptr;
   };
   std::vector<TPendingCopy> FPendingCopies;

@@ -354,20 +354,28 @@ class TZipWriter {
 // AExisting), then stores AAdds, each replacing an entry of its name where that entry
 // was, the others at the end. Files that cannot be read are left out in the same pass.
 TZipWriteResult ComposeZipUnchecked(const QString& AZipFile, bool AExisting, const QStringList& ADeletes,
-                                    const QList<TZipFileItem>& AAdds, const TZipWriteOptions& AOptions) {
+                                    QList<TZipFileItem> AAdds, const TZipWriteOptions& AOptions) {
   TZipWriteResult Result;
   if (AOptions.ShouldCancel && AOptions.ShouldCancel()) {
     throw ECancelled();
   }
   std::vector<TAddJob> Candidates;
   Candidates.reserve(static_cast<size_t>(AAdds.size()));
-  std::map<QString, size_t> CandidateByName;
-  for (const TZipFileItem& Item : AAdds) {
+  // A list handed over whole gives its texts to the jobs and its room back as they are made;
+  // a shared one is left as it is.
+  const bool HandedOver = AAdds.isDetached();
+  for (qsizetype I = 0; I < AAdds.size(); ++I) {
+    const TZipFileItem& Item = std::as_const(AAdds)[I];
     TAddJob Job;
     QString Reason;
     if (Item.Known) {
-      Job.EntryName = Item.EntryName;
-      Job.SourcePath = Item.SourcePath;
+      if (HandedOver) {
+        Job.EntryName = std::move(AAdds[I].EntryName);
+        Job.SourcePath = std::move(AAdds[I].SourcePath);
+      } else {
+        Job.EntryName = Item.EntryName;
+        Job.SourcePath = Item.SourcePath;
+      }
       Job.Size = Item.Size;
       Job.Modified = Item.Modified;
       Job.Mode = Item.Mode;
@@ -375,11 +383,25 @@ TZipWriteResult ComposeZipUnchecked(const QString& AZipFile, bool AExisting, con
       Result.Skipped.append({Item.SourcePath, Item.EntryName, Reason});
       continue;
     }
-    if (!CandidateByName.emplace(Item.EntryName, Candidates.size()).second) {
+    Candidates.push_back(std::move(Job));
+  }
+  AAdds = {};
+  // The candidates by entry name (a sorted list of their indexes, not a map node per file).
+  std::vector<std::uint32_t> ByName(Candidates.size());
+  for (size_t I = 0; I < ByName.size(); ++I) {
+    ByName[I] = static_cast<std::uint32_t>(I);
+  }
+  const auto NameLess = [&Candidates](std::uint32_t A, std::uint32_t B) {
+    return Candidates[A].EntryName < Candidates[B].EntryName;
+  };
+  if (!std::is_sorted(ByName.begin(), ByName.end(), NameLess)) {
+    std::stable_sort(ByName.begin(), ByName.end(), NameLess);
+  }
+  for (size_t I = 1; I < ByName.size(); ++I) {
+    if (Candidates[ByName[I - 1]].EntryName == Candidates[ByName[I]].EntryName) {
       throw EZipError(QStringLiteral("Cannot write the zip file %1: two files for the entry %2")
-                          .arg(ShownPath(AZipFile), Item.EntryName));
+                          .arg(ShownPath(AZipFile), Candidates[ByName[I]].EntryName));
     }
-    Candidates.push_back(Job);
   }
 
   std::unique_ptr<TReadArchive> Old;
@@ -403,10 +425,11 @@ TZipWriteResult ComposeZipUnchecked(const QString& AZipFile, bool AExisting, con
       if (Deleted.count(EntryName) || !Seen.insert(EntryName).second) {
         continue;  // a later entry of a name already taken is dropped
       }
-      const auto Found = CandidateByName.find(EntryName);
-      if (Found != CandidateByName.end() && !Placed[Found->second]) {
-        Placed[Found->second] = true;
-        Jobs.push_back(Candidates[Found->second]);
+      const auto Found = std::lower_bound(ByName.begin(), ByName.end(), EntryName,
+                                          [&Candidates](std::uint32_t C, const QString& N) { return Candidates[C].EntryName < N; });
+      if (Found != ByName.end() && Candidates[*Found].EntryName == EntryName && !Placed[*Found]) {
+        Placed[*Found] = true;
+        Jobs.push_back(std::move(Candidates[*Found]));
         Entries.push_back({I, static_cast<long>(Jobs.size() - 1)});
       } else {
         Entries.push_back({I, -1});
@@ -418,13 +441,24 @@ TZipWriteResult ComposeZipUnchecked(const QString& AZipFile, bool AExisting, con
       Comment = QByteArray(Text, CommentLength);
     }
   }
-  Jobs.reserve(Candidates.size());
-  for (size_t I = 0; I < Candidates.size(); ++I) {
-    if (!Placed[I]) {
-      Jobs.push_back(Candidates[I]);
-      Entries.push_back({-1, static_cast<long>(Jobs.size() - 1)});
+  std::vector<std::uint32_t>().swap(ByName);
+  if (Jobs.empty()) {
+    Jobs.swap(Candidates);  // every candidate is written, in its order
+    Entries.reserve(Jobs.size());
+    for (size_t I = 0; I < Jobs.size(); ++I) {
+      Entries.push_back({-1, static_cast<long>(I)});
+    }
+  } else {
+    Jobs.reserve(Candidates.size());
+    for (size_t I = 0; I < Candidates.size(); ++I) {
+      if (!Placed[I]) {
+        Jobs.push_back(std::move(Candidates[I]));
+        Entries.push_back({-1, static_cast<long>(Jobs.size() - 1)});
+      }
     }
   }
+  std::vector<TAddJob>().swap(Candidates);
+  std::vector<bool>().swap(Placed);
 
   TZipOutput Out(AZipFile);
   TZipWriter Writer(Out, AOptions, Result);
@@ -456,9 +490,9 @@ TZipWriteResult ComposeZipUnchecked(const QString& AZipFile, bool AExisting, con
 // ComposeZipUnchecked with every failure as an EZipError (a worker's std::bad_alloc, a
 // hook's exception), so that callers clean up as after any failed write.
 TZipWriteResult ComposeZip(const QString& AZipFile, bool AExisting, const QStringList& ADeletes,
-                           const QList<TZipFileItem>& AAdds, const TZipWriteOptions& AOptions) {
+                           QList<TZipFileItem> AAdds, const TZipWriteOptions& AOptions) {
   try {
-    return ComposeZipUnchecked(AZipFile, AExisting, ADeletes, AAdds, AOptions);
+    return ComposeZipUnchecked(AZipFile, AExisting, ADeletes, std::move(AAdds), AOptions);
   } catch (const ECancelled&) {
     throw;
   } catch (const EZipError& E) {
@@ -475,13 +509,13 @@ TZipWriteResult ComposeZip(const QString& AZipFile, bool AExisting, const QStrin
 
 }  // namespace
 
-TZipWriteResult WriteZipFile(const QString& AZipFile, const QList<TZipFileItem>& AItems,
+TZipWriteResult WriteZipFile(const QString& AZipFile, QList<TZipFileItem> AItems,
                              const TZipWriteOptions& AOptions) {
   if (QFileInfo::exists(AZipFile)) {
     throw EZipError(QStringLiteral("Cannot write the zip file %1: a file by that name already exists")
                         .arg(ShownPath(AZipFile)));
   }
-  return ComposeZip(AZipFile, false, {}, AItems, AOptions);
+  return ComposeZip(AZipFile, false, {}, std::move(AItems), AOptions);
 }
 
 QList<TZipFileItem> ListFolderItems(const QString& AFolder) {

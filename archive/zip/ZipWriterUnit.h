@@ -10,8 +10,9 @@
 #include <memory>
 
 // Writes a new zip AZipFile holding AItems in their order. The zip must not exist yet.
-// When no item can be stored, no zip is made.
-TZipWriteResult WriteZipFile(const QString& AZipFile, const QList<TZipFileItem>& AItems,
+// When no item can be stored, no zip is made. A list handed over with std::move gives its
+// room back while the zip is written.
+TZipWriteResult WriteZipFile(const QString& AZipFile, QList<TZipFileItem> AItems,
                              const TZipWriteOptions& AOptions = {});
 
 // The files below AFolder, sub-folders included, as items with entry names relative to
