@@ -115,12 +115,18 @@ QByteArray CentralHeader(const TEntryRecord& R) {
 }
 
 void WriteDirectory(TZipOutput& AOut, const std::vector<TEntryRecord>& ARecords, const QByteArray& AComment) {
-  const std::uint64_t Start = AOut.Pos();
+  QByteArray Headers;
   for (const TEntryRecord& R : ARecords) {
-    AOut.Write(CentralHeader(R));
+    Headers.append(CentralHeader(R));
   }
+  WriteDirectory(AOut, Headers, ARecords.size(), AComment);
+}
+
+void WriteDirectory(TZipOutput& AOut, const QByteArray& AHeaders, std::uint64_t ACount, const QByteArray& AComment) {
+  const std::uint64_t Start = AOut.Pos();
+  AOut.Write(AHeaders);
   const std::uint64_t Size = AOut.Pos() - Start;
-  const std::uint64_t Count = ARecords.size();
+  const std::uint64_t Count = ACount;
   QByteArray End;
   if (Count >= 0xffff || Size >= Max32 || Start >= Max32) {
     const std::uint64_t Zip64End = AOut.Pos();

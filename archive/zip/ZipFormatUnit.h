@@ -220,5 +220,7 @@ QByteArray CentralHeader(const TEntryRecord& R);
 
 // The central directory and the end records, Zip64 ones where a count or an offset needs them.
 void WriteDirectory(TZipOutput& AOut, const std::vector<TEntryRecord>& ARecords, const QByteArray& AComment);
+// The same from the central headers made already, ACount of them one after the other.
+void WriteDirectory(TZipOutput& AOut, const QByteArray& AHeaders, std::uint64_t ACount, const QByteArray& AComment);
 
 }  // namespace ZipInternal

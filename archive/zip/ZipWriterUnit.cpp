@@ -171,7 +171,6 @@ class TZipWriter {
         }
       }
     }
-    FRecords.reserve(AEntries.size());
     Progress();
     for (const TOutputEntry& E : AEntries) {
       if (FOptions.ShouldCancel && FOptions.ShouldCancel()) {
@@ -187,7 +186,9 @@ class TZipWriter {
     }
   }
 
-  std::vector<TEntryRecord>& Records() { return FRecords; }
+  // The central directory's headers of the entries written, and how many.
+  const QByteArray& Directory() const { return FDirectory; }
+  std::uint64_t Count() const { return FCount; }
 
   void Progress(bool AForce = false) {
     if (!FOptions.OnProgress) {
@@ -261,7 +262,7 @@ class TZipWriter {
   }
 
   void Stored(const TEntryRecord& ARecord, const TAddJob& AJob) {
-    FRecords.push_back(ARecord);
+    Keep(ARecord);
     FResult.StoredEntries.append(AJob.EntryName);
   }
 
@@ -335,7 +336,14 @@ class TZipWriter {
     if (Copied != R.CompressedSize) {
       throw EZipError(QStringLiteral("cannot read %1: the zip is damaged").arg(QString::fromUtf8(R.Name)));
     }
-    FRecords.push_back(R);
+    Keep(R);
+  }
+
+  // Each entry's header of the central directory is made as the entry is written, so that
+  // its record (name, fields) is not held until the end.
+  void Keep(const TEntryRecord& ARecord) {
+    FDirectory.append(CentralHeader(ARecord));
+    ++FCount;
   }
 
   static constexpr size_t CopyBufferSize = 1u << 20;
@@ -343,7 +351,8 @@ class TZipWriter {
   TZipOutput& FOut;
   const TZipWriteOptions& FOptions;
   TZipWriteResult& FResult;
-  std::vector<TEntryRecord> FRecords;
+  QByteArray FDirectory;
+  std::uint64_t FCount = 0;
   std::unique_ptr<char[]> FCopyBuffer;  // for the entries copied from the existing zip
   double FTotal = 0;
   double FDone = 0;
@@ -470,7 +479,7 @@ TZipWriteResult ComposeZipUnchecked(const QString& AZipFile, bool AExisting, con
     Old->Check();
     Old.reset();  // closed before the new zip replaces it
   }
-  if (Writer.Records().empty()) {
+  if (Writer.Count() == 0) {
     // Nothing left to store: no new zip, and an existing one is removed.
     Out.Abandon();
     if (AExisting && QFileInfo::exists(AZipFile) && !QFile::remove(AZipFile)) {
@@ -480,7 +489,7 @@ TZipWriteResult ComposeZipUnchecked(const QString& AZipFile, bool AExisting, con
     Writer.Progress(true);
     return Result;
   }
-  WriteDirectory(Out, Writer.Records(), Comment);
+  WriteDirectory(Out, Writer.Directory(), Writer.Count(), Comment);
   Out.Commit(AExisting);
   Result.ZipWritten = true;
   Writer.Progress(true);
