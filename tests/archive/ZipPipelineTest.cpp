@@ -252,6 +252,48 @@ TEST(ZipPipeline, MoreThan65535EntriesGetZip64Records) {
   }
 }
 
+// A list handed over (std::move) gives its texts to the writer; a shared one is left whole.
+// Both write the same zip, and two files for one entry name are refused wherever they lie.
+TEST(ZipPipeline, HandedOverAndSharedItemsWriteTheSameZip) {
+  QTemporaryDir Dir;
+  QList<TZipFileItem> Items;
+  for (const char* Name : {"b/2.txt", "a.txt", "b/1.txt", "c.txt"}) {
+    const QString Source = Dir.path() + QStringLiteral("/src/") + QString::fromLatin1(Name);
+    WriteTestFile(Source, QByteArray("text of ") + Name);
+    Items.append({Source, QString::fromLatin1(Name)});
+  }
+  const QList<TZipFileItem> Kept = Items;
+  const QString Shared = Dir.path() + QStringLiteral("/shared.zip");
+  const QString HandedOver = Dir.path() + QStringLiteral("/handed.zip");
+  EXPECT_EQ(WriteZipFile(Shared, Kept).StoredEntries.size(), 4);
+  EXPECT_EQ(Kept[2].EntryName, QStringLiteral("b/1.txt"));  // not taken from the caller
+  QList<TZipFileItem> Moved = Items;
+  Moved.detach();
+  for (TZipFileItem& Item : Moved) {
+    Item.Known = true;
+    Item.Size = static_cast<std::uint64_t>(QFileInfo(Item.SourcePath).size());
+    Item.Modified = QFileInfo(Item.SourcePath).lastModified().toSecsSinceEpoch();
+  }
+  const TZipWriteResult Result = WriteZipFile(HandedOver, std::move(Moved));
+  EXPECT_EQ(Result.StoredEntries, (QStringList{"b/2.txt", "a.txt", "b/1.txt", "c.txt"}));
+  const QList<TZipEntryInfo> A = ReadZipEntries(Shared);
+  const QList<TZipEntryInfo> B = ReadZipEntries(HandedOver);
+  ASSERT_EQ(A.size(), B.size());
+  for (qsizetype I = 0; I < A.size(); ++I) {
+    EXPECT_EQ(A[I].Name, B[I].Name);
+    EXPECT_EQ(Extracted(HandedOver, B[I].Name, Dir.path()), Extracted(Shared, A[I].Name, Dir.path()));
+  }
+  QList<TZipFileItem> Twice = Kept;
+  Twice.append({Kept[0].SourcePath, QStringLiteral("a.txt")});  // apart from its namesake in the list
+  try {
+    WriteZipFile(Dir.path() + QStringLiteral("/twice.zip"), std::move(Twice));
+    ADD_FAILURE() << "two files for one entry were written";
+  } catch (const EZipError& E) {
+    EXPECT_TRUE(E.Message().contains(QStringLiteral("two files for the entry a.txt"))) << E.Message().toStdString();
+  }
+  EXPECT_FALSE(QFileInfo::exists(Dir.path() + QStringLiteral("/twice.zip")));
+}
+
 // Threads that cannot be started (a process limit) leave a write with fewer workers or
 // with none, and a worker's exception becomes the write's error, with nothing left behind.
 TEST(ZipPipeline, ThreadsThatCannotStartAndWorkersThatThrow) {
