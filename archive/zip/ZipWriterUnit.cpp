@@ -171,6 +171,13 @@ class TZipWriter {
         }
       }
     }
+    // The central headers of the new entries, as they will mostly be (46 bytes, the name, the
+    // time field), so that the directory's buffer does not grow by doubling.
+    qsizetype Expected = 0;
+    for (const TOutputEntry& E : AEntries) {
+      Expected += 46 + 9 + (E.Job >= 0 ? AJobs[static_cast<size_t>(E.Job)].EntryName.size() : 0);
+    }
+    FDirectory.reserve(Expected);
     Progress();
     for (const TOutputEntry& E : AEntries) {
       if (FOptions.ShouldCancel && FOptions.ShouldCancel()) {
