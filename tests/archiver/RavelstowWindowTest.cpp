@@ -696,7 +696,12 @@ TEST_F(RavelstowWindowTest, TheCreatePageTellsOfCopiesOlderThanTheirSources) {
     QFile File(Readme);
     ASSERT_TRUE(File.open(QIODevice::Append));
     File.write("A line added after the archive was made.\r\n");
-    File.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+  }
+  // The archive was made a minute before: the edit and the copy must not share a second.
+  {
+    QFile Copy(Archive + QStringLiteral("/readme.txt"));
+    ASSERT_TRUE(Copy.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(Copy.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
   }
   Window->ShowPage(rpArchiveStructure);
   Window->ShowPage(rpCreateArchive);
