@@ -19,12 +19,12 @@
 #include "FileNameUnit.h"
 #include "PathHelpersUnit.h"
 #include "builder/ArchiveChecksUnit.h"
-#include "commands/ArchiveCheckUnit.h"
-#include "commands/MetadataCommandsUnit.h"
-#include "commands/UpdateCommandsUnit.h"
+#include "tasks/ArchiveCheckUnit.h"
+#include "tasks/MetaDataTasksUnit.h"
+#include "tasks/UpdateTasksUnit.h"
 #include "project/ArchiveListEditUnit.h"
 #include "project/ArchiveTreeEditUnit.h"
-#include "project/ProjectCommandsUnit.h"
+#include "project/ProjectActionsUnit.h"
 #include "zip/ZipUnit.h"
 
 #include <QAction>
@@ -183,7 +183,7 @@ TfrmRavelstow::TfrmRavelstow(IDialogService& ADialogs, QWidget* AParent) : QMain
   FCancelButton = new QPushButton(QStringLiteral("Cancel"), Central);
   FCancelButton->setObjectName(QStringLiteral("btnCancelCommand"));
   FCancelButton->setToolTip(QStringLiteral("Stops the running command at its next file; what it made is removed."));
-  connect(FCancelButton, &QPushButton::clicked, this, &TfrmRavelstow::CancelRunningCommand);
+  connect(FCancelButton, &QPushButton::clicked, this, &TfrmRavelstow::CancelRunningTask);
   ProgressRow->addWidget(FStageLabel);
   ProgressRow->addWidget(FProgressBar, 1);
   ProgressRow->addWidget(FCancelButton);
@@ -213,7 +213,7 @@ TfrmRavelstow::TfrmRavelstow(IDialogService& ADialogs, QWidget* AParent) : QMain
     }
   });
   connect(FPages, &QTabWidget::currentChanged, this, &TfrmRavelstow::OnPageChanged);
-  connect(&FWatcher, &QFutureWatcher<void>::finished, this, &TfrmRavelstow::LongCommandFinished);
+  connect(&FWatcher, &QFutureWatcher<void>::finished, this, &TfrmRavelstow::LongTaskFinished);
 
   FProject.Layout().AddObserver(this);
   FFilling = true;
@@ -1039,8 +1039,8 @@ void TfrmRavelstow::Guarded(const std::function<void()>& ACommand) {
 
 // ---- Long commands ----
 
-void TfrmRavelstow::RunLongCommand(
-    const QString& AStage, std::function<void(TArchiveProject&, const QString&, const TCommandCallbacks&)> ACommand,
+void TfrmRavelstow::RunLongTask(
+    const QString& AStage, std::function<void(TArchiveProject&, const QString&, const TTaskCallbacks&)> ACommand,
     std::function<void(bool ASucceeded)> AAfter) {
   if (FRunning) {
     if (AAfter) {
@@ -1055,14 +1055,14 @@ void TfrmRavelstow::RunLongCommand(
   FCancelRequested = false;
   FRunError.clear();
   FRunCancelled = false;
-  FAfterCommand = std::move(AAfter);
+  FAfterTask = std::move(AAfter);
   FProgressValue = 0;
   FProgressBar->setValue(0);
   SetStage(AStage);
   UpdateCommandStates();
   FDialogs.SetBusy(true);
 
-  FCallbacks = TCommandCallbacks();
+  FCallbacks = TTaskCallbacks();
   FCallbacks.Dialogs = &FDialogs;
   FCallbacks.PlaceholderRootMessage = PlaceholderFileUrlRootWindowMessage();
   FCallbacks.OnProgress = [this](double AFraction) { ReportProgress(AFraction); };
@@ -1110,7 +1110,7 @@ void TfrmRavelstow::ReportProgress(double AFraction) {
 
 void TfrmRavelstow::SetStage(const QString& AStage) { FStageLabel->setText(AStage); }
 
-void TfrmRavelstow::LongCommandFinished() {
+void TfrmRavelstow::LongTaskFinished() {
   FRunning = false;
   FDialogs.SetBusy(false);
   TreeModel().RefreshFileExistence();  // the command may have written files of the layout
@@ -1128,19 +1128,19 @@ void TfrmRavelstow::LongCommandFinished() {
       FDialogs.Inform(mkError, FRunError);
     }
   }
-  if (FAfterCommand) {
-    const std::function<void(bool)> After = std::move(FAfterCommand);
-    FAfterCommand = nullptr;
+  if (FAfterTask) {
+    const std::function<void(bool)> After = std::move(FAfterTask);
+    FAfterTask = nullptr;
     After(FRunError.isEmpty() && !FCancelRequested);
   }
-  emit CommandFinished();
+  emit TaskFinished();
   if (FCloseWhenFinished) {
     FCloseWhenFinished = false;
     close();
   }
 }
 
-void TfrmRavelstow::CancelRunningCommand() {
+void TfrmRavelstow::CancelRunningTask() {
   if (FRunning) {
     FCancelRequested = true;
     SetStage(QStringLiteral("Cancelling..."));
@@ -1155,7 +1155,7 @@ void TfrmRavelstow::closeEvent(QCloseEvent* AEvent) {
     return;
   }
   if (FRunning) {
-    if (!FDialogs.AskYesNo(CancelRunningCommandQuestion(), mkConfirmation)) {
+    if (!FDialogs.AskYesNo(CancelRunningTaskQuestion(), mkConfirmation)) {
       AEvent->ignore();
       return;
     }
@@ -1163,7 +1163,7 @@ void TfrmRavelstow::closeEvent(QCloseEvent* AEvent) {
       // The window closes once the command has stopped (and the save prompt was answered).
       AEvent->ignore();
       FCloseWhenFinished = true;
-      CancelRunningCommand();
+      CancelRunningTask();
       return;
     }
     // The command ended while the question was open: the close goes on now.
@@ -1183,7 +1183,7 @@ void TfrmRavelstow::closeEvent(QCloseEvent* AEvent) {
 
 bool TfrmRavelstow::OpenStructureFile(const QString& AFileName) {
   bool Opened = false;
-  Guarded([&] { Opened = OpenProjectFileCommand(FProject, FDialogs, AFileName); });
+  Guarded([&] { Opened = OpenProjectFileAction(FProject, FDialogs, AFileName); });
   ShowProjectAnew();
   if (Opened) {
     RememberStructureFile();
@@ -1229,13 +1229,13 @@ void TfrmRavelstow::ShowProjectAnew() {
 }
 
 void TfrmRavelstow::NewClick() {
-  Guarded([&] { NewProjectCommand(FProject, FDialogs); });
+  Guarded([&] { NewProjectAction(FProject, FDialogs); });
   ShowProjectAnew();
 }
 
 void TfrmRavelstow::OpenClick() {
   bool Opened = false;
-  Guarded([&] { Opened = OpenProjectCommand(FProject, FDialogs); });
+  Guarded([&] { Opened = OpenProjectAction(FProject, FDialogs); });
   ShowProjectAnew();
   if (Opened) {
     RememberStructureFile();
@@ -1244,7 +1244,7 @@ void TfrmRavelstow::OpenClick() {
 
 void TfrmRavelstow::SaveClick() {
   bool Saved = false;
-  Guarded([&] { Saved = SaveProjectCommand(FProject, FDialogs); });
+  Guarded([&] { Saved = SaveProjectAction(FProject, FDialogs); });
   UpdateCaption();
   if (Saved) {
     RememberStructureFile();
@@ -1399,10 +1399,10 @@ void TfrmRavelstow::CreateArchiveClick() {
   }
   // Written by the worker, read once it has ended.
   const auto Made = std::make_shared<bool>(false);
-  RunLongCommand(
+  RunLongTask(
       QStringLiteral("Creating the archive"),
-      [Made](TArchiveProject& AProject, const QString& AUrlRoot, const TCommandCallbacks& ACallbacks) {
-        *Made = CreateArchiveCommand(AProject, AUrlRoot, ACallbacks);
+      [Made](TArchiveProject& AProject, const QString& AUrlRoot, const TTaskCallbacks& ACallbacks) {
+        *Made = CreateArchiveTask(AProject, AUrlRoot, ACallbacks);
       },
       [this, Made](bool) {
         if (*Made) {
@@ -1415,33 +1415,33 @@ void TfrmRavelstow::MoveFilesClick() {
   if (FRunning || !OfferToMakeArchiveDirectory()) {
     return;
   }
-  RunLongCommand(QStringLiteral("Copying the files"),
-                 [](TArchiveProject& AProject, const QString& AUrlRoot, const TCommandCallbacks& ACallbacks) {
-                   MoveFilesCommand(AProject, AUrlRoot, ACallbacks);
+  RunLongTask(QStringLiteral("Copying the files"),
+                 [](TArchiveProject& AProject, const QString& AUrlRoot, const TTaskCallbacks& ACallbacks) {
+                   MoveFilesTask(AProject, AUrlRoot, ACallbacks);
                  });
 }
 
 void TfrmRavelstow::UpdateMetadataClick() {
-  RunLongCommand(QStringLiteral("Updating the metadata"),
-                 [](TArchiveProject& AProject, const QString& AUrlRoot, const TCommandCallbacks& ACallbacks) {
-                   UpdateMetadataCommand(AProject, AUrlRoot, ACallbacks);
+  RunLongTask(QStringLiteral("Updating the metadata"),
+                 [](TArchiveProject& AProject, const QString& AUrlRoot, const TTaskCallbacks& ACallbacks) {
+                   UpdateMetadataTask(AProject, AUrlRoot, ACallbacks);
                  });
 }
 
 void TfrmRavelstow::UpdateReadmeClick() {
-  RunLongCommand(QStringLiteral("Updating readme.txt"),
-                 [](TArchiveProject& AProject, const QString& AUrlRoot, const TCommandCallbacks& ACallbacks) {
-                   UpdateReadmeCommand(AProject, AUrlRoot, ACallbacks);
+  RunLongTask(QStringLiteral("Updating readme.txt"),
+                 [](TArchiveProject& AProject, const QString& AUrlRoot, const TTaskCallbacks& ACallbacks) {
+                   UpdateReadmeTask(AProject, AUrlRoot, ACallbacks);
                  });
 }
 
 void TfrmRavelstow::UpdateArchiveClick() {
   FComparison.reset();
-  RunLongCommand(
+  RunLongTask(
       QStringLiteral("Comparing the archive"),
-      [this](TArchiveProject& AProject, const QString& AUrlRoot, const TCommandCallbacks& ACallbacks) {
+      [this](TArchiveProject& AProject, const QString& AUrlRoot, const TTaskCallbacks& ACallbacks) {
         // Read on the window's thread only once the worker has finished.
-        FComparison = UpdateArchiveCommand(AProject, AUrlRoot, ACallbacks);
+        FComparison = UpdateArchiveTask(AProject, AUrlRoot, ACallbacks);
       },
       [this](bool ASucceeded) {
         if (!ASucceeded || FCloseWhenFinished) {
@@ -1479,10 +1479,10 @@ void TfrmRavelstow::ApplyArchiveUpdateClick() {
     return;
   }
   FUpdateResult.reset();
-  RunLongCommand(
+  RunLongTask(
       QStringLiteral("Updating the archive"),
-      [this](TArchiveProject& AProject, const QString& AUrlRoot, const TCommandCallbacks& ACallbacks) {
-        UpdateAndCloseCommand(AProject, *FComparison, AUrlRoot, ACallbacks,
+      [this](TArchiveProject& AProject, const QString& AUrlRoot, const TTaskCallbacks& ACallbacks) {
+        UpdateAndCloseTask(AProject, *FComparison, AUrlRoot, ACallbacks,
                               [this](const TArchiveUpdateResult& AResult) {
                                 FUpdateResult = std::make_unique<TArchiveUpdateResult>(AResult);
                               });
@@ -1520,7 +1520,7 @@ void TfrmRavelstow::ExportDescriptions(TDescriptionWriting AWhat) {
     FileName += QStringLiteral(".txt");
   }
   const QString UrlRoot = FileUrlRoot(FFileUrlRootBox->text().trimmed());
-  Guarded([&] { ExportDescriptionsCommand(FProject, UrlRoot, FileName, AWhat); });
+  Guarded([&] { ExportDescriptionsTask(FProject, UrlRoot, FileName, AWhat); });
 }
 
 void TfrmRavelstow::ShowArchiveSizeClick() {

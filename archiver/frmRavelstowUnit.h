@@ -1,7 +1,7 @@
 // The main window of ravelstow: the contents list beside eleven pages, the menus, the file
 // boxes of the first pages as views of the archive tree, the settings boxes, and the
 // commands that hand the layout to the archive builder. The window holds no rule: it turns
-// clicks into calls of the project (archive/project) and of the commands (archive/commands),
+// clicks into calls of the project (archive/project) and of the commands (archive/tasks),
 // asks the user through the dialog service, and repaints from the layout's notifications.
 //
 // The long commands (Create Archive, Move Files, Update Metadata, Update Readme.txt, and both
@@ -16,7 +16,7 @@
 #include "LayoutUndoUnit.h"
 #include "builder/ArchiveChecksUnit.h"
 #include "builder/ArchiveSaveUnit.h"
-#include "commands/ArchiveCommandsUnit.h"
+#include "tasks/ArchiveTasksUnit.h"
 #include "project/ArchiveProjectUnit.h"
 #include "rules/RavelstowSettingsUnit.h"
 
@@ -113,7 +113,7 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   // A long command is running on the worker thread.
   bool IsRunning() const { return FRunning; }
   // Asks the running command to stop at its next file or zip block (the Cancel button).
-  void CancelRunningCommand();
+  void CancelRunningTask();
 
   // Hands a document or web address to the shell (OpenInShell); tests record it instead.
   std::function<void(const QString& AAddress)> OpenAddress;
@@ -123,7 +123,7 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
 
  signals:
   // A long command has ended (its messages shown); the window is usable again.
-  void CommandFinished();
+  void TaskFinished();
 
  protected:
   void closeEvent(QCloseEvent* AEvent) override;
@@ -184,10 +184,10 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   std::atomic<bool> FCancelRequested{false};
   std::atomic<int> FProgressValue{0};
   std::atomic<bool> FProgressPosted{false};
-  TCommandCallbacks FCallbacks;
+  TTaskCallbacks FCallbacks;
   QString FRunError;  // written by the worker, read when it has finished
   bool FRunCancelled = false;
-  std::function<void(bool ASucceeded)> FAfterCommand;
+  std::function<void(bool ASucceeded)> FAfterTask;
   QFutureWatcher<void> FWatcher;
 
   // The last check's problems and the list beside the pages that shows them.
@@ -307,14 +307,14 @@ class TfrmRavelstow : public QMainWindow, private IArchiveLayoutObserver {
   // Runs a command of the window's thread, showing what it throws in the error box.
   void Guarded(const std::function<void()>& ACommand);
   // Runs a long command on the worker thread. AAfter, when given, runs on the window's thread
-  // once the command has ended and its error (if any) was shown, before CommandFinished;
+  // once the command has ended and its error (if any) was shown, before TaskFinished;
   // ASucceeded is false when it threw or was cancelled.
-  void RunLongCommand(const QString& AStage,
-                      std::function<void(TArchiveProject&, const QString&, const TCommandCallbacks&)> ACommand,
+  void RunLongTask(const QString& AStage,
+                      std::function<void(TArchiveProject&, const QString&, const TTaskCallbacks&)> ACommand,
                       std::function<void(bool ASucceeded)> AAfter = {});
   void ReportProgress(double AFraction);
   void SetStage(const QString& AStage);
-  void LongCommandFinished();
+  void LongTaskFinished();
 
   // Commands.
   void NewClick();

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     }
     Window.Project().SetArchiveDirectory(Args[3]);
     QEventLoop Loop;
-    QObject::connect(&Window, &TfrmRavelstow::CommandFinished, &Loop, &QEventLoop::quit);
+    QObject::connect(&Window, &TfrmRavelstow::TaskFinished, &Loop, &QEventLoop::quit);
     const qint64 Opened = Timer.nsecsElapsed();
     Window.findChild<QAction*>(QStringLiteral("acCreateArchive"))->trigger();
     if (Window.IsRunning()) {

@@ -3,7 +3,7 @@
 
 #include "frameValidationUnit.h"
 
-#include "MetaDataFileCommandsUnit.h"
+#include "MetaDataFileActionsUnit.h"
 #include "MetaDataFileDropUnit.h"
 #include "ValuePanelsUnit.h"
 #include "frameCustomMetaDataUnit.h"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Renders every window and dialog of ravelstow, offscreen, with the example layout open, to
 # docs/screenshots/NAME.png, and copies the pictures the help pages show into help/images/.
-# The list of pictures is tools/screenshots/ScreenshotList.cpp (`--list` prints it).
+# The list of pictures is tools/screenshots/ScreenshotListUnit.cpp (`--list` prints it).
 #
 #   bash scripts/screenshots.sh                 # the pictures of the README and the help
 #   bash scripts/screenshots.sh --review        # also each on a 1280x800 and a 1920x1080 screen,

@@ -5,7 +5,7 @@
 // window, the validation service's web page, the help pages (Help menu, F1) and the about box.
 //
 // The window holds no rule: what is asked and what the dialogs propose is the core's
-// (MetaDataFileCommandsUnit), the record is the panel's, and every question and file dialog
+// (MetaDataFileActionsUnit), the record is the panel's, and every question and file dialog
 // goes through the dialog service.
 //
 // Keyboard: Ctrl+O opens, Ctrl+S saves, Ctrl+Q closes, F1 shows the help; Alt and the underlined letters reach
@@ -15,7 +15,7 @@
 class QDockWidget;
 class TframeValidation;
 
-#include "MetaDataFileCommandsUnit.h"
+#include "MetaDataFileActionsUnit.h"
 #include "frameMetaDataEditorUnit.h"
 #include "frmAboutQuenmark.h"
 

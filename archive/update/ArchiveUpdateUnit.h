@@ -234,7 +234,7 @@ struct TArchiveUpdateResult {
   QList<TUpdateAction> Actions;
   // Full paths of files that stay unpacked because the zip writer did not store them.
   QStringList SkippedFiles;
-  // Set by UpdateAndCloseCommand.
+  // Set by UpdateAndCloseTask.
   bool ReadmeUpdated = false;
   bool MetadataUpdated = false;
 };

@@ -6,8 +6,8 @@
 #include "FaultPointUnit.h"
 #include "builder/ArchiveChecksUnit.h"
 #include "builder/UnfinishedMarkUnit.h"
-#include "commands/ArchiveCommandsUnit.h"
-#include "commands/UpdateCommandsUnit.h"
+#include "tasks/ArchiveTasksUnit.h"
+#include "tasks/UpdateTasksUnit.h"
 #include "project/ArchiveProjectUnit.h"
 #include "zip/ZipUnit.h"
 
@@ -127,7 +127,7 @@ const char* KindName(TFaultKind AKind) {
 class ArchiveInterruptionTest : public TLayoutSourcesTest {
  protected:
   TScriptedDialogService Dialogs;
-  TCommandCallbacks Callbacks;
+  TTaskCallbacks Callbacks;
   TArchiveObject* Regional = nullptr;
 
   void SetUp() override {
@@ -153,11 +153,11 @@ class ArchiveInterruptionTest : public TLayoutSourcesTest {
     ASSERT_TRUE(QDir().mkpath(Archive));
   }
 
-  void Create() { ASSERT_TRUE(CreateArchiveCommand(Project, Url, Callbacks)); }
+  void Create() { ASSERT_TRUE(CreateArchiveTask(Project, Url, Callbacks)); }
 
   void Update() {
-    const auto Comparison = UpdateArchiveCommand(Project, Url, Callbacks);
-    UpdateAndCloseCommand(Project, *Comparison, Url, Callbacks);
+    const auto Comparison = UpdateArchiveTask(Project, Url, Callbacks);
+    UpdateAndCloseTask(Project, *Comparison, Url, Callbacks);
   }
 
   // The sources changed since the archive was made: a file of bin.zip, a new model file, the
@@ -316,7 +316,7 @@ TEST_F(ArchiveInterruptionTest, AnUpdateInterruptedAtAnyWriteStepKeepsTheReadmeA
 TEST_F(ArchiveInterruptionTest, FreeSpaceAndOverlongNamesAreToldPlainly) {
   FreshDirectory();
   Callbacks.FreeSpace = [](const QString&) { return std::int64_t(10 * 1024); };
-  EXPECT_FALSE(CreateArchiveCommand(Project, Url, Callbacks));
+  EXPECT_FALSE(CreateArchiveTask(Project, Url, Callbacks));
   ASSERT_FALSE(Dialogs.Messages.isEmpty());
   EXPECT_TRUE(Dialogs.Messages.last().Text.startsWith(
       QStringLiteral("There isn't enough free space on the selected drive. You need ")))
@@ -329,7 +329,7 @@ TEST_F(ArchiveInterruptionTest, FreeSpaceAndOverlongNamesAreToldPlainly) {
   EXPECT_TRUE(std::any_of(Problems.begin(), Problems.end(), [](const QString& P) {
     return P.contains(QStringLiteral("holds a name of 306 bytes, longer than the 255 a file system takes"));
   })) << S(Problems.join(QStringLiteral(" | ")));
-  EXPECT_THROW(CreateArchiveCommand(Project, Url, Callbacks), EArchiveError);
+  EXPECT_THROW(CreateArchiveTask(Project, Url, Callbacks), EArchiveError);
   EXPECT_EQ(Entries(), QStringList());
 }
 

@@ -4,7 +4,7 @@
 // reason told.
 #include "TestHelpers.h"
 
-#include "project/ProjectCommandsUnit.h"
+#include "project/ProjectActionsUnit.h"
 
 #include <QPointF>
 #include <QStandardPaths>

@@ -1,6 +1,6 @@
 // The listings of readme.txt and of the two exports as the commands make them from a
 // project: which nodes they walk, the headings of folders, and the order they follow.
-#include "commands/ArchiveCommandsUnit.h"
+#include "tasks/ArchiveTasksUnit.h"
 #include "io/ArchiveStructureFileUnit.h"
 #include "project/FileNodesUnit.h"
 
@@ -36,14 +36,14 @@ class ReadmeListingTest : public TLayoutSourcesTest {
   // The readme as "Update Readme.txt" leaves it in the archive, as lines.
   QStringList UpdatedReadme() {
     WriteTestFile(Archive + QStringLiteral("/readme.txt"), "old\r\n");
-    TCommandCallbacks Callbacks;
-    EXPECT_TRUE(UpdateReadmeCommand(Project, UrlRoot, Callbacks, false));
+    TTaskCallbacks Callbacks;
+    EXPECT_TRUE(UpdateReadmeTask(Project, UrlRoot, Callbacks, false));
     return ReadLines(Archive + QStringLiteral("/readme.txt"));
   }
 
   QStringList Exported(TDescriptionWriting AWhat) {
     const QString Target = Dir.path() + QStringLiteral("/export.txt");
-    ExportDescriptionsCommand(Project, UrlRoot, Target, AWhat);
+    ExportDescriptionsTask(Project, UrlRoot, Target, AWhat);
     return ReadLines(Target);
   }
 

@@ -3,7 +3,7 @@
 #include "project/ArchiveProjectUnit.h"
 #include "builder/ArchiveSaveUnit.h"
 #include "builder/DownloadEntriesUnit.h"
-#include "commands/MetadataCommandsUnit.h"
+#include "tasks/MetaDataTasksUnit.h"
 
 #include "LayoutTestHelpers.h"
 #include "ScriptedDialogService.h"
@@ -191,11 +191,11 @@ TEST_F(SaverUpdateTest, UpdateMetadataCommandChecksThenCopiesTheFileIn) {
   const QString Url = QStringLiteral("https://files.example.org/root");
   TScriptedDialogService Dialogs;
   const QList<TScriptedDialogService::TShownMessage>& Shown = Dialogs.Messages;
-  TCommandCallbacks Callbacks;
+  TTaskCallbacks Callbacks;
   Callbacks.Dialogs = &Dialogs;
   auto Run = [&]() {
     Dialogs.Messages.clear();
-    const bool Updated = UpdateMetadataCommand(Project, Url, Callbacks);
+    const bool Updated = UpdateMetadataTask(Project, Url, Callbacks);
     EXPECT_EQ(Shown.size(), 1);
     return Updated;
   };

@@ -13,7 +13,7 @@
 #include "frmRavelstowUnit.h"
 #include "builder/ArchiveChecksUnit.h"
 #include "builder/ArchiveListingUnit.h"
-#include "commands/UpdateCommandsUnit.h"
+#include "tasks/UpdateTasksUnit.h"
 #include "project/ArchiveTreeEditUnit.h"
 #include "rules/RavelstowSettingsUnit.h"
 #include "zip/ZipUnit.h"
@@ -322,7 +322,7 @@ class UpdateArchiveFromWindow : public ::testing::Test {
 
   // Runs a long command's action and serves the window's events until it has ended.
   void RunToEnd(const char* AAction) {
-    QSignalSpy Finished(Window.get(), &TfrmRavelstow::CommandFinished);
+    QSignalSpy Finished(Window.get(), &TfrmRavelstow::TaskFinished);
     Action(AAction)->trigger();
     ASSERT_TRUE(Window->IsRunning());
     ASSERT_TRUE(Finished.wait(120000));
@@ -350,7 +350,7 @@ class UpdateArchiveFromWindow : public ::testing::Test {
       }
     });
     Poll.start();
-    QSignalSpy Finished(Window.get(), &TfrmRavelstow::CommandFinished);
+    QSignalSpy Finished(Window.get(), &TfrmRavelstow::TaskFinished);
     Action("acUpdateArchive")->trigger();
     EXPECT_TRUE(Window->IsRunning());
     EXPECT_TRUE(Finished.wait(120000));  // the comparison
@@ -496,7 +496,7 @@ TEST_F(UpdateArchiveFromWindow, TouchedAddedAndRemovedFilesAreBroughtInLine) {
   EXPECT_EQ(Updated, ArchiveListing(Fresh));
   // Compared again, only the files the update itself rewrites differ from their sources.
   Project.SetArchiveDirectory(Archive);
-  const std::unique_ptr<TArchiveComparison> Again = UpdateArchiveCommand(Project, UrlRoot, {});
+  const std::unique_ptr<TArchiveComparison> Again = UpdateArchiveTask(Project, UrlRoot, {});
   for (const TExistingArchiveItem* Leaf : Again->Leaves()) {
     if (Leaf->State() == usAbsent || Leaf->State() == usRemoved) {
       ADD_FAILURE() << Leaf->DisplayPath().toStdString();
@@ -545,7 +545,7 @@ TEST_F(UpdateArchiveFromWindow, ErrorsShowTheCoresMessageAndNoDialog) {
     C.Break();
     QString Expected;
     try {
-      UpdateArchiveCommand(Window->Project(), UrlRoot, {});
+      UpdateArchiveTask(Window->Project(), UrlRoot, {});
     } catch (const std::exception& E) {
       Expected = QString::fromUtf8(E.what());
     }

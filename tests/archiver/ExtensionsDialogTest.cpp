@@ -10,7 +10,7 @@
 #include "frmExtensionsUnit.h"
 #include "frmHelpUnit.h"
 #include "frmRavelstowUnit.h"
-#include "project/ProjectCommandsUnit.h"
+#include "project/ProjectActionsUnit.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>

@@ -19,8 +19,8 @@
 #include "frmRavelstowUnit.h"
 #include "builder/ArchiveChecksUnit.h"
 #include "builder/UnfinishedMarkUnit.h"
-#include "commands/ArchiveCheckUnit.h"
-#include "project/ProjectCommandsUnit.h"
+#include "tasks/ArchiveCheckUnit.h"
+#include "project/ProjectActionsUnit.h"
 #include "rules/RavelstowSettingsUnit.h"
 #include "zip/ZipUnit.h"
 
@@ -138,7 +138,7 @@ class RavelstowWindowTest : public ::testing::Test {
   }
   // Runs a long command's action and serves the window's events until it has ended.
   void RunToEnd(const char* AAction) {
-    QSignalSpy Finished(Window.get(), &TfrmRavelstow::CommandFinished);
+    QSignalSpy Finished(Window.get(), &TfrmRavelstow::TaskFinished);
     Action(AAction)->trigger();
     ASSERT_TRUE(Window->IsRunning());
     ASSERT_TRUE(Finished.wait(120000));
@@ -712,7 +712,7 @@ TEST_F(RavelstowWindowTest, TheCreatePageTellsOfCopiesOlderThanTheirSources) {
 
   Dialogs.Messages.clear();
   Dialogs.Answers = {maYes};  // replace the archive's readme.txt
-  QSignalSpy Finished(Window.get(), &TfrmRavelstow::CommandFinished);
+  QSignalSpy Finished(Window.get(), &TfrmRavelstow::TaskFinished);
   QTest::mouseClick(Find<QPushButton>("btnStaleReadme"), Qt::LeftButton);
   if (Window->IsRunning()) {
     ASSERT_TRUE(Finished.wait(120000));
@@ -746,7 +746,7 @@ TEST_F(RavelstowWindowTest, ACloseAnsweredAfterTheCommandEndedStillCloses) {
     };
   };
   Dialogs.Answers = {maYes, maNo};  // cancel it: Yes; save the project: No
-  QSignalSpy Finished(Window.get(), &TfrmRavelstow::CommandFinished);
+  QSignalSpy Finished(Window.get(), &TfrmRavelstow::TaskFinished);
   Action("acCreateArchive")->trigger();
   ASSERT_TRUE(Finished.wait(120000));
   QTest::qWait(50);

@@ -6,7 +6,7 @@
 #include "PanelTestHelpers.h"
 #include "TestHelpers.h"
 
-#include "MetaDataFileCommandsUnit.h"
+#include "MetaDataFileActionsUnit.h"
 #include "MetaDataFileDropUnit.h"
 #include "frameValidationUnit.h"
 #include "frmEditMetadataUnit.h"

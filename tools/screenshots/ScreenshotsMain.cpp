@@ -12,7 +12,7 @@
 //   ravelstow_screenshots --help-picture IN.png OUT.png
 // writes such a copy of a picture drawn elsewhere (Quenmark's help shows the metadata editor's).
 // Run with QT_QPA_PLATFORM=offscreen (scripts/screenshots.sh does).
-#include "ScreenshotList.h"
+#include "ScreenshotListUnit.h"
 
 #include "QuenmarkHelpPagesUnit.h"
 #include "frmHelpUnit.h"

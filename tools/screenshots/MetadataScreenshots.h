@@ -1,6 +1,0 @@
-// The pictures of Quenmark's main window and about box, and of ravelstow's metadata dialog.
-#pragma once
-
-#include "ScreenshotTypes.h"
-
-QList<TShot> MetadataShots();

@@ -1,7 +1,0 @@
-// What the screenshot renderer draws: one entry per picture, each making its window with the
-// example layout. A new window gets its line in Screenshots() (ScreenshotList.cpp).
-#pragma once
-
-#include "ScreenshotTypes.h"
-
-const QList<TShot>& Screenshots();

@@ -1,6 +1,0 @@
-// The pictures of the archive tree page, the archive-lists page and the tree's dialogs.
-#pragma once
-
-#include "ScreenshotTypes.h"
-
-QList<TShot> TreePageShots();
